@@ -1,0 +1,30 @@
+// Program paths in Windows shape, mapped to the disk.
+//
+// Shape: GetModuleFileName answers the Linux absolute path of the running
+// program with every '/' turned into '\' (e.g. "\usr\games\mj\client"), in GBK.
+// Code that splits on '\' and joins with '\' then hands the result to
+// MapPathToDisk, which turns it back into the real path.
+#pragma once
+
+#include <string>
+
+#include "platform/base/WinTypes.h"
+
+// Copies the program path (NUL-terminated, truncated to size-1) into buf and
+// answers the number of bytes copied; 0 on failure. hModule is ignored.
+DWORD GetModuleFileName(void* hModule, char* buf, DWORD size);
+
+// Tests: make GetModuleFileName answer "<folder>\<program name>" where folder is
+// a Windows- or Linux-shaped GBK path. nullptr restores the real path.
+void SetModuleFolderForTests(const char* folder);
+
+// '\' -> '/', GBK -> UTF-8, and each component that does not exist under its
+// exact name is looked up case-insensitively in its parent. Components that
+// are found neither way are kept as given (so the result can name a new file).
+// A leading drive "X:" is dropped. Relative paths stay relative.
+std::string MapPathToDisk(const char* winPath);
+
+bool PlatFileExists(const char* winPath);
+bool PlatDirExists(const char* winPath);
+// Creates every missing folder of the path; true if it exists as a folder afterwards.
+bool CreateDirectoryTree(const char* winPath);
