@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #if defined(__GNUC__)
 #define MJ_PRINTF_FORMAT(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
@@ -37,7 +38,16 @@ public:
     // reading past the end.
     char GetAt(int nIndex) const;
     void SetAt(int nIndex, char ch);
-    char operator[](int nIndex) const { return GetAt(nIndex); }
+    // A template so that any integer index beats the built-in subscript
+    // through operator const char*.
+    template <typename I, typename = std::enable_if_t<std::is_integral_v<I>>>
+    char operator[](I nIndex) const {
+        if constexpr (std::is_signed_v<I>) {
+            if (nIndex < 0) return 0;
+        }
+        if (static_cast<unsigned long long>(nIndex) >= m_str.size()) return 0;
+        return m_str[static_cast<size_t>(nIndex)];
+    }
 
     operator const char*() const { return m_str.c_str(); }
     const char* GetString() const { return m_str.c_str(); }
