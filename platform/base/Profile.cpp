@@ -6,11 +6,11 @@
 #include <fcntl.h>
 #include <mutex>
 #include <string>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/base/CString.h"
 #include "platform/base/Gbk.h"
 #include "platform/base/Paths.h"
 
@@ -28,9 +28,17 @@ std::string_view TrimView(std::string_view s) {
     return s.substr(b, e - b + 1);
 }
 
-bool EqualNoCase(std::string_view a, const char* b) {
-    size_t n = strlen(b);
-    return a.size() == n && strncasecmp(a.data(), b, n) == 0;
+// ASCII case folding that leaves GBK trail bytes alone.
+bool EqualNoCase(std::string_view a, const char* b) { return CString(a).CompareNoCase(b) == 0; }
+
+// Position of an ASCII character, skipping double-byte characters whose trail
+// byte happens to equal it; npos when absent.
+size_t FindAscii(std::string_view s, char ch) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == ch) return i;
+        if (IsGbkLead(static_cast<unsigned char>(s[i]))) ++i;
+    }
+    return std::string_view::npos;
 }
 
 // One line of the file, with its line ending kept for byte-exact rewriting.
@@ -46,12 +54,12 @@ ELineKind Classify(const std::string& text, std::string_view* name, std::string_
     std::string_view t = TrimView(text);
     if (t.empty() || t[0] == ';') return LINE_OTHER;
     if (t[0] == '[') {
-        size_t close = t.find(']');
+        size_t close = FindAscii(t, ']');
         if (close == std::string_view::npos) return LINE_OTHER;
         *name = TrimView(t.substr(1, close - 1));
         return LINE_SECTION;
     }
-    size_t eq = t.find('=');
+    size_t eq = FindAscii(t, '=');
     if (eq == std::string_view::npos) return LINE_OTHER;
     *name = TrimView(t.substr(0, eq));
     *value = TrimView(t.substr(eq + 1));
@@ -197,8 +205,11 @@ BOOL WritePrivateProfileString(const char* sec, const char* key, const char* val
     if (!sec || !file) return FALSE;
     // A line break or a bracket/equals sign in the wrong place would change the
     // file's structure: refuse rather than write something that reads back differently.
-    if (HasLineBreak(sec) || HasLineBreak(key) || HasLineBreak(val) || strchr(sec, ']')) return FALSE;
-    if (key && (strchr(key, '=') || TrimView(key).empty())) return FALSE;
+    if (HasLineBreak(sec) || HasLineBreak(key) || HasLineBreak(val) || FindAscii(sec, ']') != std::string_view::npos) return FALSE;
+    if (key) {
+        std::string_view k = TrimView(key);
+        if (k.empty() || k[0] == '[' || k[0] == ';' || FindAscii(k, '=') != std::string_view::npos) return FALSE;
+    }
 
     std::lock_guard<std::mutex> lock(g_profileMutex);
     std::string path = MapPathToDisk(file);
@@ -228,8 +239,14 @@ BOOL WritePrivateProfileString(const char* sec, const char* key, const char* val
     } else {
         size_t at = FindKey(lines, header + 1, end, key);
         if (at != std::string::npos) {
-            if (!val) lines.erase(lines.begin() + static_cast<long>(at));
-            else lines[at].text = entry;
+            if (!val) {
+                lines.erase(lines.begin() + static_cast<long>(at));
+            } else {
+                // Keep the key as the file spells it.
+                std::string_view name, value;
+                Classify(lines[at].text, &name, &value);
+                lines[at].text = std::string(name) + "=" + val;
+            }
         } else {
             if (!val) return TRUE;
             // After the last non-blank line of the section, before blank separators.

@@ -1,0 +1,105 @@
+#include "platform/base/Clock.h"
+
+#include "platform/base/tests/TestUtil.h"
+
+namespace {
+
+struct SDate {
+    int y, mo, d, h, mi, s, dow;
+};
+
+void ExpectTime(const SYSTEMTIME& st, const SDate& want, const char* what) {
+    EXPECT_EQ(st.wYear, want.y) << what;
+    EXPECT_EQ(st.wMonth, want.mo) << what;
+    EXPECT_EQ(st.wDay, want.d) << what;
+    EXPECT_EQ(st.wHour, want.h) << what;
+    EXPECT_EQ(st.wMinute, want.mi) << what;
+    EXPECT_EQ(st.wSecond, want.s) << what;
+    EXPECT_EQ(st.wDayOfWeek, want.dow) << what;
+}
+
+TEST(Clock, CivilTimeFromUnixSeconds) {
+    struct Case {
+        int64_t unix;
+        int32_t offset;
+        SDate want;
+    } cases[] = {
+        {0, 0, {1970, 1, 1, 0, 0, 0, 4}},
+        {-1, 0, {1969, 12, 31, 23, 59, 59, 3}},
+        {951782400, 0, {2000, 2, 29, 0, 0, 0, 2}},  // leap day of a century leap year
+        {1262304000, 0, {2010, 1, 1, 0, 0, 0, 5}},
+        {1262303999, 8 * 3600, {2010, 1, 1, 7, 59, 59, 5}},
+        {4102444800, 0, {2100, 1, 1, 0, 0, 0, 5}},
+    };
+    for (const Case& c : cases) {
+        SYSTEMTIME st{};
+        MJ_UnixToSystemTime(c.unix, c.offset, 0, &st);
+        ExpectTime(st, c.want, std::to_string(c.unix).c_str());
+        EXPECT_EQ(MJ_SystemTimeToUnix(st, c.offset), c.unix);
+    }
+}
+
+TEST(Clock, FakeReplacesEveryReadAndIsRestored) {
+    {
+        CScopedFakeClock fake;
+        fake->SetTick(1000);
+        fake->SetUnixSeconds(1300000000);
+        EXPECT_EQ(GetTickCount(), 1000u);
+        EXPECT_EQ(PlatTime(), 1300000000);
+
+        fake->AdvanceMs(2500);
+        EXPECT_EQ(GetTickCount(), 3500u);
+        EXPECT_EQ(PlatTime(), 1300000002);
+        SYSTEMTIME st{};
+        GetLocalTime(&st);
+        EXPECT_EQ(st.wMilliseconds, 500);
+
+        LARGE_INTEGER freq{}, c0{}, c1{};
+        ASSERT_TRUE(QueryPerformanceFrequency(&freq));
+        ASSERT_TRUE(QueryPerformanceCounter(&c0));
+        fake->AdvanceMs(20);
+        ASSERT_TRUE(QueryPerformanceCounter(&c1));
+        EXPECT_EQ((c1.QuadPart - c0.QuadPart) * 1000 / freq.QuadPart, 20);
+    }
+    EXPECT_GT(PlatTime(), 1500000000);  // the real clock again
+}
+
+TEST(Clock, TickCountWraps) {
+    CScopedFakeClock fake;
+    fake->SetTick(0xFFFFFFF0u);
+    DWORD start = GetTickCount();
+    fake->AdvanceMs(0x20);
+    EXPECT_EQ(GetTickCount(), 0x10u);
+    EXPECT_EQ(GetTickCount() - start, 0x20u);  // elapsed time survives the wrap
+}
+
+TEST(Clock, LocalTimeMovesAcrossMidnightWithOffset) {
+    CScopedFakeClock fake;
+    fake->SetUtcOffsetSeconds(8 * 3600);
+    fake->SetLocalTime(2012, 2, 28, 23, 59, 59, 900);
+    SYSTEMTIME st{};
+    GetLocalTime(&st);
+    ExpectTime(st, {2012, 2, 28, 23, 59, 59, 2}, "before");
+    EXPECT_EQ(PlatTime(), 1330444799);  // 2012-02-28 15:59:59 UTC
+
+    fake->AdvanceMs(100);
+    GetLocalTime(&st);
+    ExpectTime(st, {2012, 2, 29, 0, 0, 0, 3}, "after");
+    EXPECT_EQ(st.wMilliseconds, 0);
+}
+
+TEST(Clock, RealClockIsSane) {
+    SetPlatClock(nullptr);
+    LARGE_INTEGER f{}, a{}, b{};
+    ASSERT_TRUE(QueryPerformanceFrequency(&f));
+    EXPECT_GT(f.QuadPart, 0);
+    QueryPerformanceCounter(&a);
+    QueryPerformanceCounter(&b);
+    EXPECT_GE(b.QuadPart, a.QuadPart);
+    SYSTEMTIME st{};
+    GetLocalTime(&st);
+    EXPECT_GE(st.wYear, 2020);
+    EXPECT_FALSE(QueryPerformanceCounter(nullptr));
+}
+
+}  // namespace
