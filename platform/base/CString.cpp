@@ -10,9 +10,15 @@ namespace {
 
 const char kBlanks[] = " \t\r\n\v\f";
 
-bool IsAsciiUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
-bool IsAsciiLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
-unsigned char FoldLower(unsigned char c) { return IsAsciiUpper(c) ? static_cast<unsigned char>(c + 32) : c; }
+bool IsAsciiUpper(unsigned char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool IsAsciiLower(unsigned char c) {
+    return c >= 'a' && c <= 'z';
+}
+unsigned char FoldLower(unsigned char c) {
+    return IsAsciiUpper(c) ? static_cast<unsigned char>(c + 32) : c;
+}
 
 size_t CharLen(const char* s, size_t i, size_t n) {
     return (IsGbkLead(static_cast<unsigned char>(s[i])) && i + 1 < n) ? 2 : 1;
@@ -30,7 +36,9 @@ bool CharInSet(const char* s, size_t len, const char* set) {
     return false;
 }
 
-int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int ClampInt(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 }  // namespace
 
@@ -52,7 +60,9 @@ CString& CString::operator=(char ch) {
     return *this;
 }
 
-size_t CString::NextChar(size_t i) const { return i + CharLen(m_str.data(), i, m_str.size()); }
+size_t CString::NextChar(size_t i) const {
+    return i + CharLen(m_str.data(), i, m_str.size());
+}
 
 char CString::GetAt(int nIndex) const {
     if (nIndex < 0 || nIndex >= GetLength()) return 0;
@@ -68,7 +78,9 @@ CString CString::Left(int nCount) const {
     return CString(m_str.substr(0, static_cast<size_t>(ClampInt(nCount, 0, GetLength()))));
 }
 
-CString CString::Mid(int nFirst) const { return Mid(nFirst, GetLength()); }
+CString CString::Mid(int nFirst) const {
+    return Mid(nFirst, GetLength());
+}
 
 CString CString::Mid(int nFirst, int nCount) const {
     int first = ClampInt(nFirst, 0, GetLength());
@@ -84,7 +96,8 @@ CString CString::Right(int nCount) const {
 int CString::Find(char ch, int nStart) const {
     if (nStart < 0) nStart = 0;
     for (size_t i = 0; i < m_str.size(); i = NextChar(i)) {
-        if (static_cast<int>(i) >= nStart && NextChar(i) == i + 1 && m_str[i] == ch) return static_cast<int>(i);
+        if (static_cast<int>(i) >= nStart && NextChar(i) == i + 1 && m_str[i] == ch)
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -95,7 +108,8 @@ int CString::Find(const char* pszSub, int nStart) const {
     size_t n = strlen(pszSub);
     if (n == 0) return nStart;
     for (size_t i = 0; i + n <= m_str.size(); i = NextChar(i)) {
-        if (static_cast<int>(i) >= nStart && memcmp(m_str.data() + i, pszSub, n) == 0) return static_cast<int>(i);
+        if (static_cast<int>(i) >= nStart && memcmp(m_str.data() + i, pszSub, n) == 0)
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -153,8 +167,10 @@ int CString::Remove(char ch) {
     int count = 0;
     for (size_t i = 0; i < m_str.size();) {
         size_t next = NextChar(i);
-        if (next == i + 1 && m_str[i] == ch) ++count;
-        else out.append(m_str, i, next - i);
+        if (next == i + 1 && m_str[i] == ch)
+            ++count;
+        else
+            out.append(m_str, i, next - i);
         i = next;
     }
     if (count) m_str.swap(out);
@@ -168,7 +184,8 @@ int CString::Insert(int nIndex, const char* psz) {
 
 int CString::Delete(int nIndex, int nCount) {
     if (nIndex >= 0 && nIndex < GetLength() && nCount > 0) {
-        m_str.erase(static_cast<size_t>(nIndex), static_cast<size_t>(ClampInt(nCount, 0, GetLength() - nIndex)));
+        m_str.erase(static_cast<size_t>(nIndex),
+                    static_cast<size_t>(ClampInt(nCount, 0, GetLength() - nIndex)));
     }
     return GetLength();
 }
@@ -202,7 +219,9 @@ CString& CString::MakeReverse() {
     return *this;
 }
 
-CString& CString::TrimLeft() { return TrimLeft(kBlanks); }
+CString& CString::TrimLeft() {
+    return TrimLeft(kBlanks);
+}
 
 CString& CString::TrimLeft(char chTarget) {
     char set[2] = {chTarget, '\0'};
@@ -216,7 +235,9 @@ CString& CString::TrimLeft(const char* pszTargets) {
     return *this;
 }
 
-CString& CString::TrimRight() { return TrimRight(kBlanks); }
+CString& CString::TrimRight() {
+    return TrimRight(kBlanks);
+}
 
 CString& CString::TrimRight(char chTarget) {
     char set[2] = {chTarget, '\0'};
@@ -233,11 +254,19 @@ CString& CString::TrimRight(const char* pszTargets) {
     return *this;
 }
 
-CString& CString::Trim() { return TrimRight().TrimLeft(); }
-CString& CString::Trim(char chTarget) { return TrimRight(chTarget).TrimLeft(chTarget); }
-CString& CString::Trim(const char* pszTargets) { return TrimRight(pszTargets).TrimLeft(pszTargets); }
+CString& CString::Trim() {
+    return TrimRight().TrimLeft();
+}
+CString& CString::Trim(char chTarget) {
+    return TrimRight(chTarget).TrimLeft(chTarget);
+}
+CString& CString::Trim(const char* pszTargets) {
+    return TrimRight(pszTargets).TrimLeft(pszTargets);
+}
 
-int CString::Compare(const char* psz) const { return strcmp(m_str.c_str(), psz ? psz : ""); }
+int CString::Compare(const char* psz) const {
+    return strcmp(m_str.c_str(), psz ? psz : "");
+}
 
 int CString::CompareNoCase(const char* psz) const {
     const unsigned char* a = reinterpret_cast<const unsigned char*>(m_str.c_str());
@@ -275,7 +304,9 @@ static std::string FormatToString(const char* pszFormat, va_list args) {
 }
 
 // The arguments may point into this string, so build into a new one first.
-void CString::FormatV(const char* pszFormat, va_list args) { m_str = FormatToString(pszFormat, args); }
+void CString::FormatV(const char* pszFormat, va_list args) {
+    m_str = FormatToString(pszFormat, args);
+}
 
 void CString::AppendFormat(const char* pszFormat, ...) {
     va_list args;
@@ -342,13 +373,33 @@ CString operator+(char a, const CString& b) {
     return r;
 }
 
-bool operator==(const CString& a, const CString& b) { return a.Str() == b.Str(); }
-bool operator==(const CString& a, const char* b) { return a.Compare(b) == 0; }
-bool operator==(const char* a, const CString& b) { return b.Compare(a) == 0; }
-bool operator!=(const CString& a, const CString& b) { return !(a == b); }
-bool operator!=(const CString& a, const char* b) { return !(a == b); }
-bool operator!=(const char* a, const CString& b) { return !(a == b); }
-bool operator<(const CString& a, const CString& b) { return a.Compare(b) < 0; }
-bool operator>(const CString& a, const CString& b) { return a.Compare(b) > 0; }
-bool operator<=(const CString& a, const CString& b) { return a.Compare(b) <= 0; }
-bool operator>=(const CString& a, const CString& b) { return a.Compare(b) >= 0; }
+bool operator==(const CString& a, const CString& b) {
+    return a.Str() == b.Str();
+}
+bool operator==(const CString& a, const char* b) {
+    return a.Compare(b) == 0;
+}
+bool operator==(const char* a, const CString& b) {
+    return b.Compare(a) == 0;
+}
+bool operator!=(const CString& a, const CString& b) {
+    return !(a == b);
+}
+bool operator!=(const CString& a, const char* b) {
+    return !(a == b);
+}
+bool operator!=(const char* a, const CString& b) {
+    return !(a == b);
+}
+bool operator<(const CString& a, const CString& b) {
+    return a.Compare(b) < 0;
+}
+bool operator>(const CString& a, const CString& b) {
+    return a.Compare(b) > 0;
+}
+bool operator<=(const CString& a, const CString& b) {
+    return a.Compare(b) <= 0;
+}
+bool operator>=(const CString& a, const CString& b) {
+    return a.Compare(b) >= 0;
+}

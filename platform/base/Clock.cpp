@@ -40,7 +40,9 @@ public:
 CRealClock g_realClock;
 std::atomic<IPlatClock*> g_pClock{&g_realClock};
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // Days since 1970-01-01 for a proleptic Gregorian date.
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
@@ -92,16 +94,33 @@ int64_t MJ_SystemTimeToUnix(const SYSTEMTIME& st, int32_t utcOffset) {
 
 // 2010-01-01 00:00:00 UTC: a plausible date, so date code sees a real year.
 CFakeClock::CFakeClock()
-    : m_dwTick(0), m_nPerf(0), m_nPerfFreq(1000000), m_nUnixSeconds(1262304000), m_nMillis(0), m_nUtcOffset(0) {}
+    : m_dwTick(0),
+      m_nPerf(0),
+      m_nPerfFreq(1000000),
+      m_nUnixSeconds(1262304000),
+      m_nMillis(0),
+      m_nUtcOffset(0) {}
 
-DWORD CFakeClock::TickCount() { return m_dwTick; }
-int64_t CFakeClock::PerfCounter() { return m_nPerf; }
-int64_t CFakeClock::PerfFrequency() { return m_nPerfFreq; }
-int64_t CFakeClock::UnixSeconds() { return m_nUnixSeconds; }
+DWORD CFakeClock::TickCount() {
+    return m_dwTick;
+}
+int64_t CFakeClock::PerfCounter() {
+    return m_nPerf;
+}
+int64_t CFakeClock::PerfFrequency() {
+    return m_nPerfFreq;
+}
+int64_t CFakeClock::UnixSeconds() {
+    return m_nUnixSeconds;
+}
 
-void CFakeClock::LocalTime(SYSTEMTIME* pTime) { MJ_UnixToSystemTime(m_nUnixSeconds, m_nUtcOffset, m_nMillis, pTime); }
+void CFakeClock::LocalTime(SYSTEMTIME* pTime) {
+    MJ_UnixToSystemTime(m_nUnixSeconds, m_nUtcOffset, m_nMillis, pTime);
+}
 
-void CFakeClock::SetTick(DWORD dwTick) { m_dwTick = dwTick; }
+void CFakeClock::SetTick(DWORD dwTick) {
+    m_dwTick = dwTick;
+}
 
 void CFakeClock::AdvanceMs(uint64_t ms) {
     m_dwTick = static_cast<DWORD>(m_dwTick + ms);  // wraps as the real one does
@@ -136,21 +155,33 @@ void CFakeClock::SetLocalTime(int year, int month, int day, int hour, int minute
     m_nMillis = ms < 0 ? 0 : (ms > 999 ? 999 : ms);
 }
 
-void CFakeClock::SetUtcOffsetSeconds(int32_t offset) { m_nUtcOffset = offset; }
+void CFakeClock::SetUtcOffsetSeconds(int32_t offset) {
+    m_nUtcOffset = offset;
+}
 
 void CFakeClock::SetPerfFrequency(int64_t freq) {
     if (freq > 0) m_nPerfFreq = freq;
 }
 
-void SetPlatClock(IPlatClock* pClock) { g_pClock.store(pClock ? pClock : &g_realClock); }
+void SetPlatClock(IPlatClock* pClock) {
+    g_pClock.store(pClock ? pClock : &g_realClock);
+}
 
-IPlatClock* GetPlatClock() { return g_pClock.load(); }
+IPlatClock* GetPlatClock() {
+    return g_pClock.load();
+}
 
-CScopedFakeClock::CScopedFakeClock() : m_pPrev(GetPlatClock()) { SetPlatClock(&m_clock); }
+CScopedFakeClock::CScopedFakeClock() : m_pPrev(GetPlatClock()) {
+    SetPlatClock(&m_clock);
+}
 
-CScopedFakeClock::~CScopedFakeClock() { SetPlatClock(m_pPrev); }
+CScopedFakeClock::~CScopedFakeClock() {
+    SetPlatClock(m_pPrev);
+}
 
-DWORD GetTickCount() { return GetPlatClock()->TickCount(); }
+DWORD GetTickCount() {
+    return GetPlatClock()->TickCount();
+}
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* pCount) {
     if (!pCount) return FALSE;
@@ -164,6 +195,10 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* pFreq) {
     return TRUE;
 }
 
-int64_t PlatTime() { return GetPlatClock()->UnixSeconds(); }
+int64_t PlatTime() {
+    return GetPlatClock()->UnixSeconds();
+}
 
-void GetLocalTime(SYSTEMTIME* pTime) { GetPlatClock()->LocalTime(pTime); }
+void GetLocalTime(SYSTEMTIME* pTime) {
+    GetPlatClock()->LocalTime(pTime);
+}

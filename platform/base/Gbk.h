@@ -15,7 +15,9 @@
 #include <string_view>
 
 // A GBK double-byte character starts with a byte of 0x81 or above.
-inline bool IsGbkLead(unsigned char c) { return c >= 0x81 && c != 0xFF; }
+inline bool IsGbkLead(unsigned char c) {
+    return c >= 0x81 && c != 0xFF;
+}
 
 // Answers how many bytes of text[0..len) fit in maxBytes without splitting a
 // double-byte character (never more than len; stops at a NUL within len).

@@ -1,12 +1,12 @@
 #include "platform/base/Paths.h"
 
-#include <cerrno>
-#include <cstring>
 #include <dirent.h>
-#include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/base/Gbk.h"
@@ -67,7 +67,8 @@ DWORD GetModuleFileName(void* /*hModule*/, char* buf, DWORD size) {
         std::lock_guard<std::mutex> lock(g_moduleMutex);
         if (g_bModuleOverride) {
             size_t slash = real.rfind('\\');
-            path = g_moduleFolderOverride + "\\" + (slash == std::string::npos ? real : real.substr(slash + 1));
+            path =
+                g_moduleFolderOverride + "\\" + (slash == std::string::npos ? real : real.substr(slash + 1));
         } else {
             path = real;
         }

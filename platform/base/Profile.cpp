@@ -1,13 +1,13 @@
 #include "platform/base/Profile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/base/CString.h"
@@ -29,7 +29,9 @@ std::string_view TrimView(std::string_view s) {
 }
 
 // ASCII case folding that leaves GBK trail bytes alone.
-bool EqualNoCase(std::string_view a, const char* b) { return CString(a).CompareNoCase(b) == 0; }
+bool EqualNoCase(std::string_view a, const char* b) {
+    return CString(a).CompareNoCase(b) == 0;
+}
 
 // Position of an ASCII character, skipping double-byte characters whose trail
 // byte happens to equal it; npos when absent.
@@ -164,7 +166,9 @@ bool WriteWhole(const std::string& path, const std::string& data) {
     return false;
 }
 
-bool HasLineBreak(const char* s) { return s && (strchr(s, '\n') || strchr(s, '\r')); }
+bool HasLineBreak(const char* s) {
+    return s && (strchr(s, '\n') || strchr(s, '\r'));
+}
 
 }  // namespace
 
@@ -197,7 +201,8 @@ UINT GetPrivateProfileInt(const char* sec, const char* key, int def, const char*
     if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
     // Wraps like a 32-bit accumulator instead of overflowing.
     uint32_t n = 0;
-    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) n = n * 10u + static_cast<uint32_t>(value[i] - '0');
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+        n = n * 10u + static_cast<uint32_t>(value[i] - '0');
     return static_cast<UINT>(negative ? 0u - n : n);
 }
 
@@ -205,10 +210,13 @@ BOOL WritePrivateProfileString(const char* sec, const char* key, const char* val
     if (!sec || !file) return FALSE;
     // A line break or a bracket/equals sign in the wrong place would change the
     // file's structure: refuse rather than write something that reads back differently.
-    if (HasLineBreak(sec) || HasLineBreak(key) || HasLineBreak(val) || FindAscii(sec, ']') != std::string_view::npos) return FALSE;
+    if (HasLineBreak(sec) || HasLineBreak(key) || HasLineBreak(val) ||
+        FindAscii(sec, ']') != std::string_view::npos)
+        return FALSE;
     if (key) {
         std::string_view k = TrimView(key);
-        if (k.empty() || k[0] == '[' || k[0] == ';' || FindAscii(k, '=') != std::string_view::npos) return FALSE;
+        if (k.empty() || k[0] == '[' || k[0] == ';' || FindAscii(k, '=') != std::string_view::npos)
+            return FALSE;
     }
 
     std::lock_guard<std::mutex> lock(g_profileMutex);

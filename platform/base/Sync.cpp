@@ -27,7 +27,8 @@ bool WaitFor(Cond& cv, Lock& lock, DWORD dwMs, Pred pred) {
 
 }  // namespace
 
-CEvent::CEvent(BOOL bInitiallyOwn, BOOL bManualReset) : m_bManual(bManualReset), m_bSignalled(bInitiallyOwn != FALSE) {}
+CEvent::CEvent(BOOL bInitiallyOwn, BOOL bManualReset)
+    : m_bManual(bManualReset), m_bSignalled(bInitiallyOwn != FALSE) {}
 
 BOOL CEvent::SetEvent() {
     {
@@ -92,8 +93,14 @@ BOOL CSemaphoreLite::Wait(DWORD dwMs) {
     return TRUE;
 }
 
-LONG InterlockedIncrement(volatile LONG* p) { return __atomic_add_fetch(p, 1, __ATOMIC_SEQ_CST); }
+LONG InterlockedIncrement(volatile LONG* p) {
+    return __atomic_add_fetch(p, 1, __ATOMIC_SEQ_CST);
+}
 
-LONG InterlockedDecrement(volatile LONG* p) { return __atomic_sub_fetch(p, 1, __ATOMIC_SEQ_CST); }
+LONG InterlockedDecrement(volatile LONG* p) {
+    return __atomic_sub_fetch(p, 1, __ATOMIC_SEQ_CST);
+}
 
-LONG InterlockedExchange(volatile LONG* p, LONG v) { return __atomic_exchange_n(p, v, __ATOMIC_SEQ_CST); }
+LONG InterlockedExchange(volatile LONG* p, LONG v) {
+    return __atomic_exchange_n(p, v, __ATOMIC_SEQ_CST);
+}

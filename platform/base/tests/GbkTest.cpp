@@ -38,9 +38,18 @@ TEST(Gbk, InvalidInputPolicy) {
         std::string out;
     } cases[] = {
         {"lone lead at end", std::string("ab\xD6"), true, "ab" + fffd},
-        {"bad byte in the middle", std::string("a\xFF" "b"), true, "a" + fffd + "b"},
-        {"lead with invalid trail", std::string("\x81\x7F" "z"), true, fffd + "\x7F" "z"},
-        {"long input keeps going", std::string(3000, 'x') + "\xFF" + "y", true, std::string(3000, 'x') + fffd + "y"},
+        {"bad byte in the middle",
+         std::string("a\xFF"
+                     "b"),
+         true, "a" + fffd + "b"},
+        {"lead with invalid trail",
+         std::string("\x81\x7F"
+                     "z"),
+         true,
+         fffd + "\x7F"
+                "z"},
+        {"long input keeps going", std::string(3000, 'x') + "\xFF" + "y", true,
+         std::string(3000, 'x') + fffd + "y"},
         {"not in GBK", U8(u8"a😀b"), false, "a?b"},
         {"malformed UTF-8", std::string("a\xC3(b"), false, "a?(b"},
         {"truncated at end", std::string("a\xE4\xB8"), false, "a??"},
@@ -59,15 +68,12 @@ TEST(Gbk, SafeCutNeverSplitsACharacter) {
         size_t max;
         size_t want;
     } cases[] = {
-        {mixed, 6, 0, 0},
-        {mixed, 6, 1, 1},
+        {mixed, 6, 0, 0},    {mixed, 6, 1, 1},
         {mixed, 6, 2, 1},  // would split 中
-        {mixed, 6, 3, 3},
-        {mixed, 6, 4, 4},
+        {mixed, 6, 3, 3},    {mixed, 6, 4, 4},
         {mixed, 6, 5, 4},  // would split 文
-        {mixed, 6, 6, 6},
-        {mixed, 6, 100, 6},
-        {mixed, 2, 100, 2},  // the lead byte alone at the end of the input counts as one
+        {mixed, 6, 6, 6},    {mixed, 6, 100, 6},
+        {mixed, 2, 100, 2},   // the lead byte alone at the end of the input counts as one
         {"ab\0cd", 5, 5, 2},  // stops at a NUL
         {"乗\\", 3, 2, 2},    // a trail byte equal to '\\' stays with its lead
         {nullptr, 3, 3, 0},

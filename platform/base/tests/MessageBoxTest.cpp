@@ -27,8 +27,12 @@ TEST(MessageBox, WithoutHookAnswersTheDefaultButton) {
         UINT type;
         int want;
     } cases[] = {
-        {MB_OK, IDOK}, {MB_OKCANCEL, IDOK}, {MB_YESNO, IDYES}, {MB_YESNO | MB_DEFBUTTON2, IDNO},
-        {MB_YESNOCANCEL | MB_ICONQUESTION, IDYES}, {MB_RETRYCANCEL, IDRETRY},
+        {MB_OK, IDOK},
+        {MB_OKCANCEL, IDOK},
+        {MB_YESNO, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_ICONQUESTION, IDYES},
+        {MB_RETRYCANCEL, IDRETRY},
     };
     for (const Case& c : cases) EXPECT_EQ(PlatMessageBox("t", "c", c.type), c.want) << c.type;
 }

@@ -29,13 +29,13 @@ TEST_F(PathsTest, MapPathToDisk) {
         std::string win;
         std::string want;
     } cases[] = {
-        {Win("\\Data\\Skins\\skin.INI"), Disk("/Data/Skins/skin.INI")},  // exact
-        {Win("\\data\\SKINS\\Skin.ini"), Disk("/Data/Skins/skin.INI")},  // each part resolved
-        {Win("\\DATA\\skins\\"), Disk("/Data/Skins/")},                  // trailing separator kept
-        {Win("\\data\\new\\Sub.ini"), Disk("/Data/new/Sub.ini")},        // missing parts kept as given
+        {Win("\\Data\\Skins\\skin.INI"), Disk("/Data/Skins/skin.INI")},     // exact
+        {Win("\\data\\SKINS\\Skin.ini"), Disk("/Data/Skins/skin.INI")},     // each part resolved
+        {Win("\\DATA\\skins\\"), Disk("/Data/Skins/")},                     // trailing separator kept
+        {Win("\\data\\new\\Sub.ini"), Disk("/Data/new/Sub.ini")},           // missing parts kept as given
         {Win("\\中文\\FILE.TXT"), Disk("/" + U8(u8"中文") + "/file.txt")},  // GBK name to UTF-8
-        {Win("\\\\Data\\\\Skins"), Disk("/Data/Skins")},                // doubled separators
-        {"C:" + Win("\\data"), Disk("/Data")},                           // a drive means the root
+        {Win("\\\\Data\\\\Skins"), Disk("/Data/Skins")},                    // doubled separators
+        {"C:" + Win("\\data"), Disk("/Data")},                              // a drive means the root
         {"rel\\x.ini", "rel/x.ini"},
         {"", ""},
     };
@@ -59,7 +59,7 @@ TEST_F(PathsTest, ExistenceAndCreation) {
     EXPECT_FALSE(PlatFileExists(Win("\\nothing").c_str()));
 
     EXPECT_TRUE(CreateDirectoryTree(Win("\\data\\a\\b\\c").c_str()));
-    EXPECT_TRUE(PlatDirExists(Disk("/Data/a/b/c").c_str()));  // made inside the existing "Data"
+    EXPECT_TRUE(PlatDirExists(Disk("/Data/a/b/c").c_str()));     // made inside the existing "Data"
     EXPECT_TRUE(CreateDirectoryTree(Win("\\Data\\a").c_str()));  // already there
     EXPECT_FALSE(CreateDirectoryTree(Win("\\Data\\Skins\\skin.INI\\x").c_str()));  // a file in the way
 }

@@ -48,19 +48,19 @@ TEST_F(ProfileTest, GetString) {
         const char* want;
     } cases[] = {
         {"GameSet", "QuickCatch", "d", 64, "1"},
-        {"GAMESET", "quickcatch", "d", 64, "1"},  // case-insensitive
+        {"GAMESET", "quickcatch", "d", 64, "1"},    // case-insensitive
         {"GameSet", "SoundVolume", "d", 64, "75"},  // blanks around key and value
         {"GameSet", "Name", "d", 64, "张三"},
-        {"GameSet", "Empty", "d", 64, ""},          // present but empty: not the default
+        {"GameSet", "Empty", "d", 64, ""},  // present but empty: not the default
         {"GameSet", "Missing", "dflt", 64, "dflt"},
         {"GameSet", "Missing", nullptr, 64, ""},
         {"Nope", "QuickCatch", "d", 64, "d"},
         {"Other", "QuickCatch", "d", 64, "2"},
         {"GameSet", "Late", "d", 64, "d"},
-        {"GameSet", "top", "d", 64, "d"},          // lines before the first section belong to none
+        {"GameSet", "top", "d", 64, "d"},  // lines before the first section belong to none
         {"乚", "k", "d", 64, "in a section whose name ends in a trail byte equal to ']'"},
-        {"GameSet", "Text", "d", 3, "ab"},         // truncated to size-1
-        {"GameSet", "Name", "d", 4, "张"},         // never inside a character
+        {"GameSet", "Text", "d", 3, "ab"},  // truncated to size-1
+        {"GameSet", "Name", "d", 4, "张"},  // never inside a character
         {"GameSet", "Text", "d", 1, ""},
         {"GameSet", "Missing", "default", 4, "def"},  // the default is truncated too
     };
@@ -83,13 +83,19 @@ TEST_F(ProfileTest, GetInt) {
         int def;
         int want;
     } cases[] = {
-        {"QuickCatch", 9, 1}, {"SoundVolume", 9, 75}, {"Neg", 9, -12}, {"Plus", 9, 7},
-        {"Text", 9, 0},       // no leading number
-        {"Empty", 9, 0},      {"Missing", 9, 9}, {"Missing", -5, -5},
+        {"QuickCatch", 9, 1},
+        {"SoundVolume", 9, 75},
+        {"Neg", 9, -12},
+        {"Plus", 9, 7},
+        {"Text", 9, 0},  // no leading number
+        {"Empty", 9, 0},
+        {"Missing", 9, 9},
+        {"Missing", -5, -5},
         {"Big", 9, static_cast<int>(99999999999LL & 0xFFFFFFFF)},  // wraps like 32 bits, no overflow
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(static_cast<int>(GetPrivateProfileInt("gameset", c.key, c.def, m_win.c_str())), c.want) << c.key;
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileInt("gameset", c.key, c.def, m_win.c_str())), c.want)
+            << c.key;
     }
 }
 
@@ -110,12 +116,14 @@ TEST_F(ProfileTest, WriteKeepsEveryOtherLine) {
         std::string from;  // text replaced in kIni ...
         std::string to;    // ... by this
     } cases[] = {
-        {"replace in place", "GAMESET", "soundvolume", "80", "  SoundVolume =  75  \r\n", "SoundVolume=80\r\n"},
+        {"replace in place", "GAMESET", "soundvolume", "80", "  SoundVolume =  75  \r\n",
+         "SoundVolume=80\r\n"},
         {"new key after the section's last entry", "GameSet", "BKMusic", "0", "Big=99999999999\r\n\r\n",
          "Big=99999999999\r\nBKMusic=0\r\n\r\n"},
         {"delete key", "GameSet", "Text", nullptr, "Text=abc\r\n", ""},
         {"delete section", "Other", nullptr, nullptr, "[Other]\r\nQuickCatch=2\r\n", ""},
-        {"new section at the end", "AI", "weight_use", "5", "Late=only the first section of a name counts\r\n",
+        {"new section at the end", "AI", "weight_use", "5",
+         "Late=only the first section of a name counts\r\n",
          "Late=only the first section of a name counts\r\n[AI]\r\nweight_use=5\r\n"},
         {"GBK value", "GameSet", "Name", "李四", "Name=  张三 \r\n", "Name=李四\r\n"},
         {"delete missing key", "GameSet", "Nothing", nullptr, "", ""},
@@ -144,7 +152,8 @@ TEST_F(ProfileTest, WriteCreatesFileAndKeepsItsLineEnding) {
     EXPECT_TRUE(WritePrivateProfileString("Card", "Made", "0", fresh.c_str()));
     EXPECT_TRUE(WritePrivateProfileString("Card", "Total", "1|2|3|", fresh.c_str()));
     EXPECT_TRUE(WritePrivateProfileString("Test", "IsMatch", "1", fresh.c_str()));
-    EXPECT_EQ(ReadFile(m_dir.Path() + "/Fresh.ini"), "[Card]\r\nMade=0\r\nTotal=1|2|3|\r\n[Test]\r\nIsMatch=1\r\n");
+    EXPECT_EQ(ReadFile(m_dir.Path() + "/Fresh.ini"),
+              "[Card]\r\nMade=0\r\nTotal=1|2|3|\r\n[Test]\r\nIsMatch=1\r\n");
 
     // A Unix file without a final newline gets '\n' lines.
     WriteFile(m_dir.Path() + "/unix.ini", "[A]\nx=1");

@@ -1,17 +1,19 @@
 // Helpers shared by the platform tests.
 #pragma once
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 // UTF-8 bytes of a u8 literal (narrow literals are GBK in this build).
-inline std::string U8(const char8_t* s) { return std::string(reinterpret_cast<const char*>(s)); }
+inline std::string U8(const char8_t* s) {
+    return std::string(reinterpret_cast<const char*>(s));
+}
 
 // A fresh folder under TMPDIR, removed with everything in it afterwards.
 class CTempDir {
