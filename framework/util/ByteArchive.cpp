@@ -49,9 +49,13 @@ BOOL GetLe(CByteArchive& ar, T& v) {
 
 }  // namespace
 
-void CByteArchive::WriteDWord(DWORD dw) { PutLe<DWORD>(*this, dw); }
+void CByteArchive::WriteDWord(DWORD dw) {
+    PutLe<DWORD>(*this, dw);
+}
 
-BOOL CByteArchive::ReadDWord(DWORD& dw) { return GetLe<DWORD>(*this, dw); }
+BOOL CByteArchive::ReadDWord(DWORD& dw) {
+    return GetLe<DWORD>(*this, dw);
+}
 
 void CByteArchive::WriteCount(DWORD_PTR nCount) {
     if (nCount < 0xFFFF) {

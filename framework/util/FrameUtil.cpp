@@ -74,10 +74,10 @@ int GetElapsedTime(DWORD dwStart, int* pSeconds, int* pMinutes, int nMaxSeconds)
     return result;
 }
 
-const int g_nLevelThresholds[LEVEL_COUNT] = {0,    10,   30,    60,    100,   200,   400,
-                                             640,  920,  1240,  2140,  4640,  7390,  10390,
+const int g_nLevelThresholds[LEVEL_COUNT] = {0,     10,    30,    60,    100,   200,  400,
+                                             640,   920,   1240,  2140,  4640,  7390, 10390,
                                              13640, 20640, 35640, 51640, 68640, 86640};
-const int g_nLevelFactors[LEVEL_COUNT] = {1,  2,  3,  4,  5,   10,  12,  14,  16,  18,
+const int g_nLevelFactors[LEVEL_COUNT] = {1,  2,  3,  4,  5,  10,  12,  14,  16,  18,
                                           50, 55, 60, 65, 70, 150, 160, 170, 180, 190};
 
 int GetLevelIndex(int nValue, int nScale) {
@@ -124,9 +124,15 @@ int AnyHasFlags(const int* pArray, int n, DWORD dwMask) {
     return 0;
 }
 
-int AllHaveFlag2(const int* pArray, int n) { return AllHaveFlags(pArray, n, 0x2); }
-int AllHaveFlag4(const int* pArray, int n) { return AllHaveFlags(pArray, n, 0x4); }
-int AllHaveFlag4000(const int* pArray, int n) { return AllHaveFlags(pArray, n, 0x4000); }
+int AllHaveFlag2(const int* pArray, int n) {
+    return AllHaveFlags(pArray, n, 0x2);
+}
+int AllHaveFlag4(const int* pArray, int n) {
+    return AllHaveFlags(pArray, n, 0x4);
+}
+int AllHaveFlag4000(const int* pArray, int n) {
+    return AllHaveFlags(pArray, n, 0x4000);
+}
 
 void FillMinusOne(int* pArray, int n) {
     for (int i = 0; i < n; ++i) pArray[i] = -1;

@@ -2,7 +2,9 @@
 
 CSerialMap::CSerialMap(int nBlockSize) : m_nBlockSize(nBlockSize > 0 ? nBlockSize : 1) {}
 
-CSerialMap::~CSerialMap() { RemoveAll(); }
+CSerialMap::~CSerialMap() {
+    RemoveAll();
+}
 
 void CSerialMap::InitHashTable(UINT nHashSize) {
     if (m_nCount != 0 || nHashSize == 0) return;
@@ -65,7 +67,9 @@ uintptr_t& CSerialMap::operator[](DWORD key) {
     return p->value;
 }
 
-void CSerialMap::SetAt(DWORD key, uintptr_t value) { (*this)[key] = value; }
+void CSerialMap::SetAt(DWORD key, uintptr_t value) {
+    (*this)[key] = value;
+}
 
 BOOL CSerialMap::RemoveKey(DWORD key) {
     if (!m_pHashTable) return FALSE;

@@ -77,8 +77,8 @@ void WriteLogLine(const char* pszText) {
     GetLocalTime(&st);
 
     char line[kLineSize];
-    int head = snprintf(line, sizeof(line), "%04d/%02d/%02d  %02d:%02d:%02d  ", st.wYear, st.wMonth,
-                        st.wDay, st.wHour, st.wMinute, st.wSecond);
+    int head = snprintf(line, sizeof(line), "%04d/%02d/%02d  %02d:%02d:%02d  ", st.wYear, st.wMonth, st.wDay,
+                        st.wHour, st.wMinute, st.wSecond);
     size_t used = static_cast<size_t>(head);
     // Room for the text, "\r\n" and the NUL.
     size_t room = sizeof(line) - used - 3;

@@ -106,7 +106,9 @@ void BytesToHex(const BYTE* pBytes, int nCount, CString& text) {
     text += hex.c_str();
 }
 
-int64_t GetCurrentSeconds() { return PlatTime(); }
+int64_t GetCurrentSeconds() {
+    return PlatTime();
+}
 
 int FillUuidBytes(BYTE* pBuffer, int nCount) {
     if (pBuffer == nullptr || nCount <= 0) return 1;

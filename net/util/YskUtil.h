@@ -38,9 +38,9 @@ DWORD PowerOfTwo(int n);
 void CopyText(char* pszDst, const char* pszSrc, int nCount);
 
 constexpr int SPLIT_DRIVE = 1;
-constexpr int SPLIT_DIR = 2;    // with its trailing backslash
+constexpr int SPLIT_DIR = 2;  // with its trailing backslash
 constexpr int SPLIT_FNAME = 4;
-constexpr int SPLIT_EXT = 8;    // with its dot
+constexpr int SPLIT_EXT = 8;  // with its dot
 // Splits a Windows-shaped path (either slash) the way the C library's
 // _splitpath does, skipping the trail bytes of GBK characters, and stores the
 // parts chosen by nMask in that order into the cleared out.

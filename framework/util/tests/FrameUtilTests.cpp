@@ -137,10 +137,23 @@ TEST(LevelTest, LevelIndex) {
         int index;
     };
     const Case cases[] = {
-        {0, 1, 0},      {-5, 1, 0},      {1, 1, 0},      {9, 1, 0},       {10, 1, 1},
-        {29, 1, 1},     {30, 1, 2},      {2139, 1, 9},   {2140, 1, 10},   {86639, 1, 18},
-        {86640, 1, 19}, {INT_MAX, 1, 19}, {20, 2, 1},    {19, 2, 0},      {173280, 2, 19},
-        {5, 0, 19},     {INT_MAX, 100000, 15},  // threshold x scale beyond 32 bits
+        {0, 1, 0},
+        {-5, 1, 0},
+        {1, 1, 0},
+        {9, 1, 0},
+        {10, 1, 1},
+        {29, 1, 1},
+        {30, 1, 2},
+        {2139, 1, 9},
+        {2140, 1, 10},
+        {86639, 1, 18},
+        {86640, 1, 19},
+        {INT_MAX, 1, 19},
+        {20, 2, 1},
+        {19, 2, 0},
+        {173280, 2, 19},
+        {5, 0, 19},
+        {INT_MAX, 100000, 15},  // threshold x scale beyond 32 bits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.value << " scale " << c.scale);
@@ -154,18 +167,18 @@ TEST(LevelTest, MinLevelFactorAndPowerOfTwoBase) {
         int n;
         int factorScale1;  // GetMinLevelFactor(values, ., n, 1)
         int v;
-        int powerBase;     // CalcPowerOfTwoBase(values, v, n)
+        int powerBase;  // CalcPowerOfTwoBase(values, v, n)
     };
     const Case cases[] = {
         {{350}, 1, 10, 25, 6},
         {{50}, 1, 3, 0, 1},
-        {{100, 20, 400}, 3, 2, 9, 1},       // smallest is 20
-        {{400, 850, 1700}, 3, 12, 10, 8},    // q = 4
-        {{1700, 850, 400}, 0, 18, 0, 16},   // n < 2: the first entry alone
+        {{100, 20, 400}, 3, 2, 9, 1},      // smallest is 20
+        {{400, 850, 1700}, 3, 12, 10, 8},  // q = 4
+        {{1700, 850, 400}, 0, 18, 0, 16},  // n < 2: the first entry alone
         {{1700, 850, 400}, 1, 18, 0, 16},
-        {{101, 5000}, 2, 5, 35, 4},         // 101 / 100 = 1 -> 1 x 4
-        {{-40, 900}, 2, 1, -25, -1},        // v / 10 truncates toward zero
-        {{86640}, 1, 190, 0, 512},          // q = 866 -> 512
+        {{101, 5000}, 2, 5, 35, 4},   // 101 / 100 = 1 -> 1 x 4
+        {{-40, 900}, 2, 1, -25, -1},  // v / 10 truncates toward zero
+        {{86640}, 1, 190, 0, 512},    // q = 866 -> 512
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "first " << c.values[0] << " n " << c.n);
@@ -193,12 +206,10 @@ TEST(LevelTest, LookupRecordName) {
         const char* expected;
     };
     const Case cases[] = {
-        {3, 33, 1, "\xb8\xdf\xca\xd6"},
-        {4, 33, 1, "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"},
+        {3, 33, 1, "\xb8\xdf\xca\xd6"},       {4, 33, 1, "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"},
         {4, 16, 1, "nnnnnnnnnnnnnnn"},  // the result's 16-byte name slot
         {5, 16, 1, "abcdefghijklmn"},   // never half a character
-        {5, 17, 1, "abcdefghijklmn\xb8\xdf"},
-        {9, 33, 0, "unchanged"},
+        {5, 17, 1, "abcdefghijklmn\xb8\xdf"}, {9, 33, 0, "unchanged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.key << " size " << c.outSize);
@@ -296,14 +307,9 @@ TEST(ArrayTest, SetFunctions) {
         int sameSet;
     };
     const SetCase sets[] = {
-        {{1, 2}, {2, 1}, 1, 1},
-        {{1, 2}, {1, 1}, 1, 0},
-        {{1, 2, 3}, {3, -1}, 1, 0},
-        {{1, 2}, {1, 2, 3}, 0, 0},
-        {{1, 2}, {}, 1, 0},
-        {{}, {}, 1, 1},
-        {{5, -1, 7}, {7, 5, -1}, 1, 1},
-        {{1, 2}, {-2}, 0, 0},
+        {{1, 2}, {2, 1}, 1, 1},         {{1, 2}, {1, 1}, 1, 0}, {{1, 2, 3}, {3, -1}, 1, 0},
+        {{1, 2}, {1, 2, 3}, 0, 0},      {{1, 2}, {}, 1, 0},     {{}, {}, 1, 1},
+        {{5, -1, 7}, {7, 5, -1}, 1, 1}, {{1, 2}, {-2}, 0, 0},
     };
     for (const SetCase& c : sets) {
         int na = static_cast<int>(c.a.size());

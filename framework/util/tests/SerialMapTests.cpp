@@ -33,8 +33,14 @@ TEST(SerialMapTest, BucketIsKeyShiftedByFourModCount) {
         UINT bucket;
     };
     const Case cases[] = {
-        {0x0, 17, 0},   {0xF, 17, 0},  {0x10, 17, 1},   {0x110, 17, 0},
-        {0x120, 17, 1}, {16 * 16, 17, 16}, {0xFFFFFFFF, 17, 0x0FFFFFFF % 17}, {0x35, 5, 3},
+        {0x0, 17, 0},
+        {0xF, 17, 0},
+        {0x10, 17, 1},
+        {0x110, 17, 0},
+        {0x120, 17, 1},
+        {16 * 16, 17, 16},
+        {0xFFFFFFFF, 17, 0x0FFFFFFF % 17},
+        {0x35, 5, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

@@ -118,7 +118,7 @@ TEST(YskUtilTest, FloorLog2AndPowerOfTwo) {
         DWORD pow2;
     };
     const Case cases[] = {
-        {-5, 0, 1}, {0, 0, 1}, {1, 0, 2}, {2, 1, 4}, {3, 1, 8}, {4, 2, 16},
+        {-5, 0, 1},           {0, 0, 1},  {1, 0, 2},    {2, 1, 4},           {3, 1, 8}, {4, 2, 16},
         {31, 4, 0x80000000u}, {32, 5, 0}, {1000, 9, 0}, {0x7fffffff, 30, 0},
     };
     for (const Case& c : cases) {
@@ -247,10 +247,13 @@ TEST_F(FolderTest, PathExistsTellsFoldersFromFiles) {
         BOOL expected;
     };
     const Case cases[] = {
-        {Win("Sub"), TRUE, TRUE},         {Win("Sub"), FALSE, FALSE},
-        {Win("file.txt"), FALSE, TRUE},   {Win("file.txt"), TRUE, FALSE},
-        {Win("missing"), FALSE, FALSE},   {Win("missing"), TRUE, FALSE},
-        {Win("FILE.TXT"), FALSE, TRUE},   // names resolve without regard to case
+        {Win("Sub"), TRUE, TRUE},
+        {Win("Sub"), FALSE, FALSE},
+        {Win("file.txt"), FALSE, TRUE},
+        {Win("file.txt"), TRUE, FALSE},
+        {Win("missing"), FALSE, FALSE},
+        {Win("missing"), TRUE, FALSE},
+        {Win("FILE.TXT"), FALSE, TRUE},  // names resolve without regard to case
         {"", FALSE, FALSE},
     };
     for (const Case& c : cases) {
