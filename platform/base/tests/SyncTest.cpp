@@ -1,5 +1,6 @@
 #include "platform/base/Sync.h"
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -81,12 +82,12 @@ TEST(Sync, WaitForAnyAnswersTheSignalledOne) {
 TEST(Sync, AutoResetReleasesOneWaiterPerSet) {
     CEvent ev;
     CEvent done(FALSE, TRUE);
-    volatile LONG woken = 0;
+    std::atomic<int> woken{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < 3; ++i) {
         threads.emplace_back([&] {
             ev.Wait(INFINITE);
-            InterlockedIncrement(&woken);
+            ++woken;
             done.SetEvent();
         });
     }
