@@ -102,27 +102,34 @@ CFakeClock::CFakeClock()
       m_nUtcOffset(0) {}
 
 DWORD CFakeClock::TickCount() {
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_dwTick;
 }
 int64_t CFakeClock::PerfCounter() {
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_nPerf;
 }
 int64_t CFakeClock::PerfFrequency() {
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_nPerfFreq;
 }
 int64_t CFakeClock::UnixSeconds() {
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_nUnixSeconds;
 }
 
 void CFakeClock::LocalTime(SYSTEMTIME* pTime) {
+    std::lock_guard<std::mutex> lock(m_mutex);
     MJ_UnixToSystemTime(m_nUnixSeconds, m_nUtcOffset, m_nMillis, pTime);
 }
 
 void CFakeClock::SetTick(DWORD dwTick) {
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_dwTick = dwTick;
 }
 
 void CFakeClock::AdvanceMs(uint64_t ms) {
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_dwTick = static_cast<DWORD>(m_dwTick + ms);  // wraps as the real one does
     m_nPerf += static_cast<int64_t>(ms) * m_nPerfFreq / 1000;
     uint64_t total = static_cast<uint64_t>(m_nMillis) + ms;
@@ -134,11 +141,13 @@ void CFakeClock::AdvanceSeconds(int64_t sec) {
     if (sec >= 0) {
         AdvanceMs(static_cast<uint64_t>(sec) * 1000);
     } else {
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_nUnixSeconds += sec;  // wall clock set back; monotonic clocks stay
     }
 }
 
 void CFakeClock::SetUnixSeconds(int64_t sec) {
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_nUnixSeconds = sec;
     m_nMillis = 0;
 }
@@ -151,15 +160,18 @@ void CFakeClock::SetLocalTime(int year, int month, int day, int hour, int minute
     st.wHour = static_cast<WORD>(hour);
     st.wMinute = static_cast<WORD>(minute);
     st.wSecond = static_cast<WORD>(second);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_nUnixSeconds = MJ_SystemTimeToUnix(st, m_nUtcOffset);
     m_nMillis = ms < 0 ? 0 : (ms > 999 ? 999 : ms);
 }
 
 void CFakeClock::SetUtcOffsetSeconds(int32_t offset) {
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_nUtcOffset = offset;
 }
 
 void CFakeClock::SetPerfFrequency(int64_t freq) {
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (freq > 0) m_nPerfFreq = freq;
 }
 

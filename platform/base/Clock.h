@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "platform/base/WinTypes.h"
 
@@ -17,7 +18,8 @@ public:
     virtual void LocalTime(SYSTEMTIME* pTime) = 0;
 };
 
-// Test clock. Nothing moves by itself. Local time is derived from the unix
+// Test clock. Nothing moves by itself. Safe to read from other threads while
+// the test moves it. Local time is derived from the unix
 // seconds plus a fixed UTC offset (default 0), so it moves with the seconds.
 class CFakeClock : public IPlatClock {
 public:
@@ -40,6 +42,7 @@ public:
     void SetPerfFrequency(int64_t freq);
 
 private:
+    std::mutex m_mutex;
     DWORD m_dwTick;
     int64_t m_nPerf;
     int64_t m_nPerfFreq;

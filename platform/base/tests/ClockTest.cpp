@@ -1,5 +1,7 @@
 #include "platform/base/Clock.h"
 
+#include <thread>
+
 #include "platform/base/tests/TestUtil.h"
 
 namespace {
@@ -84,6 +86,25 @@ TEST(Clock, LocalTimeMovesAcrossMidnightWithOffset) {
     GetLocalTime(&st);
     ExpectTime(st, {2012, 2, 29, 0, 0, 0, 3}, "after");
     EXPECT_EQ(st.wMilliseconds, 0);
+}
+
+TEST(Clock, FakeMayBeReadFromAnotherThread) {
+    CScopedFakeClock fake;
+    fake->SetTick(0);
+    std::thread reader([] {
+        DWORD last = 0;
+        for (int i = 0; i < 10000; ++i) {
+            DWORD now = GetTickCount();
+            if (now < last) ADD_FAILURE() << "tick went back";
+            last = now;
+        }
+    });
+    for (int i = 0; i < 10000; ++i) {
+        fake->AdvanceMs(1);
+        fake->AdvanceSeconds(i % 2 ? 0 : -1);  // the wall clock may be set back
+    }
+    reader.join();
+    EXPECT_EQ(GetTickCount(), 10000u);
 }
 
 TEST(Clock, RealClockIsSane) {
