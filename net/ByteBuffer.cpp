@@ -60,15 +60,13 @@ DWORD CByteBuffer::Reserve(DWORD n)
         return 0;
     }
     DWORD nNewCap = (n + kGrowStep - 1) / kGrowStep * kGrowStep;
-    BYTE* pNew = static_cast<BYTE*>(std::malloc(nNewCap));
+    DWORD nLen = GetLength();
+    // realloc keeps the bytes; large blocks are moved by remapping, not copying,
+    // so kilobyte steps stay cheap for a long assembly.
+    BYTE* pNew = static_cast<BYTE*>(std::realloc(m_pData, nNewCap));
     if (pNew == nullptr) {
         return 0;
     }
-    DWORD nLen = GetLength();
-    if (nLen != 0) {
-        std::memcpy(pNew, m_pData, nLen);
-    }
-    std::free(m_pData);
     m_pData = pNew;
     m_pEnd = pNew + nLen;
     m_nCapacity = nNewCap;

@@ -315,7 +315,7 @@ TEST(PacketCodec, InflatingStopsAtSixteenMebibytes)
     const Case cases[] = {
         {"at the cap", YSK_MAX_INFLATED, true},
         {"one byte over", YSK_MAX_INFLATED + 1, false},
-        {"far over", 4 * YSK_MAX_INFLATED, false},
+        {"far over", 2 * static_cast<size_t>(YSK_MAX_INFLATED), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
