@@ -2,9 +2,9 @@
 // edges (file names on disk, terminal, fonts), converted here through iconv.
 //
 // Invalid input policy:
-//  - GbkToUtf8: a byte (or a lead/trail pair) that is not valid GBK becomes
-//    U+FFFD and conversion goes on with the next byte; a lead byte at the end
-//    of the input also becomes U+FFFD.
+//  - GbkToUtf8: at a byte where no valid GBK character starts (0x80, 0xFF, a
+//    lead byte with a bad trail, a lead byte at the end) U+FFFD is written and
+//    conversion goes on with the next byte, so a bad trail byte is read afresh.
 //  - Utf8ToGbk: a character that GBK cannot hold becomes '?'; a malformed UTF-8
 //    byte becomes '?' as well and conversion goes on with the next byte.
 // Neither function ever fails or throws.

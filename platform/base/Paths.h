@@ -3,7 +3,8 @@
 // Shape: GetModuleFileName answers the Linux absolute path of the running
 // program with every '/' turned into '\' (e.g. "\usr\games\mj\client"), in GBK.
 // Code that splits on '\' and joins with '\' then hands the result to
-// MapPathToDisk, which turns it back into the real path.
+// MapPathToDisk, which turns it back into the real path. (A folder name with a
+// character GBK cannot hold comes out with '?' and does not map back.)
 #pragma once
 
 #include <string>
