@@ -2,7 +2,7 @@
 // edges (file names on disk, terminal, fonts), converted here through iconv.
 //
 // Invalid input policy:
-//  - GbkToUtf8: at a byte where no valid GBK character starts (0x80, 0xFF, a
+//  - GbkToUtf8: at a byte where no valid GBK character starts (0xFF, a
 //    lead byte with a bad trail, a lead byte at the end) U+FFFD is written and
 //    conversion goes on with the next byte, so a bad trail byte is read afresh.
 //  - Utf8ToGbk: a character that GBK cannot hold becomes '?'; a malformed UTF-8
