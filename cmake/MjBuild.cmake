@@ -15,7 +15,11 @@ if(MJ_IS_CLANG)
   # the sources (see tools/gbkescape), so every build runs on the same bytes.
   set(MJ_ESC_DIR ${CMAKE_BINARY_DIR}/gbk)
 else()
-  list(APPEND MJ_COMPILE_OPTIONS -finput-charset=UTF-8 -fexec-charset=GBK)
+  # GB18030 encodes every GBK character with the same bytes, and unlike GBK it
+  # can also encode the odd non-GBK character in library headers (<chrono>
+  # holds "µs"), which would otherwise stop the compile.  Our own literals
+  # stay GBK: the clang escaper refuses any character GBK cannot encode.
+  list(APPEND MJ_COMPILE_OPTIONS -finput-charset=UTF-8 -fexec-charset=GB18030)
 endif()
 
 if(MJ_FUZZ)

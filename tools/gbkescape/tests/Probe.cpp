@@ -1,5 +1,7 @@
-// Compiled twice: by GCC with -fexec-charset=GBK, and by clang from the
-// escaped copy.  Both must produce the same bytes.
+// Compiled twice: by GCC with its GBK-compatible execution character set, and
+// by clang from the escaped copy.  Both must produce the same bytes.
+#include <chrono>  // must compile too: the header holds a non-GBK character
+
 #ifndef MJ_PROBE_FN
 #error MJ_PROBE_FN names the function
 #endif
