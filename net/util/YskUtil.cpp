@@ -1,6 +1,5 @@
 #include "net/util/YskUtil.h"
 
-#include <sys/random.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -11,6 +10,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Gbk.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Random.h"
 
 DWORD FloorLog2(int n) {
     DWORD r = 0;
@@ -112,17 +112,7 @@ int64_t GetCurrentSeconds() {
 
 int FillUuidBytes(BYTE* pBuffer, int nCount) {
     if (pBuffer == nullptr || nCount <= 0) return 1;
-    size_t want = static_cast<size_t>(nCount);
-    size_t got = 0;
-    while (got < want) {
-        ssize_t n = getrandom(pBuffer + got, want - got, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return 0;
-        }
-        got += static_cast<size_t>(n);
-    }
-    return 1;
+    return PlatRandomBytes(pBuffer, static_cast<size_t>(nCount)) ? 1 : 0;
 }
 
 int FillRandomIdIfEmpty(char* pszText) {
