@@ -1,0 +1,24 @@
+#include "engine/core/EngineHost.h"
+
+#include <atomic>
+
+namespace {
+
+class CNullHost : public IEngineHost {
+public:
+    BOOL GetClipCursor(RECT* pRect) override {
+        if (pRect) *pRect = RECT{0, 0, 0, 0};
+        return FALSE;
+    }
+    BOOL ClipCursor(const RECT*) override { return FALSE; }
+    BOOL ClientToScreen(HWND, POINT*) override { return FALSE; }
+    BOOL IsMainWindowIconic() override { return FALSE; }
+};
+
+CNullHost g_nullHost;
+std::atomic<IEngineHost*> g_pHost{&g_nullHost};
+
+}  // namespace
+
+void SetEngineHost(IEngineHost* pHost) { g_pHost.store(pHost ? pHost : &g_nullHost); }
+IEngineHost* GetEngineHost() { return g_pHost.load(); }
