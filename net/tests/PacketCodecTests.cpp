@@ -90,7 +90,7 @@ TEST(Aes, BufferPadsToTheNextBlockWithZeros)
         EXPECT_EQ(outLen, n - n % 16 + 16);
         // The last block is the tail followed by zeros, on its own.
         BYTE last[16] = {};
-        std::memcpy(last, in.data() + (n - n % 16), n % 16);
+        if (n % 16 != 0) std::memcpy(last, in.data() + (n - n % 16), n % 16);
         BYTE want[16];
         aes.EncryptBlock(last, want);
         EXPECT_EQ(0, std::memcmp(out.data() + outLen - 16, want, 16));
@@ -98,7 +98,7 @@ TEST(Aes, BufferPadsToTheNextBlockWithZeros)
         std::vector<BYTE> back(outLen);
         DWORD backLen = outLen;
         ASSERT_TRUE(aes.DecryptBuffer(out.data(), outLen, back.data(), &backLen));
-        EXPECT_EQ(0, std::memcmp(back.data(), in.data(), n));
+        EXPECT_EQ(std::vector<BYTE>(back.begin(), back.begin() + n), in);
         for (DWORD i = n; i < outLen; ++i) EXPECT_EQ(back[i], 0) << i;
     }
     BYTE small[16];
@@ -150,7 +150,7 @@ TEST(PacketCodec, EncodedSizes)
         EXPECT_EQ(Words(b.GetData(), 5), (std::vector<DWORD>{c.cipher, c.n + 20, 0, 0, c.encoded - 20}));
         if (c.cipher == 0) {
             EXPECT_EQ(Words(b.GetData() + 20, 5), (std::vector<DWORD>{0, c.n, 0, 0, c.n}));
-            EXPECT_EQ(0, std::memcmp(b.GetData() + 40, msg.data(), c.n));
+            EXPECT_EQ(std::vector<BYTE>(b.GetData() + 40, b.GetData() + 40 + c.n), msg);
         }
         CPacketCodec receiver(kKey, 128, 0, 0);  // decodes by the headers, not its own flags
         ASSERT_TRUE(receiver.Transform(b, YSK_MODE_DECODE));
