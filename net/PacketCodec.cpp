@@ -248,6 +248,12 @@ BOOL ZlibDecompress(const BYTE* pIn, DWORD nLength, CByteBuffer& out, DWORD nMax
                 bOk = FALSE;  // past the cap: a small message may not claim megabytes
                 break;
             }
+            DWORD nNeed = out.GetLength() + nMade;
+            if (nNeed > out.GetCapacity()) {
+                // Doubling keeps a large message from being moved once per portion.
+                DWORD nDouble = out.GetLength() < nMaxOut / 2 ? out.GetLength() * 2 : nMaxOut;
+                out.EnsureCapacity(nDouble > nNeed ? nDouble : nNeed);
+            }
             if (nMade != 0 && out.Append(portion.get(), nMade) != nMade) {
                 bOk = FALSE;
                 break;

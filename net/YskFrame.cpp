@@ -353,6 +353,12 @@ BOOL AddPiece(CByteBuffer& buffer, BOOL bFirst, const YskConnInfo& info, const B
         WriteLog("message too large! len = %lu", UL(buffer.GetLength()));
         return FALSE;
     }
+    // A long message would otherwise move its bytes once per kilobyte.
+    DWORD nNeed = buffer.GetLength() + 4 + nPiece;
+    if (nNeed > buffer.GetCapacity()) {
+        DWORD nDouble = buffer.GetLength() < YSK_MAX_ASSEMBLY / 2 ? buffer.GetLength() * 2 : YSK_MAX_ASSEMBLY;
+        buffer.EnsureCapacity(nDouble > nNeed ? nDouble : nNeed);
+    }
     BYTE* p = buffer.AppendSpace(4 + nPiece);
     if (p == nullptr || (nPiece != 0 && pPiece == nullptr)) {
         return FALSE;
