@@ -19,8 +19,7 @@ const BYTE kBenchKey[16] = {0x61, 0x0B, 0x9E, 0x24, 0xC7, 0x38, 0x5D, 0xF0,
                             0x13, 0xA8, 0x4F, 0xE6, 0x72, 0x89, 0x2C, 0xD5};
 
 // Looks like a game message: small 32-bit numbers and some text.
-std::vector<BYTE> MessageBytes(size_t n)
-{
+std::vector<BYTE> MessageBytes(size_t n) {
     std::vector<BYTE> v(n);
     const char text[] = "player 3 discards 5 tiao; chi peng gang hu ";
     for (size_t i = 0; i < n; ++i) {
@@ -33,8 +32,7 @@ std::vector<BYTE> MessageBytes(size_t n)
     return v;
 }
 
-void BM_CodecEncodeDecode(benchmark::State& state, DWORD dwCipher, DWORD dwZlib)
-{
+void BM_CodecEncodeDecode(benchmark::State& state, DWORD dwCipher, DWORD dwZlib) {
     const size_t n = static_cast<size_t>(state.range(0));
     std::vector<BYTE> msg = MessageBytes(n);
     CPacketCodec codec(kBenchKey, 128, dwCipher, dwZlib);
@@ -52,8 +50,7 @@ void BM_CodecEncodeDecode(benchmark::State& state, DWORD dwCipher, DWORD dwZlib)
 }
 
 // Library floor for the game link: AES-128-ECB both ways over the padded size.
-void BM_BaselineEvpEcb(benchmark::State& state)
-{
+void BM_BaselineEvpEcb(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
     const size_t padded = n + 20 + 20 - (n + 20) % 16 + 16 - 20;  // zlib header + message, padded
     std::vector<BYTE> in(padded, 1);
@@ -76,8 +73,7 @@ void BM_BaselineEvpEcb(benchmark::State& state)
 }
 
 // Library floor for the zlib step: one-shot compress and uncompress.
-void BM_BaselineZlib(benchmark::State& state)
-{
+void BM_BaselineZlib(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
     std::vector<BYTE> msg = MessageBytes(n);
     std::vector<BYTE> packed(compressBound(n));
@@ -93,8 +89,7 @@ void BM_BaselineZlib(benchmark::State& state)
 }
 
 // Message to frames with CRC and back through reassembly and decoding.
-void BM_WirePath(benchmark::State& state)
-{
+void BM_WirePath(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
     std::vector<BYTE> body = MessageBytes(n);
     YskMessage msg = {{0, 222080, {0, 0, 0, 0}}, static_cast<LONG>(n), body.data()};
@@ -121,8 +116,7 @@ void BM_WirePath(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
 }
 
-void BM_Crc32(benchmark::State& state)
-{
+void BM_Crc32(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
     std::vector<BYTE> data = MessageBytes(n);
     for (auto _ : state) {
@@ -131,8 +125,7 @@ void BM_Crc32(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
 }
 
-void BM_BaselineZlibCrc32(benchmark::State& state)
-{
+void BM_BaselineZlibCrc32(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
     std::vector<BYTE> data = MessageBytes(n);
     for (auto _ : state) {
@@ -143,8 +136,7 @@ void BM_BaselineZlibCrc32(benchmark::State& state)
 
 const int kSizes[] = {256, 1024, 4096};
 
-void Sizes(benchmark::internal::Benchmark* b)
-{
+void Sizes(benchmark::internal::Benchmark* b) {
     for (int n : kSizes) b->Arg(n);
 }
 
@@ -159,8 +151,7 @@ BENCHMARK(BM_BaselineZlibCrc32)->Arg(4060)->Arg(1 << 20);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     InitLog(nullptr, LOG_OPT_CRLF);  // no log file from a benchmark
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

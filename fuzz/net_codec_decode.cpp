@@ -15,8 +15,7 @@ const BYTE kFuzzKey[16] = {0x3C, 0x91, 0x0E, 0x77, 0xA4, 0x5B, 0xD2, 0x16,
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool s_bQuiet = (InitLog(nullptr, LOG_OPT_CRLF), true);  // no log files
     (void)s_bQuiet;
     if (size > (1u << 20)) return 0;
@@ -40,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     assembly.Append(pieces.GetData(), pieces.GetLength());
     YskConnInfo connInfo;
     YskMessage msg = {};
-    if (DecodeMessage(assembly.GetData(), assembly.GetLength(), connInfo, msg, kFuzzKey, 128, YSK_STEP_CIPHER, 0,
-                      YSK_MAX_PIECE)) {
+    if (DecodeMessage(assembly.GetData(), assembly.GetLength(), connInfo, msg, kFuzzKey, 128, YSK_STEP_CIPHER,
+                      0, YSK_MAX_PIECE)) {
         if (msg.nBodyLength < 0 || (msg.nBodyLength > 0 && msg.pBody == nullptr)) __builtin_trap();
         volatile BYTE sink = 0;
         for (LONG i = 0; i < msg.nBodyLength; i += 997) sink = sink ^ msg.pBody[i];

@@ -14,19 +14,18 @@ namespace {
 const BYTE kFuzzKey[16] = {0x3C, 0x91, 0x0E, 0x77, 0xA4, 0x5B, 0xD2, 0x16,
                            0x8F, 0x60, 0xC9, 0x2A, 0xF5, 0x43, 0xBE, 0x07};
 
-void Decode(const CByteBuffer& done)
-{
+void Decode(const CByteBuffer& done) {
     YskConnInfo info;
     YskMessage msg = {};
-    if (DecodeMessage(done.GetData(), done.GetLength(), info, msg, kFuzzKey, 128, YSK_STEP_CIPHER, 0, YSK_MAX_PIECE)) {
+    if (DecodeMessage(done.GetData(), done.GetLength(), info, msg, kFuzzKey, 128, YSK_STEP_CIPHER, 0,
+                      YSK_MAX_PIECE)) {
         FreeMessageBody(&msg);
     }
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool s_bQuiet = (InitLog(nullptr, LOG_OPT_CRLF), true);  // no log files
     (void)s_bQuiet;
     if (size < 4 || size > (1u << 20)) return 0;

@@ -7,8 +7,7 @@
 #include "net/ByteBuffer.h"
 #include "net/util/YskUtil.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool s_bQuiet = (InitLog(nullptr, LOG_OPT_CRLF), true);  // no log files
     (void)s_bQuiet;
     if (size < 2 || size > (1u << 20)) return 0;
@@ -30,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int m = SplitPieces(copy, pieces, limit);
     CByteBuffer back;
     if (SplitPackets(pieces, back, limit) != m || back.GetLength() != stream.GetLength()) __builtin_trap();
-    if (back.GetLength() != 0 && std::memcmp(back.GetData(), stream.GetData(), back.GetLength()) != 0) __builtin_trap();
+    if (back.GetLength() != 0 && std::memcmp(back.GetData(), stream.GetData(), back.GetLength()) != 0)
+        __builtin_trap();
     return 0;
 }

@@ -13,18 +13,15 @@ constexpr DWORD kMaxStorage = 0xFFFFFFFFu - (kGrowStep - 1);
 
 }  // namespace
 
-CByteBuffer::~CByteBuffer()
-{
+CByteBuffer::~CByteBuffer() {
     std::free(m_pData);
 }
 
-CByteBuffer::CByteBuffer(CByteBuffer&& other) noexcept
-{
+CByteBuffer::CByteBuffer(CByteBuffer&& other) noexcept {
     Swap(other);
 }
 
-CByteBuffer& CByteBuffer::operator=(CByteBuffer&& other) noexcept
-{
+CByteBuffer& CByteBuffer::operator=(CByteBuffer&& other) noexcept {
     if (this != &other) {
         CByteBuffer empty;
         Swap(empty);
@@ -33,8 +30,7 @@ CByteBuffer& CByteBuffer::operator=(CByteBuffer&& other) noexcept
     return *this;
 }
 
-void CByteBuffer::Swap(CByteBuffer& other) noexcept
-{
+void CByteBuffer::Swap(CByteBuffer& other) noexcept {
     BYTE* pData = m_pData;
     BYTE* pEnd = m_pEnd;
     DWORD nCap = m_nCapacity;
@@ -46,16 +42,14 @@ void CByteBuffer::Swap(CByteBuffer& other) noexcept
     other.m_nCapacity = nCap;
 }
 
-void CByteBuffer::Clear()
-{
+void CByteBuffer::Clear() {
     m_pEnd = m_pData;
     if (m_nCapacity < kGrowStep) {
         Reserve(kGrowStep);
     }
 }
 
-DWORD CByteBuffer::Reserve(DWORD n)
-{
+DWORD CByteBuffer::Reserve(DWORD n) {
     if (n <= m_nCapacity || n > kMaxStorage) {
         return 0;
     }
@@ -73,16 +67,14 @@ DWORD CByteBuffer::Reserve(DWORD n)
     return nNewCap;
 }
 
-BOOL CByteBuffer::EnsureCapacity(DWORD n)
-{
+BOOL CByteBuffer::EnsureCapacity(DWORD n) {
     if (n > GetLength() && n > m_nCapacity) {
         Reserve(n);
     }
     return n <= m_nCapacity ? TRUE : FALSE;
 }
 
-DWORD CByteBuffer::Append(const void* pBytes, DWORD n)
-{
+DWORD CByteBuffer::Append(const void* pBytes, DWORD n) {
     if (n == 0 || pBytes == nullptr) {
         return 0;
     }
@@ -95,8 +87,7 @@ DWORD CByteBuffer::Append(const void* pBytes, DWORD n)
     return n;
 }
 
-BYTE* CByteBuffer::AppendSpace(DWORD n)
-{
+BYTE* CByteBuffer::AppendSpace(DWORD n) {
     DWORD nLen = GetLength();
     if (n > kMaxStorage - nLen || !EnsureCapacity(nLen + n) || m_pData == nullptr) {
         return nullptr;
@@ -106,15 +97,13 @@ BYTE* CByteBuffer::AppendSpace(DWORD n)
     return p;
 }
 
-void CByteBuffer::Truncate(DWORD n)
-{
+void CByteBuffer::Truncate(DWORD n) {
     if (n < GetLength()) {
         m_pEnd = m_pData + n;
     }
 }
 
-DWORD CByteBuffer::Prepend(const void* pBytes, DWORD n)
-{
+DWORD CByteBuffer::Prepend(const void* pBytes, DWORD n) {
     if (n == 0 || pBytes == nullptr) {
         return 0;
     }
@@ -130,8 +119,7 @@ DWORD CByteBuffer::Prepend(const void* pBytes, DWORD n)
     return n;
 }
 
-DWORD CByteBuffer::ReadFront(void* pDst, DWORD n)
-{
+DWORD CByteBuffer::ReadFront(void* pDst, DWORD n) {
     DWORD nLen = GetLength();
     DWORD nTake = n < nLen ? n : nLen;
     if (nTake != 0 && pDst != nullptr) {
@@ -140,8 +128,7 @@ DWORD CByteBuffer::ReadFront(void* pDst, DWORD n)
     return Drop(nTake);
 }
 
-DWORD CByteBuffer::Drop(DWORD n)
-{
+DWORD CByteBuffer::Drop(DWORD n) {
     DWORD nLen = GetLength();
     DWORD nTake = n < nLen ? n : nLen;
     if (nTake == 0) {
@@ -152,8 +139,7 @@ DWORD CByteBuffer::Drop(DWORD n)
     return nTake;
 }
 
-int SplitPieces(CByteBuffer& source, CByteBuffer& pieces, DWORD nLimit)
-{
+int SplitPieces(CByteBuffer& source, CByteBuffer& pieces, DWORD nLimit) {
     pieces.Clear();
     if (nLimit == 0 || nLimit > YSK_MAX_PIECE) {
         // A zero limit would never finish; a larger one overruns the peer's work area.
@@ -182,8 +168,7 @@ int SplitPieces(CByteBuffer& source, CByteBuffer& pieces, DWORD nLimit)
     return static_cast<int>(nCount);
 }
 
-int SplitPackets(CByteBuffer& source, CByteBuffer& stream, DWORD nLimit)
-{
+int SplitPackets(CByteBuffer& source, CByteBuffer& stream, DWORD nLimit) {
     stream.Clear();
     const DWORD nTotal = source.GetLength();
     DWORD nOffset = 0;

@@ -62,14 +62,12 @@ int SplitPieces(CByteBuffer& source, CByteBuffer& pieces, DWORD nLimit);
 int SplitPackets(CByteBuffer& source, CByteBuffer& stream, DWORD nLimit);
 
 // Little-endian words at explicit offsets; callers check the bounds.
-inline DWORD MJ_ReadU32(const BYTE* p)
-{
+inline DWORD MJ_ReadU32(const BYTE* p) {
     return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
            (static_cast<DWORD>(p[3]) << 24);
 }
 
-inline void MJ_WriteU32(BYTE* p, DWORD v)
-{
+inline void MJ_WriteU32(BYTE* p, DWORD v) {
     p[0] = static_cast<BYTE>(v);
     p[1] = static_cast<BYTE>(v >> 8);
     p[2] = static_cast<BYTE>(v >> 16);

@@ -13,8 +13,7 @@ namespace {
 const char kSection[] = "LINK";
 const char kFileName[] = "netlink.ini";
 
-int HexValue(char c)
-{
+int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -22,8 +21,7 @@ int HexValue(char c)
 }
 
 // FALSE for anything but 32 to 256 hex digits in pairs.
-BOOL ParseRow(const char* pszHex, BYTE* pRow)
-{
+BOOL ParseRow(const char* pszHex, BYTE* pRow) {
     size_t n = std::strlen(pszHex);
     if (n < 32 || n > 2 * YSK_KEY_ROW_SIZE || n % 2 != 0) {
         return FALSE;
@@ -39,8 +37,7 @@ BOOL ParseRow(const char* pszHex, BYTE* pRow)
     return TRUE;
 }
 
-BOOL ValidGreeting(const char* psz)
-{
+BOOL ValidGreeting(const char* psz) {
     if (std::strlen(psz) != YSK_GREETING_LENGTH) {
         return FALSE;
     }
@@ -54,18 +51,15 @@ BOOL ValidGreeting(const char* psz)
 
 }  // namespace
 
-CLinkSettings::CLinkSettings()
-{
+CLinkSettings::CLinkSettings() {
     Clear();
 }
 
-CLinkSettings::~CLinkSettings()
-{
+CLinkSettings::~CLinkSettings() {
     Clear();
 }
 
-void CLinkSettings::Clear()
-{
+void CLinkSettings::Clear() {
     OPENSSL_cleanse(m_table, sizeof(m_table));
     OPENSSL_cleanse(m_szGreeting, sizeof(m_szGreeting));
     for (BOOL& b : m_bRowSet) {
@@ -74,8 +68,7 @@ void CLinkSettings::Clear()
     m_bLoaded = FALSE;
 }
 
-CString CLinkSettings::DefaultPath()
-{
+CString CLinkSettings::DefaultPath() {
     CString path;
     GetModuleFolder(path);
     if (path.IsEmpty() || path[path.GetLength() - 1] != '\\') {
@@ -85,8 +78,7 @@ CString CLinkSettings::DefaultPath()
     return path;
 }
 
-BOOL CLinkSettings::Load(const char* pszIniPath)
-{
+BOOL CLinkSettings::Load(const char* pszIniPath) {
     Clear();
     if (pszIniPath == nullptr) {
         return FALSE;
@@ -130,15 +122,13 @@ BOOL CLinkSettings::Load(const char* pszIniPath)
     return TRUE;
 }
 
-const BYTE* CLinkSettings::GetKeyRow(int nRow) const
-{
+const BYTE* CLinkSettings::GetKeyRow(int nRow) const {
     if (nRow < 0 || nRow >= YSK_KEY_ROWS || !m_bRowSet[nRow]) {
         return nullptr;
     }
     return m_table + nRow * YSK_KEY_ROW_SIZE;
 }
 
-DWORD CLinkSettings::GetGreetingLength() const
-{
+DWORD CLinkSettings::GetGreetingLength() const {
     return m_bLoaded ? YSK_GREETING_LENGTH : 0;
 }

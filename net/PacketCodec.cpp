@@ -9,8 +9,7 @@
 
 #include "platform/base/Paths.h"
 
-void WriteStepHeader(BYTE* p, const YskStepHeader& header)
-{
+void WriteStepHeader(BYTE* p, const YskStepHeader& header) {
     MJ_WriteU32(p, header.dwFlags);
     MJ_WriteU32(p + 4, header.dwPlainSize);
     MJ_WriteU32(p + 8, header.dwReserved1);
@@ -18,8 +17,7 @@ void WriteStepHeader(BYTE* p, const YskStepHeader& header)
     MJ_WriteU32(p + 16, header.dwDataSize);
 }
 
-BOOL ReadStepHeader(const BYTE* p, DWORD nLength, YskStepHeader& header)
-{
+BOOL ReadStepHeader(const BYTE* p, DWORD nLength, YskStepHeader& header) {
     if (p == nullptr || nLength < YSK_STEP_HEADER_SIZE) {
         return FALSE;
     }
@@ -33,15 +31,13 @@ BOOL ReadStepHeader(const BYTE* p, DWORD nLength, YskStepHeader& header)
 
 // ---------------------------------------------------------------- AES
 
-CAesCipher::~CAesCipher()
-{
+CAesCipher::~CAesCipher() {
     EVP_CIPHER_CTX_free(m_pEncrypt);
     EVP_CIPHER_CTX_free(m_pDecrypt);
     OPENSSL_cleanse(m_key, sizeof(m_key));
 }
 
-BOOL CAesCipher::SetKey(const BYTE* pKey, DWORD nBits)
-{
+BOOL CAesCipher::SetKey(const BYTE* pKey, DWORD nBits) {
     DWORD nWords = nBits > 256 ? 0 : (nBits + 31) / 32;
     if (pKey == nullptr || (nWords != 4 && nWords != 6 && nWords != 8)) {
         return FALSE;
@@ -57,18 +53,24 @@ BOOL CAesCipher::SetKey(const BYTE* pKey, DWORD nBits)
     return TRUE;
 }
 
-evp_cipher_ctx_st* CAesCipher::Context(bool bEncrypt)
-{
+evp_cipher_ctx_st* CAesCipher::Context(bool bEncrypt) {
     evp_cipher_ctx_st*& pCtx = bEncrypt ? m_pEncrypt : m_pDecrypt;
     if (pCtx != nullptr) {
         return pCtx;
     }
     const EVP_CIPHER* pCipher = nullptr;
     switch (m_nRounds) {
-    case 10: pCipher = EVP_aes_128_ecb(); break;
-    case 12: pCipher = EVP_aes_192_ecb(); break;
-    case 14: pCipher = EVP_aes_256_ecb(); break;
-    default: return nullptr;
+        case 10:
+            pCipher = EVP_aes_128_ecb();
+            break;
+        case 12:
+            pCipher = EVP_aes_192_ecb();
+            break;
+        case 14:
+            pCipher = EVP_aes_256_ecb();
+            break;
+        default:
+            return nullptr;
     }
     EVP_CIPHER_CTX* pNew = EVP_CIPHER_CTX_new();
     if (pNew == nullptr) {
@@ -86,8 +88,7 @@ evp_cipher_ctx_st* CAesCipher::Context(bool bEncrypt)
 namespace {
 
 // Whole blocks only; in and out may be the same buffer.
-BOOL RunBlocks(EVP_CIPHER_CTX* pCtx, const BYTE* pIn, DWORD nLength, BYTE* pOut)
-{
+BOOL RunBlocks(EVP_CIPHER_CTX* pCtx, const BYTE* pIn, DWORD nLength, BYTE* pOut) {
     if (pCtx == nullptr) {
         return FALSE;
     }
@@ -103,18 +104,15 @@ BOOL RunBlocks(EVP_CIPHER_CTX* pCtx, const BYTE* pIn, DWORD nLength, BYTE* pOut)
 
 }  // namespace
 
-BOOL CAesCipher::EncryptBlock(const BYTE* pIn, BYTE* pOut)
-{
+BOOL CAesCipher::EncryptBlock(const BYTE* pIn, BYTE* pOut) {
     return RunBlocks(Context(true), pIn, 16, pOut);
 }
 
-BOOL CAesCipher::DecryptBlock(const BYTE* pIn, BYTE* pOut)
-{
+BOOL CAesCipher::DecryptBlock(const BYTE* pIn, BYTE* pOut) {
     return RunBlocks(Context(false), pIn, 16, pOut);
 }
 
-BOOL CAesCipher::EncryptBuffer(const BYTE* pIn, DWORD nLength, BYTE* pOut, DWORD* pnOutLength)
-{
+BOOL CAesCipher::EncryptBuffer(const BYTE* pIn, DWORD nLength, BYTE* pOut, DWORD* pnOutLength) {
     if (pnOutLength == nullptr || pOut == nullptr || (pIn == nullptr && nLength != 0) ||
         nLength > 0xFFFFFFFFu - 16) {
         return FALSE;
@@ -136,8 +134,7 @@ BOOL CAesCipher::EncryptBuffer(const BYTE* pIn, DWORD nLength, BYTE* pOut, DWORD
     return TRUE;
 }
 
-BOOL CAesCipher::DecryptBuffer(const BYTE* pIn, DWORD nLength, BYTE* pOut, DWORD* pnOutLength)
-{
+BOOL CAesCipher::DecryptBuffer(const BYTE* pIn, DWORD nLength, BYTE* pOut, DWORD* pnOutLength) {
     if (pnOutLength == nullptr || nLength % 16 != 0 || *pnOutLength < nLength ||
         (nLength != 0 && (pIn == nullptr || pOut == nullptr))) {
         return FALSE;
@@ -151,16 +148,14 @@ BOOL CAesCipher::DecryptBuffer(const BYTE* pIn, DWORD nLength, BYTE* pOut, DWORD
 
 // ---------------------------------------------------------------- CRC-32
 
-DWORD CCrc32::Compute(const void* pData, size_t nLength)
-{
+DWORD CCrc32::Compute(const void* pData, size_t nLength) {
     if (pData == nullptr || nLength == 0) {
         return 0;
     }
     return Extend(0, pData, nLength);
 }
 
-DWORD CCrc32::Extend(DWORD dwCrc, const void* pData, size_t nLength)
-{
+DWORD CCrc32::Extend(DWORD dwCrc, const void* pData, size_t nLength) {
     if (pData == nullptr || nLength == 0) {
         return dwCrc;
     }
@@ -178,8 +173,7 @@ constexpr DWORD kInflateOutPortion = 32768;
 
 }  // namespace
 
-BOOL ZlibCompress(const BYTE* pIn, DWORD nLength, CByteBuffer& out)
-{
+BOOL ZlibCompress(const BYTE* pIn, DWORD nLength, CByteBuffer& out) {
     out.Clear();
     if (pIn == nullptr || nLength == 0) {
         return FALSE;
@@ -221,8 +215,7 @@ BOOL ZlibCompress(const BYTE* pIn, DWORD nLength, CByteBuffer& out)
     return TRUE;
 }
 
-BOOL ZlibDecompress(const BYTE* pIn, DWORD nLength, CByteBuffer& out, DWORD nMaxOut)
-{
+BOOL ZlibDecompress(const BYTE* pIn, DWORD nLength, CByteBuffer& out, DWORD nMaxOut) {
     out.Clear();
     if (pIn == nullptr || nLength == 0) {
         return FALSE;
@@ -280,8 +273,7 @@ BOOL ZlibDecompress(const BYTE* pIn, DWORD nLength, CByteBuffer& out, DWORD nMax
     return TRUE;
 }
 
-BOOL CZlibStep::Transform(const BYTE* pIn, DWORD nLength, CByteBuffer& out, DWORD dwFlags)
-{
+BOOL CZlibStep::Transform(const BYTE* pIn, DWORD nLength, CByteBuffer& out, DWORD dwFlags) {
     if ((dwFlags & YSK_STEP_ZLIB) == 0) {
         return FALSE;
     }
@@ -295,8 +287,7 @@ BOOL CZlibStep::Transform(const BYTE* pIn, DWORD nLength, CByteBuffer& out, DWOR
 }
 
 BOOL CCipherStep::Transform(const BYTE* pKey, DWORD nKeyBits, const BYTE* pIn, DWORD nLength, BYTE* pOut,
-                            DWORD* pnOutLength, DWORD dwMode)
-{
+                            DWORD* pnOutLength, DWORD dwMode) {
     if ((dwMode & YSK_STEP_CIPHER) == 0 || pnOutLength == nullptr) {
         return FALSE;
     }
@@ -321,26 +312,24 @@ BOOL CCipherStep::Transform(const BYTE* pKey, DWORD nKeyBits, const BYTE* pIn, D
         return FALSE;
     }
     DWORD nCap = *pnOutLength;
-    return (dwMode & 1) ? aes.EncryptBuffer(pIn, nLength, pOut, &nCap) : aes.DecryptBuffer(pIn, nLength, pOut, &nCap);
+    return (dwMode & 1) ? aes.EncryptBuffer(pIn, nLength, pOut, &nCap)
+                        : aes.DecryptBuffer(pIn, nLength, pOut, &nCap);
 }
 
 // ---------------------------------------------------------------- codec
 
-CPacketCodec::CPacketCodec(const BYTE* pKey, DWORD nKeyBits, DWORD dwCipherFlags, DWORD dwZlibFlags)
-{
+CPacketCodec::CPacketCodec(const BYTE* pKey, DWORD nKeyBits, DWORD dwCipherFlags, DWORD dwZlibFlags) {
     SetParams(pKey, nKeyBits, dwCipherFlags, dwZlibFlags);
 }
 
-void CPacketCodec::SetParams(const BYTE* pKey, DWORD nKeyBits, DWORD dwCipherFlags, DWORD dwZlibFlags)
-{
+void CPacketCodec::SetParams(const BYTE* pKey, DWORD nKeyBits, DWORD dwCipherFlags, DWORD dwZlibFlags) {
     m_pKey = pKey;
     m_nKeyBits = nKeyBits;
     m_dwCipherFlags = dwCipherFlags;
     m_dwZlibFlags = dwZlibFlags;
 }
 
-BOOL CPacketCodec::Transform(CByteBuffer& buffer, int nMode)
-{
+BOOL CPacketCodec::Transform(CByteBuffer& buffer, int nMode) {
     if (nMode != YSK_MODE_ENCODE && nMode != YSK_MODE_DECODE) {
         return FALSE;
     }
@@ -361,8 +350,7 @@ BOOL CPacketCodec::Transform(CByteBuffer& buffer, int nMode)
 namespace {
 
 // Replaces buffer with [header][data]; FALSE (buffer unchanged) without storage.
-BOOL Wrap(CByteBuffer& buffer, DWORD dwFlags, DWORD nPlain, const BYTE* pData, DWORD nData)
-{
+BOOL Wrap(CByteBuffer& buffer, DWORD dwFlags, DWORD nPlain, const BYTE* pData, DWORD nData) {
     CByteBuffer out;
     if (!out.EnsureCapacity(YSK_STEP_HEADER_SIZE + nData)) {
         return FALSE;
@@ -378,8 +366,7 @@ BOOL Wrap(CByteBuffer& buffer, DWORD dwFlags, DWORD nPlain, const BYTE* pData, D
 }
 
 // A step turned off only puts its header in front.
-BOOL WrapPlain(CByteBuffer& buffer)
-{
+BOOL WrapPlain(CByteBuffer& buffer) {
     DWORD n = buffer.GetLength();
     BYTE head[YSK_STEP_HEADER_SIZE];
     WriteStepHeader(head, YskStepHeader{0, n, 0, 0, n});
@@ -388,8 +375,7 @@ BOOL WrapPlain(CByteBuffer& buffer)
 
 }  // namespace
 
-BOOL CPacketCodec::ZlibStep(CByteBuffer& buffer, int nMode)
-{
+BOOL CPacketCodec::ZlibStep(CByteBuffer& buffer, int nMode) {
     if (nMode == YSK_MODE_ENCODE) {
         DWORD n = buffer.GetLength();
         if (m_dwZlibFlags == 0) {
@@ -425,8 +411,7 @@ BOOL CPacketCodec::ZlibStep(CByteBuffer& buffer, int nMode)
     return TRUE;
 }
 
-BOOL CPacketCodec::CipherStep(CByteBuffer& buffer, int nMode)
-{
+BOOL CPacketCodec::CipherStep(CByteBuffer& buffer, int nMode) {
     if (nMode == YSK_MODE_ENCODE) {
         DWORD n = buffer.GetLength();
         if (m_dwCipherFlags == 0) {
@@ -443,8 +428,8 @@ BOOL CPacketCodec::CipherStep(CByteBuffer& buffer, int nMode)
             return FALSE;
         }
         WriteStepHeader(pOut, YskStepHeader{m_dwCipherFlags, n, 0, 0, nSize});
-        if (!m_cipherStep.Transform(m_pKey, m_nKeyBits, buffer.GetData(), n, pOut + YSK_STEP_HEADER_SIZE, &nSize,
-                                    dwMode)) {
+        if (!m_cipherStep.Transform(m_pKey, m_nKeyBits, buffer.GetData(), n, pOut + YSK_STEP_HEADER_SIZE,
+                                    &nSize, dwMode)) {
             return FALSE;
         }
         buffer.Swap(out);
@@ -481,8 +466,7 @@ BOOL CPacketCodec::CipherStep(CByteBuffer& buffer, int nMode)
     return TRUE;
 }
 
-BOOL CPacketCodec::TransformFile(const char* pszSource, const char* pszDest, DWORD nChunk, int nMode)
-{
+BOOL CPacketCodec::TransformFile(const char* pszSource, const char* pszDest, DWORD nChunk, int nMode) {
     if (pszSource == nullptr || pszDest == nullptr) {
         return FALSE;
     }

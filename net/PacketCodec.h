@@ -22,7 +22,7 @@ struct YskStepHeader {
     DWORD dwPlainSize;  // size of the data before this step
     DWORD dwReserved1;
     DWORD dwReserved2;
-    DWORD dwDataSize;   // size of the step data that follows
+    DWORD dwDataSize;  // size of the step data that follows
 };
 static_assert(sizeof(YskStepHeader) == 20, "step header is 20 bytes on the wire");
 constexpr DWORD YSK_STEP_HEADER_SIZE = 20;

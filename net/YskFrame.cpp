@@ -8,13 +8,11 @@
 
 namespace {
 
-unsigned long UL(DWORD v)
-{
+unsigned long UL(DWORD v) {
     return static_cast<unsigned long>(v);
 }
 
-DWORD FrameCrc(const BYTE* pFrame, DWORD nFrameBytes)
-{
+DWORD FrameCrc(const BYTE* pFrame, DWORD nFrameBytes) {
     // The CRC covers the frame with its flag and CRC words taken as 0.
     static const BYTE kZeros[8] = {};
     DWORD dwCrc = CCrc32::Extend(0, pFrame, YSK_FRAME_OFS_CRC_FLAG);
@@ -22,8 +20,7 @@ DWORD FrameCrc(const BYTE* pFrame, DWORD nFrameBytes)
     return CCrc32::Extend(dwCrc, pFrame + YSK_FRAME_OFS_CRC + 4, nFrameBytes - (YSK_FRAME_OFS_CRC + 4));
 }
 
-void WriteConnInfo(BYTE* p, const YskConnInfo& info)
-{
+void WriteConnInfo(BYTE* p, const YskConnInfo& info) {
     MJ_WriteU32(p, info.dwSocket);
     MJ_WriteU32(p + 4, info.dwMsgSeq);
     MJ_WriteU32(p + 8, info.dwNeedReply);
@@ -32,8 +29,7 @@ void WriteConnInfo(BYTE* p, const YskConnInfo& info)
     MJ_WriteU32(p + 20, info.dwReserved[1]);
 }
 
-void ReadConnInfo(const BYTE* p, YskConnInfo& info)
-{
+void ReadConnInfo(const BYTE* p, YskConnInfo& info) {
     info.dwSocket = MJ_ReadU32(p);
     info.dwMsgSeq = MJ_ReadU32(p + 4);
     info.dwNeedReply = MJ_ReadU32(p + 8);
@@ -42,36 +38,33 @@ void ReadConnInfo(const BYTE* p, YskConnInfo& info)
     info.dwReserved[1] = MJ_ReadU32(p + 20);
 }
 
-DWORD EffectiveLimit(DWORD nPieceLimit)
-{
+DWORD EffectiveLimit(DWORD nPieceLimit) {
     return nPieceLimit == 0 || nPieceLimit > YSK_MAX_PIECE ? YSK_MAX_PIECE : nPieceLimit;
 }
 
 }  // namespace
 
-void WriteEnvelope(BYTE* p, const YskPieceEnvelope& env)
-{
-    const DWORD words[13] = {env.dwType,      env.dwPieceSeq,   env.dwCrcFlag,   env.dwCrc,       env.dwReserved1,
-                             env.dwReserved2, env.dwMsgSeq,     env.dwPieceIndex, env.dwLastPiece, env.dwReserved3,
-                             env.dwNeedReply, env.dwReserved4,  env.dwReserved5};
+void WriteEnvelope(BYTE* p, const YskPieceEnvelope& env) {
+    const DWORD words[13] = {env.dwType,      env.dwPieceSeq,  env.dwCrcFlag,   env.dwCrc,
+                             env.dwReserved1, env.dwReserved2, env.dwMsgSeq,    env.dwPieceIndex,
+                             env.dwLastPiece, env.dwReserved3, env.dwNeedReply, env.dwReserved4,
+                             env.dwReserved5};
     for (int i = 0; i < 13; ++i) {
         MJ_WriteU32(p + 4 * i, words[i]);
     }
 }
 
-void ReadEnvelope(const BYTE* p, YskPieceEnvelope& env)
-{
-    DWORD* const fields[13] = {&env.dwType,      &env.dwPieceSeq,  &env.dwCrcFlag,    &env.dwCrc,
-                               &env.dwReserved1, &env.dwReserved2, &env.dwMsgSeq,     &env.dwPieceIndex,
-                               &env.dwLastPiece, &env.dwReserved3, &env.dwNeedReply,  &env.dwReserved4,
+void ReadEnvelope(const BYTE* p, YskPieceEnvelope& env) {
+    DWORD* const fields[13] = {&env.dwType,      &env.dwPieceSeq,  &env.dwCrcFlag,   &env.dwCrc,
+                               &env.dwReserved1, &env.dwReserved2, &env.dwMsgSeq,    &env.dwPieceIndex,
+                               &env.dwLastPiece, &env.dwReserved3, &env.dwNeedReply, &env.dwReserved4,
                                &env.dwReserved5};
     for (int i = 0; i < 13; ++i) {
         *fields[i] = MJ_ReadU32(p + 4 * i);
     }
 }
 
-void FreeMessageBody(YskMessage* pMsg)
-{
+void FreeMessageBody(YskMessage* pMsg) {
     if (pMsg == nullptr) {
         return;
     }
@@ -80,8 +73,7 @@ void FreeMessageBody(YskMessage* pMsg)
     pMsg->nBodyLength = 0;
 }
 
-BOOL BuildFrame(const BYTE* pPiece, DWORD nPiece, const YskPieceEnvelope& env, BOOL bCrc, CByteBuffer& out)
-{
+BOOL BuildFrame(const BYTE* pPiece, DWORD nPiece, const YskPieceEnvelope& env, BOOL bCrc, CByteBuffer& out) {
     if (pPiece == nullptr || nPiece == 0 || nPiece > YSK_MAX_PIECE) {
         return FALSE;
     }
@@ -104,8 +96,7 @@ BOOL BuildFrame(const BYTE* pPiece, DWORD nPiece, const YskPieceEnvelope& env, B
     return TRUE;
 }
 
-BOOL CheckFrame(const BYTE* pFrame, DWORD nAvailable, DWORD nPieceLimit)
-{
+BOOL CheckFrame(const BYTE* pFrame, DWORD nAvailable, DWORD nPieceLimit) {
     if (pFrame == nullptr || nAvailable < 4) {
         return FALSE;
     }
@@ -134,8 +125,7 @@ BOOL CheckFrame(const BYTE* pFrame, DWORD nAvailable, DWORD nPieceLimit)
 }
 
 BOOL ParseFrame(const BYTE* pFrame, DWORD nAvailable, DWORD nPieceLimit, YskPieceEnvelope& env,
-                const BYTE** ppPiece, DWORD* pnPiece)
-{
+                const BYTE** ppPiece, DWORD* pnPiece) {
     if (!CheckFrame(pFrame, nAvailable, nPieceLimit)) {
         return FALSE;
     }
@@ -149,8 +139,8 @@ BOOL ParseFrame(const BYTE* pFrame, DWORD nAvailable, DWORD nPieceLimit, YskPiec
     return TRUE;
 }
 
-BOOL NextPiece(const CByteBuffer& pieces, DWORD* pnOffset, const BYTE** ppPiece, DWORD* pnPiece, BOOL* pbLast)
-{
+BOOL NextPiece(const CByteBuffer& pieces, DWORD* pnOffset, const BYTE** ppPiece, DWORD* pnPiece,
+               BOOL* pbLast) {
     DWORD nTotal = pieces.GetLength();
     DWORD nOffset = *pnOffset;
     if (nOffset > nTotal || nTotal - nOffset < 4) {
@@ -168,8 +158,7 @@ BOOL NextPiece(const CByteBuffer& pieces, DWORD* pnOffset, const BYTE** ppPiece,
 }
 
 BOOL EncodeMessage(const YskMessage& msg, const BYTE* pKey, DWORD nKeyBits, DWORD dwCipherFlags,
-                   DWORD dwZlibFlags, DWORD nPieceLimit, CByteBuffer& pieces)
-{
+                   DWORD dwZlibFlags, DWORD nPieceLimit, CByteBuffer& pieces) {
     if (msg.nBodyLength < 0 || (msg.nBodyLength > 0 && msg.pBody == nullptr)) {
         return FALSE;
     }
@@ -196,8 +185,7 @@ BOOL EncodeMessage(const YskMessage& msg, const BYTE* pKey, DWORD nKeyBits, DWOR
 }
 
 BOOL BuildMessageFrames(const CByteBuffer& pieces, DWORD dwType, DWORD dwMsgSeq, DWORD* pdwPieceSeq,
-                        BOOL bNeedReply, BOOL bCrc, CByteBuffer& out)
-{
+                        BOOL bNeedReply, BOOL bCrc, CByteBuffer& out) {
     if (pdwPieceSeq == nullptr) {
         return FALSE;
     }
@@ -225,8 +213,7 @@ BOOL BuildMessageFrames(const CByteBuffer& pieces, DWORD dwType, DWORD dwMsgSeq,
 }
 
 BOOL DecodeMessage(const BYTE* pData, DWORD nLength, YskConnInfo& info, YskMessage& msg, const BYTE* pKey,
-                   DWORD nKeyBits, DWORD dwCipherFlags, DWORD dwZlibFlags, DWORD nPieceLimit)
-{
+                   DWORD nKeyBits, DWORD dwCipherFlags, DWORD dwZlibFlags, DWORD nPieceLimit) {
     if (pData == nullptr || nLength < YSK_CONN_INFO_SIZE) {
         WriteLog("message dropped: no connection info, len = %lu", UL(nLength));
         return FALSE;
@@ -235,7 +222,8 @@ BOOL DecodeMessage(const BYTE* pData, DWORD nLength, YskConnInfo& info, YskMessa
     ReadConnInfo(pData, tmpInfo);
     CByteBuffer list;
     CByteBuffer joined;
-    if (nLength > YSK_CONN_INFO_SIZE && list.Append(pData + YSK_CONN_INFO_SIZE, nLength - YSK_CONN_INFO_SIZE) == 0) {
+    if (nLength > YSK_CONN_INFO_SIZE &&
+        list.Append(pData + YSK_CONN_INFO_SIZE, nLength - YSK_CONN_INFO_SIZE) == 0) {
         WriteLog("message dropped: no memory, len = %lu", UL(nLength));
         return FALSE;
     }
@@ -283,22 +271,19 @@ BOOL DecodeMessage(const BYTE* pData, DWORD nLength, YskConnInfo& info, YskMessa
 
 CYskAssembler::CYskAssembler(DWORD nPieceLimit) : m_nPieceLimit(EffectiveLimit(nPieceLimit)) {}
 
-void CYskAssembler::SetConnection(DWORD dwSocket, DWORD dwTag)
-{
+void CYskAssembler::SetConnection(DWORD dwSocket, DWORD dwTag) {
     m_dwSocket = dwSocket;
     m_dwTag = dwTag;
 }
 
-void CYskAssembler::SetAwaitedReply(DWORD dwSeq)
-{
+void CYskAssembler::SetAwaitedReply(DWORD dwSeq) {
     CCsGuard guard(m_csReply);
     m_dwReplySeq = dwSeq;
     m_dwReplyIndex = 0;
     m_reply.Clear();
 }
 
-void CYskAssembler::GetAwaitedReply(DWORD* pdwSeq, DWORD* pdwLast)
-{
+void CYskAssembler::GetAwaitedReply(DWORD* pdwSeq, DWORD* pdwLast) {
     CCsGuard guard(m_csReply);
     if (pdwSeq != nullptr) {
         *pdwSeq = m_dwReplySeq;
@@ -308,8 +293,7 @@ void CYskAssembler::GetAwaitedReply(DWORD* pdwSeq, DWORD* pdwLast)
     }
 }
 
-int CYskAssembler::TakeFrame(const BYTE* pFrame, DWORD nAvailable, CByteBuffer& done)
-{
+int CYskAssembler::TakeFrame(const BYTE* pFrame, DWORD nAvailable, CByteBuffer& done) {
     YskPieceEnvelope env;
     const BYTE* pPiece = nullptr;
     DWORD nPiece = 0;
@@ -319,8 +303,8 @@ int CYskAssembler::TakeFrame(const BYTE* pFrame, DWORD nAvailable, CByteBuffer& 
     return TakePiece(env, pPiece, nPiece, done);
 }
 
-int CYskAssembler::TakePiece(const YskPieceEnvelope& env, const BYTE* pPiece, DWORD nPiece, CByteBuffer& done)
-{
+int CYskAssembler::TakePiece(const YskPieceEnvelope& env, const BYTE* pPiece, DWORD nPiece,
+                             CByteBuffer& done) {
     if (env.dwMsgSeq < 1 || env.dwPieceIndex < 1) {
         WriteLog("piece rejected! type = %lu msg = %lu index = %lu", UL(env.dwType), UL(env.dwMsgSeq),
                  UL(env.dwPieceIndex));
@@ -339,8 +323,7 @@ int CYskAssembler::TakePiece(const YskPieceEnvelope& env, const BYTE* pPiece, DW
 namespace {
 
 // Adds [u32 P][P bytes]; the first piece starts the buffer with the info.
-BOOL AddPiece(CByteBuffer& buffer, BOOL bFirst, const YskConnInfo& info, const BYTE* pPiece, DWORD nPiece)
-{
+BOOL AddPiece(CByteBuffer& buffer, BOOL bFirst, const YskConnInfo& info, const BYTE* pPiece, DWORD nPiece) {
     if (bFirst) {
         buffer.Clear();
         BYTE* p = buffer.AppendSpace(YSK_CONN_INFO_SIZE);
@@ -372,16 +355,14 @@ BOOL AddPiece(CByteBuffer& buffer, BOOL bFirst, const YskConnInfo& info, const B
 
 }  // namespace
 
-void CYskAssembler::AbandonMessage()
-{
+void CYskAssembler::AbandonMessage() {
     m_dwMsgSeq = 0;
     m_dwMsgIndex = 0;
     m_message.Clear();
 }
 
 int CYskAssembler::TakeMessagePiece(const YskPieceEnvelope& env, const BYTE* pPiece, DWORD nPiece,
-                                    CByteBuffer& done)
-{
+                                    CByteBuffer& done) {
     const DWORD dwSeq = env.dwMsgSeq;
     const DWORD dwIndex = env.dwPieceIndex;
     if (m_dwMsgSeq == 0) {
@@ -412,8 +393,8 @@ int CYskAssembler::TakeMessagePiece(const YskPieceEnvelope& env, const BYTE* pPi
     return YSK_PIECE_MESSAGE_DONE;
 }
 
-int CYskAssembler::TakeReplyPiece(const YskPieceEnvelope& env, const BYTE* pPiece, DWORD nPiece, CByteBuffer& done)
-{
+int CYskAssembler::TakeReplyPiece(const YskPieceEnvelope& env, const BYTE* pPiece, DWORD nPiece,
+                                  CByteBuffer& done) {
     CCsGuard guard(m_csReply);
     const DWORD dwSeq = env.dwMsgSeq;
     const DWORD dwIndex = env.dwPieceIndex;

@@ -23,10 +23,10 @@ constexpr DWORD YSK_MAX_MESSAGE = 16u << 20;
 constexpr DWORD YSK_MAX_ASSEMBLY = YSK_MAX_MESSAGE + (1u << 20);
 
 struct YskPieceEnvelope {
-    DWORD dwType;        // YSK_PIECE_MESSAGE or YSK_PIECE_REPLY
-    DWORD dwPieceSeq;    // every piece sent on the connection, from 1
-    DWORD dwCrcFlag;     // 1 when dwCrc holds the frame's CRC-32
-    DWORD dwCrc;         // over the whole frame with this word and the flag at 0
+    DWORD dwType;      // YSK_PIECE_MESSAGE or YSK_PIECE_REPLY
+    DWORD dwPieceSeq;  // every piece sent on the connection, from 1
+    DWORD dwCrcFlag;   // 1 when dwCrc holds the frame's CRC-32
+    DWORD dwCrc;       // over the whole frame with this word and the flag at 0
     DWORD dwReserved1;
     DWORD dwReserved2;
     DWORD dwMsgSeq;      // every message sent, from 1; a reply carries the request's
@@ -90,7 +90,8 @@ BOOL ParseFrame(const BYTE* pFrame, DWORD nAvailable, DWORD nPieceLimit, YskPiec
 // Walks a piece list: the piece at *pnOffset, advancing it. *pbLast is set
 // when fewer than 5 bytes of the list remain behind the piece. FALSE at the
 // end of the list or when a record runs past it.
-BOOL NextPiece(const CByteBuffer& pieces, DWORD* pnOffset, const BYTE** ppPiece, DWORD* pnPiece, BOOL* pbLast);
+BOOL NextPiece(const CByteBuffer& pieces, DWORD* pnOffset, const BYTE** ppPiece, DWORD* pnPiece,
+               BOOL* pbLast);
 
 // [header][body length][body] through the codec, cut into a piece list.
 BOOL EncodeMessage(const YskMessage& msg, const BYTE* pKey, DWORD nKeyBits, DWORD dwCipherFlags,
@@ -110,11 +111,11 @@ BOOL DecodeMessage(const BYTE* pData, DWORD nLength, YskConnInfo& info, YskMessa
                    DWORD nKeyBits, DWORD dwCipherFlags, DWORD dwZlibFlags, DWORD nPieceLimit);
 
 enum YskPieceResult {
-    YSK_PIECE_REJECTED = -1,    // breaks a rule: the connection reports an error
-    YSK_PIECE_IGNORED = 0,      // dropped by the rules (late, stray, abandoned)
+    YSK_PIECE_REJECTED = -1,  // breaks a rule: the connection reports an error
+    YSK_PIECE_IGNORED = 0,    // dropped by the rules (late, stray, abandoned)
     YSK_PIECE_TAKEN = 1,
-    YSK_PIECE_MESSAGE_DONE = 2, // the assembled message was handed out
-    YSK_PIECE_REPLY_DONE = 3,   // the assembled reply was handed out
+    YSK_PIECE_MESSAGE_DONE = 2,  // the assembled message was handed out
+    YSK_PIECE_REPLY_DONE = 3,    // the assembled reply was handed out
 };
 
 // Reassembly state of one connection record: one message and one reply under
@@ -156,7 +157,7 @@ private:
     CByteBuffer m_message;
 
     CCriticalSection m_csReply;
-    DWORD m_dwReplySeq = 0;    // awaited reply, 0 when none
+    DWORD m_dwReplySeq = 0;  // awaited reply, 0 when none
     DWORD m_dwReplyIndex = 0;
     CByteBuffer m_reply;
 };

@@ -9,8 +9,7 @@ using namespace nettest;
 
 namespace {
 
-TEST(ByteBuffer, GrowsInWholeKilobytesAndNeverShrinks)
-{
+TEST(ByteBuffer, GrowsInWholeKilobytesAndNeverShrinks) {
     struct Case {
         DWORD append;    // bytes appended in this step
         DWORD capacity;  // capacity afterwards
@@ -34,8 +33,7 @@ TEST(ByteBuffer, GrowsInWholeKilobytesAndNeverShrinks)
     EXPECT_EQ(b.GetCapacity(), 7168u);
 }
 
-TEST(ByteBuffer, OneByteAtATimeReallocatesOncePerKilobyte)
-{
+TEST(ByteBuffer, OneByteAtATimeReallocatesOncePerKilobyte) {
     CByteBuffer b;
     int growths = 0;
     DWORD last = 0;
@@ -52,8 +50,7 @@ TEST(ByteBuffer, OneByteAtATimeReallocatesOncePerKilobyte)
     for (DWORD i = 0; i < 3000; ++i) ASSERT_EQ(*b.At(i), static_cast<BYTE>(i));
 }
 
-TEST(ByteBuffer, ReserveAndEnsureCapacity)
-{
+TEST(ByteBuffer, ReserveAndEnsureCapacity) {
     CByteBuffer b;
     EXPECT_EQ(b.Reserve(0), 0u);
     EXPECT_EQ(b.Reserve(1500), 2048u);
@@ -67,8 +64,7 @@ TEST(ByteBuffer, ReserveAndEnsureCapacity)
     EXPECT_EQ(b.GetCapacity(), 3072u);
 }
 
-TEST(ByteBuffer, ClearKeepsStorageOfAtLeastOneKilobyte)
-{
+TEST(ByteBuffer, ClearKeepsStorageOfAtLeastOneKilobyte) {
     CByteBuffer b;
     b.Clear();
     EXPECT_EQ(b.GetLength(), 0u);
@@ -76,8 +72,7 @@ TEST(ByteBuffer, ClearKeepsStorageOfAtLeastOneKilobyte)
     EXPECT_NE(b.GetData(), nullptr);
 }
 
-TEST(ByteBuffer, FrontOperations)
-{
+TEST(ByteBuffer, FrontOperations) {
     const std::vector<BYTE> abc = {'a', 'b', 'c', 'd', 'e'};
     struct Case {
         const char* name;
@@ -107,8 +102,7 @@ TEST(ByteBuffer, FrontOperations)
     }
 }
 
-TEST(ByteBuffer, PrependPutsBytesInFront)
-{
+TEST(ByteBuffer, PrependPutsBytesInFront) {
     CByteBuffer a;
     CByteBuffer p;
     const BYTE x[] = {1, 2, 3};
@@ -126,8 +120,7 @@ TEST(ByteBuffer, PrependPutsBytesInFront)
     EXPECT_EQ(p.GetCapacity(), 2048u);
 }
 
-TEST(ByteBuffer, NothingToAppendChangesNothing)
-{
+TEST(ByteBuffer, NothingToAppendChangesNothing) {
     CByteBuffer b;
     EXPECT_EQ(b.Append(nullptr, 10), 0u);
     EXPECT_EQ(b.Prepend(nullptr, 10), 0u);
@@ -135,8 +128,7 @@ TEST(ByteBuffer, NothingToAppendChangesNothing)
     EXPECT_EQ(b.GetCapacity(), 0u);
 }
 
-std::vector<DWORD> RecordLengths(const CByteBuffer& list)
-{
+std::vector<DWORD> RecordLengths(const CByteBuffer& list) {
     std::vector<DWORD> out;
     DWORD off = 0;
     while (off + 4 <= list.GetLength()) {
@@ -148,8 +140,7 @@ std::vector<DWORD> RecordLengths(const CByteBuffer& list)
     return out;
 }
 
-TEST(SplitPieces, CutsIntoLimitSizedRecords)
-{
+TEST(SplitPieces, CutsIntoLimitSizedRecords) {
     struct Case {
         DWORD size;
         DWORD limit;
@@ -181,8 +172,7 @@ TEST(SplitPieces, CutsIntoLimitSizedRecords)
     }
 }
 
-TEST(SplitPieces, RefusesALimitOutsideTheWorkArea)
-{
+TEST(SplitPieces, RefusesALimitOutsideTheWorkArea) {
     CLogCapture log;
     for (DWORD limit : {0u, 4001u}) {
         SCOPED_TRACE(limit);
@@ -193,12 +183,12 @@ TEST(SplitPieces, RefusesALimitOutsideTheWorkArea)
         EXPECT_EQ(SplitPieces(src, list, limit), 0);
         EXPECT_EQ(src.GetLength(), 10u);  // nothing taken
         EXPECT_EQ(list.GetLength(), 0u);
-        EXPECT_EQ(log.Lines(), std::vector<std::string>{"piece limit error! limit = " + std::to_string(limit)});
+        EXPECT_EQ(log.Lines(),
+                  std::vector<std::string>{"piece limit error! limit = " + std::to_string(limit)});
     }
 }
 
-TEST(SplitPackets, BrokenListsFailWithTheirLogLine)
-{
+TEST(SplitPackets, BrokenListsFailWithTheirLogLine) {
     struct Case {
         const char* name;
         std::vector<BYTE> list;
@@ -236,8 +226,7 @@ TEST(SplitPackets, BrokenListsFailWithTheirLogLine)
     }
 }
 
-TEST(SplitPackets, CountsEmptyRecordsAndLeavesAShortTail)
-{
+TEST(SplitPackets, CountsEmptyRecordsAndLeavesAShortTail) {
     std::vector<BYTE> list;
     PutU32(list, 0);
     PutU32(list, 2);

@@ -18,8 +18,7 @@ const char kRow2[] = "F0E1D2C3B4A5968778695A4B3C2D1E0F00112233445566778899AABBCC
 
 class LinkSettingsTest : public ::testing::Test {
 protected:
-    void Write(const std::string& body)
-    {
+    void Write(const std::string& body) {
         std::ofstream out(Path(), std::ios::binary);
         out << body;
     }
@@ -28,9 +27,9 @@ protected:
     CLogCapture m_log;
 };
 
-TEST_F(LinkSettingsTest, LoadsGreetingAndRows)
-{
-    Write(std::string("[LINK]\r\nGreeting=") + kGreeting + "\r\nKey0=" + kRow0 + "\r\nKey2 = " + kRow2 + "\r\n");
+TEST_F(LinkSettingsTest, LoadsGreetingAndRows) {
+    Write(std::string("[LINK]\r\nGreeting=") + kGreeting + "\r\nKey0=" + kRow0 + "\r\nKey2 = " + kRow2 +
+          "\r\n");
     CLinkSettings s;
     // The program folder's file is the default.
     ASSERT_TRUE(s.Load(CLinkSettings::DefaultPath()));
@@ -54,8 +53,7 @@ TEST_F(LinkSettingsTest, LoadsGreetingAndRows)
     EXPECT_TRUE(m_log.Lines().empty());
 }
 
-TEST_F(LinkSettingsTest, BadSettingsLoadNothingAndNameTheKey)
-{
+TEST_F(LinkSettingsTest, BadSettingsLoadNothingAndNameTheKey) {
     const std::string g = std::string("Greeting=") + kGreeting + "\n";
     const std::string k0 = std::string("Key0=") + kRow0 + "\n";
     struct Case {
@@ -102,8 +100,7 @@ TEST_F(LinkSettingsTest, BadSettingsLoadNothingAndNameTheKey)
     }
 }
 
-TEST_F(LinkSettingsTest, LongestRowFillsItsPlace)
-{
+TEST_F(LinkSettingsTest, LongestRowFillsItsPlace) {
     std::string hex;
     for (int i = 0; i < 128; ++i) {
         char two[3];

@@ -24,8 +24,7 @@ namespace fs = std::filesystem;
 // there on a fixed day, so a test can read the lines it caused.
 class CLogCapture {
 public:
-    CLogCapture()
-    {
+    CLogCapture() {
         char tmpl[] = "/tmp/nettestXXXXXX";
         if (mkdtemp(tmpl) != nullptr) {
             m_dir = tmpl;
@@ -34,8 +33,7 @@ public:
         m_clock->SetLocalTime(2024, 3, 1, 12, 0, 0);
         InitLog("NetTest", LOG_OPT_CRLF | LOG_OPT_FILE);
     }
-    ~CLogCapture()
-    {
+    ~CLogCapture() {
         InitLog("YskLog", LOG_OPT_CRLF);  // no file: tests leave nothing behind
         SetModuleFolderForTests(nullptr);
         std::error_code ec;
@@ -46,14 +44,12 @@ public:
 
     const fs::path& Dir() const { return m_dir; }
 
-    std::string Text() const
-    {
+    std::string Text() const {
         std::ifstream in(m_dir / "NetTest20240301.log", std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     // Message parts of the lines, without date and time.
-    std::vector<std::string> Lines() const
-    {
+    std::vector<std::string> Lines() const {
         std::vector<std::string> out;
         std::string text = Text();
         size_t start = 0;
@@ -67,8 +63,7 @@ public:
         }
         return out;
     }
-    void Reset()
-    {
+    void Reset() {
         std::error_code ec;
         fs::remove(m_dir / "NetTest20240301.log", ec);
     }
@@ -78,13 +73,11 @@ private:
     fs::path m_dir;
 };
 
-inline std::vector<BYTE> Bytes(const CByteBuffer& b)
-{
+inline std::vector<BYTE> Bytes(const CByteBuffer& b) {
     return std::vector<BYTE>(b.GetData(), b.GetData() + b.GetLength());
 }
 
-inline std::vector<BYTE> Pattern(size_t n, unsigned seed = 1)
-{
+inline std::vector<BYTE> Pattern(size_t n, unsigned seed = 1) {
     std::vector<BYTE> v(n);
     unsigned x = seed * 2654435761u + 1;
     for (size_t i = 0; i < n; ++i) {
@@ -94,13 +87,11 @@ inline std::vector<BYTE> Pattern(size_t n, unsigned seed = 1)
     return v;
 }
 
-inline void Put(CByteBuffer& b, const std::vector<BYTE>& v)
-{
+inline void Put(CByteBuffer& b, const std::vector<BYTE>& v) {
     if (!v.empty()) b.Append(v.data(), static_cast<DWORD>(v.size()));
 }
 
-inline void PutU32(std::vector<BYTE>& v, DWORD w)
-{
+inline void PutU32(std::vector<BYTE>& v, DWORD w) {
     for (int i = 0; i < 4; ++i) v.push_back(static_cast<BYTE>(w >> (8 * i)));
 }
 

@@ -15,22 +15,20 @@ namespace {
 const BYTE kKey[16] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87,
                        0x98, 0xA9, 0xBA, 0xCB, 0xDC, 0xED, 0xFE, 0x0F};
 
-std::vector<BYTE> Hex(const char* s)
-{
+std::vector<BYTE> Hex(const char* s) {
     std::vector<BYTE> v;
-    for (size_t i = 0; s[i] && s[i + 1]; i += 2) v.push_back(static_cast<BYTE>(std::stoi(std::string(s + i, 2), nullptr, 16)));
+    for (size_t i = 0; s[i] && s[i + 1]; i += 2)
+        v.push_back(static_cast<BYTE>(std::stoi(std::string(s + i, 2), nullptr, 16)));
     return v;
 }
 
-std::vector<DWORD> Words(const BYTE* p, int n)
-{
+std::vector<DWORD> Words(const BYTE* p, int n) {
     std::vector<DWORD> w;
     for (int i = 0; i < n; ++i) w.push_back(MJ_ReadU32(p + 4 * i));
     return w;
 }
 
-TEST(Aes, Fips197KnownAnswers)
-{
+TEST(Aes, Fips197KnownAnswers) {
     struct Case {
         const char* name;
         const char* key;
@@ -42,8 +40,8 @@ TEST(Aes, Fips197KnownAnswers)
          "3925841d02dc09fbdc118597196a0b32"},
         {"C.1 AES-128", "000102030405060708090a0b0c0d0e0f", "00112233445566778899aabbccddeeff",
          "69c4e0d86a7b0430d8cdb78070b4c55a"},
-        {"C.2 AES-192", "000102030405060708090a0b0c0d0e0f1011121314151617", "00112233445566778899aabbccddeeff",
-         "dda97ca4864cdfe06eaf70a0ec0d7191"},
+        {"C.2 AES-192", "000102030405060708090a0b0c0d0e0f1011121314151617",
+         "00112233445566778899aabbccddeeff", "dda97ca4864cdfe06eaf70a0ec0d7191"},
         {"C.3 AES-256", "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f",
          "00112233445566778899aabbccddeeff", "8ea2b7ca516745bfeafc49904b496089"},
     };
@@ -63,8 +61,7 @@ TEST(Aes, Fips197KnownAnswers)
     }
 }
 
-TEST(Aes, KeyLengthsOtherThanFourSixOrEightWordsAreRefused)
-{
+TEST(Aes, KeyLengthsOtherThanFourSixOrEightWordsAreRefused) {
     BYTE key[32] = {};
     CAesCipher aes;
     for (DWORD bits : {0u, 64u, 160u, 288u}) {
@@ -77,8 +74,7 @@ TEST(Aes, KeyLengthsOtherThanFourSixOrEightWordsAreRefused)
     EXPECT_FALSE(unset.EncryptBlock(block, block));
 }
 
-TEST(Aes, BufferPadsToTheNextBlockWithZeros)
-{
+TEST(Aes, BufferPadsToTheNextBlockWithZeros) {
     CAesCipher aes;
     ASSERT_TRUE(aes.SetKey(kKey, 128));
     for (DWORD n : {0u, 1u, 15u, 16u, 17u, 100u}) {
@@ -108,8 +104,7 @@ TEST(Aes, BufferPadsToTheNextBlockWithZeros)
     EXPECT_FALSE(aes.DecryptBuffer(small, 15, small, &cap));  // not whole blocks
 }
 
-TEST(Crc32, MatchesTheReflectedCrc)
-{
+TEST(Crc32, MatchesTheReflectedCrc) {
     const char* text = "123456789";
     EXPECT_EQ(CCrc32::Compute(text, 9), 0xCBF43926u);
     EXPECT_EQ(CCrc32::Compute(nullptr, 9), 0u);
@@ -128,8 +123,7 @@ struct SizeCase {
     DWORD encoded;
 };
 
-TEST(PacketCodec, EncodedSizes)
-{
+TEST(PacketCodec, EncodedSizes) {
     const SizeCase cases[] = {
         {"both off, empty", 0, 0, 0, 40},
         {"both off", 0, 0, 100, 140},
@@ -158,8 +152,7 @@ TEST(PacketCodec, EncodedSizes)
     }
 }
 
-TEST(PacketCodec, ZlibStepCompressesWithSyncFlushOnly)
-{
+TEST(PacketCodec, ZlibStepCompressesWithSyncFlushOnly) {
     std::string text;
     for (int i = 0; i < 200; ++i) text += "chi peng gang hu ";
     CByteBuffer b;
@@ -178,10 +171,10 @@ TEST(PacketCodec, ZlibStepCompressesWithSyncFlushOnly)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.GetData()), b.GetLength()), text);
 }
 
-TEST(PacketCodec, RoundTripsOnEverySetting)
-{
+TEST(PacketCodec, RoundTripsOnEverySetting) {
     const DWORD sizes[] = {1, 27, 100, 4000, 70000};
-    const DWORD settings[][2] = {{0, 0}, {YSK_STEP_CIPHER, 0}, {0, YSK_STEP_ZLIB}, {YSK_STEP_CIPHER, YSK_STEP_ZLIB}};
+    const DWORD settings[][2] = {
+        {0, 0}, {YSK_STEP_CIPHER, 0}, {0, YSK_STEP_ZLIB}, {YSK_STEP_CIPHER, YSK_STEP_ZLIB}};
     for (const auto& s : settings) {
         for (DWORD n : sizes) {
             SCOPED_TRACE(std::to_string(s[0]) + "/" + std::to_string(s[1]) + " n=" + std::to_string(n));
@@ -197,8 +190,7 @@ TEST(PacketCodec, RoundTripsOnEverySetting)
     }
 }
 
-TEST(PacketCodec, FailedCompressionFallsBackToAPlainStep)
-{
+TEST(PacketCodec, FailedCompressionFallsBackToAPlainStep) {
     struct Case {
         const char* name;
         DWORD zlib;
@@ -224,8 +216,7 @@ TEST(PacketCodec, FailedCompressionFallsBackToAPlainStep)
 }
 
 // A game-link message with its outer header changed by fn.
-std::vector<BYTE> Tampered(void (*fn)(std::vector<BYTE>&))
-{
+std::vector<BYTE> Tampered(void (*fn)(std::vector<BYTE>&)) {
     CByteBuffer b;
     Put(b, Pattern(100));
     CPacketCodec codec(kKey, 128, YSK_STEP_CIPHER, 0);
@@ -235,15 +226,16 @@ std::vector<BYTE> Tampered(void (*fn)(std::vector<BYTE>&))
     return v;
 }
 
-TEST(PacketCodec, BrokenCipherStepsFailAndLeaveTheBuffer)
-{
+TEST(PacketCodec, BrokenCipherStepsFailAndLeaveTheBuffer) {
     struct Case {
         const char* name;
         std::vector<BYTE> data;
     };
     const Case cases[] = {
-        {"size word one more", Tampered([](std::vector<BYTE>& v) { MJ_WriteU32(&v[16], MJ_ReadU32(&v[16]) + 1); })},
-        {"size word one less", Tampered([](std::vector<BYTE>& v) { MJ_WriteU32(&v[16], MJ_ReadU32(&v[16]) - 1); })},
+        {"size word one more",
+         Tampered([](std::vector<BYTE>& v) { MJ_WriteU32(&v[16], MJ_ReadU32(&v[16]) + 1); })},
+        {"size word one less",
+         Tampered([](std::vector<BYTE>& v) { MJ_WriteU32(&v[16], MJ_ReadU32(&v[16]) - 1); })},
         {"a byte missing", Tampered([](std::vector<BYTE>& v) { v.pop_back(); })},
         {"a byte more", Tampered([](std::vector<BYTE>& v) { v.push_back(0); })},
         {"plain size above the data", Tampered([](std::vector<BYTE>& v) { MJ_WriteU32(&v[4], 129); })},
@@ -251,7 +243,8 @@ TEST(PacketCodec, BrokenCipherStepsFailAndLeaveTheBuffer)
              v.pop_back();
              MJ_WriteU32(&v[16], 127);
          })},
-        {"zlib flag in the cipher header", Tampered([](std::vector<BYTE>& v) { MJ_WriteU32(&v[0], YSK_STEP_ZLIB); })},
+        {"zlib flag in the cipher header",
+         Tampered([](std::vector<BYTE>& v) { MJ_WriteU32(&v[0], YSK_STEP_ZLIB); })},
         {"shorter than a header", std::vector<BYTE>(19, 0)},
         {"empty", {}},
     };
@@ -265,8 +258,7 @@ TEST(PacketCodec, BrokenCipherStepsFailAndLeaveTheBuffer)
     }
 }
 
-TEST(PacketCodec, PeerFlagBitsDoNotChooseTheDirection)
-{
+TEST(PacketCodec, PeerFlagBitsDoNotChooseTheDirection) {
     // Bit 1 in a received header would have meant "encipher" to the step.
     std::vector<BYTE> v = Tampered([](std::vector<BYTE>& b) { MJ_WriteU32(&b[0], YSK_STEP_CIPHER | 1); });
     CByteBuffer b;
@@ -276,8 +268,7 @@ TEST(PacketCodec, PeerFlagBitsDoNotChooseTheDirection)
     EXPECT_EQ(Bytes(b), Pattern(100));
 }
 
-TEST(PacketCodec, CipherNeedsAKey)
-{
+TEST(PacketCodec, CipherNeedsAKey) {
     CByteBuffer b;
     Put(b, Pattern(10));
     CPacketCodec codec(nullptr, 128, YSK_STEP_CIPHER, 0);
@@ -287,8 +278,7 @@ TEST(PacketCodec, CipherNeedsAKey)
 }
 
 // [zlib header][raw stream] as a zlib step of a decoder would see it.
-CByteBuffer ZlibStepOf(const std::vector<BYTE>& stream, DWORD plain)
-{
+CByteBuffer ZlibStepOf(const std::vector<BYTE>& stream, DWORD plain) {
     CByteBuffer b;
     BYTE head[20];
     WriteStepHeader(head, YskStepHeader{YSK_STEP_ZLIB, plain, 0, 0, static_cast<DWORD>(stream.size())});
@@ -297,16 +287,14 @@ CByteBuffer ZlibStepOf(const std::vector<BYTE>& stream, DWORD plain)
     return b;
 }
 
-std::vector<BYTE> Deflated(size_t zeros)
-{
+std::vector<BYTE> Deflated(size_t zeros) {
     std::vector<BYTE> in(zeros, 0);
     CByteBuffer out;
     EXPECT_TRUE(ZlibCompress(in.data(), static_cast<DWORD>(in.size()), out));
     return Bytes(out);
 }
 
-TEST(PacketCodec, InflatingStopsAtSixteenMebibytes)
-{
+TEST(PacketCodec, InflatingStopsAtSixteenMebibytes) {
     struct Case {
         const char* name;
         size_t size;
@@ -328,8 +316,7 @@ TEST(PacketCodec, InflatingStopsAtSixteenMebibytes)
     }
 }
 
-TEST(PacketCodec, CorruptOrForeignZlibData)
-{
+TEST(PacketCodec, CorruptOrForeignZlibData) {
     std::vector<BYTE> good = Deflated(5000);
     struct Case {
         const char* name;
@@ -365,8 +352,7 @@ TEST(PacketCodec, CorruptOrForeignZlibData)
     }
 }
 
-TEST(PacketCodec, ZlibHeaderSizeMustMatch)
-{
+TEST(PacketCodec, ZlibHeaderSizeMustMatch) {
     std::vector<BYTE> stream = Deflated(100);
     CByteBuffer b = ZlibStepOf(stream, 100);
     MJ_WriteU32(b.At(16), static_cast<DWORD>(stream.size()) + 1);
@@ -374,8 +360,7 @@ TEST(PacketCodec, ZlibHeaderSizeMustMatch)
     EXPECT_FALSE(codec.ZlibStep(b, YSK_MODE_DECODE));
 }
 
-TEST(PacketCodec, TransformFileRunsTheCipherStepPerChunk)
-{
+TEST(PacketCodec, TransformFileRunsTheCipherStepPerChunk) {
     CLogCapture scratch;  // a private folder
     std::string src = (scratch.Dir() / "plain.bin").string();
     std::string enc = (scratch.Dir() / "enc.bin").string();

@@ -15,8 +15,7 @@ const BYTE kKey[16] = {0x5A, 0x01, 0x7C, 0x33, 0x90, 0x4E, 0xE2, 0x18,
                        0x6B, 0xC4, 0x0D, 0xF7, 0x29, 0xA3, 0x55, 0x8E};
 
 std::vector<BYTE> Frame(DWORD type, DWORD msgSeq, DWORD index, bool last, const std::vector<BYTE>& piece,
-                        bool crc = true, DWORD needReply = 0)
-{
+                        bool crc = true, DWORD needReply = 0) {
     YskPieceEnvelope env = {};
     env.dwType = type;
     env.dwPieceSeq = 1;
@@ -29,14 +28,12 @@ std::vector<BYTE> Frame(DWORD type, DWORD msgSeq, DWORD index, bool last, const 
     return Bytes(out);
 }
 
-DWORD CrcOfFrameWithWordsZeroed(std::vector<BYTE> f)
-{
+DWORD CrcOfFrameWithWordsZeroed(std::vector<BYTE> f) {
     std::memset(&f[12], 0, 8);
     return CCrc32::Compute(f.data(), f.size());
 }
 
-TEST(YskFrame, Layout)
-{
+TEST(YskFrame, Layout) {
     std::vector<BYTE> piece = {'a', 'b', 'c'};
     YskPieceEnvelope env = {1, 7, 0, 0, 0, 0, 3, 2, 1, 0, 1, 0, 0};
     for (bool crc : {true, false}) {
@@ -48,7 +45,8 @@ TEST(YskFrame, Layout)
         std::vector<DWORD> words;
         for (int i = 0; i < 15; ++i) words.push_back(MJ_ReadU32(&f[4 * i]));
         DWORD crcWord = crc ? CrcOfFrameWithWordsZeroed(f) : 0;
-        EXPECT_EQ(words, (std::vector<DWORD>{59, 1, 7, crc ? 1u : 0u, crcWord, 0, 0, 3, 2, 1, 0, 1, 0, 0, 3}));
+        EXPECT_EQ(words,
+                  (std::vector<DWORD>{59, 1, 7, crc ? 1u : 0u, crcWord, 0, 0, 3, 2, 1, 0, 1, 0, 0, 3}));
         EXPECT_EQ(std::vector<BYTE>(f.begin() + 60, f.end()), piece);
     }
     CByteBuffer out;
@@ -58,8 +56,7 @@ TEST(YskFrame, Layout)
     EXPECT_EQ(out.GetLength(), 0u);
 }
 
-TEST(YskFrame, CheckRejectsBrokenFrames)
-{
+TEST(YskFrame, CheckRejectsBrokenFrames) {
     struct Case {
         const char* name;
         std::vector<BYTE> frame;
@@ -105,7 +102,8 @@ TEST(YskFrame, CheckRejectsBrokenFrames)
         SCOPED_TRACE(c.name);
         log.Reset();
         std::vector<BYTE> before = c.frame;
-        EXPECT_EQ(CheckFrame(c.frame.data(), static_cast<DWORD>(c.frame.size()), 4000), c.line ? FALSE : TRUE);
+        EXPECT_EQ(CheckFrame(c.frame.data(), static_cast<DWORD>(c.frame.size()), 4000),
+                  c.line ? FALSE : TRUE);
         EXPECT_EQ(c.frame, before);  // checked without touching it
         if (c.line) {
             EXPECT_EQ(log.Lines(), std::vector<std::string>{c.line});
@@ -119,8 +117,7 @@ TEST(YskFrame, CheckRejectsBrokenFrames)
 }
 
 // Frames of one message through the encoder, both steps off.
-std::vector<std::vector<BYTE>> FramesOf(DWORD body, DWORD needReply, DWORD* encoded)
-{
+std::vector<std::vector<BYTE>> FramesOf(DWORD body, DWORD needReply, DWORD* encoded) {
     std::vector<BYTE> b = Pattern(body);
     YskMessage msg = {{0, 222080, {0, 0, 0, 0}}, static_cast<LONG>(body), b.data()};
     CByteBuffer pieces;
@@ -144,8 +141,7 @@ std::vector<std::vector<BYTE>> FramesOf(DWORD body, DWORD needReply, DWORD* enco
     return frames;
 }
 
-TEST(YskFrame, MessagesAreCutAtFourThousandBytes)
-{
+TEST(YskFrame, MessagesAreCutAtFourThousandBytes) {
     struct Case {
         DWORD body;
         DWORD encoded;
@@ -167,7 +163,8 @@ TEST(YskFrame, MessagesAreCutAtFourThousandBytes)
             YskPieceEnvelope env;
             const BYTE* piece = nullptr;
             DWORD n = 0;
-            ASSERT_TRUE(ParseFrame(frames[i].data(), static_cast<DWORD>(frames[i].size()), 4000, env, &piece, &n));
+            ASSERT_TRUE(
+                ParseFrame(frames[i].data(), static_cast<DWORD>(frames[i].size()), 4000, env, &piece, &n));
             EXPECT_EQ(MJ_ReadU32(frames[i].data()), c.lengths[i]);
             EXPECT_EQ(env.dwType, YSK_PIECE_MESSAGE);
             EXPECT_EQ(env.dwPieceSeq, 11 + i);
@@ -189,13 +186,13 @@ struct Step {
 };
 
 // Runs the steps; answers the message numbers handed out, in order.
-std::vector<DWORD> Feed(CYskAssembler& a, const std::vector<Step>& steps)
-{
+std::vector<DWORD> Feed(CYskAssembler& a, const std::vector<Step>& steps) {
     std::vector<DWORD> done;
     for (size_t i = 0; i < steps.size(); ++i) {
         const Step& s = steps[i];
         SCOPED_TRACE("step " + std::to_string(i));
-        std::vector<BYTE> f = Frame(s.type, s.seq, s.index, s.last, Pattern(10 + i, static_cast<unsigned>(i)));
+        std::vector<BYTE> f =
+            Frame(s.type, s.seq, s.index, s.last, Pattern(10 + i, static_cast<unsigned>(i)));
         CByteBuffer out;
         EXPECT_EQ(a.TakeFrame(f.data(), static_cast<DWORD>(f.size()), out), s.result);
         if (s.result == YSK_PIECE_MESSAGE_DONE || s.result == YSK_PIECE_REPLY_DONE) {
@@ -213,8 +210,7 @@ constexpr int TAK = YSK_PIECE_TAKEN;
 constexpr int MSG = YSK_PIECE_MESSAGE_DONE;
 constexpr int REP = YSK_PIECE_REPLY_DONE;
 
-TEST(YskAssembler, MessageRules)
-{
+TEST(YskAssembler, MessageRules) {
     struct Case {
         const char* name;
         std::vector<Step> steps;
@@ -226,17 +222,28 @@ TEST(YskAssembler, MessageRules)
         {"one piece", {{1, 1, 1, true, MSG}}, {1}, 0, 0},
         {"three pieces", {{1, 4, 1, false, TAK}, {1, 4, 2, false, TAK}, {1, 4, 3, true, MSG}}, {4}, 0, 0},
         {"gap abandons; the next starts at piece 1",
-         {{1, 1, 1, false, TAK}, {1, 1, 2, false, TAK}, {1, 1, 4, true, IGN}, {1, 1, 3, true, IGN},
+         {{1, 1, 1, false, TAK},
+          {1, 1, 2, false, TAK},
+          {1, 1, 4, true, IGN},
+          {1, 1, 3, true, IGN},
           {1, 2, 1, true, MSG}},
-         {2}, 0, 0},
+         {2},
+         0,
+         0},
         {"a new message while one is open is dropped with it",
-         {{1, 1, 1, false, TAK}, {1, 2, 1, true, IGN}, {1, 3, 1, true, MSG}}, {3}, 0, 0},
+         {{1, 1, 1, false, TAK}, {1, 2, 1, true, IGN}, {1, 3, 1, true, MSG}},
+         {3},
+         0,
+         0},
         {"repeated piece abandons", {{1, 1, 1, false, TAK}, {1, 1, 1, false, IGN}}, {}, 0, 0},
         {"stray piece with nothing open", {{1, 9, 2, true, IGN}}, {}, 0, 0},
         {"zero message number", {{1, 1, 1, false, TAK}, {1, 0, 2, true, REJ}}, {}, 1, 1},
         {"zero piece index", {{1, 1, 1, false, TAK}, {1, 1, 0, true, REJ}}, {}, 1, 1},
-        {"unknown type keeps the open message", {{1, 1, 1, false, TAK}, {3, 1, 2, true, REJ}, {1, 1, 2, true, MSG}},
-         {1}, 0, 0},
+        {"unknown type keeps the open message",
+         {{1, 1, 1, false, TAK}, {3, 1, 2, true, REJ}, {1, 1, 2, true, MSG}},
+         {1},
+         0,
+         0},
         {"open at the end", {{1, 6, 1, false, TAK}, {1, 6, 2, false, TAK}}, {}, 6, 2},
     };
     CLogCapture log;
@@ -249,8 +256,7 @@ TEST(YskAssembler, MessageRules)
     }
 }
 
-TEST(YskAssembler, ReplyRules)
-{
+TEST(YskAssembler, ReplyRules) {
     struct Case {
         const char* name;
         DWORD awaited;
@@ -261,13 +267,24 @@ TEST(YskAssembler, ReplyRules)
     const Case cases[] = {
         {"no request waits", 0, {{2, 1, 1, true, REJ}}, {}, 0},
         {"in order", 7, {{2, 7, 1, false, TAK}, {2, 7, 2, true, REP}}, {7}, 7},
-        {"gap cancels the wait", 7, {{2, 7, 1, false, TAK}, {2, 7, 3, true, REJ}, {2, 7, 2, true, REJ}}, {}, 0},
-        {"repeated piece is ignored", 7, {{2, 7, 1, false, TAK}, {2, 7, 1, false, IGN}, {2, 7, 2, true, REP}}, {7}, 7},
+        {"gap cancels the wait",
+         7,
+         {{2, 7, 1, false, TAK}, {2, 7, 3, true, REJ}, {2, 7, 2, true, REJ}},
+         {},
+         0},
+        {"repeated piece is ignored",
+         7,
+         {{2, 7, 1, false, TAK}, {2, 7, 1, false, IGN}, {2, 7, 2, true, REP}},
+         {7},
+         7},
         {"late reply is ignored", 7, {{2, 6, 1, true, IGN}, {2, 7, 1, true, REP}}, {7}, 7},
         {"reply ahead cancels the wait", 7, {{2, 8, 1, true, REJ}, {2, 7, 1, true, REJ}}, {}, 0},
         {"zero numbers", 7, {{2, 0, 1, true, REJ}, {2, 7, 0, true, REJ}}, {}, 7},
-        {"messages and replies interleave", 3,
-         {{2, 3, 1, false, TAK}, {1, 9, 1, false, TAK}, {2, 3, 2, true, REP}, {1, 9, 2, true, MSG}}, {3, 9}, 3},
+        {"messages and replies interleave",
+         3,
+         {{2, 3, 1, false, TAK}, {1, 9, 1, false, TAK}, {2, 3, 2, true, REP}, {1, 9, 2, true, MSG}},
+         {3, 9},
+         3},
     };
     CLogCapture log;
     for (const Case& c : cases) {
@@ -281,8 +298,7 @@ TEST(YskAssembler, ReplyRules)
     }
 }
 
-TEST(YskAssembler, DropsAreLogged)
-{
+TEST(YskAssembler, DropsAreLogged) {
     CLogCapture log;
     CYskAssembler a;
     a.SetAwaitedReply(7);
@@ -294,8 +310,7 @@ TEST(YskAssembler, DropsAreLogged)
                            }));
 }
 
-TEST(YskAssembler, SetAwaitedReplyStartsAfresh)
-{
+TEST(YskAssembler, SetAwaitedReplyStartsAfresh) {
     CYskAssembler a;
     a.SetAwaitedReply(4);
     Feed(a, {{2, 4, 1, false, TAK}, {2, 4, 2, false, TAK}});
@@ -311,8 +326,7 @@ TEST(YskAssembler, SetAwaitedReplyStartsAfresh)
     EXPECT_EQ(Feed(a, {{2, 5, 1, true, REP}}), std::vector<DWORD>{5});
 }
 
-TEST(YskAssembler, AnAssemblyPastTheCapIsGivenUp)
-{
+TEST(YskAssembler, AnAssemblyPastTheCapIsGivenUp) {
     CLogCapture log;
     CYskAssembler a;
     std::vector<BYTE> piece = Pattern(4000);
@@ -337,8 +351,7 @@ struct LinkCase {
     DWORD body;
 };
 
-TEST(YskAssembler, MessagesSurviveTheWholeWay)
-{
+TEST(YskAssembler, MessagesSurviveTheWholeWay) {
     const LinkCase cases[] = {
         {"game link, empty body", YSK_STEP_CIPHER, 0, 0},
         {"game link", YSK_STEP_CIPHER, 0, 300},
@@ -369,7 +382,8 @@ TEST(YskAssembler, MessagesSurviveTheWholeWay)
         ASSERT_EQ(r, YSK_PIECE_MESSAGE_DONE);
         YskConnInfo info;
         YskMessage got;
-        ASSERT_TRUE(DecodeMessage(done.GetData(), done.GetLength(), info, got, kKey, 128, c.cipher, c.zlib, 4000));
+        ASSERT_TRUE(
+            DecodeMessage(done.GetData(), done.GetLength(), info, got, kKey, 128, c.cipher, c.zlib, 4000));
         EXPECT_EQ(info.dwSocket, 33u);
         EXPECT_EQ(info.dwMsgSeq, 12u);
         EXPECT_EQ(info.dwNeedReply, 1u);
@@ -387,8 +401,7 @@ TEST(YskAssembler, MessagesSurviveTheWholeWay)
 }
 
 // An assembly buffer around one plain-encoded message made of raw bytes.
-std::vector<BYTE> Assembly(const std::vector<BYTE>& message)
-{
+std::vector<BYTE> Assembly(const std::vector<BYTE>& message) {
     CByteBuffer b;
     Put(b, message);
     CPacketCodec codec(nullptr, 0, 0, 0);
@@ -401,8 +414,7 @@ std::vector<BYTE> Assembly(const std::vector<BYTE>& message)
     return out;
 }
 
-std::vector<BYTE> RawMessage(DWORD bodyWord, size_t bodyBytes)
-{
+std::vector<BYTE> RawMessage(DWORD bodyWord, size_t bodyBytes) {
     std::vector<BYTE> m(24, 0);
     PutU32(m, bodyWord);
     std::vector<BYTE> body = Pattern(bodyBytes);
@@ -410,8 +422,7 @@ std::vector<BYTE> RawMessage(DWORD bodyWord, size_t bodyBytes)
     return m;
 }
 
-TEST(DecodeMessage, BrokenMessagesAreDroppedWithALogLine)
-{
+TEST(DecodeMessage, BrokenMessagesAreDroppedWithALogLine) {
     struct Case {
         const char* name;
         std::vector<BYTE> assembly;
@@ -426,10 +437,12 @@ TEST(DecodeMessage, BrokenMessagesAreDroppedWithALogLine)
     const Case cases[] = {
         {"fits", Assembly(RawMessage(5, 5)), nullptr},
         {"trailing bytes are allowed", Assembly(RawMessage(5, 9)), nullptr},
-        {"body longer than the message", Assembly(RawMessage(6, 5)), "message dropped: body length error! len = 6"},
+        {"body longer than the message", Assembly(RawMessage(6, 5)),
+         "message dropped: body length error! len = 6"},
         {"negative body", Assembly(RawMessage(0x80000000u, 5)),
          "message dropped: body length error! len = -2147483648"},
-        {"shorter than a header", Assembly(std::vector<BYTE>(27, 0)), "message dropped: short message, len = 27"},
+        {"shorter than a header", Assembly(std::vector<BYTE>(27, 0)),
+         "message dropped: short message, len = 27"},
         {"no pieces", std::vector<BYTE>(24, 0), "message dropped: bad piece list, msg = 0"},
         {"piece over the limit", overLimit, "packet length error! len = 4001"},
         {"no connection info", std::vector<BYTE>(23, 0), "message dropped: no connection info, len = 23"},
@@ -441,8 +454,8 @@ TEST(DecodeMessage, BrokenMessagesAreDroppedWithALogLine)
         log.Reset();
         YskConnInfo info = {};
         YskMessage msg = {};
-        BOOL ok = DecodeMessage(c.assembly.data(), static_cast<DWORD>(c.assembly.size()), info, msg, kKey, 128, 0, 0,
-                                4000);
+        BOOL ok = DecodeMessage(c.assembly.data(), static_cast<DWORD>(c.assembly.size()), info, msg, kKey,
+                                128, 0, 0, 4000);
         EXPECT_EQ(ok, c.line ? FALSE : TRUE);
         if (c.line) {
             std::vector<std::string> lines = log.Lines();
@@ -454,8 +467,7 @@ TEST(DecodeMessage, BrokenMessagesAreDroppedWithALogLine)
     }
 }
 
-TEST(NextPiece, WalksAListAndStopsAtABrokenRecord)
-{
+TEST(NextPiece, WalksAListAndStopsAtABrokenRecord) {
     std::vector<BYTE> list;
     PutU32(list, 2);
     list.push_back(1);
