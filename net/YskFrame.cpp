@@ -44,6 +44,19 @@ DWORD EffectiveLimit(DWORD nPieceLimit) {
 
 }  // namespace
 
+BOOL BuildGreeting(const char* pszText, DWORD nLength, CByteBuffer& out) {
+    if (pszText == nullptr || nLength == 0 || nLength > YSK_MAX_PIECE) {
+        return FALSE;
+    }
+    BYTE* p = out.AppendSpace(4 + nLength);
+    if (p == nullptr) {
+        return FALSE;
+    }
+    MJ_WriteU32(p, nLength);
+    std::memcpy(p + 4, pszText, nLength);
+    return TRUE;
+}
+
 void WriteEnvelope(BYTE* p, const YskPieceEnvelope& env) {
     const DWORD words[13] = {env.dwType,      env.dwPieceSeq,  env.dwCrcFlag,   env.dwCrc,
                              env.dwReserved1, env.dwReserved2, env.dwMsgSeq,    env.dwPieceIndex,

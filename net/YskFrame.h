@@ -69,6 +69,9 @@ struct YskConnInfo {
 static_assert(sizeof(YskConnInfo) == 24, "connection info is six words");
 constexpr DWORD YSK_CONN_INFO_SIZE = 24;
 
+// The connecting side's first bytes: [u32 n][n bytes], the text with its NUL.
+BOOL BuildGreeting(const char* pszText, DWORD nLength, CByteBuffer& out);
+
 void WriteEnvelope(BYTE* p, const YskPieceEnvelope& env);
 void ReadEnvelope(const BYTE* p, YskPieceEnvelope& env);
 
@@ -97,8 +100,8 @@ BOOL NextPiece(const CByteBuffer& pieces, DWORD* pnOffset, const BYTE** ppPiece,
 BOOL EncodeMessage(const YskMessage& msg, const BYTE* pKey, DWORD nKeyBits, DWORD dwCipherFlags,
                    DWORD dwZlibFlags, DWORD nPieceLimit, CByteBuffer& pieces);
 
-// Appends the frames of one encoded message to out: type 1, message number
-// dwMsgSeq, piece numbers taken from *pdwPieceSeq (raised per piece).
+// Appends the frames of one encoded message to out: type dwType, message
+// number dwMsgSeq, piece numbers taken from *pdwPieceSeq (raised per piece).
 BOOL BuildMessageFrames(const CByteBuffer& pieces, DWORD dwType, DWORD dwMsgSeq, DWORD* pdwPieceSeq,
                         BOOL bNeedReply, BOOL bCrc, CByteBuffer& out);
 

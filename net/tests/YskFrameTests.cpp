@@ -56,6 +56,19 @@ TEST(YskFrame, Layout) {
     EXPECT_EQ(out.GetLength(), 0u);
 }
 
+TEST(YskFrame, GreetingIsTheTextWithItsNulBehindALength) {
+    CByteBuffer out;
+    const char text[] = "TEST-GREETING-000001";
+    ASSERT_TRUE(BuildGreeting(text, sizeof(text), out));
+    std::vector<BYTE> want = {21, 0, 0, 0};
+    want.insert(want.end(), text, text + sizeof(text));
+    EXPECT_EQ(Bytes(out), want);
+    EXPECT_EQ(want.back(), 0);
+    EXPECT_FALSE(BuildGreeting(nullptr, 21, out));
+    EXPECT_FALSE(BuildGreeting(text, 0, out));
+    EXPECT_EQ(out.GetLength(), 25u);
+}
+
 TEST(YskFrame, CheckRejectsBrokenFrames) {
     struct Case {
         const char* name;
@@ -254,6 +267,20 @@ TEST(YskAssembler, MessageRules) {
         EXPECT_EQ(a.GetMessageSeq(), c.seqAfter);
         EXPECT_EQ(a.GetMessageIndex(), c.indexAfter);
     }
+}
+
+TEST(YskAssembler, ABrokenFrameLeavesTheOpenMessage) {
+    CLogCapture log;
+    CYskAssembler a;
+    EXPECT_EQ(Feed(a, {{1, 2, 1, false, TAK}}), std::vector<DWORD>{});
+    std::vector<BYTE> bad = Frame(1, 2, 2, true, Pattern(30));
+    bad[70] ^= 0x40;
+    CByteBuffer out;
+    EXPECT_EQ(a.TakeFrame(bad.data(), static_cast<DWORD>(bad.size()), out), YSK_PIECE_REJECTED);
+    EXPECT_EQ(a.GetMessageSeq(), 2u);
+    EXPECT_EQ(a.GetMessageIndex(), 1u);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"frame crc error! len = 86"});
+    EXPECT_EQ(Feed(a, {{1, 2, 2, true, MSG}}), std::vector<DWORD>{2});
 }
 
 TEST(YskAssembler, ReplyRules) {
