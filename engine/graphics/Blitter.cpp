@@ -1,0 +1,676 @@
+#include "engine/graphics/Blitter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "engine/core/EngineUtil.h"
+
+namespace {
+
+bool g_bReferenceOnly = false;
+
+inline DWORD Load32(const BYTE* p) {
+    DWORD v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void Store32(BYTE* p, DWORD v) { std::memcpy(p, &v, 4); }
+
+// (s * w + d * (255 - w)) >> 8 for blue, green and red; alpha byte 0.
+inline DWORD MixBgr(DWORD s, DWORD d, DWORD w) {
+    const DWORD iw = 255 - w;
+    const DWORD b = ((s & 0xff) * w + (d & 0xff) * iw) >> 8;
+    const DWORD g = (((s >> 8) & 0xff) * w + ((d >> 8) & 0xff) * iw) >> 8;
+    const DWORD r = (((s >> 16) & 0xff) * w + ((d >> 16) & 0xff) * iw) >> 8;
+    return b | g << 8 | r << 16;
+}
+
+// Opacity as a byte weight; callers use it for 0 <= p < 1 only.
+inline DWORD OpacityByte(double p) { return DWORD(BYTE(int(p * 255))); }
+
+enum class Mode { RowCopy, Copy, Fade, AlphaFull, AlphaPartial, Invert };
+enum class Threshold { None, Greater, GreaterEqual };
+
+// The pixel rule of one draw, fixed once per call.
+struct PixelOp {
+    Mode mode = Mode::Copy;
+    bool bMasked = false;  // only onto opaque target pixels, their alpha kept
+    bool bUseK = false;    // combine with the blend colour instead of the target
+    DWORD dwK = 0;         // blend colour as a pixel (blue, green, red)
+    DWORD dwT = 0;         // its alpha threshold
+    Threshold thr = Threshold::None;
+    DWORD dwA = 0;  // opacity byte for the partial rules
+};
+
+inline bool PassThreshold(const PixelOp& op, DWORD sa) {
+    switch (op.thr) {
+        case Threshold::None:
+            return true;
+        case Threshold::Greater:
+            return sa > op.dwT;
+        default:
+            return sa >= op.dwT;
+    }
+}
+
+// Reference pixel rule: s is the source pixel (palette colour with its alpha
+// for palette pictures), pd the target pixel.
+inline void ApplyPixel(const PixelOp& op, DWORD s, BYTE* pd) {
+    const DWORD sa = s >> 24;
+    switch (op.mode) {
+        case Mode::RowCopy:
+            Store32(pd, s);
+            return;
+        case Mode::Copy:
+            if (sa) Store32(pd, s);
+            return;
+        case Mode::Fade: {
+            if (!sa) return;
+            if (op.bUseK) {
+                if (PassThreshold(op, sa)) Store32(pd, MixBgr(s, op.dwK, op.dwA) | 0xff000000u);
+                return;
+            }
+            Store32(pd, MixBgr(s, Load32(pd), op.dwA) | 0xff000000u);
+            return;
+        }
+        case Mode::AlphaFull:
+        case Mode::AlphaPartial: {
+            const DWORD w = op.mode == Mode::AlphaFull ? sa : (sa * op.dwA) >> 8;
+            const DWORD d = Load32(pd);
+            const DWORD da = d >> 24;
+            if (op.bUseK) {
+                if (!PassThreshold(op, sa) || (op.bMasked && da != 0xff)) return;
+                Store32(pd, MixBgr(s, op.dwK, w) | 0xff000000u);
+                return;
+            }
+            if (!sa) return;
+            if (op.bMasked) {
+                if (da == 0xff) Store32(pd, MixBgr(s, d, w) | 0xff000000u);
+                return;
+            }
+            if (da == 0) {
+                Store32(pd, (s & 0xffffff) | w << 24);
+                return;
+            }
+            Store32(pd, MixBgr(s, d, w) | std::max(w, da) << 24);
+            return;
+        }
+        case Mode::Invert:
+            if (sa) Store32(pd, (~Load32(pd) & 0xffffff) | 0xff000000u);
+            return;
+    }
+}
+
+// Smooth routines' blend: f is the opacity byte.
+inline void BlendSmooth(DWORD f, DWORD s, BYTE* pd) {
+    const DWORD w8 = (f * (s >> 24)) >> 8;
+    const DWORD d = Load32(pd);
+    if ((d >> 24) == 0) {
+        Store32(pd, (s & 0xffffff) | w8 << 24);
+        return;
+    }
+    Store32(pd, MixBgr(s, d, w8) | std::max(w8, 255 - w8) << 24);
+}
+
+// A source image: 32-bit pixels, or palette indexes (1 byte) or index and
+// alpha (2 bytes) looked up in a 256-entry table.
+struct Source {
+    const BYTE* pPixels = nullptr;
+    int nStride = 0;  // pixels per row
+    int nRows = 0;
+    int nBytes = 4;
+    const DWORD* pLut = nullptr;
+    DWORD dwTransparent = kPicNoTransparent;
+
+    const BYTE* At(int x, int y) const { return pPixels + (size_t(y) * nStride + x) * nBytes; }
+    // The pixel as drawn, false when a palette pixel is the transparent index.
+    bool Fetch(int x, int y, DWORD* s) const {
+        const BYTE* p = At(x, y);
+        if (nBytes == 4) {
+            *s = Load32(p);
+            return true;
+        }
+        if (p[0] == dwTransparent) return false;
+        *s = pLut[p[0]] | (nBytes == 2 ? DWORD(p[1]) << 24 : 0xff000000u);
+        return true;
+    }
+    // Palette colour with alpha, the transparent index not tested (smooth routines).
+    DWORD Colour(int x, int y) const {
+        const BYTE* p = At(x, y);
+        if (nBytes == 4) return Load32(p);
+        return pLut[p[0]] | (nBytes == 2 ? DWORD(p[1]) << 24 : 0xff000000u);
+    }
+};
+
+inline DWORD Bilinear4(DWORD p00, DWORD p10, DWORD p01, DWORD p11, DWORD fx, DWORD fy) {
+    const DWORD w11 = (fx * fy) >> 8;
+    const DWORD w10 = fx - w11;
+    const DWORD w01 = fy - w11;
+    const DWORD w00 = 256 - w10 - w01 - w11;
+    const DWORD hi = (((p00 & 0xff00ff00u) >> 8) * w00 + ((p10 & 0xff00ff00u) >> 8) * w10 +
+                      ((p01 & 0xff00ff00u) >> 8) * w01 + ((p11 & 0xff00ff00u) >> 8) * w11) &
+                     0xff00ff00u;
+    const DWORD lo = (((p00 & 0x00ff00ffu) * w00 + (p10 & 0x00ff00ffu) * w10 + (p01 & 0x00ff00ffu) * w01 +
+                       (p11 & 0x00ff00ffu) * w11) &
+                      0xff00ff00u) >>
+                     8;
+    return hi | lo;
+}
+
+struct ClipRect {
+    int L, T, R, B;
+};
+
+// ---- fast rows (SSE2); each gives the bytes of ApplyPixel ----
+
+#if defined(__SSE2__)
+// Copy where the source alpha is not 0 (colour-keyed pictures at full opacity).
+void CopyKeyedRow(BYTE* d, const BYTE* s, int n) {
+    int i = 0;
+    const __m128i amask = _mm_set1_epi32(int(0xff000000u));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+        const __m128i keep = _mm_cmpeq_epi32(_mm_and_si128(sv, amask), zero);
+        if (_mm_movemask_epi8(keep) == 0xffff) continue;
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
+        const __m128i r = _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, sv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), r);
+    }
+    PixelOp op;
+    op.mode = Mode::Copy;
+    for (; i < n; ++i) ApplyPixel(op, Load32(s + 4 * i), d + 4 * i);
+}
+
+// Two pixels widened to 16-bit lanes: (s * a + d * (255 - a)) >> 8 per lane.
+inline __m128i MixLanes(__m128i s16, __m128i d16, __m128i a16) {
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(c255, a16)));
+    return _mm_srli_epi16(sum, 8);
+}
+
+// Per-pixel alpha over the target (the full-strength rule, blend with the target).
+void AlphaRow(BYTE* d, const BYTE* s, int n) {
+    int i = 0;
+    const __m128i amask = _mm_set1_epi32(int(0xff000000u));
+    const __m128i cmask = _mm_set1_epi32(0x00ffffff);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+        const __m128i s0 = _mm_cmpeq_epi32(_mm_and_si128(sv, amask), zero);
+        if (_mm_movemask_epi8(s0) == 0xffff) continue;
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
+        const __m128i d0 = _mm_cmpeq_epi32(_mm_and_si128(dv, amask), zero);
+        const __m128i sl = _mm_unpacklo_epi8(sv, zero);
+        const __m128i sh = _mm_unpackhi_epi8(sv, zero);
+        const __m128i al = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sl, 0xff), 0xff);
+        const __m128i ah = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sh, 0xff), 0xff);
+        const __m128i ml = MixLanes(sl, _mm_unpacklo_epi8(dv, zero), al);
+        const __m128i mh = MixLanes(sh, _mm_unpackhi_epi8(dv, zero), ah);
+        __m128i mixed = _mm_and_si128(_mm_packus_epi16(ml, mh), cmask);
+        mixed = _mm_or_si128(mixed, _mm_and_si128(_mm_max_epu8(sv, dv), amask));
+        __m128i r = _mm_or_si128(_mm_and_si128(d0, sv), _mm_andnot_si128(d0, mixed));
+        r = _mm_or_si128(_mm_and_si128(s0, dv), _mm_andnot_si128(s0, r));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), r);
+    }
+    PixelOp op;
+    op.mode = Mode::AlphaFull;
+    for (; i < n; ++i) ApplyPixel(op, Load32(s + 4 * i), d + 4 * i);
+}
+
+// Uniform opacity over the target for pictures without alpha (source alpha 0 skipped).
+void FadeRow(BYTE* d, const BYTE* s, int n, DWORD a) {
+    int i = 0;
+    const __m128i amask = _mm_set1_epi32(int(0xff000000u));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a16 = _mm_set1_epi16(short(a));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+        const __m128i s0 = _mm_cmpeq_epi32(_mm_and_si128(sv, amask), zero);
+        if (_mm_movemask_epi8(s0) == 0xffff) continue;
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
+        const __m128i ml = MixLanes(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), a16);
+        const __m128i mh = MixLanes(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), a16);
+        const __m128i mixed = _mm_or_si128(_mm_packus_epi16(ml, mh), amask);
+        const __m128i r = _mm_or_si128(_mm_and_si128(s0, dv), _mm_andnot_si128(s0, mixed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), r);
+    }
+    PixelOp op;
+    op.mode = Mode::Fade;
+    op.dwA = a;
+    for (; i < n; ++i) ApplyPixel(op, Load32(s + 4 * i), d + 4 * i);
+}
+#endif
+
+// ---- unrotated drawing ----
+
+void DrawUnrotated(const BlitTarget& t, const ClipRect& clip, int x, int y, const Source& src, int sx, int sy, int w,
+                   int h, const PixelOp& op) {
+    if (x < clip.L) {
+        w -= clip.L - x;
+        sx += clip.L - x;
+        x = clip.L;
+    }
+    if (x + w >= clip.R) w = clip.R - x;
+    if (y < clip.T) {
+        h -= clip.T - y;
+        sy += clip.T - y;
+        y = clip.T;
+    }
+    if (y + h >= clip.B) h = clip.B - y;
+    if (w <= 0 || h <= 0) return;
+    const bool fast = !g_bReferenceOnly && src.nBytes == 4;
+    for (int r = 0; r < h; ++r) {
+        BYTE* d = t.pPixels + (size_t(y + r) * t.nWidth + x) * 4;
+        const BYTE* s = src.At(sx, sy + r);
+        if (fast) {
+            if (op.mode == Mode::RowCopy) {
+                std::memcpy(d, s, size_t(w) * 4);
+                continue;
+            }
+#if defined(__SSE2__)
+            if (op.mode == Mode::Copy) {
+                CopyKeyedRow(d, s, w);
+                continue;
+            }
+            if (op.mode == Mode::AlphaFull && !op.bUseK && !op.bMasked) {
+                AlphaRow(d, s, w);
+                continue;
+            }
+            if (op.mode == Mode::Fade && !op.bUseK) {
+                FadeRow(d, s, w, op.dwA);
+                continue;
+            }
+#endif
+        }
+        for (int c = 0; c < w; ++c) {
+            DWORD sp;
+            if (src.Fetch(sx + c, sy + r, &sp)) ApplyPixel(op, sp, d + size_t(c) * 4);
+        }
+    }
+}
+
+// ---- rotated drawing (inverse mapping from the target square) ----
+
+// Visits every target pixel of the 2r square (r from w and h) that lies in the
+// clip rectangle: visit(target pixel, u, v) with u = dx*c + dy*s and
+// v = dy*c - dx*s in Q = 1 << kShift fixed point, dx = j - r, dy = r - i. The
+// visitor maps (u, v) to the source and tests its bounds.
+template <int kShift, typename Visit>
+void MapRotated(const BlitTarget& t, const ClipRect& clip, int left, int top, int w, int h, double angle,
+                Visit visit) {
+    int64_t c, s;
+    BlitSinCos(angle, 1 << kShift, &c, &s);
+    const int r = BlitRadius(w, h);
+    if (r <= 0) return;
+    if (g_bReferenceOnly) {
+        for (int i = 0; i < 2 * r; ++i) {
+            for (int j = 0; j < 2 * r; ++j) {
+                const int64_t tx = int64_t(left) + j;
+                const int64_t ty = int64_t(top) + i;
+                if (tx < clip.L || tx >= clip.R || ty < clip.T || ty >= clip.B) continue;
+                const int64_t dx = j - r;
+                const int64_t dy = r - i;
+                visit(t.pPixels + (size_t(ty) * t.nWidth + size_t(tx)) * 4, dx * c + dy * s, dy * c - dx * s);
+            }
+        }
+        return;
+    }
+    // The same mapping stepped by c and s along a row, rows and columns cut to the clip first.
+    const int jFrom = int(std::max<int64_t>(0, int64_t(clip.L) - left));
+    const int jTo = int(std::min<int64_t>(2 * r, int64_t(clip.R) - left));
+    const int iFrom = int(std::max<int64_t>(0, int64_t(clip.T) - top));
+    const int iTo = int(std::min<int64_t>(2 * r, int64_t(clip.B) - top));
+    if (jFrom >= jTo) return;
+    for (int i = iFrom; i < iTo; ++i) {
+        const int64_t dy = r - i;
+        const int64_t dx0 = int64_t(jFrom) - r;
+        int64_t u = dx0 * c + dy * s;
+        int64_t v = dy * c - dx0 * s;
+        BYTE* d = t.pPixels + (size_t(top + i) * t.nWidth + size_t(left + jFrom)) * 4;
+        for (int j = jFrom; j < jTo; ++j, u += c, v -= s, d += 4) visit(d, u, v);
+    }
+}
+
+void DrawRotatedNearest(const BlitTarget& t, const ClipRect& clip, int left, int top, const Source& src, int sx0,
+                        int sy0, int w, int h, double angle, const PixelOp& op) {
+    const int64_t cx = (w + 1) / 2;
+    const int64_t cy = (h + 1) / 2;
+    MapRotated<10>(t, clip, left, top, w, h, angle, [&](BYTE* d, int64_t u, int64_t v) {
+        const int64_t sx = cx + (u >> 10);
+        const int64_t sy = cy - (v >> 10);
+        if (sx < 0 || sx >= w || sy < 0 || sy >= h) return;
+        DWORD s;
+        if (src.Fetch(sx0 + int(sx), sy0 + int(sy), &s)) ApplyPixel(op, s, d);
+    });
+}
+
+void DrawRotatedSmooth(const BlitTarget& t, const ClipRect& clip, int left, int top, const Source& src, int sx0,
+                       int sy0, int w, int h, double angle, DWORD f) {
+    const int64_t hx = int64_t(w + 1) * 32768;
+    const int64_t hy = int64_t(h + 1) * 32768;
+    MapRotated<16>(t, clip, left, top, w, h, angle, [&](BYTE* d, int64_t u, int64_t v) {
+        const int64_t fx = hx + u;
+        const int64_t fy = hy - v;
+        const int64_t sx = fx >> 16;
+        const int64_t sy = fy >> 16;
+        if (sx < 0 || sx >= w || sy < 0 || sy >= h) return;
+        DWORD s;
+        if (sx == 0 || sy == 0 || sx == w - 1 || sy == h - 1) {
+            s = src.Colour(sx0 + int(sx), sy0 + int(sy));
+        } else {
+            const int x = sx0 + int(sx);
+            const int y = sy0 + int(sy);
+            s = Bilinear4(src.Colour(x, y), src.Colour(x + 1, y), src.Colour(x, y + 1), src.Colour(x + 1, y + 1),
+                          DWORD(fx >> 8) & 0xff, DWORD(fy >> 8) & 0xff);
+        }
+        BlendSmooth(f, s, d);
+    });
+}
+
+// ---- resampling to the drawn size ----
+
+int64_t Clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// 32-bit nearest: step ((w-1) * 1024) / (W-1), rounded by +512.
+int64_t NearestStep(int w, int W) { return (w >= 2 && W >= 2) ? (int64_t(w - 1) * 1024) / (W - 1) : 0; }
+int64_t SmoothStep(int w, int W) { return (w >= 2 && W >= 2) ? (int64_t(w - 1) * 65536) / (W - 1) : 0; }
+
+void ResampleNearest32(const Source& src, int sx0, int sy0, int w, int h, int W, int H, BYTE* out) {
+    const int64_t stepX = NearestStep(w, W);
+    const int64_t stepY = NearestStep(h, H);
+    auto col = [&](int x) { return int(Clamp64((x * stepX + 512) >> 10, 0, w - 1)); };
+    auto row = [&](int y) { return int(Clamp64((y * stepY + 512) >> 10, 0, h - 1)); };
+    if (g_bReferenceOnly) {
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                std::memcpy(out + (size_t(y) * W + x) * 4, src.At(sx0 + col(x), sy0 + row(y)), 4);
+        return;
+    }
+    thread_local std::vector<int> cols;
+    cols.resize(size_t(W));
+    for (int x = 0; x < W; ++x) cols[size_t(x)] = sx0 + col(x);
+    for (int y = 0; y < H; ++y) {
+        const BYTE* s = src.At(0, sy0 + row(y));
+        BYTE* d = out + size_t(y) * W * 4;
+        for (int x = 0; x < W; ++x) std::memcpy(d + size_t(x) * 4, s + size_t(cols[size_t(x)]) * 4, 4);
+    }
+}
+
+void ResampleSmooth32(const Source& src, int sx0, int sy0, int w, int h, int W, int H, BYTE* out) {
+    const int64_t stepX = SmoothStep(w, W);
+    const int64_t stepY = SmoothStep(h, H);
+    auto pixel = [&](int64_t fx, int64_t fy) {
+        const int64_t ix = Clamp64(fx >> 16, 0, w - 1);
+        const int64_t iy = Clamp64(fy >> 16, 0, h - 1);
+        const int64_t px = fx + int64_t(sx0) * 65536;
+        const int64_t py = fy + int64_t(sy0) * 65536;
+        if (ix > 0 && iy > 0 && ix < w - 1 && iy < h - 1) return SampleBilinear(src.pPixels, src.nStride, px, py);
+        return FetchClamped(src.pPixels, src.nStride, src.nRows, px >> 16, py >> 16);
+    };
+    for (int y = 0; y < H; ++y) {
+        const int64_t fy = y * stepY;
+        BYTE* d = out + size_t(y) * W * 4;
+        if (g_bReferenceOnly) {
+            for (int x = 0; x < W; ++x) Store32(d + size_t(x) * 4, pixel(x * stepX, fy));
+            continue;
+        }
+        // Stepped positions; inner pixels sampled without the border tests.
+        const int64_t iy = Clamp64(fy >> 16, 0, h - 1);
+        const bool innerRow = iy > 0 && iy < h - 1;
+        const int64_t py = fy + int64_t(sy0) * 65536;
+        const BYTE* r0 = innerRow ? src.pPixels + size_t(py >> 16) * src.nStride * 4 : src.pPixels;
+        const BYTE* r1 = innerRow ? r0 + size_t(src.nStride) * 4 : src.pPixels;
+        const DWORD fyb = DWORD(py >> 8) & 0xff;
+        int64_t fx = 0;
+        for (int x = 0; x < W; ++x, fx += stepX) {
+            const int64_t ix = Clamp64(fx >> 16, 0, w - 1);
+            if (innerRow && ix > 0 && ix < w - 1) {
+                const int64_t px = fx + int64_t(sx0) * 65536;
+                const size_t c = size_t(px >> 16) * 4;
+                Store32(d + size_t(x) * 4, Bilinear4(Load32(r0 + c), Load32(r0 + c + 4), Load32(r1 + c),
+                                                     Load32(r1 + c + 4), DWORD(px >> 8) & 0xff, fyb));
+            } else {
+                Store32(d + size_t(x) * 4, pixel(fx, fy));
+            }
+        }
+    }
+}
+
+// Palette pictures: step (w * 1024) / W, no rounding; index (and alpha) bytes copied.
+void ResamplePalette(const Source& src, int sx0, int sy0, int w, int h, int W, int H, BYTE* out) {
+    const int64_t stepX = (int64_t(w) * 1024) / W;
+    const int64_t stepY = (int64_t(h) * 1024) / H;
+    const size_t n = size_t(src.nBytes);
+    for (int y = 0; y < H; ++y) {
+        const int sy = int(std::min<int64_t>((y * stepY) >> 10, h - 1));
+        for (int x = 0; x < W; ++x) {
+            const int sx = int(std::min<int64_t>((x * stepX) >> 10, w - 1));
+            std::memcpy(out + (size_t(y) * W + x) * n, src.At(sx0 + sx, sy0 + sy), n);
+        }
+    }
+}
+
+// Resampled pictures live in one buffer per thread, kept between draws so a
+// steady frame allocates nothing.
+std::vector<BYTE>& ScratchBuffer() {
+    thread_local std::vector<BYTE> buffer;
+    return buffer;
+}
+
+}  // namespace
+
+void SetBlitReferenceOnly(bool bOn) { g_bReferenceOnly = bOn; }
+bool IsBlitReferenceOnly() { return g_bReferenceOnly; }
+
+int BlitRadius(int w, int h) {
+    if (w <= 0 || h <= 0) return 0;
+    return int(std::sqrt((w / 2.0) * (w / 2.0) + (h / 2.0) * (h / 2.0)));
+}
+
+void BlitSinCos(double dAngle, int q, int64_t* pCos, int64_t* pSin) {
+    if (dAngle == 0.0) {
+        *pCos = q;
+        *pSin = 0;
+    } else if (dAngle == 90.0) {
+        *pCos = 0;
+        *pSin = q;
+    } else if (dAngle == 180.0) {
+        *pCos = -q;
+        *pSin = 0;
+    } else if (dAngle == 270.0) {
+        *pCos = 0;
+        *pSin = -q;
+    } else {
+        const double r = dAngle * 3.14159 / 180.0;
+        *pCos = int64_t(std::cos(r) * q);
+        *pSin = int64_t(std::sin(r) * q);
+    }
+}
+
+DWORD SampleBilinear(const BYTE* pImage, int nStride, int64_t x, int64_t y) {
+    const BYTE* p = pImage + (size_t(y >> 16) * nStride + size_t(x >> 16)) * 4;
+    const BYTE* q = p + size_t(nStride) * 4;
+    return Bilinear4(Load32(p), Load32(p + 4), Load32(q), Load32(q + 4), DWORD(x >> 8) & 0xff,
+                     DWORD(y >> 8) & 0xff);
+}
+
+DWORD FetchClamped(const BYTE* pImage, int nWidth, int nRows, int64_t x, int64_t y) {
+    const int64_t cx = Clamp64(x, 0, nWidth - 1);
+    const int64_t cy = Clamp64(y, 0, nRows - 1);
+    const DWORD v = Load32(pImage + (size_t(cy) * nWidth + size_t(cx)) * 4);
+    return (cx != x || cy != y) ? (v & 0xffffff) : v;
+}
+
+BYTE* ScalePixels32(const BYTE* pSource, int nStride, int nRows, int nSrcX, int nSrcY, int w, int h, int W, int H) {
+    if (W <= 0 || H <= 0 || !pSource) return nullptr;
+    if (nSrcX < 0 || nSrcY < 0 || w <= 0 || h <= 0 || int64_t(nSrcX) + w > nStride || int64_t(nSrcY) + h > nRows)
+        return nullptr;
+    BYTE* out = new BYTE[size_t(W) * H * 4]();
+    Source src;
+    src.pPixels = pSource;
+    src.nStride = nStride;
+    src.nRows = nRows;
+    if (w == W && h == H) {
+        // The rectangle itself, row by row (the same bytes as one block for a whole buffer).
+        for (int y = 0; y < H; ++y) std::memcpy(out + size_t(y) * W * 4, src.At(nSrcX, nSrcY + y), size_t(W) * 4);
+        return out;
+    }
+    ResampleNearest32(src, nSrcX, nSrcY, w, h, W, H, out);
+    return out;
+}
+
+void BlitPicture(BlitTarget& target, BlitGeometry& g, const PictureData& pic, int nSrcX, int nSrcY, int nSrcWidth,
+                 int nSrcHeight, double dOpacity, DWORD dwBlendColor) {
+    if (!target.pPixels || target.nWidth <= 0 || target.nHeight <= 0 || !pic.pPixels || pic.wWidth == 0) return;
+    if (!std::isfinite(g.dAngle) || std::isnan(dOpacity)) return;
+    const bool indexed = IsIndexedPicture(pic);
+    const bool alpha = (pic.dwFlags & PIC_ALPHA) != 0;
+    const int bytes = indexed ? (alpha ? 2 : 1) : 4;
+
+    // Rows of all frames, never more than the pixel block holds.
+    int64_t rows = pic.wFrameCount > 1 ? WORD(pic.wHeight * pic.wFrameCount) : pic.wHeight;
+    rows = std::min<int64_t>(rows, pic.dwPixelBytes / (int64_t(pic.wWidth) * bytes));
+    // A rectangle starting before the picture would read before its block.
+    if (nSrcX < 0 || nSrcY < 0) return;
+    int w = nSrcWidth;
+    int h = nSrcHeight;
+    if (rows - nSrcY < h) h = int(rows - nSrcY);
+    if (pic.wWidth - nSrcX < w) w = pic.wWidth - nSrcX;
+    if (w < 0 || h < 0) return;
+    if (indexed && !pic.pPalette) {
+        WriteDailyLog("256color pic without rgbquad!");
+        return;
+    }
+
+    ClipRect clip = {0, 0, target.nWidth, target.nHeight};
+    if (g.dwFlags & BLIT_CLIP) {
+        const int64_t l = int64_t(g.rcClip.left) + g.nX - g.nCenterX;
+        const int64_t t = int64_t(g.rcClip.top) + g.nY - g.nCenterY;
+        const int64_t r = l + (int64_t(g.rcClip.right) - g.rcClip.left);
+        const int64_t b = t + (int64_t(g.rcClip.bottom) - g.rcClip.top);
+        clip.L = int(std::max<int64_t>(clip.L, l));
+        clip.T = int(std::max<int64_t>(clip.T, t));
+        clip.R = int(std::min<int64_t>(clip.R, r));
+        clip.B = int(std::min<int64_t>(clip.B, b));
+        if (clip.L >= clip.R || clip.T >= clip.B) return;
+    }
+
+    DWORD lut[256] = {};
+    Source src;
+    src.pPixels = pic.pPixels;
+    src.nStride = pic.wWidth;
+    src.nRows = int(rows);
+    src.nBytes = bytes;
+    if (indexed) {
+        // Entries past the palette read as black rather than past its block.
+        const int n = std::min(UsablePaletteEntries(pic), 256);
+        for (int i = 0; i < n; ++i) {
+            const BYTE* e = pic.pPalette + 3 * i;
+            lut[i] = DWORD(e[2]) | DWORD(e[1]) << 8 | DWORD(e[0]) << 16;
+        }
+        src.pLut = lut;
+        src.dwTransparent = pic.dwTransparent;
+    }
+    int sx0 = nSrcX;
+    int sy0 = nSrcY;
+
+    if (g.nWidth != nSrcWidth || g.nHeight != nSrcHeight) {
+        const int W = g.nWidth;
+        const int H = g.nHeight;
+        if (W <= 0 || H <= 0 || w <= 0 || h <= 0) return;
+        std::vector<BYTE>& buf = ScratchBuffer();
+        const size_t need = size_t(W) * size_t(H) * size_t(bytes);
+        if (buf.size() < need) buf.resize(need);
+        if (indexed) {
+            ResamplePalette(src, sx0, sy0, w, h, W, H, buf.data());
+        } else if (g.dwFlags & BLIT_SMOOTH_SCALE) {
+            ResampleSmooth32(src, sx0, sy0, w, h, W, H, buf.data());
+        } else {
+            ResampleNearest32(src, sx0, sy0, w, h, W, H, buf.data());
+        }
+        src.pPixels = buf.data();
+        src.nStride = W;
+        src.nRows = H;
+        sx0 = 0;
+        sy0 = 0;
+        w = W;
+        h = H;
+    }
+    if (w == 0 || h == 0) return;
+
+    if (g.nRadius < 1) g.nRadius = BlitRadius(g.nWidth, g.nHeight);
+    const double angle = g.dAngle;
+    int left, top;
+    if (angle == 0.0) {
+        left = g.nCenterX - (g.nWidth + 1) / 2;
+        top = g.nCenterY - (g.nHeight + 1) / 2;
+    } else {
+        left = g.nCenterX - g.nRadius;
+        top = g.nCenterY - g.nRadius;
+    }
+    const double p = dOpacity;
+
+    PixelOp op;
+    op.bUseK = dwBlendColor != kBlendWithTarget;
+    op.dwK = (dwBlendColor & 0xff) << 16 | (dwBlendColor & 0xff00) | ((dwBlendColor >> 16) & 0xff);
+    op.dwT = dwBlendColor >> 24;
+
+    if ((g.dwFlags & BLIT_INVERT) && (pic.dwFlags & PIC_TRANSPARENT)) {
+        if (!indexed && p == 0.0) return;
+        op.mode = Mode::Invert;
+        DrawRotatedNearest(target, clip, g.nCenterX - g.nRadius, g.nCenterY - g.nRadius, src, sx0, sy0, w, h, angle,
+                           op);
+        return;
+    }
+    const bool rotated = alpha ? angle != 0.0 : std::trunc(angle) != 0.0;
+    const bool smooth = (g.dwFlags & BLIT_SMOOTH_ROTATE) != 0;
+    if (rotated && smooth) {
+        DrawRotatedSmooth(target, clip, left, top, src, sx0, sy0, w, h, angle,
+                          p <= 0.0 ? 0 : (p >= 1.0 ? 255 : OpacityByte(p)));
+        return;
+    }
+    if (!alpha) {
+        if (p <= 0.0) return;
+        op.thr = indexed ? Threshold::None : Threshold::Greater;
+        if (p >= 1.0) {
+            op.mode = (!rotated && !indexed && !(pic.dwFlags & PIC_TRANSPARENT)) ? Mode::RowCopy : Mode::Copy;
+        } else {
+            op.mode = Mode::Fade;
+            op.dwA = OpacityByte(p);
+        }
+        if (rotated) {
+            DrawRotatedNearest(target, clip, left, top, src, sx0, sy0, w, h, angle, op);
+        } else {
+            DrawUnrotated(target, clip, left, top, src, sx0, sy0, w, h, op);
+        }
+        return;
+    }
+    op.thr = indexed ? Threshold::GreaterEqual : Threshold::Greater;
+    if (rotated) {
+        // Only p < 0 and p >= 1 take full strength here; p = 0 is the partial rule at weight 0.
+        if (p < 0.0 || p >= 1.0) {
+            op.mode = Mode::AlphaFull;
+        } else {
+            op.mode = Mode::AlphaPartial;
+            op.dwA = OpacityByte(p);
+        }
+        DrawRotatedNearest(target, clip, left, top, src, sx0, sy0, w, h, angle, op);
+        return;
+    }
+    if (p == 0.0) return;
+    if (p < 0.0 || p >= 1.0) {
+        op.mode = Mode::AlphaFull;
+    } else {
+        op.mode = Mode::AlphaPartial;
+        op.dwA = OpacityByte(p);
+    }
+    op.bMasked = (g.dwFlags & BLIT_OPAQUE_ONLY) != 0;
+    DrawUnrotated(target, clip, left, top, src, sx0, sy0, w, h, op);
+}

@@ -1,0 +1,76 @@
+// Software blitter: draws a rectangle of a decoded picture into a 32-bit
+// target (blue, green, red, alpha; rows top-down, no padding) with placement by
+// centre, scaling, rotation, clipping, colour key, alpha, opacity and a blend
+// colour. Integer and fixed-point arithmetic only per pixel.
+//
+// The scalar routines are the reference; the faster paths (SSE2 rows,
+// incremental mappings, cached resampling tables) give the same bytes, and
+// SetBlitReferenceOnly switches them off so tests can compare the two.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/graphics/PictureData.h"
+#include "platform/base/WinTypes.h"
+
+struct BlitTarget {
+    BYTE* pPixels = nullptr;
+    int nWidth = 0;
+    int nHeight = 0;
+    int nBytesPerPixel = 4;
+    DWORD dwColorKey = 0xff00ff;  // set by callers, not read here
+};
+
+// The placement of one draw (16 words).
+struct BlitGeometry {
+    double dAngle = 0.0;  // degrees, counter-clockwise on screen
+    int nCenterX = 0;     // target column of the picture's centre
+    int nCenterY = 0;
+    int nReserved1 = 0;
+    int nX = 0;  // the object's x and y, truncated: the clip rectangle is in these coordinates
+    int nY = 0;
+    int nReserved2 = 0;
+    int nWidth = 0;  // drawn size
+    int nHeight = 0;
+    int nRadius = 0;  // half diagonal; computed and stored when below 1
+    DWORD dwFlags = 0;
+    RECT rcClip = {0, 0, 0, 0};
+};
+static_assert(sizeof(BlitGeometry) == 64, "BlitGeometry is 16 words");
+
+// The object flags the blitter reads (the same bits as the engine's object flags).
+enum : DWORD {
+    BLIT_CLIP = 0x2,
+    BLIT_OPAQUE_ONLY = 0x8,
+    BLIT_SMOOTH_ROTATE = 0x20,
+    BLIT_INVERT = 0x800,
+    BLIT_SMOOTH_SCALE = 0x4000,
+};
+
+// Blend colour meaning "combine with the target".
+constexpr DWORD kBlendWithTarget = 0xff00ff;
+
+// Draws the source rectangle (frame f of a multi-frame picture starts at row
+// f * height) at the geometry. opacity 1.0 is fully opaque.
+void BlitPicture(BlitTarget& target, BlitGeometry& geometry, const PictureData& pic, int nSrcX, int nSrcY,
+                 int nSrcWidth, int nSrcHeight, double dOpacity, DWORD dwBlendColor);
+
+// Nearest resampling of a rectangle of a 32-bit buffer (stride in pixels) to
+// W x H, in a new[] buffer the caller delete[]s; null when W or H is 0 or the
+// rectangle lies outside the buffer.
+BYTE* ScalePixels32(const BYTE* pSource, int nStride, int nRows, int nSrcX, int nSrcY, int w, int h, int W, int H);
+
+// Fixed-point helpers, exposed for the text canvas and for tests.
+// Half diagonal: truncate(sqrt((w/2)^2 + (h/2)^2)), 0 unless both are positive.
+int BlitRadius(int w, int h);
+// Cosine and sine scaled by q, exact at 0, 90, 180 and 270 degrees.
+void BlitSinCos(double dAngle, int q, int64_t* pCos, int64_t* pSin);
+// Bilinear sample at 16.16 position (x, y) of a 32-bit image; (x>>16)+1 and
+// (y>>16)+1 must lie inside it.
+DWORD SampleBilinear(const BYTE* pImage, int nStride, int64_t x, int64_t y);
+// Pixel at (x, y) clamped into the image; its alpha cleared when clamped.
+DWORD FetchClamped(const BYTE* pImage, int nWidth, int nRows, int64_t x, int64_t y);
+
+// Off by default: the faster paths are used.
+void SetBlitReferenceOnly(bool bOn);
+bool IsBlitReferenceOnly();

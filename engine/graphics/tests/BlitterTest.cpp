@@ -1,0 +1,552 @@
+#include "engine/graphics/Blitter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kGuard = 0xA5C3E10Fu;
+constexpr int kGuardPixels = 37;
+
+// A target with guard pixels before and after its block: any write outside
+// the target shows up as a changed guard.
+struct Canvas {
+    int w, h;
+    std::vector<DWORD> mem;
+    BlitTarget t;
+    Canvas(int width, int height, DWORD fill = 0) : w(width), h(height), mem(size_t(width * height + 2 * kGuardPixels)) {
+        std::fill(mem.begin(), mem.end(), kGuard);
+        std::fill(mem.begin() + kGuardPixels, mem.end() - kGuardPixels, fill);
+        t.pPixels = reinterpret_cast<BYTE*>(mem.data() + kGuardPixels);
+        t.nWidth = width;
+        t.nHeight = height;
+    }
+    DWORD& At(int x, int y) { return mem[size_t(kGuardPixels + y * w + x)]; }
+    std::vector<DWORD> Pixels() const { return {mem.begin() + kGuardPixels, mem.end() - kGuardPixels}; }
+    bool GuardsIntact() const {
+        for (int i = 0; i < kGuardPixels; ++i)
+            if (mem[size_t(i)] != kGuard || mem[mem.size() - 1 - size_t(i)] != kGuard) return false;
+        return true;
+    }
+};
+
+// A picture owning its blocks.
+struct Pic {
+    PictureData d;
+    Pic(int w, int h, DWORD flags, const std::vector<DWORD>& px, int frames = 1) {
+        d.wWidth = WORD(w);
+        d.wHeight = WORD(h);
+        d.wFrameCount = WORD(frames);
+        d.dwFlags = flags;
+        d.dwPixelBytes = DWORD(px.size() * 4);
+        d.pPixels = new BYTE[d.dwPixelBytes];
+        std::memcpy(d.pPixels, px.data(), d.dwPixelBytes);
+        d.nFramesPerRow = 1;
+    }
+    // Palette picture: bytes are indexes, or (index, alpha) pairs with PIC_ALPHA.
+    Pic(int w, int h, DWORD flags, const std::vector<BYTE>& bytes, const std::vector<BYTE>& rgb, DWORD transparent) {
+        d.wWidth = WORD(w);
+        d.wHeight = WORD(h);
+        d.wFrameCount = 1;
+        d.dwFlags = flags | PIC_PALETTE;
+        d.dwPixelBytes = DWORD(bytes.size());
+        d.pPixels = new BYTE[bytes.size()];
+        std::memcpy(d.pPixels, bytes.data(), bytes.size());
+        d.wPaletteCount = WORD(rgb.size() / 3);
+        d.pPalette = new BYTE[rgb.size()];
+        std::memcpy(d.pPalette, rgb.data(), rgb.size());
+        d.dwTransparent = transparent;
+    }
+    ~Pic() { FreePictureData(&d); }
+};
+
+BlitGeometry Geo(int cx, int cy, int w, int h, double angle = 0.0, DWORD flags = 0) {
+    BlitGeometry g;
+    g.nCenterX = cx;
+    g.nCenterY = cy;
+    g.nX = cx;
+    g.nY = cy;
+    g.nWidth = w;
+    g.nHeight = h;
+    g.dAngle = angle;
+    g.dwFlags = flags;
+    return g;
+}
+
+void Draw(Canvas& c, BlitGeometry g, const Pic& p, double opacity = 1.0, DWORD blend = kBlendWithTarget) {
+    BlitPicture(c.t, g, p.d, 0, 0, p.d.wWidth, p.d.wHeight * std::max<int>(1, p.d.wFrameCount), opacity, blend);
+}
+
+DWORD Px(DWORD b, DWORD g, DWORD r, DWORD a) { return b | g << 8 | r << 16 | a << 24; }
+
+// Every test runs on both the reference routines and the fast paths.
+class BlitBoth : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { SetBlitReferenceOnly(GetParam()); }
+    void TearDown() override { SetBlitReferenceOnly(false); }
+};
+
+std::string PathName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "reference" : "fast"; }
+
+std::vector<DWORD> Numbered(int n, DWORD alpha = 0xff) {
+    std::vector<DWORD> v;
+    for (int i = 0; i < n; ++i) v.push_back(Px(DWORD(i + 1), DWORD(2 * i + 1), DWORD(3 * i + 1), alpha));
+    return v;
+}
+
+TEST_P(BlitBoth, PlacementAndClippingAtEveryEdge) {
+    struct Case {
+        const char* name;
+        int cx, cy;
+        DWORD flags;
+        RECT clip;
+    };
+    // A 4x3 picture: left = cx - 2, top = cy - 2.
+    const Case cases[] = {
+        {"inside", 5, 4, 0, {}},
+        {"cut at left", 1, 4, 0, {}},
+        {"cut at right", 9, 4, 0, {}},
+        {"cut at top", 5, 0, 0, {}},
+        {"cut at bottom", 5, 7, 0, {}},
+        {"top-left corner", 0, 0, 0, {}},
+        {"bottom-right corner", 10, 8, 0, {}},
+        {"wholly outside left", -3, 4, 0, {}},
+        {"wholly outside below", 5, 11, 0, {}},
+        {"clip rectangle", 5, 4, BLIT_CLIP, {4, 3, 6, 5}},
+        {"clip rectangle missing the target", 5, 4, BLIT_CLIP, {40, 40, 50, 50}},
+    };
+    Pic p(4, 3, 0, Numbered(12));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(10, 8, Px(9, 9, 9, 9));
+        BlitGeometry g = Geo(c.cx, c.cy, 4, 3, 0.0, c.flags);
+        g.rcClip = c.clip;
+        Draw(canvas, g, p);
+        const int left = c.cx - 2;
+        const int top = c.cy - 2;
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 10; ++x) {
+                const int sx = x - left;
+                const int sy = y - top;
+                bool in = sx >= 0 && sx < 4 && sy >= 0 && sy < 3;
+                if (c.flags & BLIT_CLIP) in = in && x >= c.clip.left && x < c.clip.right && y >= c.clip.top && y < c.clip.bottom;
+                const DWORD want = in ? Numbered(12)[size_t(sy * 4 + sx)] : Px(9, 9, 9, 9);
+                EXPECT_EQ(canvas.At(x, y), want) << x << "," << y;
+            }
+        }
+        EXPECT_TRUE(canvas.GuardsIntact());
+    }
+}
+
+TEST_P(BlitBoth, OddWidthStartsHalfARoundedWidthLeftOfCentre) {
+    Pic p(11, 1, 0, Numbered(11));
+    Canvas canvas(60, 1);
+    Draw(canvas, Geo(50, 1, 11, 1), p);  // top = 1 - (1 + 1) / 2 = 0
+    EXPECT_EQ(canvas.At(43, 0), 0u);
+    EXPECT_EQ(canvas.At(44, 0), Numbered(11)[0]);
+    EXPECT_EQ(canvas.At(54, 0), Numbered(11)[10]);
+    EXPECT_EQ(canvas.At(55, 0), 0u);
+}
+
+TEST_P(BlitBoth, ThirdFrameBySourceRow) {
+    std::vector<DWORD> px;
+    for (int f = 0; f < 3; ++f)
+        for (int i = 0; i < 2 * 20; ++i) px.push_back(Px(DWORD(f + 1), 0, 0, 255));
+    Pic p(2, 20, 0, px, 3);
+    Canvas canvas(4, 22);
+    BlitGeometry g = Geo(2, 11, 2, 20);
+    BlitPicture(canvas.t, g, p.d, 0, 40, 2, 20, 1.0, kBlendWithTarget);
+    EXPECT_EQ(canvas.At(1, 1), Px(3, 0, 0, 255));
+    EXPECT_EQ(canvas.At(2, 20), Px(3, 0, 0, 255));
+}
+
+// One pixel over one target pixel, through the routine the picture selects.
+struct PixelCase {
+    const char* name;
+    DWORD picFlags;
+    DWORD flags;  // geometry flags
+    DWORD src, dst;
+    double opacity;
+    DWORD blend;
+    DWORD want;
+};
+
+TEST_P(BlitBoth, PixelRules32) {
+    const DWORD white = Px(255, 255, 255, 255);
+    const DWORD black = Px(0, 0, 0, 255);
+    const PixelCase cases[] = {
+        {"opacity 0.5 white over black gives 126", 0, 0, white, black, 0.5, kBlendWithTarget, Px(126, 126, 126, 255)},
+        {"opacity 1 copies alpha byte too", 0, 0, Px(1, 2, 3, 7), black, 1.0, kBlendWithTarget, Px(1, 2, 3, 7)},
+        {"colour key: alpha 0 not drawn", PIC_TRANSPARENT, 0, Px(255, 0, 255, 0), black, 1.0, kBlendWithTarget, black},
+        {"colour key: other pixels copied", PIC_TRANSPARENT, 0, Px(1, 2, 3, 255), black, 1.0, kBlendWithTarget,
+         Px(1, 2, 3, 255)},
+        {"opacity 0 draws nothing", 0, 0, white, black, 0.0, kBlendWithTarget, black},
+        {"blend red, opacity 0.5, black source", 0, 0, Px(0, 0, 0, 255), Px(9, 9, 9, 9), 0.5, 0x000000ff,
+         Px(0, 0, 127, 255)},
+        {"blend threshold above source alpha", PIC_TRANSPARENT, 0, Px(0, 0, 0, 0x80), black, 0.5, 0x800000ff, black},
+        {"alpha onto empty target copies", PIC_ALPHA, 0, Px(10, 20, 30, 40), Px(5, 5, 5, 0), 1.0, kBlendWithTarget,
+         Px(10, 20, 30, 40)},
+        {"alpha mix, alpha max", PIC_ALPHA, 0, Px(200, 100, 0, 128), Px(0, 100, 200, 100), 1.0, kBlendWithTarget,
+         Px((200 * 128) >> 8, (100 * 128 + 100 * 127) >> 8, (200 * 127) >> 8, 128)},
+        {"alpha 0 leaves the target", PIC_ALPHA, 0, Px(200, 100, 0, 0), Px(1, 2, 3, 4), 1.0, kBlendWithTarget,
+         Px(1, 2, 3, 4)},
+        {"alpha at 0.5 onto empty target", PIC_ALPHA, 0, Px(10, 20, 30, 200), Px(5, 5, 5, 0), 0.5, kBlendWithTarget,
+         Px(10, 20, 30, (200 * 127) >> 8)},
+        {"alpha at 0.5 mix", PIC_ALPHA, 0, Px(255, 0, 0, 255), Px(0, 0, 0, 255), 0.5, kBlendWithTarget,
+         Px((255 * 126) >> 8, 0, 0, 255)},
+        {"alpha with blend colour", PIC_ALPHA, 0, Px(0, 0, 0, 200), Px(9, 9, 9, 0), 1.0, 0x0000ff00,
+         Px(0, (255 * 55) >> 8, 0, 255)},
+        {"alpha at opacity 0 draws nothing", PIC_ALPHA, 0, Px(1, 1, 1, 255), Px(7, 7, 7, 7), 0.0, kBlendWithTarget,
+         Px(7, 7, 7, 7)},
+        {"opaque-only: transparent target untouched", PIC_ALPHA, BLIT_OPAQUE_ONLY, Px(10, 20, 30, 40),
+         Px(5, 5, 5, 0), 1.0, kBlendWithTarget, Px(5, 5, 5, 0)},
+        {"opaque-only: opaque target mixed, alpha kept", PIC_ALPHA, BLIT_OPAQUE_ONLY, Px(255, 255, 255, 128),
+         Px(0, 0, 0, 255), 1.0, kBlendWithTarget, Px(127, 127, 127, 255)},
+        {"opaque-only: half-opaque target untouched", PIC_ALPHA, BLIT_OPAQUE_ONLY, Px(255, 255, 255, 128),
+         Px(0, 0, 0, 200), 1.0, kBlendWithTarget, Px(0, 0, 0, 200)},
+    };
+    for (const PixelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Five pixels in a row so the vector rows see a full group and a tail.
+        Pic p(5, 1, c.picFlags, std::vector<DWORD>(5, c.src));
+        Canvas canvas(5, 1, c.dst);
+        Draw(canvas, Geo(3, 1, 5, 1, 0.0, c.flags), p, c.opacity, c.blend);
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(canvas.At(x, 0), c.want) << x;
+        EXPECT_TRUE(canvas.GuardsIntact());
+    }
+}
+
+// Invert goes through the rotation mapping also at angle 0; a 4 x 2 picture
+// fills its 4 x 4 square, so every pixel is reached.
+TEST_P(BlitBoth, InvertUnderKeyedPictures) {
+    std::vector<DWORD> px(8, Px(1, 1, 1, 255));
+    px[1] = Px(1, 1, 1, 0);  // key pixel: not inverted
+    Pic p(4, 2, PIC_TRANSPARENT, px);
+    const DWORD bg = Px(10, 20, 30, 0);
+    const DWORD inv = Px(245, 235, 225, 255);
+    for (double angle : {0.0, 180.0}) {
+        SCOPED_TRACE(angle);
+        Canvas canvas(6, 4, bg);
+        Draw(canvas, Geo(3, 2, 4, 2, angle, BLIT_INVERT), p);
+        int inverted = 0;
+        for (DWORD v : canvas.Pixels()) inverted += v == inv;
+        EXPECT_EQ(inverted, angle == 0.0 ? 7 : 5);
+        if (angle == 0.0) {
+            EXPECT_EQ(canvas.At(1, 1), inv);
+            EXPECT_EQ(canvas.At(2, 1), bg);
+            EXPECT_EQ(canvas.At(4, 2), inv);
+            EXPECT_EQ(canvas.At(5, 2), bg);
+        }
+        EXPECT_TRUE(canvas.GuardsIntact());
+    }
+    // Opacity 0 turns off the 32-bit invert; a picture without the key flag draws normally.
+    Canvas off(6, 4, bg);
+    Draw(off, Geo(3, 2, 4, 2, 0.0, BLIT_INVERT), p, 0.0);
+    EXPECT_EQ(off.Pixels(), std::vector<DWORD>(24, bg));
+    Pic plain(4, 2, 0, px);
+    Canvas normal(6, 4, bg);
+    Draw(normal, Geo(3, 2, 4, 2, 0.0, BLIT_INVERT), plain);
+    EXPECT_EQ(normal.At(2, 1), Px(1, 1, 1, 0));
+}
+
+TEST_P(BlitBoth, PalettePictures) {
+    const std::vector<BYTE> rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255};  // red, green, blue
+    struct Case {
+        const char* name;
+        DWORD flags;
+        std::vector<BYTE> bytes;  // 3 pixels
+        DWORD transparent;
+        double opacity;
+        DWORD blend;
+        std::vector<DWORD> want;
+    };
+    const DWORD bg = Px(100, 100, 100, 255);
+    const Case cases[] = {
+        {"copy with transparent index", 0, {0, 1, 2}, 1, 1.0, kBlendWithTarget,
+         {Px(0, 0, 255, 255), bg, Px(255, 0, 0, 255)}},
+        {"no transparent index (256)", 0, {0, 1, 2}, 256, 1.0, kBlendWithTarget,
+         {Px(0, 0, 255, 255), Px(0, 255, 0, 255), Px(255, 0, 0, 255)}},
+        {"faded", 0, {0, 0, 0}, 256, 0.5, kBlendWithTarget,
+         std::vector<DWORD>(3, Px(50, 50, (255 * 127 + 100 * 128) >> 8, 255))},
+        {"faded toward blend colour, no threshold for palettes", 0, {2, 2, 2}, 256, 0.5, 0xff000000,
+         std::vector<DWORD>(3, Px(126, 0, 0, 255))},
+        {"index past the palette reads black", 0, {7, 7, 7}, 256, 1.0, kBlendWithTarget,
+         std::vector<DWORD>(3, Px(0, 0, 0, 255))},
+        {"index and alpha", PIC_ALPHA, {0, 128, 1, 0, 2, 255}, 256, 1.0, kBlendWithTarget,
+         {Px(49, 49, (255 * 128 + 100 * 127) >> 8, 255), bg, Px(254, 0, 0, 255)}},
+        {"index and alpha, threshold is >= for palettes", PIC_ALPHA, {0, 127, 0, 128, 0, 129}, 256, 1.0,
+         0x80000000, {bg, Px(0, 0, (255 * 128) >> 8, 255), Px(0, 0, (255 * 129) >> 8, 255)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pic p(3, 1, c.flags, c.bytes, rgb, c.transparent);
+        Canvas canvas(3, 1, bg);
+        Draw(canvas, Geo(2, 1, 3, 1), p, c.opacity, c.blend);
+        EXPECT_EQ(canvas.Pixels(), c.want);
+        EXPECT_TRUE(canvas.GuardsIntact());
+    }
+}
+
+TEST_P(BlitBoth, PaletteWithoutPaletteDrawsNothing) {
+    Pic p(3, 1, 0, std::vector<BYTE>{0, 1, 2}, {1, 2, 3}, 256);
+    delete[] p.d.pPalette;
+    p.d.pPalette = nullptr;
+    p.d.wPaletteCount = 0;
+    Canvas canvas(3, 1, 5);
+    Draw(canvas, Geo(2, 1, 3, 1), p);
+    EXPECT_EQ(canvas.Pixels(), std::vector<DWORD>(3, 5));
+}
+
+TEST_P(BlitBoth, SourceRectangleOutsideThePictureDrawsNothing) {
+    Pic p(4, 4, 0, Numbered(16));
+    struct Case {
+        int sx, sy, sw, sh;
+    };
+    const Case cases[] = {{-1, 0, 4, 4}, {0, -2, 4, 4}, {5, 0, 4, 4}, {0, 5, 4, 4}};
+    for (const Case& c : cases) {
+        Canvas canvas(8, 8, 3);
+        BlitGeometry g = Geo(4, 4, c.sw, c.sh);
+        BlitPicture(canvas.t, g, p.d, c.sx, c.sy, c.sw, c.sh, 1.0, kBlendWithTarget);
+        EXPECT_EQ(canvas.Pixels(), std::vector<DWORD>(64, 3)) << c.sx << "," << c.sy;
+        EXPECT_TRUE(canvas.GuardsIntact());
+    }
+}
+
+TEST(BlitTrig, FixedPointSineAndCosine) {
+    struct Case {
+        double angle;
+        int64_t c, s;
+    };
+    const Case cases[] = {
+        {0.0, 1024, 0},   {-0.0, 1024, 0},   {90.0, 0, 1024},     {180.0, -1024, 0},
+        {270.0, 0, -1024}, {-90.0, 0, -1023}, {360.0, 1023, 0},    {90.000001, 0, 1023},
+        {45.0, 724, 724},
+    };
+    for (const Case& c : cases) {
+        int64_t cs, sn;
+        BlitSinCos(c.angle, 1024, &cs, &sn);
+        EXPECT_EQ(cs, c.c) << c.angle;
+        EXPECT_EQ(sn, c.s) << c.angle;
+    }
+    EXPECT_EQ(BlitRadius(10, 10), 7);
+    EXPECT_EQ(BlitRadius(21, 10), 11);
+    EXPECT_EQ(BlitRadius(0, 10), 0);
+    EXPECT_EQ(BlitRadius(5, -1), 0);
+}
+
+// Rotations by quarter turns map pixels exactly: closed forms of the mapping.
+TEST_P(BlitBoth, QuarterTurnsAreExact) {
+    const int w = 5, h = 3;
+    const int r = BlitRadius(w, h);  // 2
+    const int cx = (w + 1) / 2, cy = (h + 1) / 2;
+    const std::vector<DWORD> px = Numbered(w * h);
+    Pic p(w, h, 0, px);
+    for (double angle : {90.0, 180.0, 270.0}) {
+        SCOPED_TRACE(angle);
+        Canvas canvas(12, 12, 0);
+        const int tcx = 6, tcy = 6;
+        Draw(canvas, Geo(tcx, tcy, w, h, angle), p);
+        for (int ty = 0; ty < 12; ++ty) {
+            for (int tx = 0; tx < 12; ++tx) {
+                const int j = tx - (tcx - r), i = ty - (tcy - r);
+                int sx = -1, sy = -1;
+                if (i >= 0 && i < 2 * r && j >= 0 && j < 2 * r) {
+                    if (angle == 90.0) sx = cx + r - i, sy = cy + j - r;
+                    if (angle == 180.0) sx = cx + r - j, sy = cy + r - i;
+                    if (angle == 270.0) sx = cx - r + i, sy = cy + r - j;
+                }
+                const bool in = sx >= 0 && sx < w && sy >= 0 && sy < h;
+                EXPECT_EQ(canvas.At(tx, ty), in ? px[size_t(sy * w + sx)] : 0u) << tx << "," << ty;
+            }
+        }
+        EXPECT_TRUE(canvas.GuardsIntact());
+    }
+    // Counter-clockwise: at 90 degrees the top-right pixel becomes the turned picture's top-left.
+    Canvas canvas(12, 12, 0);
+    Draw(canvas, Geo(6, 6, w, h, 90.0), p);
+    EXPECT_EQ(canvas.At(6 - r + (0 - cy + r), 6 - r + (cx + r - (w - 1))), px[size_t(w - 1)]);
+}
+
+TEST_P(BlitBoth, RotatedSquareAndSmallAngles) {
+    Pic p(10, 10, 0, std::vector<DWORD>(100, Px(1, 2, 3, 255)));
+    // 45 degrees: radius 7, everything inside the 14 x 14 square about the centre.
+    Canvas canvas(100, 100, 0);
+    Draw(canvas, Geo(50, 50, 10, 10, 45.0), p);
+    int drawn = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            if (canvas.At(x, y)) {
+                ++drawn;
+                EXPECT_TRUE(x >= 43 && x < 57 && y >= 43 && y < 57) << x << "," << y;
+            }
+    EXPECT_GT(drawn, 90);
+    EXPECT_EQ(canvas.At(43, 43), 0u);
+    EXPECT_NE(canvas.At(50, 50), 0u);
+
+    // 0.5 degrees without alpha: unrotated, top-left at the square's corner (43, 43).
+    Canvas small(100, 100, 0);
+    Draw(small, Geo(50, 50, 10, 10, 0.5, BLIT_SMOOTH_ROTATE), p);
+    EXPECT_EQ(small.At(42, 43), 0u);
+    EXPECT_EQ(small.At(43, 43), Px(1, 2, 3, 255));
+    EXPECT_EQ(small.At(52, 52), Px(1, 2, 3, 255));
+    EXPECT_EQ(small.At(53, 53), 0u);
+}
+
+TEST_P(BlitBoth, SmoothRotationOfAlphaPictureAtHalfDegree) {
+    // With alpha the smooth routine runs even at 0.5 degrees; at opacity 0 it
+    // copies the colour with alpha 0 onto a transparent target.
+    Pic p(6, 6, PIC_ALPHA, std::vector<DWORD>(36, Px(40, 50, 60, 255)));
+    Canvas canvas(20, 20, Px(1, 1, 1, 0));
+    Draw(canvas, Geo(10, 10, 6, 6, 0.5, BLIT_SMOOTH_ROTATE), p, 0.0);
+    EXPECT_EQ(canvas.At(10, 10), Px(40, 50, 60, 0));
+    Canvas opaque(20, 20, Px(1, 1, 1, 0));
+    Draw(opaque, Geo(10, 10, 6, 6, 0.5, BLIT_SMOOTH_ROTATE), p, 1.0);
+    EXPECT_EQ(opaque.At(10, 10), Px(40, 50, 60, 254));  // weight (255 * 255) >> 8
+    EXPECT_TRUE(opaque.GuardsIntact());
+}
+
+TEST(BlitSampling, BilinearWeights) {
+    struct Case {
+        DWORD p00, p10, p01, p11;
+        int fx, fy;  // 0..255
+        DWORD want;
+    };
+    const Case cases[] = {
+        {0x000000ff, 0, 0, 0, 0, 0, 0x000000ff},
+        {0, 0x000000ff, 0, 0, 128, 0, 0x0000007f},
+        {0, 0, 0, 0xff000000, 128, 128, 0x3f000000},
+        {0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 200, 100, 0xffffffff},
+        {0x00ff0000, 0x00000000, 0x00000000, 0x00000000, 255, 255, 0x00000000},
+    };
+    for (const Case& c : cases) {
+        const DWORD img[4] = {c.p00, c.p10, c.p01, c.p11};
+        const DWORD got = SampleBilinear(reinterpret_cast<const BYTE*>(img), 2, int64_t(c.fx) << 8, int64_t(c.fy) << 8);
+        EXPECT_EQ(got, c.want) << std::hex << c.p00 << " " << c.fx << "," << c.fy;
+    }
+    const DWORD img[4] = {0x11223344, 0x55667788, 0x99aabbcc, 0xddeeff00};
+    const BYTE* b = reinterpret_cast<const BYTE*>(img);
+    EXPECT_EQ(FetchClamped(b, 2, 2, 1, 1), 0xddeeff00u);
+    EXPECT_EQ(FetchClamped(b, 2, 2, 5, 0), 0x00667788u);  // clamped: alpha cleared
+    EXPECT_EQ(FetchClamped(b, 2, 2, -1, -1), 0x00223344u);
+}
+
+TEST_P(BlitBoth, ResamplingStepTables) {
+    // Nearest, 32-bit: 2 pixels to 5 take sources 0, 0, 1, 1, 1.
+    const DWORD two[2] = {10, 20};
+    BYTE* out = ScalePixels32(reinterpret_cast<const BYTE*>(two), 2, 1, 0, 0, 2, 1, 5, 1);
+    ASSERT_NE(out, nullptr);
+    std::vector<DWORD> got(5);
+    std::memcpy(got.data(), out, 20);
+    delete[] out;
+    EXPECT_EQ(got, (std::vector<DWORD>{10, 10, 20, 20, 20}));
+    EXPECT_EQ(ScalePixels32(reinterpret_cast<const BYTE*>(two), 2, 1, 0, 0, 2, 1, 0, 1), nullptr);
+
+    // Equal sizes copy the rectangle itself.
+    const DWORD grid[6] = {1, 2, 3, 4, 5, 6};
+    out = ScalePixels32(reinterpret_cast<const BYTE*>(grid), 3, 2, 1, 0, 2, 2, 2, 2);
+    std::vector<DWORD> rect(4);
+    std::memcpy(rect.data(), out, 16);
+    delete[] out;
+    EXPECT_EQ(rect, (std::vector<DWORD>{2, 3, 5, 6}));
+
+    // Palette, 4 pixels to 2: step 2048, sources 0 and 2.
+    const std::vector<BYTE> rgb = {1, 0, 0, 2, 0, 0, 3, 0, 0, 4, 0, 0};
+    Pic pal(4, 1, 0, std::vector<BYTE>{0, 1, 2, 3}, rgb, 256);
+    Canvas canvas(2, 1);
+    BlitGeometry g = Geo(1, 1, 2, 1);
+    BlitPicture(canvas.t, g, pal.d, 0, 0, 4, 1, 1.0, kBlendWithTarget);
+    EXPECT_EQ(canvas.Pixels(), (std::vector<DWORD>{Px(0, 0, 1, 255), Px(0, 0, 3, 255)}));
+
+    // Geometry larger than the source: nearest through BlitPicture.
+    Pic row(2, 1, 0, std::vector<DWORD>{Px(1, 0, 0, 255), Px(2, 0, 0, 255)});
+    Canvas wide(5, 1);
+    BlitGeometry g5 = Geo(3, 1, 5, 1);
+    BlitPicture(wide.t, g5, row.d, 0, 0, 2, 1, 1.0, kBlendWithTarget);
+    EXPECT_EQ(wide.Pixels(), (std::vector<DWORD>{Px(1, 0, 0, 255), Px(1, 0, 0, 255), Px(2, 0, 0, 255),
+                                                  Px(2, 0, 0, 255), Px(2, 0, 0, 255)}));
+    EXPECT_TRUE(wide.GuardsIntact());
+
+    // Smooth: 3 pixels to 5, step 32768: 0, 0.5 (bilinear? no: border), 1, 1.5, 2.
+    Pic ramp(3, 3, 0, std::vector<DWORD>{0, 0, 0, Px(0, 0, 0, 255), Px(100, 0, 0, 255), Px(200, 0, 0, 255), 0, 0, 0});
+    Canvas smooth(5, 5);
+    BlitGeometry gs = Geo(3, 3, 5, 5, 0.0, BLIT_SMOOTH_SCALE);
+    BlitPicture(smooth.t, gs, ramp.d, 0, 0, 3, 3, 1.0, kBlendWithTarget);
+    // Row 2 of the target is source row 1 exactly (iy = 1 is inner); column 1
+    // has ix = 0 (border, fetched), column 3 ix = 1 (inner, half way to 200).
+    EXPECT_EQ(smooth.At(2, 2), Px(100, 0, 0, 255));
+    EXPECT_EQ(smooth.At(3, 2), Px(150, 0, 0, 255));
+    EXPECT_EQ(smooth.At(1, 2), Px(0, 0, 0, 255));
+    EXPECT_TRUE(smooth.GuardsIntact());
+}
+
+// Random pictures and placements: the fast paths give the reference bytes.
+TEST(BlitDifferential, FastPathsMatchTheReference) {
+    uint32_t seed = 12345;
+    auto next = [&]() {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    const double angles[] = {0.0, 0.0, 90.0, 180.0, 270.0, 33.3, -17.0, 0.4, 359.0};
+    const double opacities[] = {1.0, 1.0, 0.5, 0.0, -1.0, 0.73, 2.0};
+    const DWORD flagSets[] = {0, BLIT_CLIP, BLIT_SMOOTH_ROTATE, BLIT_OPAQUE_ONLY, BLIT_INVERT, BLIT_SMOOTH_SCALE,
+                              BLIT_SMOOTH_ROTATE | BLIT_SMOOTH_SCALE | BLIT_CLIP};
+    const DWORD picFlagSets[] = {0, PIC_TRANSPARENT, PIC_ALPHA, PIC_ALPHA | PIC_TRANSPARENT};
+    for (int iter = 0; iter < 600; ++iter) {
+        const int w = 1 + int(next() % 23);
+        const int h = 1 + int(next() % 19);
+        const bool palette = next() % 4 == 0;
+        const DWORD picFlags = picFlagSets[next() % 4];
+        std::vector<DWORD> px(size_t(w * h));
+        for (DWORD& v : px) {
+            v = next();
+            if (next() % 3 == 0) v &= 0x00ffffff;
+            if (next() % 3 == 0) v |= 0xff000000;
+        }
+        std::vector<BYTE> bytes(size_t(w * h) * ((picFlags & PIC_ALPHA) ? 2 : 1));
+        for (BYTE& b : bytes) b = BYTE(next() % 12);
+        std::vector<BYTE> rgb(30);
+        for (BYTE& b : rgb) b = BYTE(next());
+        Pic p32(w, h, picFlags, px);
+        Pic pal(w, h, picFlags, bytes, rgb, next() % 2 ? 3 : 256);
+        const Pic& p = palette ? pal : p32;
+
+        BlitGeometry g = Geo(int(next() % 40) - 5, int(next() % 30) - 5, w, h, angles[next() % 9], flagSets[next() % 7]);
+        if (next() % 3 == 0) {
+            g.nWidth = 1 + int(next() % 40);
+            g.nHeight = 1 + int(next() % 30);
+        }
+        g.rcClip = {LONG(next() % 20) - 3, LONG(next() % 20) - 3, LONG(next() % 40), LONG(next() % 30)};
+        const double opacity = opacities[next() % 7];
+        const DWORD blend = next() % 3 == 0 ? (next() & 0xffffffffu) : kBlendWithTarget;
+        const int sx = int(next() % 3), sy = int(next() % 3);
+
+        std::vector<DWORD> bg(size_t(32 * 24));
+        for (DWORD& v : bg) {
+            v = next();
+            if (next() % 4 == 0) v &= 0x00ffffff;
+            if (next() % 4 == 0) v |= 0xff000000;
+        }
+        std::vector<DWORD> results[2];
+        for (int ref = 0; ref < 2; ++ref) {
+            SetBlitReferenceOnly(ref == 1);
+            Canvas canvas(32, 24);
+            std::copy(bg.begin(), bg.end(), canvas.mem.begin() + kGuardPixels);
+            BlitGeometry gg = g;
+            BlitPicture(canvas.t, gg, p.d, sx, sy, w, h, opacity, blend);
+            EXPECT_TRUE(canvas.GuardsIntact()) << iter;
+            results[ref] = canvas.Pixels();
+        }
+        SetBlitReferenceOnly(false);
+        ASSERT_EQ(results[0], results[1]) << "iteration " << iter << " angle " << g.dAngle << " flags " << g.dwFlags
+                                          << " pic " << picFlags << " palette " << palette << " opacity " << opacity;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, BlitBoth, ::testing::Values(true, false), PathName);
+
+}  // namespace
