@@ -320,8 +320,8 @@ TEST(PpsFormat, DamagedFilesAreRefusedAndLeaveTheRecordAlone) {
     };
     const Case cases[] = {
         {"third magic byte", 6, [](std::vector<BYTE>& v) { v[2] = 'x'; }, PpsError::BadMagic},
-        {"cut inside header", 6, [](std::vector<BYTE>& v) { v.resize(20); }, PpsError::Truncated},
-        {"cut before the slice word", 6, [](std::vector<BYTE>& v) { v.resize(v.size() - 2); },
+        {"cut inside header", 6, [](std::vector<BYTE>& v) { v.erase(v.begin() + 20, v.end()); }, PpsError::Truncated},
+        {"cut before the slice word", 6, [](std::vector<BYTE>& v) { v.erase(v.end() - 2, v.end()); },
          PpsError::Truncated},
         {"total size beyond data", 6, [&](std::vector<BYTE>& v) { put32(v, 24, DWORD(v.size() + 1)); },
          PpsError::Truncated},
