@@ -287,6 +287,27 @@ int MJ_DecomposeHand(int* counts, int* wc1, int* wc2, int k1, int k2, int, DWORD
 
 namespace {
 
+// What the whole-hand shapes read of a hand, gathered in one pass over the
+// 63 kinds so that each shape only visits the kinds held.
+struct HandView {
+  int held[MJ_MAX_KIND];
+  int nHeld = 0;
+  int sum = 0;
+  int odd = 0;       // kinds held once or three times
+  int maxCount = 0;
+
+  explicit HandView(const int* counts) {
+    for (int k = 1; k <= MJ_MAX_KIND; ++k) {
+      const int c = counts[k];
+      held[nHeld] = k;
+      nHeld += c != 0;
+      sum += c;
+      odd += (c == 1) | (c == 3);
+      maxCount = c > maxCount ? c : maxCount;
+    }
+  }
+};
+
 // The honour callback of the whole-hand shapes is given the wild kinds'
 // first tiles; they are looked up only when a callback is actually made.
 struct WildTilesOfKinds {
@@ -304,18 +325,14 @@ struct WildTilesOfKinds {
   }
 };
 
-}  // namespace
-
-int MJ_DecomposeSevenPairs(const int* counts, int wc1, int wc2, int k1, int k2, int, DWORD,
-                           DWORD huMask, huDetails* record) {
+int SevenPairs(const int* counts, const HandView& v, int wc1, int wc2, int k1, int k2,
+               DWORD huMask, huDetails* record) {
   if (!(huMask & MJ_HU_SEVEN_PAIRS)) return 0;
-  const int total = SumKinds(counts) + wc1 + wc2;
+  const int total = v.sum + wc1 + wc2;
   if (total != 14 && total != 12) return 0;
-  int odd = 0;
-  for (int k = 1; k <= MJ_MAX_KIND; ++k)
-    if (counts[k] == 1 || counts[k] == 3) ++odd;
-  if (wc1 + wc2 < odd) return 0;
-  for (int k = 1; k <= MJ_MAX_KIND; ++k) {
+  if (wc1 + wc2 < v.odd) return 0;
+  for (int i = 0; i < v.nHeld; ++i) {
+    const int k = v.held[i];
     const int c = counts[k];
     int s1, s2;
     if (c == 1 || c == 3) {
@@ -331,14 +348,13 @@ int MJ_DecomposeSevenPairs(const int* counts, int wc1, int wc2, int k1, int k2, 
   return MJ_CLAIM_HU;
 }
 
-int MJ_DecomposeThirteenApart(const int* counts, int wc1, int wc2, int k1, int k2, int, DWORD rule,
-                              DWORD huMask, huDetails* record) {
+int ThirteenApart(const int* counts, const HandView& v, int wc1, int wc2, int k1, int k2,
+                  DWORD rule, DWORD huMask, huDetails* record) {
   if (!(huMask & MJ_HU_THIRTEEN_APART)) return 0;
-  if (SumKinds(counts) + wc1 + wc2 != 14) return 0;
-  for (int k = 1; k <= MJ_MAX_KIND; ++k)
-    if (counts[k] >= 2) return 0;
+  if (v.sum + wc1 + wc2 != 14 || v.maxCount >= 2) return 0;
   WildTilesOfKinds wild{k1, k2, rule};
-  for (int k = 1; k <= MJ_MAX_KIND; ++k) {
+  for (int i = 0; i < v.nHeld; ++i) {
+    const int k = v.held[i];
     if (counts[k] <= 0 || k % 10 == 9) continue;
     if (MJ_CountAt(counts, k + 1) == 0 && MJ_CountAt(counts, k + 2) == 0) continue;
     if (!wild.Honor(k)) return 0;
@@ -347,8 +363,8 @@ int MJ_DecomposeThirteenApart(const int* counts, int wc1, int wc2, int k1, int k
   return MJ_CLAIM_HU;
 }
 
-int MJ_DecomposeSevenHonors(const int* counts, int wc1, int wc2, int k1, int k2, int, DWORD rule,
-                            DWORD huMask, huDetails* record) {
+int SevenHonors(const int* counts, const HandView&, int wc1, int wc2, int k1, int k2, DWORD rule,
+                DWORD huMask, huDetails* record) {
   if (!(huMask & MJ_HU_SEVEN_HONORS)) return 0;
   for (int k = 31; k <= 37; ++k) {
     if (counts[k] > 0) continue;
@@ -359,23 +375,24 @@ int MJ_DecomposeSevenHonors(const int* counts, int wc1, int wc2, int k1, int k2,
   return MJ_CLAIM_HU;
 }
 
-int MJ_DecomposeAllHonors(const int* counts, int wc1, int wc2, int k1, int k2, int, DWORD rule,
-                          DWORD huMask, huDetails* record) {
+int AllHonors(const int* counts, const HandView& v, int wc1, int wc2, int k1, int k2, DWORD rule,
+              DWORD huMask, huDetails* record) {
   if (!(huMask & MJ_HU_ALL_HONORS)) return 0;
-  if (SumKinds(counts) + wc1 + wc2 <= 0) return 0;
+  if (v.sum + wc1 + wc2 <= 0) return 0;
   WildTilesOfKinds wild{k1, k2, rule};
-  for (int k = 1; k <= MJ_MAX_KIND; ++k)
-    if (counts[k] > 0 && !wild.Honor(k)) return 0;
+  for (int i = 0; i < v.nHeld; ++i)
+    if (counts[v.held[i]] > 0 && !wild.Honor(v.held[i])) return 0;
   MJ_AddMeldRecord(record, MJ_UNIT_ALL_HONORS, 0, 0, 0, k1, k2, 0, 0);
   return MJ_CLAIM_HU;
 }
 
-int MJ_DecomposeAll258(const int* counts, int wc1, int wc2, int k1, int k2, int, DWORD rule,
-                       DWORD huMask, huDetails* record) {
+int All258(const int* counts, const HandView& v, int wc1, int wc2, int k1, int k2, DWORD rule,
+           DWORD huMask, huDetails* record) {
   if (!(huMask & MJ_HU_ALL_258)) return 0;
-  if (SumKinds(counts) + wc1 + wc2 <= 0) return 0;
+  if (v.sum + wc1 + wc2 <= 0) return 0;
   WildTilesOfKinds wild{k1, k2, rule};
-  for (int k = 1; k <= MJ_MAX_KIND; ++k) {
+  for (int i = 0; i < v.nHeld; ++i) {
+    const int k = v.held[i];
     if (counts[k] <= 0) continue;
     if (!MJ_IsKind258(k) || wild.Honor(k)) return 0;
   }
@@ -383,70 +400,104 @@ int MJ_DecomposeAll258(const int* counts, int wc1, int wc2, int k1, int k2, int,
   return MJ_CLAIM_HU;
 }
 
-namespace {
-
-typedef int (*ShapeFn)(const int*, int, int, int, int, int, DWORD, DWORD, huDetails*);
+typedef int (*ShapeFn)(const int*, const HandView&, int, int, int, int, DWORD, DWORD, huDetails*);
 
 // A shape that failed gets one more try with a lone substitute tile, which
 // the preparation had moved to the first wild kind, back at its own kind.
-int TryWithSubstitute(ShapeFn shape, const int* counts, int wc1, int wc2, int k1, int k2,
-                      int tileKind, DWORD rule, DWORD huMask, huDetails* record) {
-  int copy[MJ_KIND_SLOTS];
-  std::memcpy(copy, counts, sizeof copy);
-  if (shape(copy, wc1, wc2, k1, k2, tileKind, rule, huMask, record)) return MJ_CLAIM_HU;
-  if (!(rule & MJ_RULE_SUBSTITUTE) || !MJ_IsValidKindIndex(k1) || copy[k1] != 1) return 0;
+int TryWithSubstitute(ShapeFn shape, const int* counts, const HandView& v, int wc1, int wc2,
+                      int k1, int k2, DWORD rule, DWORD huMask, huDetails* record) {
+  if (shape(counts, v, wc1, wc2, k1, k2, rule, huMask, record)) return MJ_CLAIM_HU;
+  if (!(rule & MJ_RULE_SUBSTITUTE) || !MJ_IsValidKindIndex(k1) || counts[k1] != 1) return 0;
   const int s = MJ_GetTileRuleCallbacks().pfnSubstituteKind(k1, k2, rule);
   if (!MJ_IsValidKindIndex(s) || s == k1) return 0;
+  int copy[MJ_KIND_SLOTS];
+  std::memcpy(copy, counts, sizeof copy);
   copy[k1] = 0;
   copy[s] += 1;
-  return shape(copy, wc1, wc2, k1, k2, tileKind, rule, huMask, record);
+  return shape(copy, HandView(copy), wc1, wc2, k1, k2, rule, huMask, record);
+}
+
+int SevenPairsFn(const int* c, const HandView& v, int wc1, int wc2, int k1, int k2, DWORD,
+                 DWORD huMask, huDetails* record) {
+  return SevenPairs(c, v, wc1, wc2, k1, k2, huMask, record);
 }
 
 }  // namespace
 
-int MJ_TryThirteenApart(const int* counts, int wc1, int wc2, int k1, int k2, int tileKind,
-                        DWORD rule, DWORD huMask, huDetails* record) {
-  return TryWithSubstitute(&MJ_DecomposeThirteenApart, counts, wc1, wc2, k1, k2, tileKind, rule,
+int MJ_DecomposeSevenPairs(const int* counts, int wc1, int wc2, int k1, int k2, int, DWORD,
+                           DWORD huMask, huDetails* record) {
+  return SevenPairs(counts, HandView(counts), wc1, wc2, k1, k2, huMask, record);
+}
+
+int MJ_DecomposeThirteenApart(const int* counts, int wc1, int wc2, int k1, int k2, int, DWORD rule,
+                              DWORD huMask, huDetails* record) {
+  return ThirteenApart(counts, HandView(counts), wc1, wc2, k1, k2, rule, huMask, record);
+}
+
+int MJ_DecomposeSevenHonors(const int* counts, int wc1, int wc2, int k1, int k2, int, DWORD rule,
+                            DWORD huMask, huDetails* record) {
+  return SevenHonors(counts, HandView(counts), wc1, wc2, k1, k2, rule, huMask, record);
+}
+
+int MJ_DecomposeAllHonors(const int* counts, int wc1, int wc2, int k1, int k2, int, DWORD rule,
+                          DWORD huMask, huDetails* record) {
+  return AllHonors(counts, HandView(counts), wc1, wc2, k1, k2, rule, huMask, record);
+}
+
+int MJ_DecomposeAll258(const int* counts, int wc1, int wc2, int k1, int k2, int, DWORD rule,
+                       DWORD huMask, huDetails* record) {
+  return All258(counts, HandView(counts), wc1, wc2, k1, k2, rule, huMask, record);
+}
+
+int MJ_TryThirteenApart(const int* counts, int wc1, int wc2, int k1, int k2, int, DWORD rule,
+                        DWORD huMask, huDetails* record) {
+  return TryWithSubstitute(&ThirteenApart, counts, HandView(counts), wc1, wc2, k1, k2, rule,
                            huMask, record);
 }
 
-int MJ_TrySevenHonors(const int* counts, int wc1, int wc2, int k1, int k2, int tileKind,
-                      DWORD rule, DWORD huMask, huDetails* record) {
-  return TryWithSubstitute(&MJ_DecomposeSevenHonors, counts, wc1, wc2, k1, k2, tileKind, rule,
-                           huMask, record);
+int MJ_TrySevenHonors(const int* counts, int wc1, int wc2, int k1, int k2, int, DWORD rule,
+                      DWORD huMask, huDetails* record) {
+  return TryWithSubstitute(&SevenHonors, counts, HandView(counts), wc1, wc2, k1, k2, rule, huMask,
+                           record);
 }
 
-int MJ_TryAllHonors(const int* counts, int wc1, int wc2, int k1, int k2, int tileKind, DWORD rule,
+int MJ_TryAllHonors(const int* counts, int wc1, int wc2, int k1, int k2, int, DWORD rule,
                     DWORD huMask, huDetails* record) {
-  return TryWithSubstitute(&MJ_DecomposeAllHonors, counts, wc1, wc2, k1, k2, tileKind, rule,
-                           huMask, record);
+  return TryWithSubstitute(&AllHonors, counts, HandView(counts), wc1, wc2, k1, k2, rule, huMask,
+                           record);
 }
 
 int MJ_CheckHandShape(const int* counts, int wc1, int wc2, int w1, int w2, int tileKind,
                       DWORD rule, DWORD huMask, huDetails* record, DWORD flags) {
-  int copy[MJ_KIND_SLOTS];
-  std::memcpy(copy, counts, sizeof copy);
+  const HandView v(counts);
   // A hand that holds a flower never wins.
-  if (MJ_CountFlowerTiles(copy, w1, w2, rule) != 0) return 0;
+  int flowers = 0;
+  for (int i = 0; i < v.nHeld; ++i)
+    if (MJ_CallFlowerKind(v.held[i], w1, w2, rule)) flowers += counts[v.held[i]];
+  if (flowers != 0) return 0;
   int k1 = 0, k2 = 0;
   MJ_GetWildKinds(w1, w2, rule, &k1, &k2);
   record->Clear();
-  if (flags & MJ_HU_SEVEN_PAIRS)
-    return MJ_DecomposeSevenPairs(copy, wc1, wc2, k1, k2, tileKind, rule, huMask, record);
-  if (flags & MJ_HU_THIRTEEN_APART)
-    return MJ_TryThirteenApart(copy, wc1, wc2, k1, k2, tileKind, rule, huMask, record);
-  if (flags & MJ_HU_SEVEN_HONORS)
-    return MJ_TrySevenHonors(copy, wc1, wc2, k1, k2, tileKind, rule, huMask, record);
-  if (flags & MJ_HU_ALL_HONORS)
-    return MJ_TryAllHonors(copy, wc1, wc2, k1, k2, tileKind, rule, huMask, record);
-  if (flags & MJ_HU_ALL_258)
-    return MJ_DecomposeAll258(copy, wc1, wc2, k1, k2, tileKind, rule, huMask, record);
-  if (MJ_DecomposeSevenPairs(copy, wc1, wc2, k1, k2, tileKind, rule, huMask, record) ||
-      MJ_TryThirteenApart(copy, wc1, wc2, k1, k2, tileKind, rule, huMask, record) ||
-      MJ_TrySevenHonors(copy, wc1, wc2, k1, k2, tileKind, rule, huMask, record) ||
-      MJ_TryAllHonors(copy, wc1, wc2, k1, k2, tileKind, rule, huMask, record) ||
-      MJ_DecomposeAll258(copy, wc1, wc2, k1, k2, tileKind, rule, huMask, record))
+  const DWORD forced = flags & (MJ_HU_SEVEN_PAIRS | MJ_HU_THIRTEEN_APART | MJ_HU_SEVEN_HONORS |
+                                MJ_HU_ALL_HONORS | MJ_HU_ALL_258);
+  if (forced) {
+    if (flags & MJ_HU_SEVEN_PAIRS) return SevenPairs(counts, v, wc1, wc2, k1, k2, huMask, record);
+    if (flags & MJ_HU_THIRTEEN_APART)
+      return TryWithSubstitute(&ThirteenApart, counts, v, wc1, wc2, k1, k2, rule, huMask, record);
+    if (flags & MJ_HU_SEVEN_HONORS)
+      return TryWithSubstitute(&SevenHonors, counts, v, wc1, wc2, k1, k2, rule, huMask, record);
+    if (flags & MJ_HU_ALL_HONORS)
+      return TryWithSubstitute(&AllHonors, counts, v, wc1, wc2, k1, k2, rule, huMask, record);
+    return All258(counts, v, wc1, wc2, k1, k2, rule, huMask, record);
+  }
+  if (SevenPairsFn(counts, v, wc1, wc2, k1, k2, rule, huMask, record) ||
+      TryWithSubstitute(&ThirteenApart, counts, v, wc1, wc2, k1, k2, rule, huMask, record) ||
+      TryWithSubstitute(&SevenHonors, counts, v, wc1, wc2, k1, k2, rule, huMask, record) ||
+      TryWithSubstitute(&AllHonors, counts, v, wc1, wc2, k1, k2, rule, huMask, record) ||
+      All258(counts, v, wc1, wc2, k1, k2, rule, huMask, record))
     return MJ_CLAIM_HU;
+  int copy[MJ_KIND_SLOTS];
+  std::memcpy(copy, counts, sizeof copy);
   return MJ_DecomposeHand(copy, &wc1, &wc2, k1, k2, tileKind, rule, huMask, record, 0);
 }
 

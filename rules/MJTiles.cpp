@@ -16,6 +16,10 @@ std::atomic<MJ_KindTestFn> g_pfnHonorKind{&MJ_IsHonorKind};
 std::atomic<MJ_KindTestFn> g_pfnWildKind{&MJ_IsWildKind};
 std::atomic<MJ_SubstituteFn> g_pfnSubstituteKind{&MJ_DefaultSubstituteKind};
 
+// Raised whenever the callbacks change; lookups cached under an older
+// generation are not used again.
+std::atomic<uint32_t> g_rulesGeneration{1};
+
 // Adds one at a kind; kinds outside 1..63 are not tiles of a hand.
 inline bool AddAt(int* counts, int kind, int delta) {
   if (!MJ_IsValidKindIndex(kind)) return false;
@@ -27,6 +31,7 @@ inline bool AddAt(int* counts, int kind, int delta) {
 
 void MJ_SetTileRuleCallbacks(const MJ_TileRuleCallbacks& cb) {
   const MJ_TileRuleCallbacks def = MJ_DefaultTileRuleCallbacks();
+  g_rulesGeneration.fetch_add(1, std::memory_order_relaxed);
   g_pfnSuit.store(cb.pfnSuit ? cb.pfnSuit : def.pfnSuit, std::memory_order_relaxed);
   g_pfnValue.store(cb.pfnValue ? cb.pfnValue : def.pfnValue, std::memory_order_relaxed);
   g_pfnFlowerKind.store(cb.pfnFlowerKind ? cb.pfnFlowerKind : def.pfnFlowerKind,
@@ -37,6 +42,7 @@ void MJ_SetTileRuleCallbacks(const MJ_TileRuleCallbacks& cb) {
                       std::memory_order_relaxed);
   g_pfnSubstituteKind.store(cb.pfnSubstituteKind ? cb.pfnSubstituteKind : def.pfnSubstituteKind,
                             std::memory_order_relaxed);
+  g_rulesGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 MJ_TileRuleCallbacks MJ_GetTileRuleCallbacks() {
@@ -118,10 +124,36 @@ int MJ_GetTileKind(int tile, DWORD rule) { return MJ_TileSuit(tile, rule) * 10 +
 
 int MJ_MakeKind(int suit, int value) { return (suit >= 0 && value >= 1) ? suit * 10 + value : 0; }
 
-int MJ_FindTileOfKind(int kind, DWORD rule) {
+namespace {
+int ScanTileOfKind(int kind, DWORD rule) {
   for (int id = 0; id <= 167; ++id)
     if (MJ_GetTileKind(id, rule) == kind) return id;
   return -1;
+}
+
+// The win tests look the wild kinds' tiles up on every call; the scan runs
+// 168 callbacks, so each thread keeps the answers for the current callbacks.
+struct TileOfKindCache {
+  enum { LOW = -10, HIGH = 63 };
+  struct Entry {
+    uint32_t gen;
+    DWORD rule;
+    int id;
+  } e[HIGH - LOW + 1];
+};
+thread_local TileOfKindCache t_tileOfKind = {};
+}  // namespace
+
+int MJ_FindTileOfKind(int kind, DWORD rule) {
+  if (kind < TileOfKindCache::LOW || kind > TileOfKindCache::HIGH) return ScanTileOfKind(kind, rule);
+  const uint32_t gen = g_rulesGeneration.load(std::memory_order_relaxed);
+  TileOfKindCache::Entry& e = t_tileOfKind.e[kind - TileOfKindCache::LOW];
+  if (e.gen != gen || e.rule != rule) {
+    e.id = ScanTileOfKind(kind, rule);
+    e.rule = rule;
+    e.gen = gen;
+  }
+  return e.id;
 }
 
 int MJ_IsSameKind(int a, int b, DWORD rule) {

@@ -605,6 +605,13 @@ int MJ_CheckWinPatterns(const int* counts, int tile, int w1, int w2, DWORD rule,
       &MJ_CheckClosedWait, &MJ_CheckEdgeWait,      &MJ_CheckOpenWait,
       &MJ_CheckSevenPairs, &MJ_CheckThirteenApart, &MJ_CheckSevenHonors,
   };
+  // Every tester starts with the basic win test, with these flags or with
+  // one shape forced; a hand that fails it fails them all, and leaves the
+  // record as each of them would.
+  const DWORD forced = MJ_HU_SEVEN_PAIRS | MJ_HU_THIRTEEN_APART | MJ_HU_SEVEN_HONORS |
+                       MJ_HU_ALL_HONORS | MJ_HU_ALL_258;
+  if (!(flags & forced) && !MJ_CheckBasicWin(counts, tile, w1, w2, rule, huMask, record, flags))
+    return 0;
   for (Tester test : kTesters)
     if (test(counts, tile, w1, w2, rule, huMask, record, flags)) return MJ_CLAIM_HU;
   if (MJ_CheckAllHonors(counts, tile, w1, w2, rule, huMask, record, flags, meldClass))

@@ -393,4 +393,42 @@ TEST(MJDifferential, RandomFullHandsWithWildTiles) {
   RecordProperty("wins", (int)wins);
 }
 
+// The pattern run is the testers in their fixed order, first success wins;
+// it takes a shortcut when the basic test fails. Results and the whole
+// record must be what the testers alone give.
+TEST(MJDifferential, WinPatternsIsTheTestersInOrder) {
+  typedef int (*Tester)(const int*, int, int, int, DWORD, DWORD, huDetails*, DWORD);
+  const Tester testers[] = {&MJ_CheckWildEyeWin,  &MJ_CheckPairWait,   &MJ_CheckTripletWait,
+                            &MJ_CheckClosedWait,  &MJ_CheckEdgeWait,   &MJ_CheckOpenWait,
+                            &MJ_CheckSevenPairs,  &MJ_CheckThirteenApart,
+                            &MJ_CheckSevenHonors};
+  const DWORD rules[] = {0x0, 0x1, 0x9, 0x21, 0x29, 0x201, 0x5};
+  Dealer d;
+  for (int n = 0; n < 20000; ++n) {
+    const int nWild = n % 5;
+    int wildKind;
+    do wildKind = d.Below(37) + 1;
+    while (!RefSuited(wildKind) && !RefHonor(wildKind));
+    const std::vector<int> ids = d.Hand(n % 3, wildKind, nWild);
+    const int w1 = wildKind <= 29 ? (wildKind / 10) * 36 + wildKind % 10 - 1 : 108 + wildKind - 31;
+    const DWORD rule = rules[n % 7];
+    const DWORD mask = (n / 7) % 2 ? kAllShapes : 0x10;
+    const DWORD flags = (n / 14) % 3 == 0 ? 0x1 : (n / 14) % 3 == 1 ? 0x2 : 0x4;
+    const DWORD meldClass = (n / 42) % 3 == 0 ? 0 : (n / 42) % 3 == 1 ? 1 : 0x10000000;
+    int hand[64] = {};
+    for (int i = 0; i < 13; ++i) hand[RefKind(ids[i])] += 1;
+    huDetails fast, slow;
+    std::memset(fast.bytes, 0x33, sizeof fast.bytes);
+    std::memset(slow.bytes, 0x33, sizeof slow.bytes);
+    const int a = MJ_CheckWinPatterns(hand, ids[13], w1, -1, rule, mask, &fast, flags, meldClass);
+    int b = 0;
+    for (Tester t : testers)
+      if ((b = t(hand, ids[13], w1, -1, rule, mask, &slow, flags))) break;
+    if (!b) b = MJ_CheckAllHonors(hand, ids[13], w1, -1, rule, mask, &slow, flags, meldClass);
+    if (!b) b = MJ_CheckAll258(hand, ids[13], w1, -1, rule, mask, &slow, flags, meldClass);
+    ASSERT_EQ(a, b) << "hand " << n;
+    ASSERT_EQ(0, std::memcmp(fast.bytes, slow.bytes, sizeof fast.bytes)) << "hand " << n;
+  }
+}
+
 }  // namespace
