@@ -4,6 +4,11 @@
 #include "engine/core/GameCore.h"
 #include "engine/core/ObjectModule.h"
 
+namespace {
+// Waiting mark of a record whose group became ready during the current run.
+constexpr DWORD kReadyNextRun = 2;
+}  // namespace
+
 ActionRecord* ObjectModule::NewActionRecord() {
     if (!m_pActionPool) return nullptr;
     ActionRecord* rec = static_cast<ActionRecord*>(m_pActionPool->Alloc(sizeof(ActionRecord)));
@@ -122,8 +127,9 @@ void ObjectModule::EndGroup() {
 }
 
 void ObjectModule::UnwaitGroup(ActionGroup* pGroup) {
+    // A group that becomes ready during a run starts at the following run.
     for (ActionRecord* r = m_pFirstAction; r; r = r->next) {
-        if (r->group == pGroup) r->waiting = 0;
+        if (r->group == pGroup && r->waiting) r->waiting = kReadyNextRun;
     }
     for (ActionGroup* c = pGroup->firstChild; c; c = c->nextSibling) {
         if (!c->predecessor) UnwaitGroup(c);
@@ -194,6 +200,9 @@ void ObjectModule::EndAction(ActionRecord* pRecord, bool bWithMessage) {
 
 void ObjectModule::RunActions() {
     const DWORD now = GetLastRunTime();
+    for (ActionRecord* r = m_pFirstAction; r; r = r->next) {
+        if (r->waiting == kReadyNextRun) r->waiting = 0;
+    }
     ActionRecord* prev = nullptr;
     ActionRecord* rec = m_pFirstAction;
     while (rec) {
