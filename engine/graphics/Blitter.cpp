@@ -6,7 +6,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "engine/core/EngineUtil.h"
@@ -196,32 +196,101 @@ inline __m128i MixLanes(__m128i s16, __m128i d16, __m128i a16) {
 }
 
 // Per-pixel alpha over the target (the full-strength rule, blend with the target).
-void AlphaRow(BYTE* d, const BYTE* s, int n) {
+// A group of opaque source pixels needs no multiply: (s * 255) >> 8 is s - 1
+// for every s above 0, a saturating subtract.
+void AlphaRowSse2(BYTE* d, const BYTE* s, int n) {
     int i = 0;
     const __m128i amask = _mm_set1_epi32(int(0xff000000u));
     const __m128i cmask = _mm_set1_epi32(0x00ffffff);
+    const __m128i one = _mm_set1_epi32(0x00010101);
     const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
-        const __m128i s0 = _mm_cmpeq_epi32(_mm_and_si128(sv, amask), zero);
-        if (_mm_movemask_epi8(s0) == 0xffff) continue;
+        const __m128i sa = _mm_and_si128(sv, amask);
+        const __m128i s0 = _mm_cmpeq_epi32(sa, zero);
+        const int s0bits = _mm_movemask_epi8(s0);
+        if (s0bits == 0xffff) continue;
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
         const __m128i d0 = _mm_cmpeq_epi32(_mm_and_si128(dv, amask), zero);
-        const __m128i sl = _mm_unpacklo_epi8(sv, zero);
-        const __m128i sh = _mm_unpackhi_epi8(sv, zero);
-        const __m128i al = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sl, 0xff), 0xff);
-        const __m128i ah = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sh, 0xff), 0xff);
-        const __m128i ml = MixLanes(sl, _mm_unpacklo_epi8(dv, zero), al);
-        const __m128i mh = MixLanes(sh, _mm_unpackhi_epi8(dv, zero), ah);
-        __m128i mixed = _mm_and_si128(_mm_packus_epi16(ml, mh), cmask);
-        mixed = _mm_or_si128(mixed, _mm_and_si128(_mm_max_epu8(sv, dv), amask));
+        __m128i mixed;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, amask)) == 0xffff) {
+            mixed = _mm_subs_epu8(sv, one);
+        } else {
+            const __m128i sl = _mm_unpacklo_epi8(sv, zero);
+            const __m128i sh = _mm_unpackhi_epi8(sv, zero);
+            const __m128i al = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sl, 0xff), 0xff);
+            const __m128i ah = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sh, 0xff), 0xff);
+            const __m128i ml = MixLanes(sl, _mm_unpacklo_epi8(dv, zero), al);
+            const __m128i mh = MixLanes(sh, _mm_unpackhi_epi8(dv, zero), ah);
+            mixed = _mm_and_si128(_mm_packus_epi16(ml, mh), cmask);
+            mixed = _mm_or_si128(mixed, _mm_and_si128(_mm_max_epu8(sv, dv), amask));
+        }
         __m128i r = _mm_or_si128(_mm_and_si128(d0, sv), _mm_andnot_si128(d0, mixed));
-        r = _mm_or_si128(_mm_and_si128(s0, dv), _mm_andnot_si128(s0, r));
+        if (s0bits) r = _mm_or_si128(_mm_and_si128(s0, dv), _mm_andnot_si128(s0, r));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), r);
     }
     PixelOp op;
     op.mode = Mode::AlphaFull;
     for (; i < n; ++i) ApplyPixel(op, Load32(s + 4 * i), d + 4 * i);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define MJ_HAVE_AVX2_ROWS 1
+// The same rule eight pixels at a time, for processors that have AVX2.
+__attribute__((target("avx2"))) void AlphaRowAvx2(BYTE* d, const BYTE* s, int n) {
+    int i = 0;
+    const __m256i amask = _mm256_set1_epi32(int(0xff000000u));
+    const __m256i cmask = _mm256_set1_epi32(0x00ffffff);
+    const __m256i one = _mm256_set1_epi32(0x00010101);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c255 = _mm256_set1_epi16(255);
+    const __m256i alphaLanes = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7,
+                                                6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
+        const __m256i sa = _mm256_and_si256(sv, amask);
+        const __m256i s0 = _mm256_cmpeq_epi32(sa, zero);
+        const unsigned s0bits = unsigned(_mm256_movemask_epi8(s0));
+        if (s0bits == 0xffffffffu) continue;
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i));
+        const __m256i d0 = _mm256_cmpeq_epi32(_mm256_and_si256(dv, amask), zero);
+        __m256i mixed;
+        if (unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask))) == 0xffffffffu) {
+            mixed = _mm256_subs_epu8(sv, one);
+        } else {
+            const __m256i sl = _mm256_unpacklo_epi8(sv, zero);
+            const __m256i sh = _mm256_unpackhi_epi8(sv, zero);
+            const __m256i al = _mm256_shuffle_epi8(sl, alphaLanes);
+            const __m256i ah = _mm256_shuffle_epi8(sh, alphaLanes);
+            const __m256i dl = _mm256_unpacklo_epi8(dv, zero);
+            const __m256i dh = _mm256_unpackhi_epi8(dv, zero);
+            const __m256i ml = _mm256_srli_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(sl, al), _mm256_mullo_epi16(dl, _mm256_sub_epi16(c255, al))), 8);
+            const __m256i mh = _mm256_srli_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(sh, ah), _mm256_mullo_epi16(dh, _mm256_sub_epi16(c255, ah))), 8);
+            mixed = _mm256_and_si256(_mm256_packus_epi16(ml, mh), cmask);
+            mixed = _mm256_or_si256(mixed, _mm256_and_si256(_mm256_max_epu8(sv, dv), amask));
+        }
+        __m256i r = _mm256_blendv_epi8(mixed, sv, d0);
+        if (s0bits) r = _mm256_blendv_epi8(r, dv, s0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), r);
+    }
+    AlphaRowSse2(d + 4 * i, s + 4 * i, n - i);
+}
+#endif
+
+using RowFn = void (*)(BYTE*, const BYTE*, int);
+
+RowFn PickAlphaRow() {
+#if defined(MJ_HAVE_AVX2_ROWS)
+    if (__builtin_cpu_supports("avx2")) return AlphaRowAvx2;
+#endif
+    return AlphaRowSse2;
+}
+
+void AlphaRow(BYTE* d, const BYTE* s, int n) {
+    static const RowFn fn = PickAlphaRow();
+    fn(d, s, n);
 }
 
 // Uniform opacity over the target for pictures without alpha (source alpha 0 skipped).

@@ -547,6 +547,47 @@ TEST(BlitDifferential, FastPathsMatchTheReference) {
     }
 }
 
+// Vector rows take shortcuts for groups of transparent or opaque source pixels;
+// pictures made of such groups, over targets with and without alpha, must
+// still give the reference bytes.
+TEST(BlitDifferential, GroupedAlphaRowsMatchTheReference) {
+    uint32_t seed = 777;
+    auto next = [&]() {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    const int w = 67, h = 5;
+    for (int layout = 0; layout < 40; ++layout) {
+        std::vector<DWORD> px(size_t(w * h));
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int group = int((x / (layout % 2 ? 4 : 8) + y + layout) % 4);
+                DWORD v = next() & 0x00ffffff;
+                if (group == 0) v |= 0xff000000u;                        // opaque
+                if (group == 2) v |= (next() & 0xff) << 24;              // mixed
+                if (group == 3) v |= (next() % 2 ? 0xffu : 0x80u) << 24;  // nearly opaque
+                px[size_t(y * w + x)] = v;                                // group 1: transparent
+            }
+        }
+        Pic p(w, h, PIC_ALPHA, px);
+        std::vector<DWORD> bg(size_t(80 * 8));
+        for (DWORD& v : bg) v = (next() % 3 == 0) ? (next() & 0x00ffffff) : (next() | 0x01000000u);
+        std::vector<DWORD> results[2];
+        for (int ref = 0; ref < 2; ++ref) {
+            SetBlitReferenceOnly(ref == 1);
+            Canvas canvas(80, 8);
+            std::copy(bg.begin(), bg.end(), canvas.mem.begin() + kGuardPixels);
+            Draw(canvas, Geo(40 + layout % 3, 4, w, h), p);
+            EXPECT_TRUE(canvas.GuardsIntact());
+            results[ref] = canvas.Pixels();
+        }
+        SetBlitReferenceOnly(false);
+        ASSERT_EQ(results[0], results[1]) << "layout " << layout;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, BlitBoth, ::testing::Values(true, false), PathName);
 
 }  // namespace
