@@ -23,6 +23,16 @@ RECT GetObjectBoundRect(const ObjectGeometry& g) {
     return r;
 }
 
+RECT GetObjectReachRect(const ObjectGeometry& g) {
+    RECT b = GetObjectBoundRect(g);
+    if (g.angle == 0.0) return b;
+    // Every point of the turned square lies within its half-diagonal of the
+    // centre; the slack covers the rounding of its corners.
+    LONG ox = static_cast<LONG>(g.x), oy = static_cast<LONG>(g.y);
+    LONG reach = std::max(b.right - b.left, b.bottom - b.top) + 2;
+    return RECT{ox - reach, oy - reach, ox + reach, oy + reach};
+}
+
 bool IsSameGeometry(const ObjectGeometry& a, const ObjectGeometry& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && a.angle == b.angle;
 }
@@ -35,11 +45,10 @@ double Dot2D(const PointD& p, const PointD& a, const PointD& b) {
     return (b.y - p.y) * (a.y - p.y) + (b.x - p.x) * (a.x - p.x);
 }
 
-POINT RotatePoint(LONG px, LONG py, LONG cx, LONG cy, double angle, bool forward) {
-    if (angle == 0.0) return POINT{px, py};
-    double a = angle * kEnginePi / 180.0;
+namespace {
+
+POINT RotateWith(LONG px, LONG py, LONG cx, LONG cy, double c, double s, bool forward) {
     double dx = px - cx, dy = cy - py;  // y measured upward
-    double c = std::cos(a), s = std::sin(a);
     double rx, ry;
     if (forward) {
         rx = dx * c - dy * s;
@@ -49,6 +58,14 @@ POINT RotatePoint(LONG px, LONG py, LONG cx, LONG cy, double angle, bool forward
         ry = dy * c - dx * s;
     }
     return POINT{cx + RoundEngine(rx), cy - RoundEngine(ry)};
+}
+
+}  // namespace
+
+POINT RotatePoint(LONG px, LONG py, LONG cx, LONG cy, double angle, bool forward) {
+    if (angle == 0.0) return POINT{px, py};
+    double a = angle * kEnginePi / 180.0;
+    return RotateWith(px, py, cx, cy, std::cos(a), std::sin(a), forward);
 }
 
 bool RectsIntersect(const RECT& a, const RECT& b) {
@@ -96,10 +113,13 @@ bool ObjectIntersectsRect(const RECT& r, const ObjectGeometry& g) {
     RECT b = GetObjectBoundRect(g);
     if (g.angle == 0.0) return RectsIntersect(r, b);
     LONG ox = static_cast<LONG>(g.x), oy = static_cast<LONG>(g.y);
+    if (!RectsTouch(r, GetObjectReachRect(g))) return false;
+    const double a = g.angle * kEnginePi / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
     const POINT corners[4] = {{b.left, b.top}, {b.left, b.bottom}, {b.right, b.bottom}, {b.right, b.top}};
     PointD q[4], p[4];
     for (int i = 0; i < 4; ++i) {
-        POINT t = RotatePoint(corners[i].x, corners[i].y, ox, oy, g.angle, true);
+        POINT t = RotateWith(corners[i].x, corners[i].y, ox, oy, c, s, true);
         q[i] = PointD{static_cast<double>(t.x), static_cast<double>(t.y)};
     }
     p[0] = PointD{static_cast<double>(r.left), static_cast<double>(r.top)};
@@ -113,6 +133,6 @@ bool ObjectIntersectsRect(const RECT& r, const ObjectGeometry& g) {
     }
     if (PointInRect(r, ox, oy)) return true;
     LONG cx = (r.left + r.right + 1) / 2, cy = (r.top + r.bottom + 1) / 2;
-    POINT back = RotatePoint(cx, cy, ox, oy, g.angle, false);
+    POINT back = RotateWith(cx, cy, ox, oy, c, s, false);
     return PointInRect(b, back.x, back.y);
 }

@@ -38,6 +38,14 @@ double Dot2D(const PointD& p, const PointD& a, const PointD& b);
 // Turns (px, py) about (cx, cy); forward turns counter-clockwise on screen, else back.
 POINT RotatePoint(LONG px, LONG py, LONG cx, LONG cy, double angle, bool forward);
 
+// A rectangle around everything ObjectIntersectsRect can find the object
+// touching: a rectangle that does not even touch it (edges included) never meets
+// the object.
+RECT GetObjectReachRect(const ObjectGeometry& g);
+inline bool RectsTouch(const RECT& a, const RECT& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
 // Half-open point test, as PtInRect.
 inline bool PointInRect(const RECT& r, LONG x, LONG y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;

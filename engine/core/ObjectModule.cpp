@@ -444,6 +444,8 @@ void ObjectModule::Redraw() {
         } else {
             for (const RECT& d : m_dirty) job->store.push_back(RECT{d.left - vx, d.top - vy, d.right - vx, d.bottom - vy});
         }
+        RECT dirtyBox = m_dirty.front();
+        for (const RECT& d : m_dirty) dirtyBox = UnionRects(dirtyBox, d);
         PaintItem* last = nullptr;
         for (Node* n = m_pDrawFirst; n; n = n->nextDraw) {
             PictureFrameBase* frame = n->object->GetPictureFrame();
@@ -451,9 +453,12 @@ void ObjectModule::Redraw() {
             ObjectGeometry g;
             n->object->GetGeometry(&g);
             if (!m_bFullRedraw) {
+                // The reach rectangle rules out most pairs before the exact test.
+                RECT reach = GetObjectReachRect(g);
+                if (!RectsTouch(reach, dirtyBox)) continue;
                 bool meets = false;
                 for (const RECT& d : m_dirty) {
-                    if (ObjectIntersectsRect(d, g)) {
+                    if (RectsTouch(reach, d) && ObjectIntersectsRect(d, g)) {
                         meets = true;
                         break;
                     }
