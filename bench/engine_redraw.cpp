@@ -100,7 +100,8 @@ void BM_Redraw1000Objects50Rects(benchmark::State& state) {
     }
     state.counters["allocs_per_redraw"] =
         static_cast<double>(g_allocs.load() - before) / static_cast<double>(state.iterations());
-    state.counters["items_per_redraw"] = static_cast<double>(s.paint->items) / static_cast<double>(state.iterations());
+    state.counters["items_per_redraw"] =
+        static_cast<double>(s.paint->items) / static_cast<double>(state.iterations());
     state.counters["dirty_rects"] = static_cast<double>(s.dirty.size());
 }
 BENCHMARK(BM_Redraw1000Objects50Rects);
@@ -145,7 +146,11 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 BENCHMARK_MAIN();

@@ -23,7 +23,8 @@ public:
         DrainQueue();
         // Each module feeds the next one and the core, like object messages and
         // paint jobs do in the running engine.
-        for (int i = 0; i < m_perStep; ++i) PostMessage(static_cast<DWORD>(m_next), 1, static_cast<uintptr_t>(i), 0);
+        for (int i = 0; i < m_perStep; ++i)
+            PostMessage(static_cast<DWORD>(m_next), 1, static_cast<uintptr_t>(i), 0);
         PostMessage(0, 999, 0, 0);
         return 1;
     }
@@ -73,7 +74,11 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 BENCHMARK_MAIN();

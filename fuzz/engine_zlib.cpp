@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int n : {4, 5, 8, 33}) {
         char buf[40];
         CopyTextEllipsis(text.c_str(), buf, n);
-        if (text.size() >= static_cast<size_t>(n) && text.size() > 4 && std::strlen(buf) != static_cast<size_t>(n - 1))
+        if (text.size() >= static_cast<size_t>(n) && text.size() > 4 &&
+            std::strlen(buf) != static_cast<size_t>(n - 1))
             __builtin_trap();
     }
     char ext[MAX_PATH];

@@ -5,7 +5,13 @@
 #include "engine/core/GameCore.h"
 
 BaseModule::BaseModule()
-    : m_nRefCount(0), m_dwInterval(10), m_dwLastRun(0), m_dwFlags(0), m_queue(16), m_nRead(0), m_nWrite(0),
+    : m_nRefCount(0),
+      m_dwInterval(10),
+      m_dwLastRun(0),
+      m_dwFlags(0),
+      m_queue(16),
+      m_nRead(0),
+      m_nWrite(0),
       m_pCore(nullptr) {}
 
 BaseModule::~BaseModule() = default;
@@ -23,7 +29,9 @@ void BaseModule::AttachCore(GameCore* pCore) {
     ++m_nRefCount;
 }
 
-BaseModule* BaseModule::GetModule(DWORD id) { return m_pCore ? m_pCore->GetModule(id) : nullptr; }
+BaseModule* BaseModule::GetModule(DWORD id) {
+    return m_pCore ? m_pCore->GetModule(id) : nullptr;
+}
 
 int BaseModule::SendMessage(DWORD target, DWORD code, uintptr_t p1, uintptr_t p2) {
     return m_pCore ? m_pCore->SendMessage(target, code, p1, p2) : 0;

@@ -11,8 +11,14 @@
 #include "engine/core/PictureFrameBase.h"
 
 BaseObject::BaseObject()
-    : m_pCore(nullptr), m_pObjModule(nullptr), m_geo{}, m_id(0), m_pParent(nullptr), m_pOwner(nullptr),
-      m_pszName(nullptr), m_savedClip{0, 0, 0, 0} {
+    : m_pCore(nullptr),
+      m_pObjModule(nullptr),
+      m_geo{},
+      m_id(0),
+      m_pParent(nullptr),
+      m_pOwner(nullptr),
+      m_pszName(nullptr),
+      m_savedClip{0, 0, 0, 0} {
     m_geo.x = -100000.0;  // off screen until placed
     m_geo.y = -100000.0;
     m_geo.opacity = 1.0;
@@ -43,7 +49,9 @@ void BaseObject::AddObject(BaseObject* pObject) {
     if (m_pObjModule && pObject) m_pObjModule->AddObject(pObject, this);
 }
 
-void BaseObject::SetPos(double x, double y) { MoveBy(x - m_geo.x, y - m_geo.y); }
+void BaseObject::SetPos(double x, double y) {
+    MoveBy(x - m_geo.x, y - m_geo.y);
+}
 
 void BaseObject::MoveBy(double dx, double dy) {
     m_geo.x += dx;
@@ -67,7 +75,9 @@ void BaseObject::SetSize(double w, double h) {
     }
 }
 
-void BaseObject::SetZ(double z) { MoveZ(z - m_geo.z); }
+void BaseObject::SetZ(double z) {
+    MoveZ(z - m_geo.z);
+}
 
 void BaseObject::MoveZ(double dz) {
     m_geo.z += dz;
@@ -115,7 +125,9 @@ void BaseObject::SetOpacity(double a) {
     }
 }
 
-void BaseObject::SetAngle(double a) { RotateBy(a - m_geo.angle); }
+void BaseObject::SetAngle(double a) {
+    RotateBy(a - m_geo.angle);
+}
 
 void BaseObject::RotateBy(double da) {
     m_geo.angle += da;
@@ -314,44 +326,44 @@ DWORD BaseObject::OnMessage(MsgRecord* pRecord) {
     if (!pRecord) return 1;
     const DWORD confine = OF_CLIP | OF_CONFINE_CURSOR;
     switch (pRecord->message) {
-    case EM_LBUTTON_DOWN:
-        if ((m_geo.flags & confine) == confine) {
-            IEngineHost* host = GetEngineHost();
-            host->GetClipCursor(&m_savedClip);
-            RECT r = m_geo.clip;
-            POINT origin{0, 0};
-            host->ClientToScreen(m_pCore ? m_pCore->GetWindow() : nullptr, &origin);
-            r.left += origin.x;
-            r.right += origin.x;
-            r.top += origin.y;
-            r.bottom += origin.y;
-            host->ClipCursor(&r);
-        }
-        break;
-    case EM_LBUTTON_UP:
-        if ((m_geo.flags & confine) == confine) GetEngineHost()->ClipCursor(&m_savedClip);
-        break;
-    case EM_LBUTTON_DRAG:
-    case EM_DRAG_MOVE:
-        if (const InputState* st = reinterpret_cast<const InputState*>(pRecord->param2)) {
-            MoveBy(static_cast<double>(st->dx), static_cast<double>(st->dy));
+        case EM_LBUTTON_DOWN:
+            if ((m_geo.flags & confine) == confine) {
+                IEngineHost* host = GetEngineHost();
+                host->GetClipCursor(&m_savedClip);
+                RECT r = m_geo.clip;
+                POINT origin{0, 0};
+                host->ClientToScreen(m_pCore ? m_pCore->GetWindow() : nullptr, &origin);
+                r.left += origin.x;
+                r.right += origin.x;
+                r.top += origin.y;
+                r.bottom += origin.y;
+                host->ClipCursor(&r);
+            }
+            break;
+        case EM_LBUTTON_UP:
+            if ((m_geo.flags & confine) == confine) GetEngineHost()->ClipCursor(&m_savedClip);
+            break;
+        case EM_LBUTTON_DRAG:
+        case EM_DRAG_MOVE:
+            if (const InputState* st = reinterpret_cast<const InputState*>(pRecord->param2)) {
+                MoveBy(static_cast<double>(st->dx), static_cast<double>(st->dy));
+                Refresh();
+            }
+            break;
+        case EM_SHOW:
+            Show();
             Refresh();
-        }
-        break;
-    case EM_SHOW:
-        Show();
-        Refresh();
-        break;
-    case EM_HIDE:
-        Hide();
-        Refresh();
-        break;
-    case EM_FREE_PARAM:
-    case EM_FREE_PARAM2:
-        std::free(reinterpret_cast<void*>(pRecord->param1));  // payloads are malloc'ed blocks
-        break;
-    default:
-        break;
+            break;
+        case EM_HIDE:
+            Hide();
+            Refresh();
+            break;
+        case EM_FREE_PARAM:
+        case EM_FREE_PARAM2:
+            std::free(reinterpret_cast<void*>(pRecord->param1));  // payloads are malloc'ed blocks
+            break;
+        default:
+            break;
     }
     return 1;
 }
@@ -406,7 +418,8 @@ bool BaseObject::HasFocusWithin() {
 void BaseObject::AddBinding(DWORD trigger, const MsgRecord* pRecord) {
     if (!pRecord) return;
     for (const BindingNode& node : m_bindings) {
-        if (node.trigger == trigger && node.record.target == pRecord->target && node.record.message == pRecord->message)
+        if (node.trigger == trigger && node.record.target == pRecord->target &&
+            node.record.message == pRecord->message)
             return;
     }
     m_bindings.push_back(BindingNode{trigger, *pRecord});
@@ -423,7 +436,9 @@ void BaseObject::BindEvent(DWORD trigger, DWORD target, DWORD message, uintptr_t
     AddBinding(trigger, &rec);
 }
 
-void BaseObject::BindEventToSelf(DWORD trigger) { BindEvent(trigger, m_id, trigger, 0, 0); }
+void BaseObject::BindEventToSelf(DWORD trigger) {
+    BindEvent(trigger, m_id, trigger, 0, 0);
+}
 
 void BaseObject::UnbindEvent(DWORD trigger) {
     std::erase_if(m_bindings, [trigger](const BindingNode& n) { return n.trigger == trigger; });
@@ -448,7 +463,8 @@ MsgRecord* BaseObject::FindBindingFrom(DWORD trigger, int* pPosition) {
 
 DWORD BaseObject::SendEvent(const MsgRecord* pRecord) {
     if (!pRecord || !IsRegistered() || pRecord->target == 0 || pRecord->message == 0) return 0;
-    return static_cast<DWORD>(m_pObjModule->HandleMessage(MM_OBJ_SEND, reinterpret_cast<uintptr_t>(pRecord), 0));
+    return static_cast<DWORD>(
+        m_pObjModule->HandleMessage(MM_OBJ_SEND, reinterpret_cast<uintptr_t>(pRecord), 0));
 }
 
 void BaseObject::PostEvent(const MsgRecord* pRecord) {

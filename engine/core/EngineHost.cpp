@@ -20,5 +20,9 @@ std::atomic<IEngineHost*> g_pHost{&g_nullHost};
 
 }  // namespace
 
-void SetEngineHost(IEngineHost* pHost) { g_pHost.store(pHost ? pHost : &g_nullHost); }
-IEngineHost* GetEngineHost() { return g_pHost.load(); }
+void SetEngineHost(IEngineHost* pHost) {
+    g_pHost.store(pHost ? pHost : &g_nullHost);
+}
+IEngineHost* GetEngineHost() {
+    return g_pHost.load();
+}

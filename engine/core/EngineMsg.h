@@ -9,8 +9,8 @@
 
 // Parameters often carry pointers, so they are pointer-sized.
 struct MsgRecord {
-    DWORD target;    // object id; for module messages the module id, 0 for the core
-    DWORD message;   // EM_ id, notice, or MM_ code
+    DWORD target;   // object id; for module messages the module id, 0 for the core
+    DWORD message;  // EM_ id, notice, or MM_ code
     uintptr_t param1;
     uintptr_t param2;  // input events: the InputState snapshot
 };
@@ -142,7 +142,9 @@ enum : DWORD {
     EM_ADVERT_PRESS = 19840405,
 };
 
-inline bool IsInputTrigger(DWORD id) { return id >= EM_INPUT_FIRST && id <= EM_INPUT_LAST; }
+inline bool IsInputTrigger(DWORD id) {
+    return id >= EM_INPUT_FIRST && id <= EM_INPUT_LAST;
+}
 
 // GameCore property keys set by GameCore::SetDefaults. Keys from 50007 up
 // belong to the framework and the game.

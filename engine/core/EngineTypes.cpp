@@ -30,9 +30,13 @@ bool NameKey::Less(const NameKey& a, const NameKey& b) {
     return a.h31 < b.h31;
 }
 
-DWORD NameHash(const char* pszName) { return NameKey(pszName).rs; }
+DWORD NameHash(const char* pszName) {
+    return NameKey(pszName).rs;
+}
 
-int VarValue::AsInt() const { return std::atoi(m_text); }
+int VarValue::AsInt() const {
+    return std::atoi(m_text);
+}
 
 int VarValue::AsBool() const {
     if (std::strcmp(m_text, "TRUE") == 0) return 1;
@@ -69,7 +73,9 @@ int SplitVarList(const char* pszText, std::vector<VarValue>& list) {
     return static_cast<int>(list.size());
 }
 
-int ParseInt(const char* pszText) { return pszText ? std::atoi(pszText) : 0; }
+int ParseInt(const char* pszText) {
+    return pszText ? std::atoi(pszText) : 0;
+}
 
 CString ExtractQuoted(const char* pszText) {
     if (!pszText) return CString();
@@ -83,7 +89,9 @@ CString ExtractQuoted(const char* pszText) {
 
 ByteStream::ByteStream() : m_dwLength(0), m_dwCapacity(32), m_pData(new BYTE[32]()), m_nCursor(0) {}
 
-ByteStream::~ByteStream() { delete[] m_pData; }
+ByteStream::~ByteStream() {
+    delete[] m_pData;
+}
 
 DWORD ByteStream::Write(const void* pData, DWORD n) {
     // A cursor skipped past the end would write outside the data: writing starts at the end then.
@@ -118,8 +126,12 @@ std::atomic<int64_t> g_poolReserved{0};
 std::atomic<int64_t> g_poolUsed{0};
 }  // namespace
 
-int64_t BlockPool::GetReservedBytes() { return g_poolReserved.load(); }
-int64_t BlockPool::GetUsedBytes() { return g_poolUsed.load(); }
+int64_t BlockPool::GetReservedBytes() {
+    return g_poolReserved.load();
+}
+int64_t BlockPool::GetUsedBytes() {
+    return g_poolUsed.load();
+}
 
 BlockPool::BlockPool(size_t blockSize, size_t blockCount)
     : m_nTotal(0), m_nFree(0), m_nNextChunk(0), m_nChunks(0), m_pFirst(nullptr) {

@@ -14,9 +14,9 @@
 // as given (callers lower-case first where case must not matter); keys are
 // stored in resource packs, so the values must never change.
 struct NameKey {
-    DWORD rs = 0;    // RS hash, signed bytes, 31 bits
-    DWORD js = 0;    // JS hash, signed bytes, 31 bits
-    DWORD h31 = 0;   // multiply-by-31 hash, unsigned bytes, 32 bits
+    DWORD rs = 0;   // RS hash, signed bytes, 31 bits
+    DWORD js = 0;   // JS hash, signed bytes, 31 bits
+    DWORD h31 = 0;  // multiply-by-31 hash, unsigned bytes, 32 bits
 
     NameKey() = default;
     explicit NameKey(const char* pszName);

@@ -149,7 +149,9 @@ void WriteRunLog(const char* pszFormat, ...) {
     WriteLogLine("GameRun.log", "     ", false, text);
 }
 
-void WriteRunLogStart() { WriteLogLine("GameRun.log", "     ", true, "GameCore Start"); }
+void WriteRunLogStart() {
+    WriteLogLine("GameRun.log", "     ", true, "GameCore Start");
+}
 
 void ShowLastErrorBox(const char* pszOperation) {
     int err = errno;
@@ -251,7 +253,8 @@ char* GetFileExtLower(const char* pszPath, char* pszOut, size_t nOutSize) {
     if (!pszPath) return pszOut;
     size_t nameStart, extStart;
     SplitName(pszPath, &nameStart, &extStart);
-    if (CopyBounded(pszOut, nOutSize, pszPath + extStart, std::strlen(pszPath) - extStart)) ToLowerAscii(pszOut);
+    if (CopyBounded(pszOut, nOutSize, pszPath + extStart, std::strlen(pszPath) - extStart))
+        ToLowerAscii(pszOut);
     return pszOut;
 }
 
@@ -299,7 +302,9 @@ BOOL FileExists(const char* pszPath) {
     return found;
 }
 
-BOOL ExeFileExists(const char* pszName) { return FileExists(GetExePath(pszName)); }
+BOOL ExeFileExists(const char* pszName) {
+    return FileExists(GetExePath(pszName));
+}
 
 BOOL MakeDirectoryTree(const char* pszPath, BOOL bCreate) {
     std::string path = pszPath ? pszPath : "";

@@ -9,7 +9,8 @@
 
 // ---------------------------------------------------------------- HighResTimer
 
-HighResTimer::HighResTimer() : m_nStartCounter(0), m_nFrequency(1), m_nLast(0), m_dwStartTick(0), m_dwLastTick(0) {
+HighResTimer::HighResTimer()
+    : m_nStartCounter(0), m_nFrequency(1), m_nLast(0), m_dwStartTick(0), m_dwLastTick(0) {
     LARGE_INTEGER li;
     if (QueryPerformanceFrequency(&li) && li.QuadPart > 0) m_nFrequency = li.QuadPart;
     QueryPerformanceCounter(&li);
@@ -65,13 +66,22 @@ void GameCore::Start(HWND hWnd) {
 
 void GameCore::SetDefaults() {
     static const int kInts[][2] = {
-        {3, 22}, {4, 16}, {5, 14}, {6, 12}, {7, 40}, {8, 0xFFFFFF}, {9, 32768}, {10, 0}, {11, 0xFF0080},
-        {16, 0}, {17, static_cast<int>(EM_FREE_PARAM)},
+        {3, 22},
+        {4, 16},
+        {5, 14},
+        {6, 12},
+        {7, 40},
+        {8, 0xFFFFFF},
+        {9, 32768},
+        {10, 0},
+        {11, 0xFF0080},
+        {16, 0},
+        {17, static_cast<int>(EM_FREE_PARAM)},
     };
     for (const auto& kv : kInts) SetIntProperty(kv[0], kv[1]);
     static const char* const kScrollNames[] = {
-        "ScrollBar_VertBack", "ScrollBar_VertBtn",   "ScrollBar_VertPattern", "ScrollBar_VertUpBtn",
-        "ScrollBar_VertDownBtn", "ScrollBar_HorzBack", "ScrollBar_HorzBtn", "ScrollBar_HorzPattern",
+        "ScrollBar_VertBack",    "ScrollBar_VertBtn",      "ScrollBar_VertPattern", "ScrollBar_VertUpBtn",
+        "ScrollBar_VertDownBtn", "ScrollBar_HorzBack",     "ScrollBar_HorzBtn",     "ScrollBar_HorzPattern",
         "ScrollBar_HorzLeftBtn", "ScrollBar_HorzRightBtn",
     };
     for (int i = 0; i < 10; ++i) SetStringProperty(PROP_SCROLL_VERT_BACK + i, kScrollNames[i]);
@@ -97,7 +107,8 @@ int GameCore::LoadModule(BaseModule* pModule, BOOL bEnable, BOOL bGuarded) {
         }
         if (!ok) {
             int localId = id;
-            if (SendMessage(MID_ERROR, MM_REPORT_INIT_FAILED, reinterpret_cast<uintptr_t>(&localId), 0) == 0) {
+            if (SendMessage(MID_ERROR, MM_REPORT_INIT_FAILED, reinterpret_cast<uintptr_t>(&localId), 0) ==
+                0) {
                 WriteDailyLog("GameCore::LoadModule---->VANTOREL_RETURN_MODULE_INITIAL_FAILD");
                 WriteDailyLog("ErrorModule%s", pModule->GetModuleName());
             }
@@ -177,27 +188,29 @@ int GameCore::PostMessage(DWORD target, DWORD code, uintptr_t p1, uintptr_t p2) 
 
 void GameCore::HandleCoreMessage(DWORD code, uintptr_t p1) {
     switch (code) {
-    case MM_CORE_ENABLE_MODULE:
-    case MM_CORE_DISABLE_MODULE:
-    case MM_CORE_UNLOAD_MODULE: {
-        if (!p1) return;
-        DWORD id = static_cast<DWORD>(*reinterpret_cast<const int*>(p1));
-        if (code == MM_CORE_UNLOAD_MODULE) {
-            UnloadModule(id);
-        } else if (BaseModule* m = GetModule(id)) {
-            code == MM_CORE_ENABLE_MODULE ? m->Enable() : m->Disable();
+        case MM_CORE_ENABLE_MODULE:
+        case MM_CORE_DISABLE_MODULE:
+        case MM_CORE_UNLOAD_MODULE: {
+            if (!p1) return;
+            DWORD id = static_cast<DWORD>(*reinterpret_cast<const int*>(p1));
+            if (code == MM_CORE_UNLOAD_MODULE) {
+                UnloadModule(id);
+            } else if (BaseModule* m = GetModule(id)) {
+                code == MM_CORE_ENABLE_MODULE ? m->Enable() : m->Disable();
+            }
+            break;
         }
-        break;
-    }
-    case MM_CORE_LOAD_MODULE:
-        LoadModule(reinterpret_cast<BaseModule*>(p1), FALSE, TRUE);
-        break;
-    default:
-        break;
+        case MM_CORE_LOAD_MODULE:
+            LoadModule(reinterpret_cast<BaseModule*>(p1), FALSE, TRUE);
+            break;
+        default:
+            break;
     }
 }
 
-DWORD GameCore::GetTime() { return m_pClock ? static_cast<DWORD>(m_pClock->Now()) : 0; }
+DWORD GameCore::GetTime() {
+    return m_pClock ? static_cast<DWORD>(m_pClock->Now()) : 0;
+}
 
 void GameCore::Lock() {
     m_lock.Lock();
@@ -249,7 +262,8 @@ void GameCore::DropUnaddressed() {
     for (size_t r = 0; r < m_posted.size(); ++r) {
         const MsgRecord& rec = m_posted[r];
         if (rec.target != 0 && !GetModule(rec.target)) {
-            WriteDailyLog("GameCore::RunStep---->no module %u for code %u, record dropped", rec.target, rec.message);
+            WriteDailyLog("GameCore::RunStep---->no module %u for code %u, record dropped", rec.target,
+                          rec.message);
             continue;
         }
         if (w != r) m_posted[w] = rec;

@@ -15,7 +15,8 @@ RECT GetObjectBoundRect(const ObjectGeometry& g) {
         return r;
     }
     double rad = 0.0;
-    if (g.width > 0 && g.height > 0) rad = std::sqrt((g.width / 2) * (g.width / 2) + (g.height / 2) * (g.height / 2));
+    if (g.width > 0 && g.height > 0)
+        rad = std::sqrt((g.width / 2) * (g.width / 2) + (g.height / 2) * (g.height / 2));
     r.left = static_cast<LONG>(g.x - rad);
     r.top = static_cast<LONG>(g.y - rad);
     r.right = static_cast<LONG>(rad + g.x);
@@ -69,7 +70,8 @@ POINT RotatePoint(LONG px, LONG py, LONG cx, LONG cy, double angle, bool forward
 }
 
 bool RectsIntersect(const RECT& a, const RECT& b) {
-    return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
 bool IntersectRects(RECT* pOut, const RECT& a, const RECT& b) {

@@ -59,4 +59,6 @@ inline bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 // Rounds half away from zero the way the engine does: r <= 0 truncates r - 0.5.
-inline LONG RoundEngine(double r) { return static_cast<LONG>(r <= 0 ? r - 0.5 : r + 0.5); }
+inline LONG RoundEngine(double r) {
+    return static_cast<LONG>(r <= 0 ? r - 0.5 : r + 0.5);
+}

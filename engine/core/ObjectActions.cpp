@@ -51,7 +51,9 @@ void ObjectModule::AddAction(ActionRecord* pRecord) {
     }
 }
 
-void ObjectModule::RemoveChild(ActionGroup* pParent, ActionGroup* pChild) { ReplaceChild(pParent, pChild, nullptr); }
+void ObjectModule::RemoveChild(ActionGroup* pParent, ActionGroup* pChild) {
+    ReplaceChild(pParent, pChild, nullptr);
+}
 
 // Puts pNew in pOld's place in the parent's child list, or unlinks pOld when pNew is null.
 void ObjectModule::ReplaceChild(ActionGroup* pParent, ActionGroup* pOld, ActionGroup* pNew) {
@@ -224,7 +226,8 @@ void ObjectModule::RunActions() {
                 bRun = true;
             }
             if (bRun) {
-                int done = rec->update ? rec->update(rec->target, rec->params, GetCore(), rec->lastTime - rec->startTime)
+                int done = rec->update ? rec->update(rec->target, rec->params, GetCore(),
+                                                     rec->lastTime - rec->startTime)
                                        : 1;
                 bEnd = bWithMessage = done != 0;
             }

@@ -12,11 +12,26 @@ typedef void (*DeliverFreeFn)(int, MsgRecord*, int);
 }
 
 ObjectModule::ObjectModule()
-    : m_pFirstCreated(nullptr), m_pLastCreated(nullptr), m_dwIdCounter(0), m_pCacheNode(nullptr),
-      m_pDrawFirst(nullptr), m_pDrawLast(nullptr), m_nDrawCount(0), m_pMsgPool(nullptr), m_pItemPool(nullptr),
-      m_pGroupPool(nullptr), m_pActionPool(nullptr), m_nViewCenterX(0), m_nViewCenterY(0), m_view{0, 0, 0, 0},
-      m_bFullRedraw(false), m_nActionIds(0), m_pCurrentGroup(nullptr), m_pFirstAction(nullptr),
-      m_pLastAction(nullptr), m_dHitFloor(-9999999.99999) {
+    : m_pFirstCreated(nullptr),
+      m_pLastCreated(nullptr),
+      m_dwIdCounter(0),
+      m_pCacheNode(nullptr),
+      m_pDrawFirst(nullptr),
+      m_pDrawLast(nullptr),
+      m_nDrawCount(0),
+      m_pMsgPool(nullptr),
+      m_pItemPool(nullptr),
+      m_pGroupPool(nullptr),
+      m_pActionPool(nullptr),
+      m_nViewCenterX(0),
+      m_nViewCenterY(0),
+      m_view{0, 0, 0, 0},
+      m_bFullRedraw(false),
+      m_nActionIds(0),
+      m_pCurrentGroup(nullptr),
+      m_pFirstAction(nullptr),
+      m_pLastAction(nullptr),
+      m_dHitFloor(-9999999.99999) {
     m_dirty.reserve(64);
     m_spareJobs.reserve(4);
 }
@@ -70,60 +85,61 @@ int ObjectModule::Process() {
 int ObjectModule::HandleMessage(DWORD code, uintptr_t p1, uintptr_t p2) {
     MsgRecord* rec = reinterpret_cast<MsgRecord*>(p1);
     switch (code) {
-    case MM_OBJ_DESTROY:
-        if (p1) DestroyObject(reinterpret_cast<BaseObject*>(p1)->GetId());
-        return 0;
-    case MM_OBJ_DELIVER_POOLED:
-        DeliverMessage(rec);
-        if (m_pMsgPool) m_pMsgPool->Free(rec);
-        return 1;
-    case MM_OBJ_SEND:
-        return static_cast<int>(DeliverMessage(rec));
-    case MM_OBJ_POST:
-        PostObjectMessage(rec);
-        return 1;
-    case MM_OBJ_DELIVER_FREE:
-        DeliverMessage(rec);
-        if (p2) {
-            reinterpret_cast<DeliverFreeFn>(p2)(0, rec, 0);
-        } else {
-            delete rec;
-        }
-        return 0;
-    case MM_OBJ_DELIVER_INPUT:
-        DeliverMessage(rec);
-        BaseModule::PostMessage(MID_INPUT, MM_INPUT_FREE_EVENT, p1, 0);
-        return 0;
-    case MM_OBJ_REFRESH:
-        RefreshObject(reinterpret_cast<BaseObject*>(p1));
-        return 0;
-    case MM_OBJ_ADD_ACTION:
-        AddAction(reinterpret_cast<ActionRecord*>(p1));
-        return 0;
-    case MM_OBJ_BEGIN_GROUP:
-        BeginGroup(reinterpret_cast<ActionGroup*>(p1));
-        return 0;
-    case MM_OBJ_NEXT_GROUP:
-        NextGroup(reinterpret_cast<ActionGroup*>(p1));
-        return 0;
-    case MM_OBJ_END_GROUP:
-        EndGroup();
-        return 0;
-    case MM_OBJ_STOP_ACTION:
-        // The id travels as a 32-bit value widened with its sign.
-        StopAction(static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(static_cast<DWORD>(p1)))));
-        return 0;
-    case MM_OBJ_STOP_GROUP:
-        StopGroup(reinterpret_cast<ActionGroup*>(p1));
-        return 0;
-    case MM_OBJ_STOP_ACTIONS_OF:
-        StopActionsOf(static_cast<DWORD>(p1));
-        return 0;
-    case MM_OBJ_REDRAW_ALL:
-        RedrawAll();
-        return 0;
-    default:
-        return 0;
+        case MM_OBJ_DESTROY:
+            if (p1) DestroyObject(reinterpret_cast<BaseObject*>(p1)->GetId());
+            return 0;
+        case MM_OBJ_DELIVER_POOLED:
+            DeliverMessage(rec);
+            if (m_pMsgPool) m_pMsgPool->Free(rec);
+            return 1;
+        case MM_OBJ_SEND:
+            return static_cast<int>(DeliverMessage(rec));
+        case MM_OBJ_POST:
+            PostObjectMessage(rec);
+            return 1;
+        case MM_OBJ_DELIVER_FREE:
+            DeliverMessage(rec);
+            if (p2) {
+                reinterpret_cast<DeliverFreeFn>(p2)(0, rec, 0);
+            } else {
+                delete rec;
+            }
+            return 0;
+        case MM_OBJ_DELIVER_INPUT:
+            DeliverMessage(rec);
+            BaseModule::PostMessage(MID_INPUT, MM_INPUT_FREE_EVENT, p1, 0);
+            return 0;
+        case MM_OBJ_REFRESH:
+            RefreshObject(reinterpret_cast<BaseObject*>(p1));
+            return 0;
+        case MM_OBJ_ADD_ACTION:
+            AddAction(reinterpret_cast<ActionRecord*>(p1));
+            return 0;
+        case MM_OBJ_BEGIN_GROUP:
+            BeginGroup(reinterpret_cast<ActionGroup*>(p1));
+            return 0;
+        case MM_OBJ_NEXT_GROUP:
+            NextGroup(reinterpret_cast<ActionGroup*>(p1));
+            return 0;
+        case MM_OBJ_END_GROUP:
+            EndGroup();
+            return 0;
+        case MM_OBJ_STOP_ACTION:
+            // The id travels as a 32-bit value widened with its sign.
+            StopAction(
+                static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(static_cast<DWORD>(p1)))));
+            return 0;
+        case MM_OBJ_STOP_GROUP:
+            StopGroup(reinterpret_cast<ActionGroup*>(p1));
+            return 0;
+        case MM_OBJ_STOP_ACTIONS_OF:
+            StopActionsOf(static_cast<DWORD>(p1));
+            return 0;
+        case MM_OBJ_REDRAW_ALL:
+            RedrawAll();
+            return 0;
+        default:
+            return 0;
     }
 }
 
@@ -442,7 +458,8 @@ void ObjectModule::Redraw() {
         if (m_bFullRedraw) {
             job->store.push_back(RECT{0, 0, m_view.right - m_view.left, m_view.bottom - m_view.top});
         } else {
-            for (const RECT& d : m_dirty) job->store.push_back(RECT{d.left - vx, d.top - vy, d.right - vx, d.bottom - vy});
+            for (const RECT& d : m_dirty)
+                job->store.push_back(RECT{d.left - vx, d.top - vy, d.right - vx, d.bottom - vy});
         }
         RECT dirtyBox = m_dirty.front();
         for (const RECT& d : m_dirty) dirtyBox = UnionRects(dirtyBox, d);
@@ -485,7 +502,9 @@ void ObjectModule::Redraw() {
     }
 }
 
-void ObjectModule::RecyclePaintJob(PaintJob* pJob) { m_spareJobs.push_back(pJob); }
+void ObjectModule::RecyclePaintJob(PaintJob* pJob) {
+    m_spareJobs.push_back(pJob);
+}
 
 void FreePaintJob(PaintJob* pJob) {
     if (!pJob) return;

@@ -45,7 +45,9 @@ protected:
         rec->message = MsgRecord{messageTarget, message, 0, 0};
         return rec;
     }
-    void Post(DWORD code, void* p = nullptr) { core->PostMessage(MID_OBJECT, code, reinterpret_cast<uintptr_t>(p), 0); }
+    void Post(DWORD code, void* p = nullptr) {
+        core->PostMessage(MID_OBJECT, code, reinterpret_cast<uintptr_t>(p), 0);
+    }
     void Add(ActionRecord* rec) { Post(MM_OBJ_ADD_ACTION, rec); }
     std::vector<std::string> StepLog() {
         script.log.clear();
@@ -121,14 +123,12 @@ TEST_P(GroupScenarios, Run) {
 INSTANTIATE_TEST_SUITE_P(
     Groups, GroupScenarios,
     ::testing::Values(
-        GroupCase{"next waits for the whole group", "Ba1b2Nc1E",
-                  {{"a@0", "b@0"}, {"b@11"}, {"c@0"}, {}}},
+        GroupCase{"next waits for the whole group", "Ba1b2Nc1E", {{"a@0", "b@0"}, {"b@11"}, {"c@0"}, {}}},
         GroupCase{"empty first group is replaced", "BNa1E", {{"a@0"}, {}}},
         GroupCase{"three links of a chain", "Ba1Nb1Nc1E", {{"a@0"}, {"b@0"}, {"c@0"}, {}}},
-        GroupCase{"nested group inside a waiting one", "Ba2NBb1Ec1E",
-                  {{"a@0"}, {"a@11"}, {"b@0", "c@0"}, {}}},
-        GroupCase{"outer chain waits for an inner chain", "BBa1Nb1ENc1E",
-                  {{"a@0"}, {"b@0"}, {"c@0"}, {}}},
+        GroupCase{
+            "nested group inside a waiting one", "Ba2NBb1Ec1E", {{"a@0"}, {"a@11"}, {"b@0", "c@0"}, {}}},
+        GroupCase{"outer chain waits for an inner chain", "BBa1Nb1ENc1E", {{"a@0"}, {"b@0"}, {"c@0"}, {}}},
         GroupCase{"empty group ended alone", "BEa1", {{"a@0"}, {}}},
         GroupCase{"group closed before its actions finish", "Ba1Eb1", {{"a@0", "b@0"}, {}}}),
     [](const ::testing::TestParamInfo<GroupCase>& info) { return "case" + std::to_string(info.index); });
@@ -178,7 +178,7 @@ TEST_F(ActionsTest, DestroyedObjectEndsItsActionsWithoutTouchingIt) {
     EXPECT_EQ(om->GetActionCount(), 1);
     om->DestroyObject(obj->GetId());
     EXPECT_EQ(om->GetActionCount(), 0);  // stopped at once
-    EXPECT_EQ(StepLog(), Log{});          // ended without an update and without its message
+    EXPECT_EQ(StepLog(), Log{});         // ended without an update and without its message
     EXPECT_TRUE(listener->received.empty());
 }
 

@@ -53,10 +53,15 @@ TEST_F(BaseObjectTest, LinkFlagPropagation) {
          [](TestObject& c) { return c.GetWidth() == 8 && c.GetHeight() == 6; }},
         {"size", LF_SIZE, [](BaseObject& p) { p.SetSize(9, 9); },
          [](TestObject& c) { return c.GetWidth() == 9 && c.GetHeight() == 9; }},
-        {"clip", LF_CLIP, [](BaseObject& p) { p.SetClipRect(RECT{1, 2, 3, 4}); },
-         [](TestObject& c) { RECT r; return (c.GetFlags() & OF_CLIP) && c.GetRect(&r)->right == 3; }},
-        {"depth", LF_DEPTH, [](BaseObject& p) { p.MoveZ(3); },
-         [](TestObject& c) { return c.GetZ() == 5.0; }},
+        {"clip", LF_CLIP,
+         [](BaseObject& p) {
+             p.SetClipRect(RECT{1, 2, 3, 4});
+         },
+         [](TestObject& c) {
+             RECT r;
+             return (c.GetFlags() & OF_CLIP) && c.GetRect(&r)->right == 3;
+         }},
+        {"depth", LF_DEPTH, [](BaseObject& p) { p.MoveZ(3); }, [](TestObject& c) { return c.GetZ() == 5.0; }},
         {"bring to front", LF_DEPTH, [](BaseObject& p) { p.SetZ(p.GetZ() + 10); },
          [](TestObject& c) { return c.GetZ() == 12.0; }},
         {"refresh", LF_REFRESH, [](BaseObject& p) { p.Refresh(); },
@@ -135,11 +140,9 @@ TEST_F(BaseObjectTest, RotateAround) {
         double x, y, px, py, da;
         double ex, ey;
     } cases[] = {
-        {110, 100, 100, 100, 0, 110, 100},
-        {110, 100, 100, 100, 90, 100, 90},   // about 10 pixels above the point (y down)
-        {110, 100, 100, 100, -90, 100, 110},
-        {110, 100, 100, 100, 180, 90, 100},
-        {0, 0, 0, 0, 45, 0, 0},
+        {110, 100, 100, 100, 0, 110, 100},   {110, 100, 100, 100, 90, 100, 90},  // about 10 pixels above the
+                                                                                 // point (y down)
+        {110, 100, 100, 100, -90, 100, 110}, {110, 100, 100, 100, 180, 90, 100}, {0, 0, 0, 0, 45, 0, 0},
     };
     for (const Case& c : cases) {
         BaseObject obj;
@@ -278,8 +281,8 @@ TEST_F(BaseObjectTest, BindingsDedupeAndRepeatOnChildren) {
 
     obj->UnbindEvent(EM_LBUTTON_CLICK);
     EXPECT_EQ(obj->FindBinding(EM_LBUTTON_CLICK), nullptr);
-    EXPECT_TRUE(obj->IsInputEnabled());        // stays
-    EXPECT_EQ(body->GetBindingCount(), 2u);    // children keep their copies
+    EXPECT_TRUE(obj->IsInputEnabled());      // stays
+    EXPECT_EQ(body->GetBindingCount(), 2u);  // children keep their copies
 
     TestObject* plain = Make(0, 0, 1, 1);
     plain->BindEvent(EM_SHOW, 1, 2, 0, 0);

@@ -22,16 +22,36 @@ TEST(EngineMsgTest, IdTables) {
     struct Case {
         DWORD value, expected;
     } cases[] = {
-        {MID_RESOURCE, 1001},         {MID_OBJECT, 1002},          {MID_PAINT, 1003},
-        {MID_MUSIC, 1004},            {MID_INPUT, 1005},           {MID_ERROR, 1010},
-        {MM_REPORT_ERROR, 1002},      {MM_REPORT_QUEUE_OVERFLOW, 1005}, {MM_CORE_ENABLE_MODULE, 1008},
-        {MM_CORE_UNLOAD_MODULE, 1011}, {MM_OBJ_DESTROY, 1015},      {MM_OBJ_STOP_ACTIONS_OF, 1029},
-        {MM_OBJ_REDRAW_ALL, 1030},    {MM_PAINT_JOB, 1033},        {MM_PAINT_FREE_PICTURE, 1035},
-        {MM_RES_ADD_FILE, 1038},      {MM_RES_LOAD_PACK_MEMORY, 1041}, {MM_INPUT_FREE_EVENT, 1044},
-        {MM_INPUT_DISABLE, 1046},     {EM_MOUSE_ENTER, 19840325},  {EM_LBUTTON_DRAG, 19840331},
-        {EM_LBUTTON_DBLCLK, 19840337}, {EM_WHEEL_UP, 19840342},    {EM_KILL_FOCUS, 19840353},
-        {EM_CURSOR_UPDATE, 19840360}, {EM_DRAG_MOVE, 19840372},    {EM_SHOW, 19840375},
-        {EM_HIDE, 19840376},          {EM_FREE_PARAM, 19840388},   {EM_NOTE_TIMER, 19840394},
+        {MID_RESOURCE, 1001},
+        {MID_OBJECT, 1002},
+        {MID_PAINT, 1003},
+        {MID_MUSIC, 1004},
+        {MID_INPUT, 1005},
+        {MID_ERROR, 1010},
+        {MM_REPORT_ERROR, 1002},
+        {MM_REPORT_QUEUE_OVERFLOW, 1005},
+        {MM_CORE_ENABLE_MODULE, 1008},
+        {MM_CORE_UNLOAD_MODULE, 1011},
+        {MM_OBJ_DESTROY, 1015},
+        {MM_OBJ_STOP_ACTIONS_OF, 1029},
+        {MM_OBJ_REDRAW_ALL, 1030},
+        {MM_PAINT_JOB, 1033},
+        {MM_PAINT_FREE_PICTURE, 1035},
+        {MM_RES_ADD_FILE, 1038},
+        {MM_RES_LOAD_PACK_MEMORY, 1041},
+        {MM_INPUT_FREE_EVENT, 1044},
+        {MM_INPUT_DISABLE, 1046},
+        {EM_MOUSE_ENTER, 19840325},
+        {EM_LBUTTON_DRAG, 19840331},
+        {EM_LBUTTON_DBLCLK, 19840337},
+        {EM_WHEEL_UP, 19840342},
+        {EM_KILL_FOCUS, 19840353},
+        {EM_CURSOR_UPDATE, 19840360},
+        {EM_DRAG_MOVE, 19840372},
+        {EM_SHOW, 19840375},
+        {EM_HIDE, 19840376},
+        {EM_FREE_PARAM, 19840388},
+        {EM_NOTE_TIMER, 19840394},
         {EM_ADVERT_PRESS, 19840405},
     };
     for (const Case& c : cases) EXPECT_EQ(c.value, c.expected);
@@ -42,8 +62,8 @@ TEST(EngineMsgTest, OnlyInputEventsAreTriggers) {
         DWORD id;
         bool trigger;
     } cases[] = {
-        {19840324, false}, {EM_MOUSE_ENTER, true}, {EM_MBUTTON, true}, {19840341, true},
-        {EM_KILL_FOCUS, true}, {19840354, false}, {EM_SHOW, false},
+        {19840324, false},     {EM_MOUSE_ENTER, true}, {EM_MBUTTON, true}, {19840341, true},
+        {EM_KILL_FOCUS, true}, {19840354, false},      {EM_SHOW, false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsInputTrigger(c.id), c.trigger) << c.id;
 }
@@ -56,17 +76,17 @@ TEST(EngineMsgTest, PropertyDefaults) {
     struct IntCase {
         int key, value;
     } ints[] = {
-        {3, 22}, {4, 16}, {5, 14}, {6, 12}, {7, 40}, {8, 0xFFFFFF}, {9, 32768}, {10, 0}, {11, 0xFF0080},
-        {16, 0}, {17, 19840388}, {12, -1}, {0, -1}, {50007, -1},
+        {3, 22}, {4, 16},        {5, 14}, {6, 12},        {7, 40},  {8, 0xFFFFFF}, {9, 32768},
+        {10, 0}, {11, 0xFF0080}, {16, 0}, {17, 19840388}, {12, -1}, {0, -1},       {50007, -1},
     };
     for (const IntCase& c : ints) EXPECT_EQ(core.GetIntProperty(c.key), c.value) << c.key;
     struct TextCase {
         int key;
         const char* text;
     } texts[] = {
-        {22, "ScrollBar_VertBack"},    {23, "ScrollBar_VertBtn"},     {24, "ScrollBar_VertPattern"},
-        {25, "ScrollBar_VertUpBtn"},   {26, "ScrollBar_VertDownBtn"}, {27, "ScrollBar_HorzBack"},
-        {28, "ScrollBar_HorzBtn"},     {29, "ScrollBar_HorzPattern"}, {30, "ScrollBar_HorzLeftBtn"},
+        {22, "ScrollBar_VertBack"},     {23, "ScrollBar_VertBtn"},     {24, "ScrollBar_VertPattern"},
+        {25, "ScrollBar_VertUpBtn"},    {26, "ScrollBar_VertDownBtn"}, {27, "ScrollBar_HorzBack"},
+        {28, "ScrollBar_HorzBtn"},      {29, "ScrollBar_HorzPattern"}, {30, "ScrollBar_HorzLeftBtn"},
         {31, "ScrollBar_HorzRightBtn"},
     };
     for (const TextCase& c : texts) EXPECT_STREQ(core.GetStringProperty(c.key), c.text) << c.key;

@@ -39,7 +39,9 @@ const auto* g_env = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
 
 }  // namespace
 
-const std::string& DiskFolder() { return g_folder; }
+const std::string& DiskFolder() {
+    return g_folder;
+}
 
 std::string ReadDiskFile(const std::string& name) {
     std::ifstream in(g_folder + name, std::ios::binary);
@@ -67,6 +69,8 @@ BoxCapture::BoxCapture() {
     });
 }
 
-BoxCapture::~BoxCapture() { SetMessageBoxHook(MessageBoxHook()); }
+BoxCapture::~BoxCapture() {
+    SetMessageBoxHook(MessageBoxHook());
+}
 
 }  // namespace enginetest

@@ -19,7 +19,7 @@ TEST(NameKeyTest, GoldenValues) {
         {"a", 97, 787808333u, 97},
         {"button.png", 2006011801u, 1928732810u, 357423469u},
         {"ScrollBar_VertBack", 2129041069u, 1252833439u, 16764945u},
-        {"确定", 441657979u, 1086986589u, 6139873u},          // GBK c8 b7 b6 a8
+        {"确定", 441657979u, 1086986589u, 6139873u},           // GBK c8 b7 b6 a8
         {"麻将牌.pps", 1200875803u, 913011407u, 1948250651u},  // bytes above 0x7F count as negative
     };
     for (const Case& c : cases) {
@@ -60,10 +60,7 @@ TEST(SplitListTest, Table) {
         const char* text;
         std::vector<std::string> pieces;
     } cases[] = {
-        {"a,,b,", {"a", "", "b"}},
-        {",a", {"", "a"}},
-        {"abc", {"abc"}},
-        {",", {""}},
+        {"a,,b,", {"a", "", "b"}},       {",a", {"", "a"}}, {"abc", {"abc"}}, {",", {""}},
         {"确定,取消", {"确定", "取消"}},
     };
     for (const Case& c : cases) {
@@ -92,7 +89,8 @@ TEST(VarValueTest, AsBoolAndAsInt) {
     struct Case {
         const char* text;
         int asBool;
-    } cases[] = {{"TRUE", 1}, {"FALSE", 0}, {"true", 0}, {"True", 0}, {"12", 12}, {"7x", 7}, {"", 0}, {"-3", -3}};
+    } cases[] = {{"TRUE", 1}, {"FALSE", 0}, {"true", 0}, {"True", 0},
+                 {"12", 12},  {"7x", 7},    {"", 0},     {"-3", -3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(VarValue(c.text).AsBool(), c.asBool);
@@ -110,8 +108,8 @@ TEST(ExtractQuotedTest, Table) {
         const char* text;
         const char* out;
     } cases[] = {
-        {"say \"hi\" now", "hi"}, {"\"a\"b\"", "a\"b"}, {"no quote", "no quote"}, {"one \" only", "one \" only"},
-        {"\"\"", ""},
+        {"say \"hi\" now", "hi"},       {"\"a\"b\"", "a\"b"}, {"no quote", "no quote"},
+        {"one \" only", "one \" only"}, {"\"\"", ""},
     };
     for (const Case& c : cases) EXPECT_STREQ(ExtractQuoted(c.text), c.out) << c.text;
     EXPECT_EQ(ParseInt("15abc"), 15);

@@ -18,9 +18,9 @@ TEST(FormatDurationTest, Table) {
         DWORD ms;
         const char* text;
     } cases[] = {
-        {0, "00:00"},          {999, "00:00"},         {61000, "01:01"},       {3599999, "59:59"},
-        {3600000, "60:00"},    {3600001, "01:00:00"},  {3723000, "01:02:03"},  {36000000, "10:00:00"},
-        {4294967295u, "1193:02:47"},
+        {0, "00:00"},          {999, "00:00"},         {61000, "01:01"},
+        {3599999, "59:59"},    {3600000, "60:00"},     {3600001, "01:00:00"},
+        {3723000, "01:02:03"}, {36000000, "10:00:00"}, {4294967295u, "1193:02:47"},
     };
     for (const Case& c : cases) EXPECT_STREQ(FormatDuration(c.ms), c.text) << c.ms;
 }
@@ -32,7 +32,7 @@ TEST(CopyTextEllipsisTest, Table) {
         const char* out;
     } cases[] = {
         {"0123456789", 11, "0123456789"},  // fits with its terminator
-        {"0123456789", 10, "0123456.."},  // 9 bytes: 6 walked, the 7th copied, ".."
+        {"0123456789", 10, "0123456.."},   // 9 bytes: 6 walked, the 7th copied, ".."
         {"abcdefgh", 8, "abcde.."},
         {"abcde", 4, "a.."},
         // A double-byte character that ends at n - 3 is kept, then "..".
@@ -189,8 +189,9 @@ TEST(FileExistsTest, FilesFoldersAndWildcards) {
         const char* rel;
         BOOL exists;
     } cases[] = {
-        {"Skins", TRUE},        {"skins\\table.pps", TRUE}, {"Skins\\*.pps", TRUE}, {"Skins\\*.*", TRUE},
-        {"Skins\\T?ble.*", TRUE}, {"Skins\\*.gif", FALSE},  {"Nothing", FALSE},     {"Nothing\\*.pps", FALSE},
+        {"Skins", TRUE},      {"skins\\table.pps", TRUE}, {"Skins\\*.pps", TRUE},
+        {"Skins\\*.*", TRUE}, {"Skins\\T?ble.*", TRUE},   {"Skins\\*.gif", FALSE},
+        {"Nothing", FALSE},   {"Nothing\\*.pps", FALSE},
     };
     for (const Case& c : cases) EXPECT_EQ(ExeFileExists(c.rel), c.exists) << c.rel;
     EXPECT_FALSE(FileExists(""));

@@ -73,11 +73,13 @@ TEST_F(GameCoreTest, LoadAndUnloadCodes) {
     EXPECT_FALSE(skip->IsEnabled());
     EXPECT_FALSE(skip->IsGuarded());
 
-    EXPECT_EQ(LogLines(), (std::vector<std::string>{
-                              "2024/03/05     10:00:00      GameCore::LoadModule---->VANTOREL_RETURN_MODULE_CRASH",
-                              "2024/03/05     10:00:00      GameCore::LoadModule---->VANTOREL_RETURN_MODULE_INITIAL_FAILD",
-                              "2024/03/05     10:00:00      ErrorModuleObjectModule",
-                          }));
+    EXPECT_EQ(
+        LogLines(),
+        (std::vector<std::string>{
+            "2024/03/05     10:00:00      GameCore::LoadModule---->VANTOREL_RETURN_MODULE_CRASH",
+            "2024/03/05     10:00:00      GameCore::LoadModule---->VANTOREL_RETURN_MODULE_INITIAL_FAILD",
+            "2024/03/05     10:00:00      ErrorModuleObjectModule",
+        }));
 
     EXPECT_EQ(core->UnloadModule(4242), CORE_NO_MODULE);
     bool aGone = false;
@@ -100,7 +102,7 @@ TEST_F(GameCoreTest, ReportsGoToAFailureReceiverWhenOneIsLoaded) {
     fail->initResult = 0;
     EXPECT_EQ(core->LoadModule(fail, TRUE, TRUE), CORE_INIT_FAILED);
     EXPECT_EQ(reports, (std::vector<std::pair<DWORD, int>>{{MM_REPORT_DUPLICATE_MODULE, 1001},
-                                                            {MM_REPORT_INIT_FAILED, 1004}}));
+                                                           {MM_REPORT_INIT_FAILED, 1004}}));
     EXPECT_TRUE(LogLines().empty());
 }
 
@@ -142,8 +144,9 @@ TEST_F(GameCoreTest, OrderOfOneStep) {
     static int idC = 1003;
     a->onProcess = [&](StubModule& self) {
         if (self.processCalls != 1) return;
-        self.PostMessage(1003, 77, 0, 0);                                               // later module: this step
-        self.PostMessage(0, MM_CORE_DISABLE_MODULE, reinterpret_cast<uintptr_t>(&idC), 0);  // core: after all modules
+        self.PostMessage(1003, 77, 0, 0);  // later module: this step
+        self.PostMessage(0, MM_CORE_DISABLE_MODULE, reinterpret_cast<uintptr_t>(&idC),
+                         0);  // core: after all modules
     };
     c->onProcess = [&](StubModule& self) {
         if (self.processCalls == 1) self.PostMessage(1001, 88, 0, 0);  // earlier module: next step
@@ -169,7 +172,8 @@ TEST_F(GameCoreTest, IntervalMustBeStrictlyExceeded) {
         int result;
         int runs;
     } cases[] = {
-        {10, 1, 0}, {11, 1, 1}, {21, 1, 1}, {22, 1, 2}, {0xFFFFFFF0u, 1, 3}, {5, 1, 4},  // 5 - 0xFFFFFFF0 = 21
+        {10, 1, 0}, {11, 1, 1},          {21, 1, 1},
+        {22, 1, 2}, {0xFFFFFFF0u, 1, 3}, {5, 1, 4},  // 5 - 0xFFFFFFF0 = 21
     };
     for (const Case& c : cases) {
         EXPECT_EQ(a->Tick(c.now), c.result) << c.now;
@@ -211,7 +215,8 @@ TEST_F(GameCoreTest, GuardedModuleThatThrowsIsDisabledAndReported) {
     EXPECT_EQ(boxes.calls[0].text, "模块:<InputModule>因故障关闭!");
     EXPECT_EQ(boxes.calls[0].caption, "");
     EXPECT_EQ(boxes.calls[0].type, MB_OK);
-    EXPECT_EQ(LogLines(), (std::vector<std::string>{"2024/03/05     10:00:00      模块:<InputModule>因故障关闭!"}));
+    EXPECT_EQ(LogLines(),
+              (std::vector<std::string>{"2024/03/05     10:00:00      模块:<InputModule>因故障关闭!"}));
 
     Step();
     EXPECT_EQ(input->processCalls, 1);
@@ -249,7 +254,8 @@ TEST_F(GameCoreTest, UnguardedModuleThatThrowsStaysEnabled) {
     EXPECT_EQ(c->processCalls, 1);
     EXPECT_TRUE(boxes.calls.empty());
     EXPECT_EQ(LogLines(),
-              (std::vector<std::string>{"2024/03/05     10:00:00      GameCore::RunStep---->module <ObjectModule> failed"}));
+              (std::vector<std::string>{
+                  "2024/03/05     10:00:00      GameCore::RunStep---->module <ObjectModule> failed"}));
     Step();  // the lock was released: a second step runs normally
     EXPECT_EQ(obj->processCalls, 2);
 }
@@ -299,7 +305,8 @@ TEST_F(GameCoreTest, DisabledModuleQueueOverflowsPastItsLimit) {
 TEST_F(GameCoreTest, RecordsForMissingModulesAreLoggedOnceAndDropped) {
     StubModule* idle = Add(1001, "Idle", FALSE);
     core->PostMessage(4242, 7, 0, 0);
-    core->PostMessage(MID_ERROR, MM_REPORT_ERROR, reinterpret_cast<uintptr_t>("can't EndGroup without BeginGroup!"), 0);
+    core->PostMessage(MID_ERROR, MM_REPORT_ERROR,
+                      reinterpret_cast<uintptr_t>("can't EndGroup without BeginGroup!"), 0);
     core->PostMessage(1001, 8, 0, 0);  // a loaded but disabled module keeps its records
     Step();
     EXPECT_EQ(core->GetPostedCount(), 0);

@@ -54,8 +54,8 @@ TEST(GeometryTest, RotatePointTable) {
         LONG rx, ry;
     } cases[] = {
         {10, 0, 0, 0, 0, true, 10, 0},
-        {10, 0, 0, 0, 90, true, 0, -10},   // counter-clockwise on screen: right goes up
-        {10, 0, 0, 0, 90, false, 0, 10},   // and back
+        {10, 0, 0, 0, 90, true, 0, -10},  // counter-clockwise on screen: right goes up
+        {10, 0, 0, 0, 90, false, 0, 10},  // and back
         {10, 0, 0, 0, 180, true, -10, 0},
         {15, 5, 5, 5, -90, true, 5, 15},
         {7, 3, 2, 1, 45, true, 7, -1},  // (5, -2) upward turned: (4.95, 2.12), rounded half away from zero
@@ -87,22 +87,20 @@ TEST(GeometryTest, IntersectsUnrotatedIsRectangleIntersection) {
         RECT r;
         bool hit;
     } cases[] = {
-        {{0, 0, 89, 100}, false},   // touches the left edge only
-        {{0, 0, 90, 100}, true},
-        {{110, 0, 200, 100}, false},
-        {{95, 50, 96, 51}, true},   // inside
-        {{0, 0, 500, 500}, true},   // contains
-        {{89, 55, 110, 60}, false},
-        {{100, 50, 100, 60}, false},  // empty rectangle
+        {{0, 0, 89, 100}, false},  // touches the left edge only
+        {{0, 0, 90, 100}, true},    {{110, 0, 200, 100}, false}, {{95, 50, 96, 51}, true},  // inside
+        {{0, 0, 500, 500}, true},                                                           // contains
+        {{89, 55, 110, 60}, false}, {{100, 50, 100, 60}, false},                            // empty rectangle
     };
     for (const Case& c : cases) EXPECT_EQ(ObjectIntersectsRect(c.r, g), c.hit) << c.r;
 }
 
 TEST(GeometryTest, IntersectsRotated) {
     ObjectGeometry g = Geo(100, 100, 40, 40, 45);
-    EXPECT_TRUE(ObjectIntersectsRect(RECT{99, 99, 101, 101}, g));   // holds the centre
-    EXPECT_TRUE(ObjectIntersectsRect(RECT{105, 95, 107, 97}, g));   // wholly inside, off centre: found by turning its centre back
-    EXPECT_TRUE(ObjectIntersectsRect(RECT{0, 95, 200, 105}, g));    // a band across (edges)
+    EXPECT_TRUE(ObjectIntersectsRect(RECT{99, 99, 101, 101}, g));  // holds the centre
+    EXPECT_TRUE(ObjectIntersectsRect(RECT{105, 95, 107, 97},
+                                     g));  // wholly inside, off centre: found by turning its centre back
+    EXPECT_TRUE(ObjectIntersectsRect(RECT{0, 95, 200, 105}, g));  // a band across (edges)
     EXPECT_FALSE(ObjectIntersectsRect(RECT{0, 0, 50, 50}, g));
     EXPECT_FALSE(ObjectIntersectsRect(RECT{300, 300, 310, 310}, g));
 }
@@ -164,8 +162,8 @@ TEST(GeometryTest, PropertyRotatedIntersectionAgreesWithRasterisedSquare) {
         if (expected < 0) continue;
         ++decided;
         ASSERT_EQ(ObjectIntersectsRect(r, g), expected == 1)
-            << "case " << i << " rect " << r << " at (" << g.x << "," << g.y << ") " << g.width << "x" << g.height
-            << " angle " << g.angle;
+            << "case " << i << " rect " << r << " at (" << g.x << "," << g.y << ") " << g.width << "x"
+            << g.height << " angle " << g.angle;
     }
     EXPECT_GT(decided, 1000);
 }

@@ -59,14 +59,50 @@ TEST_F(ObjectModuleTest, DrawListOrder) {
         std::function<void()> change;
         std::vector<TestObject*> order;
     } changes[] = {
-        {"depth below", [&] { b->SetZ(d->GetZ() + 0.5); b->Refresh(); }, {d, b, a, c}},
-        {"same depth: id decides", [&] { a->SetZ(c->GetZ()); a->Refresh(); }, {d, b, a, c}},
-        {"layer up", [&] { d->SetLayer(9); d->Refresh(); }, {b, a, c, d}},
-        {"bring to front", [&] { a->BringToFront(); a->Refresh(); }, {b, c, a, d}},
-        {"hidden leaves", [&] { c->Hide(); c->Refresh(); }, {b, a, d}},
+        {"depth below",
+         [&] {
+             b->SetZ(d->GetZ() + 0.5);
+             b->Refresh();
+         },
+         {d, b, a, c}},
+        {"same depth: id decides",
+         [&] {
+             a->SetZ(c->GetZ());
+             a->Refresh();
+         },
+         {d, b, a, c}},
+        {"layer up",
+         [&] {
+             d->SetLayer(9);
+             d->Refresh();
+         },
+         {b, a, c, d}},
+        {"bring to front",
+         [&] {
+             a->BringToFront();
+             a->Refresh();
+         },
+         {b, c, a, d}},
+        {"hidden leaves",
+         [&] {
+             c->Hide();
+             c->Refresh();
+         },
+         {b, a, d}},
         {"disabled leaves", [&] { b->SetEnabled(false); }, {a, d}},
-        {"off the view leaves", [&] { a->SetPos(-500, -500); a->Refresh(); }, {d}},
-        {"back again", [&] { b->SetEnabled(true); c->Show(); c->Refresh(); }, {b, c, d}},
+        {"off the view leaves",
+         [&] {
+             a->SetPos(-500, -500);
+             a->Refresh();
+         },
+         {d}},
+        {"back again",
+         [&] {
+             b->SetEnabled(true);
+             c->Show();
+             c->Refresh();
+         },
+         {b, c, d}},
     };
     for (const Change& s : changes) {
         s.change();
@@ -119,7 +155,9 @@ TEST_F(ObjectModuleTest, DirtyRectangleMerging) {
         {"listed ones never merge with each other",
          {{0, 0, 10, 10}, {100, 100, 110, 110}, {0, 0, 10, 200}},
          {{0, 0, 10, 200}, {100, 100, 110, 110}}},
-        {"clipped to the view", {{-50, -50, 10, 10}, {790, 590, 900, 900}}, {{0, 0, 10, 10}, {790, 590, 800, 600}}},
+        {"clipped to the view",
+         {{-50, -50, 10, 10}, {790, 590, 900, 900}},
+         {{0, 0, 10, 10}, {790, 590, 800, 600}}},
         {"outside the view adds nothing", {{900, 900, 950, 950}, {-5, 0, 0, 10}}, {}},
     };
     for (const Case& c : cases) {
@@ -293,12 +331,14 @@ TEST_F(ObjectModuleTest, DeliveryPaths) {
 
     // Deliver-then-free with the global delete and with a callback.
     obj->received.clear();
-    core->PostMessage(MID_OBJECT, MM_OBJ_DELIVER_FREE, reinterpret_cast<uintptr_t>(new MsgRecord{obj->GetId(), 1, 0, 0}), 0);
+    core->PostMessage(MID_OBJECT, MM_OBJ_DELIVER_FREE,
+                      reinterpret_cast<uintptr_t>(new MsgRecord{obj->GetId(), 1, 0, 0}), 0);
     static int freed = 0;
     static MsgRecord held{0, 2, 0, 0};
     held.target = obj->GetId();
     auto freeFn = +[](int, MsgRecord* r, int) { freed += r == &held ? 1 : 100; };
-    core->PostMessage(MID_OBJECT, MM_OBJ_DELIVER_FREE, reinterpret_cast<uintptr_t>(&held), reinterpret_cast<uintptr_t>(freeFn));
+    core->PostMessage(MID_OBJECT, MM_OBJ_DELIVER_FREE, reinterpret_cast<uintptr_t>(&held),
+                      reinterpret_cast<uintptr_t>(freeFn));
     Step();
     EXPECT_EQ(obj->received.size(), 2u);
     EXPECT_EQ(freed, 1);

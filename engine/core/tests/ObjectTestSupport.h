@@ -136,7 +136,8 @@ public:
         om->SetViewSize(800, 600);
     }
     // A registered, shown object of the given size at (x, y).
-    TestObject* Make(double x, double y, double w, double h, PictureFrameBase* frame = nullptr, DWORD layer = 0) {
+    TestObject* Make(double x, double y, double w, double h, PictureFrameBase* frame = nullptr,
+                     DWORD layer = 0) {
         TestObject* obj = new TestObject(frame);
         om->AddObject(obj, nullptr);
         obj->SetSize(w, h);
