@@ -367,13 +367,37 @@ void DrawUnrotated(const BlitTarget& t, const ClipRect& clip, int x, int y, cons
 
 // ---- rotated drawing (inverse mapping from the target square) ----
 
+// Floor and ceiling of a / b for b > 0.
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64_t CeilDiv(int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+
+// Narrows [k0, k1) to the steps k where lo <= a0 + m * k < hi.
+void NarrowSteps(int64_t a0, int64_t m, int64_t lo, int64_t hi, int64_t* k0, int64_t* k1) {
+    if (m == 0) {
+        if (a0 < lo || a0 >= hi) *k1 = *k0;
+        return;
+    }
+    int64_t from, to;  // inclusive
+    if (m > 0) {
+        from = CeilDiv(lo - a0, m);
+        to = FloorDiv(hi - 1 - a0, m);
+    } else {
+        from = CeilDiv(a0 - hi + 1, -m);
+        to = FloorDiv(a0 - lo, -m);
+    }
+    *k0 = std::max(*k0, from);
+    *k1 = std::min(*k1, to + 1);
+}
+
 // Visits every target pixel of the 2r square (r from w and h) that lies in the
 // clip rectangle: visit(target pixel, u, v) with u = dx*c + dy*s and
 // v = dy*c - dx*s in Q = 1 << kShift fixed point, dx = j - r, dy = r - i. The
-// visitor maps (u, v) to the source and tests its bounds.
+// visitor maps (u, v) to the source and tests its bounds; [uLo, uHi) and
+// [vLo, vHi) are the values that land inside the source, which lets the fast
+// path skip the parts of each row that miss it.
 template <int kShift, typename Visit>
 void MapRotated(const BlitTarget& t, const ClipRect& clip, int left, int top, int w, int h, double angle,
-                Visit visit) {
+                int64_t uLo, int64_t uHi, int64_t vLo, int64_t vHi, Visit visit) {
     int64_t c, s;
     BlitSinCos(angle, 1 << kShift, &c, &s);
     const int r = BlitRadius(w, h);
@@ -391,7 +415,8 @@ void MapRotated(const BlitTarget& t, const ClipRect& clip, int left, int top, in
         }
         return;
     }
-    // The same mapping stepped by c and s along a row, rows and columns cut to the clip first.
+    // The same mapping stepped by c and s along a row, rows and columns cut to
+    // the clip and to the source first.
     const int jFrom = int(std::max<int64_t>(0, int64_t(clip.L) - left));
     const int jTo = int(std::min<int64_t>(2 * r, int64_t(clip.R) - left));
     const int iFrom = int(std::max<int64_t>(0, int64_t(clip.T) - top));
@@ -400,10 +425,17 @@ void MapRotated(const BlitTarget& t, const ClipRect& clip, int left, int top, in
     for (int i = iFrom; i < iTo; ++i) {
         const int64_t dy = r - i;
         const int64_t dx0 = int64_t(jFrom) - r;
-        int64_t u = dx0 * c + dy * s;
-        int64_t v = dy * c - dx0 * s;
-        BYTE* d = t.pPixels + (size_t(top + i) * t.nWidth + size_t(left + jFrom)) * 4;
-        for (int j = jFrom; j < jTo; ++j, u += c, v -= s, d += 4) visit(d, u, v);
+        const int64_t u0 = dx0 * c + dy * s;
+        const int64_t v0 = dy * c - dx0 * s;
+        int64_t k0 = 0;
+        int64_t k1 = jTo - jFrom;
+        NarrowSteps(u0, c, uLo, uHi, &k0, &k1);
+        NarrowSteps(v0, -s, vLo, vHi, &k0, &k1);
+        if (k0 >= k1) continue;
+        int64_t u = u0 + k0 * c;
+        int64_t v = v0 - k0 * s;
+        BYTE* d = t.pPixels + (size_t(top + i) * t.nWidth + size_t(left + jFrom + k0)) * 4;
+        for (int64_t k = k0; k < k1; ++k, u += c, v -= s, d += 4) visit(d, u, v);
     }
 }
 
@@ -411,12 +443,28 @@ void DrawRotatedNearest(const BlitTarget& t, const ClipRect& clip, int left, int
                         int sy0, int w, int h, double angle, const PixelOp& op) {
     const int64_t cx = (w + 1) / 2;
     const int64_t cy = (h + 1) / 2;
-    MapRotated<10>(t, clip, left, top, w, h, angle, [&](BYTE* d, int64_t u, int64_t v) {
+    // sx = cx + (u >> 10) in [0, w); sy = cy - (v >> 10) in [0, h).
+    const int64_t uLo = -cx * 1024, uHi = (w - cx) * 1024;
+    const int64_t vLo = (cy - h + 1) * 1024, vHi = (cy + 1) * 1024;
+    if (!g_bReferenceOnly && src.nBytes == 4 && op.mode == Mode::Copy) {
+        // Keyed pictures at full opacity, the common case, without the rule switch.
+        const BYTE* base = src.At(sx0, sy0);
+        const size_t stride = size_t(src.nStride) * 4;
+        MapRotated<10>(t, clip, left, top, w, h, angle, uLo, uHi, vLo, vHi, [&](BYTE* d, int64_t u, int64_t v) {
+            const int64_t sx = cx + (u >> 10);
+            const int64_t sy = cy - (v >> 10);
+            if (sx < 0 || sx >= w || sy < 0 || sy >= h) return;
+            const DWORD p = Load32(base + size_t(sy) * stride + size_t(sx) * 4);
+            if (p >> 24) Store32(d, p);
+        });
+        return;
+    }
+    MapRotated<10>(t, clip, left, top, w, h, angle, uLo, uHi, vLo, vHi, [&](BYTE* d, int64_t u, int64_t v) {
         const int64_t sx = cx + (u >> 10);
         const int64_t sy = cy - (v >> 10);
         if (sx < 0 || sx >= w || sy < 0 || sy >= h) return;
-        DWORD s;
-        if (src.Fetch(sx0 + int(sx), sy0 + int(sy), &s)) ApplyPixel(op, s, d);
+        DWORD p;
+        if (src.Fetch(sx0 + int(sx), sy0 + int(sy), &p)) ApplyPixel(op, p, d);
     });
 }
 
@@ -424,22 +472,25 @@ void DrawRotatedSmooth(const BlitTarget& t, const ClipRect& clip, int left, int 
                        int sy0, int w, int h, double angle, DWORD f) {
     const int64_t hx = int64_t(w + 1) * 32768;
     const int64_t hy = int64_t(h + 1) * 32768;
-    MapRotated<16>(t, clip, left, top, w, h, angle, [&](BYTE* d, int64_t u, int64_t v) {
+    // fx = hx + u in [0, w << 16); fy = hy - v in [0, h << 16).
+    const int64_t uLo = -hx, uHi = (int64_t(w) << 16) - hx;
+    const int64_t vLo = hy - (int64_t(h) << 16) + 1, vHi = hy + 1;
+    MapRotated<16>(t, clip, left, top, w, h, angle, uLo, uHi, vLo, vHi, [&](BYTE* d, int64_t u, int64_t v) {
         const int64_t fx = hx + u;
         const int64_t fy = hy - v;
         const int64_t sx = fx >> 16;
         const int64_t sy = fy >> 16;
         if (sx < 0 || sx >= w || sy < 0 || sy >= h) return;
-        DWORD s;
+        DWORD p;
         if (sx == 0 || sy == 0 || sx == w - 1 || sy == h - 1) {
-            s = src.Colour(sx0 + int(sx), sy0 + int(sy));
+            p = src.Colour(sx0 + int(sx), sy0 + int(sy));
         } else {
             const int x = sx0 + int(sx);
             const int y = sy0 + int(sy);
-            s = Bilinear4(src.Colour(x, y), src.Colour(x + 1, y), src.Colour(x, y + 1), src.Colour(x + 1, y + 1),
+            p = Bilinear4(src.Colour(x, y), src.Colour(x + 1, y), src.Colour(x, y + 1), src.Colour(x + 1, y + 1),
                           DWORD(fx >> 8) & 0xff, DWORD(fy >> 8) & 0xff);
         }
-        BlendSmooth(f, s, d);
+        BlendSmooth(f, p, d);
     });
 }
 

@@ -588,6 +588,40 @@ TEST(BlitDifferential, GroupedAlphaRowsMatchTheReference) {
     }
 }
 
+// Rotation sweep: the fast path skips the parts of each row that miss the
+// source; every angle and size must still give the reference bytes.
+TEST(BlitDifferential, RotationSweepMatchesTheReference) {
+    uint32_t seed = 4242;
+    auto next = [&]() {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    int cases = 0;
+    for (double angle = -361.0; angle <= 361.0; angle += 6.37) {
+        const int w = 1 + int(next() % 17), h = 1 + int(next() % 13);
+        std::vector<DWORD> px(size_t(w * h));
+        for (DWORD& v : px) v = next() | ((next() % 4) ? 0xff000000u : 0);
+        const DWORD picFlags = (next() % 2) ? DWORD(PIC_ALPHA) : DWORD(PIC_TRANSPARENT);
+        Pic p(w, h, picFlags, px);
+        const DWORD flags = (next() % 2) ? DWORD(BLIT_SMOOTH_ROTATE) : 0u;
+        const BlitGeometry g = Geo(int(next() % 30), int(next() % 26), w, h, angle, flags);
+        std::vector<DWORD> results[2];
+        for (int ref = 0; ref < 2; ++ref) {
+            SetBlitReferenceOnly(ref == 1);
+            Canvas canvas(30, 26, Px(3, 4, 5, 255));
+            Draw(canvas, g, p);
+            EXPECT_TRUE(canvas.GuardsIntact());
+            results[ref] = canvas.Pixels();
+        }
+        SetBlitReferenceOnly(false);
+        ASSERT_EQ(results[0], results[1]) << "angle " << angle << " size " << w << "x" << h << " flags " << flags;
+        ++cases;
+    }
+    EXPECT_GT(cases, 100);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, BlitBoth, ::testing::Values(true, false), PathName);
 
 }  // namespace
