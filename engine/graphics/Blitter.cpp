@@ -163,6 +163,29 @@ inline DWORD Bilinear4(DWORD p00, DWORD p10, DWORD p01, DWORD p11, DWORD fx, DWO
     return hi | lo;
 }
 
+// The 2 x 2 block at r0 (top pair) and r1 (bottom pair); the same bytes as
+// Bilinear4, whose two-channels-per-multiply sums never carry between channels.
+inline DWORD BilinearRows(const BYTE* r0, const BYTE* r1, DWORD fx, DWORD fy) {
+#if defined(__SSE2__)
+    const DWORD w11 = (fx * fy) >> 8;
+    const DWORD w10 = fx - w11;
+    const DWORD w01 = fy - w11;
+    const DWORD w00 = 256 - w10 - w01 - w11;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1)), zero);
+    const __m128i wt = _mm_set_epi16(short(w10), short(w10), short(w10), short(w10), short(w00), short(w00),
+                                     short(w00), short(w00));
+    const __m128i wb = _mm_set_epi16(short(w11), short(w11), short(w11), short(w11), short(w01), short(w01),
+                                     short(w01), short(w01));
+    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(top, wt), _mm_mullo_epi16(bottom, wb));
+    sum = _mm_srli_epi16(_mm_add_epi16(sum, _mm_srli_si128(sum, 8)), 8);
+    return DWORD(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+#else
+    return Bilinear4(Load32(r0), Load32(r0 + 4), Load32(r1), Load32(r1 + 4), fx, fy);
+#endif
+}
+
 struct ClipRect {
     int L, T, R, B;
 };
@@ -541,25 +564,30 @@ void ResampleSmooth32(const Source& src, int sx0, int sy0, int w, int h, int W, 
             for (int x = 0; x < W; ++x) Store32(d + size_t(x) * 4, pixel(x * stepX, fy));
             continue;
         }
-        // Stepped positions; inner pixels sampled without the border tests.
+        // Stepped positions; the inner columns (a run, as ix grows with x) are
+        // sampled without the border tests.
         const int64_t iy = Clamp64(fy >> 16, 0, h - 1);
         const bool innerRow = iy > 0 && iy < h - 1;
-        const int64_t py = fy + int64_t(sy0) * 65536;
-        const BYTE* r0 = innerRow ? src.pPixels + size_t(py >> 16) * src.nStride * 4 : src.pPixels;
-        const BYTE* r1 = innerRow ? r0 + size_t(src.nStride) * 4 : src.pPixels;
-        const DWORD fyb = DWORD(py >> 8) & 0xff;
-        int64_t fx = 0;
-        for (int x = 0; x < W; ++x, fx += stepX) {
-            const int64_t ix = Clamp64(fx >> 16, 0, w - 1);
-            if (innerRow && ix > 0 && ix < w - 1) {
-                const int64_t px = fx + int64_t(sx0) * 65536;
+        int xa = W, xb = W;
+        if (innerRow) {
+            xa = 0;
+            while (xa < W && !(((xa * stepX) >> 16) > 0 && ((xa * stepX) >> 16) < w - 1)) ++xa;
+            xb = xa;
+            while (xb < W && ((xb * stepX) >> 16) < w - 1) ++xb;
+        }
+        for (int x = 0; x < xa; ++x) Store32(d + size_t(x) * 4, pixel(x * stepX, fy));
+        if (xa < xb) {
+            const int64_t py = fy + int64_t(sy0) * 65536;
+            const BYTE* r0 = src.pPixels + size_t(py >> 16) * src.nStride * 4;
+            const BYTE* r1 = r0 + size_t(src.nStride) * 4;
+            const DWORD fyb = DWORD(py >> 8) & 0xff;
+            int64_t px = xa * stepX + int64_t(sx0) * 65536;
+            for (int x = xa; x < xb; ++x, px += stepX) {
                 const size_t c = size_t(px >> 16) * 4;
-                Store32(d + size_t(x) * 4, Bilinear4(Load32(r0 + c), Load32(r0 + c + 4), Load32(r1 + c),
-                                                     Load32(r1 + c + 4), DWORD(px >> 8) & 0xff, fyb));
-            } else {
-                Store32(d + size_t(x) * 4, pixel(fx, fy));
+                Store32(d + size_t(x) * 4, BilinearRows(r0 + c, r1 + c, DWORD(px >> 8) & 0xff, fyb));
             }
         }
+        for (int x = xb; x < W; ++x) Store32(d + size_t(x) * 4, pixel(x * stepX, fy));
     }
 }
 
