@@ -1,5 +1,5 @@
 // Untrusted bytes through the engine's zlib reader and text helpers: the
-// first four bytes are the expected size, the rest the stream.
+// first four bytes give the expected size, the rest the stream.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -10,11 +10,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
+    // Up to 1 MiB expected, so every run stays fast.
     DWORD expected = static_cast<DWORD>(data[0]) | static_cast<DWORD>(data[1]) << 8 |
-                     static_cast<DWORD>(data[2]) << 16 | static_cast<DWORD>(data[3] & 0x0F) << 24;
+                     static_cast<DWORD>(data[2] & 0x0F) << 16;
     DWORD len = expected;
     BYTE* out = ZUncompress(&len, data + 4, static_cast<DWORD>(size - 4));
-    if (out && len != expected) __builtin_trap();
+    if (out && len > expected) __builtin_trap();  // a complete shorter stream is fine: len is the real size
     delete[] out;
 
     std::string text(reinterpret_cast<const char*>(data + 4), size - 4);

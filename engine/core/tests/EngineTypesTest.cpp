@@ -290,6 +290,14 @@ TEST(ZlibTest, DamagedShortOrLongStreamsFail) {
         EXPECT_LE(len, std::min<DWORD>(c.expected, 5000));
         delete[] out;
     }
+    // A complete stream shorter than expected is no failure: the length is the real one.
+    DWORD roomy = 6000;
+    BYTE* whole = ZUncompress(&roomy, good.data(), clen);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(roomy, 5000u);
+    EXPECT_EQ(std::memcmp(whole, text.data(), 5000), 0);
+    delete[] whole;
+
     // A truncated stream reports how much it produced.
     DWORD len = 5000;
     EXPECT_EQ(ZUncompress(&len, good.data(), clen - 4), nullptr);  // the checksum is missing
