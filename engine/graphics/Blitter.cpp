@@ -698,7 +698,7 @@ void BlitPicture(BlitTarget& target, BlitGeometry& g, const PictureData& pic, in
     }
 
     ClipRect clip = {0, 0, target.nWidth, target.nHeight};
-    if (g.dwFlags & BLIT_CLIP) {
+    if (g.dwFlags & OF_CLIP) {
         const int64_t l = int64_t(g.rcClip.left) + g.nX - g.nCenterX;
         const int64_t t = int64_t(g.rcClip.top) + g.nY - g.nCenterY;
         const int64_t r = l + (int64_t(g.rcClip.right) - g.rcClip.left);
@@ -738,7 +738,7 @@ void BlitPicture(BlitTarget& target, BlitGeometry& g, const PictureData& pic, in
         if (buf.size() < need) buf.resize(need);
         if (indexed) {
             ResamplePalette(src, sx0, sy0, w, h, W, H, buf.data());
-        } else if (g.dwFlags & BLIT_SMOOTH_SCALE) {
+        } else if (g.dwFlags & OF_SMOOTH_SCALE) {
             ResampleSmooth32(src, sx0, sy0, w, h, W, H, buf.data());
         } else {
             ResampleNearest32(src, sx0, sy0, w, h, W, H, buf.data());
@@ -770,7 +770,7 @@ void BlitPicture(BlitTarget& target, BlitGeometry& g, const PictureData& pic, in
     op.dwK = (dwBlendColor & 0xff) << 16 | (dwBlendColor & 0xff00) | ((dwBlendColor >> 16) & 0xff);
     op.dwT = dwBlendColor >> 24;
 
-    if ((g.dwFlags & BLIT_INVERT) && (pic.dwFlags & PIC_TRANSPARENT)) {
+    if ((g.dwFlags & OF_INVERT) && (pic.dwFlags & PIC_TRANSPARENT)) {
         if (!indexed && p == 0.0) return;
         op.mode = Mode::Invert;
         DrawRotatedNearest(target, clip, g.nCenterX - g.nRadius, g.nCenterY - g.nRadius, src, sx0, sy0, w, h, angle,
@@ -778,7 +778,7 @@ void BlitPicture(BlitTarget& target, BlitGeometry& g, const PictureData& pic, in
         return;
     }
     const bool rotated = alpha ? angle != 0.0 : std::trunc(angle) != 0.0;
-    const bool smooth = (g.dwFlags & BLIT_SMOOTH_ROTATE) != 0;
+    const bool smooth = (g.dwFlags & OF_SMOOTH_ROTATE) != 0;
     if (rotated && smooth) {
         DrawRotatedSmooth(target, clip, left, top, src, sx0, sy0, w, h, angle,
                           p <= 0.0 ? 0 : (p >= 1.0 ? 255 : OpacityByte(p)));
@@ -819,6 +819,6 @@ void BlitPicture(BlitTarget& target, BlitGeometry& g, const PictureData& pic, in
         op.mode = Mode::AlphaPartial;
         op.dwA = OpacityByte(p);
     }
-    op.bMasked = (g.dwFlags & BLIT_OPAQUE_ONLY) != 0;
+    op.bMasked = (g.dwFlags & OF_OPAQUE_ONLY) != 0;
     DrawUnrotated(target, clip, left, top, src, sx0, sy0, w, h, op);
 }

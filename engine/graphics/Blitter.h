@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "engine/core/BaseObject.h"
 #include "engine/graphics/PictureData.h"
 #include "platform/base/WinTypes.h"
 
@@ -33,19 +34,10 @@ struct BlitGeometry {
     int nWidth = 0;  // drawn size
     int nHeight = 0;
     int nRadius = 0;  // half diagonal; computed and stored when below 1
-    DWORD dwFlags = 0;
+    DWORD dwFlags = 0;  // object flags: OF_CLIP, OF_OPAQUE_ONLY, OF_SMOOTH_ROTATE, OF_INVERT, OF_SMOOTH_SCALE
     RECT rcClip = {0, 0, 0, 0};
 };
 static_assert(sizeof(BlitGeometry) == 64, "BlitGeometry is 16 words");
-
-// The object flags the blitter reads (the same bits as the engine's object flags).
-enum : DWORD {
-    BLIT_CLIP = 0x2,
-    BLIT_OPAQUE_ONLY = 0x8,
-    BLIT_SMOOTH_ROTATE = 0x20,
-    BLIT_INVERT = 0x800,
-    BLIT_SMOOTH_SCALE = 0x4000,
-};
 
 // Blend colour meaning "combine with the target".
 constexpr DWORD kBlendWithTarget = 0xff00ff;

@@ -113,12 +113,12 @@ PictureData ExtractPictureFrame(const PictureData& source, int nFrame) {
 
 // ---- PictureFrame ----
 
-BOOL PictureFrame::IsValid() const {
+int PictureFrame::IsValid() {
     if (!m_info.pPicture) return FALSE;
     return m_info.dwPictureKey == m_info.pPicture->dwPictureKey;
 }
 
-BOOL PictureFrame::HitTest(int x, int y) const {
+int PictureFrame::HitTest(int x, int y) {
     const PictureData* pic = m_info.pPicture;
     if (!pic || x < 0 || x >= m_info.nWidth || y < 0 || y >= m_info.nHeight) return FALSE;
     int bytes = 0;

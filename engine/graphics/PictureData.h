@@ -1,12 +1,14 @@
 // Decoded pictures (PictureData), the light frame handle that shows one
-// rectangle of one frame of a picture (PictureFrame), and the ImageInfo
-// reference record that frames and the paint module pass around.
+// rectangle of one frame of a picture (PictureFrame, over the object model's
+// PictureFrameBase), and the ImageInfo reference record that frames and the
+// paint module pass around.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/core/EngineTypes.h"
+#include "engine/core/PictureFrameBase.h"
 #include "platform/base/WinTypes.h"
 
 // PictureData flags. They travel as they stand through the .pps format.
@@ -74,25 +76,6 @@ void CopyPictureData(const PictureData* pSource, PictureData* pTarget, BOOL bWit
 // an indexed source, gives an all-zero record.
 PictureData ExtractPictureFrame(const PictureData& source, int nFrame);
 
-// Abstract drawable. Its one word of state is the paint module's clock at the
-// frame's last refresh attempt.
-class PictureFrameBase {
-public:
-    PictureFrameBase() = default;
-    virtual ~PictureFrameBase() = default;
-    virtual int Reserved() = 0;
-    virtual BOOL HitTest(int x, int y) const = 0;
-    virtual int GetWidth() const = 0;
-    virtual int GetHeight() const = 0;
-    virtual BOOL IsValid() const { return TRUE; }
-
-    DWORD GetLastRefresh() const { return m_dwLastRefresh; }
-    void SetLastRefresh(DWORD dwTime) { m_dwLastRefresh = dwTime; }
-
-private:
-    DWORD m_dwLastRefresh = 0;
-};
-
 // Shows one rectangle of one frame of a picture it does not own.
 class PictureFrame : public PictureFrameBase {
 public:
@@ -100,10 +83,10 @@ public:
     ~PictureFrame() override = default;
 
     int Reserved() override { return 0; }
-    BOOL HitTest(int x, int y) const override;
-    int GetWidth() const override { return m_info.nWidth; }
-    int GetHeight() const override { return m_info.nHeight; }
-    BOOL IsValid() const override;
+    int HitTest(int x, int y) override;
+    int GetWidth() override { return m_info.nWidth; }
+    int GetHeight() override { return m_info.nHeight; }
+    int IsValid() override;
     virtual void SetImageInfo(const ImageInfo& info) { m_info = info; }
     virtual PictureData* GetPictureData() const { return m_info.pPicture; }
     virtual void SetPictureData(PictureData* pPic) { m_info.pPicture = pPic; }

@@ -115,8 +115,8 @@ TEST_P(BlitBoth, PlacementAndClippingAtEveryEdge) {
         {"bottom-right corner", 10, 8, 0, {}},
         {"wholly outside left", -3, 4, 0, {}},
         {"wholly outside below", 5, 11, 0, {}},
-        {"clip rectangle", 5, 4, BLIT_CLIP, {4, 3, 6, 5}},
-        {"clip rectangle missing the target", 5, 4, BLIT_CLIP, {40, 40, 50, 50}},
+        {"clip rectangle", 5, 4, OF_CLIP, {4, 3, 6, 5}},
+        {"clip rectangle missing the target", 5, 4, OF_CLIP, {40, 40, 50, 50}},
     };
     Pic p(4, 3, 0, Numbered(12));
     for (const Case& c : cases) {
@@ -132,7 +132,7 @@ TEST_P(BlitBoth, PlacementAndClippingAtEveryEdge) {
                 const int sx = x - left;
                 const int sy = y - top;
                 bool in = sx >= 0 && sx < 4 && sy >= 0 && sy < 3;
-                if (c.flags & BLIT_CLIP) in = in && x >= c.clip.left && x < c.clip.right && y >= c.clip.top && y < c.clip.bottom;
+                if (c.flags & OF_CLIP) in = in && x >= c.clip.left && x < c.clip.right && y >= c.clip.top && y < c.clip.bottom;
                 const DWORD want = in ? Numbered(12)[size_t(sy * 4 + sx)] : Px(9, 9, 9, 9);
                 EXPECT_EQ(canvas.At(x, y), want) << x << "," << y;
             }
@@ -201,11 +201,11 @@ TEST_P(BlitBoth, PixelRules32) {
          Px(0, (255 * 55) >> 8, 0, 255)},
         {"alpha at opacity 0 draws nothing", PIC_ALPHA, 0, Px(1, 1, 1, 255), Px(7, 7, 7, 7), 0.0, kBlendWithTarget,
          Px(7, 7, 7, 7)},
-        {"opaque-only: transparent target untouched", PIC_ALPHA, BLIT_OPAQUE_ONLY, Px(10, 20, 30, 40),
+        {"opaque-only: transparent target untouched", PIC_ALPHA, OF_OPAQUE_ONLY, Px(10, 20, 30, 40),
          Px(5, 5, 5, 0), 1.0, kBlendWithTarget, Px(5, 5, 5, 0)},
-        {"opaque-only: opaque target mixed, alpha kept", PIC_ALPHA, BLIT_OPAQUE_ONLY, Px(255, 255, 255, 128),
+        {"opaque-only: opaque target mixed, alpha kept", PIC_ALPHA, OF_OPAQUE_ONLY, Px(255, 255, 255, 128),
          Px(0, 0, 0, 255), 1.0, kBlendWithTarget, Px(127, 127, 127, 255)},
-        {"opaque-only: half-opaque target untouched", PIC_ALPHA, BLIT_OPAQUE_ONLY, Px(255, 255, 255, 128),
+        {"opaque-only: half-opaque target untouched", PIC_ALPHA, OF_OPAQUE_ONLY, Px(255, 255, 255, 128),
          Px(0, 0, 0, 200), 1.0, kBlendWithTarget, Px(0, 0, 0, 200)},
     };
     for (const PixelCase& c : cases) {
@@ -230,7 +230,7 @@ TEST_P(BlitBoth, InvertUnderKeyedPictures) {
     for (double angle : {0.0, 180.0}) {
         SCOPED_TRACE(angle);
         Canvas canvas(6, 4, bg);
-        Draw(canvas, Geo(3, 2, 4, 2, angle, BLIT_INVERT), p);
+        Draw(canvas, Geo(3, 2, 4, 2, angle, OF_INVERT), p);
         int inverted = 0;
         for (DWORD v : canvas.Pixels()) inverted += v == inv;
         EXPECT_EQ(inverted, angle == 0.0 ? 7 : 5);
@@ -244,11 +244,11 @@ TEST_P(BlitBoth, InvertUnderKeyedPictures) {
     }
     // Opacity 0 turns off the 32-bit invert; a picture without the key flag draws normally.
     Canvas off(6, 4, bg);
-    Draw(off, Geo(3, 2, 4, 2, 0.0, BLIT_INVERT), p, 0.0);
+    Draw(off, Geo(3, 2, 4, 2, 0.0, OF_INVERT), p, 0.0);
     EXPECT_EQ(off.Pixels(), std::vector<DWORD>(24, bg));
     Pic plain(4, 2, 0, px);
     Canvas normal(6, 4, bg);
-    Draw(normal, Geo(3, 2, 4, 2, 0.0, BLIT_INVERT), plain);
+    Draw(normal, Geo(3, 2, 4, 2, 0.0, OF_INVERT), plain);
     EXPECT_EQ(normal.At(2, 1), Px(1, 1, 1, 0));
 }
 
@@ -388,7 +388,7 @@ TEST_P(BlitBoth, RotatedSquareAndSmallAngles) {
 
     // 0.5 degrees without alpha: unrotated, top-left at the square's corner (43, 43).
     Canvas small(100, 100, 0);
-    Draw(small, Geo(50, 50, 10, 10, 0.5, BLIT_SMOOTH_ROTATE), p);
+    Draw(small, Geo(50, 50, 10, 10, 0.5, OF_SMOOTH_ROTATE), p);
     EXPECT_EQ(small.At(42, 43), 0u);
     EXPECT_EQ(small.At(43, 43), Px(1, 2, 3, 255));
     EXPECT_EQ(small.At(52, 52), Px(1, 2, 3, 255));
@@ -400,10 +400,10 @@ TEST_P(BlitBoth, SmoothRotationOfAlphaPictureAtHalfDegree) {
     // copies the colour with alpha 0 onto a transparent target.
     Pic p(6, 6, PIC_ALPHA, std::vector<DWORD>(36, Px(40, 50, 60, 255)));
     Canvas canvas(20, 20, Px(1, 1, 1, 0));
-    Draw(canvas, Geo(10, 10, 6, 6, 0.5, BLIT_SMOOTH_ROTATE), p, 0.0);
+    Draw(canvas, Geo(10, 10, 6, 6, 0.5, OF_SMOOTH_ROTATE), p, 0.0);
     EXPECT_EQ(canvas.At(10, 10), Px(40, 50, 60, 0));
     Canvas opaque(20, 20, Px(1, 1, 1, 0));
-    Draw(opaque, Geo(10, 10, 6, 6, 0.5, BLIT_SMOOTH_ROTATE), p, 1.0);
+    Draw(opaque, Geo(10, 10, 6, 6, 0.5, OF_SMOOTH_ROTATE), p, 1.0);
     EXPECT_EQ(opaque.At(10, 10), Px(40, 50, 60, 254));  // weight (255 * 255) >> 8
     EXPECT_TRUE(opaque.GuardsIntact());
 }
@@ -472,7 +472,7 @@ TEST_P(BlitBoth, ResamplingStepTables) {
     // Smooth: 3 pixels to 5, step 32768: 0, 0.5 (bilinear? no: border), 1, 1.5, 2.
     Pic ramp(3, 3, 0, std::vector<DWORD>{0, 0, 0, Px(0, 0, 0, 255), Px(100, 0, 0, 255), Px(200, 0, 0, 255), 0, 0, 0});
     Canvas smooth(5, 5);
-    BlitGeometry gs = Geo(3, 3, 5, 5, 0.0, BLIT_SMOOTH_SCALE);
+    BlitGeometry gs = Geo(3, 3, 5, 5, 0.0, OF_SMOOTH_SCALE);
     BlitPicture(smooth.t, gs, ramp.d, 0, 0, 3, 3, 1.0, kBlendWithTarget);
     // Row 2 of the target is source row 1 exactly (iy = 1 is inner); column 1
     // has ix = 0 (border, fetched), column 3 ix = 1 (inner, half way to 200).
@@ -493,8 +493,8 @@ TEST(BlitDifferential, FastPathsMatchTheReference) {
     };
     const double angles[] = {0.0, 0.0, 90.0, 180.0, 270.0, 33.3, -17.0, 0.4, 359.0};
     const double opacities[] = {1.0, 1.0, 0.5, 0.0, -1.0, 0.73, 2.0};
-    const DWORD flagSets[] = {0, BLIT_CLIP, BLIT_SMOOTH_ROTATE, BLIT_OPAQUE_ONLY, BLIT_INVERT, BLIT_SMOOTH_SCALE,
-                              BLIT_SMOOTH_ROTATE | BLIT_SMOOTH_SCALE | BLIT_CLIP};
+    const DWORD flagSets[] = {0, OF_CLIP, OF_SMOOTH_ROTATE, OF_OPAQUE_ONLY, OF_INVERT, OF_SMOOTH_SCALE,
+                              OF_SMOOTH_ROTATE | OF_SMOOTH_SCALE | OF_CLIP};
     const DWORD picFlagSets[] = {0, PIC_TRANSPARENT, PIC_ALPHA, PIC_ALPHA | PIC_TRANSPARENT};
     for (int iter = 0; iter < 600; ++iter) {
         const int w = 1 + int(next() % 23);
@@ -605,7 +605,7 @@ TEST(BlitDifferential, RotationSweepMatchesTheReference) {
         for (DWORD& v : px) v = next() | ((next() % 4) ? 0xff000000u : 0);
         const DWORD picFlags = (next() % 2) ? DWORD(PIC_ALPHA) : DWORD(PIC_TRANSPARENT);
         Pic p(w, h, picFlags, px);
-        const DWORD flags = (next() % 2) ? DWORD(BLIT_SMOOTH_ROTATE) : 0u;
+        const DWORD flags = (next() % 2) ? DWORD(OF_SMOOTH_ROTATE) : 0u;
         const BlitGeometry g = Geo(int(next() % 30), int(next() % 26), w, h, angle, flags);
         std::vector<DWORD> results[2];
         for (int ref = 0; ref < 2; ++ref) {

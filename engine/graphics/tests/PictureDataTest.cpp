@@ -71,7 +71,7 @@ TEST(PictureFrame, EmptyFrameAnswersZero) {
     ImageInfo info;
     f.GetImageInfo(&info);
     EXPECT_EQ(info.pPicture, nullptr);
-    EXPECT_EQ(f.GetLastRefresh(), 0u);
+    EXPECT_EQ(f.m_dwLastRefresh, 0u);
 }
 
 TEST(PictureFrame, ValidOnlyWhileThePictureKeyMatches) {
