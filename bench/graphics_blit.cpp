@@ -154,20 +154,42 @@ void BM_Memcpy(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kS * kS);
 }
 
-void BM_AlphaBlit(benchmark::State& s) { Ours(s, false, PIC_ALPHA, 0.0, kS, 0, false); }
-void BM_AlphaBlitReference(benchmark::State& s) { Ours(s, false, PIC_ALPHA, 0.0, kS, 0, true); }
-void BM_PixmanOver(benchmark::State& s) { PixmanDraw(s, false, 0.0, kS, PIXMAN_FILTER_NEAREST); }
-void BM_ColorKeyBlit(benchmark::State& s) { Ours(s, true, PIC_TRANSPARENT, 0.0, kS, 0, false); }
-void BM_ColorKeyBlitReference(benchmark::State& s) { Ours(s, true, PIC_TRANSPARENT, 0.0, kS, 0, true); }
-void BM_PixmanOverBinaryAlpha(benchmark::State& s) { PixmanDraw(s, true, 0.0, kS, PIXMAN_FILTER_NEAREST); }
-void BM_RotateNearest(benchmark::State& s) { Ours(s, true, PIC_TRANSPARENT, 30.0, kS, 0, false); }
-void BM_RotateNearestReference(benchmark::State& s) { Ours(s, true, PIC_TRANSPARENT, 30.0, kS, 0, true); }
-void BM_PixmanRotateNearest(benchmark::State& s) { PixmanDraw(s, true, 30.0, kS, PIXMAN_FILTER_NEAREST); }
-void BM_ScaleBilinear(benchmark::State& s) { Ours(s, false, PIC_ALPHA, 0.0, 384, OF_SMOOTH_SCALE, false); }
+void BM_AlphaBlit(benchmark::State& s) {
+    Ours(s, false, PIC_ALPHA, 0.0, kS, 0, false);
+}
+void BM_AlphaBlitReference(benchmark::State& s) {
+    Ours(s, false, PIC_ALPHA, 0.0, kS, 0, true);
+}
+void BM_PixmanOver(benchmark::State& s) {
+    PixmanDraw(s, false, 0.0, kS, PIXMAN_FILTER_NEAREST);
+}
+void BM_ColorKeyBlit(benchmark::State& s) {
+    Ours(s, true, PIC_TRANSPARENT, 0.0, kS, 0, false);
+}
+void BM_ColorKeyBlitReference(benchmark::State& s) {
+    Ours(s, true, PIC_TRANSPARENT, 0.0, kS, 0, true);
+}
+void BM_PixmanOverBinaryAlpha(benchmark::State& s) {
+    PixmanDraw(s, true, 0.0, kS, PIXMAN_FILTER_NEAREST);
+}
+void BM_RotateNearest(benchmark::State& s) {
+    Ours(s, true, PIC_TRANSPARENT, 30.0, kS, 0, false);
+}
+void BM_RotateNearestReference(benchmark::State& s) {
+    Ours(s, true, PIC_TRANSPARENT, 30.0, kS, 0, true);
+}
+void BM_PixmanRotateNearest(benchmark::State& s) {
+    PixmanDraw(s, true, 30.0, kS, PIXMAN_FILTER_NEAREST);
+}
+void BM_ScaleBilinear(benchmark::State& s) {
+    Ours(s, false, PIC_ALPHA, 0.0, 384, OF_SMOOTH_SCALE, false);
+}
 void BM_ScaleBilinearReference(benchmark::State& s) {
     Ours(s, false, PIC_ALPHA, 0.0, 384, OF_SMOOTH_SCALE, true);
 }
-void BM_PixmanScaleBilinear(benchmark::State& s) { PixmanDraw(s, false, 0.0, 384, PIXMAN_FILTER_BILINEAR); }
+void BM_PixmanScaleBilinear(benchmark::State& s) {
+    PixmanDraw(s, false, 0.0, 384, PIXMAN_FILTER_BILINEAR);
+}
 
 }  // namespace
 

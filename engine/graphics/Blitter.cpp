@@ -20,7 +20,9 @@ inline DWORD Load32(const BYTE* p) {
     std::memcpy(&v, p, 4);
     return v;
 }
-inline void Store32(BYTE* p, DWORD v) { std::memcpy(p, &v, 4); }
+inline void Store32(BYTE* p, DWORD v) {
+    std::memcpy(p, &v, 4);
+}
 
 // (s * w + d * (255 - w)) >> 8 for blue, green and red; alpha byte 0.
 inline DWORD MixBgr(DWORD s, DWORD d, DWORD w) {
@@ -32,7 +34,9 @@ inline DWORD MixBgr(DWORD s, DWORD d, DWORD w) {
 }
 
 // Opacity as a byte weight; callers use it for 0 <= p < 1 only.
-inline DWORD OpacityByte(double p) { return DWORD(BYTE(int(p * 255))); }
+inline DWORD OpacityByte(double p) {
+    return DWORD(BYTE(int(p * 255)));
+}
 
 enum class Mode { RowCopy, Copy, Fade, AlphaFull, AlphaPartial, Invert };
 enum class Threshold { None, Greater, GreaterEqual };
@@ -214,7 +218,8 @@ void CopyKeyedRow(BYTE* d, const BYTE* s, int n) {
 // Two pixels widened to 16-bit lanes: (s * a + d * (255 - a)) >> 8 per lane.
 inline __m128i MixLanes(__m128i s16, __m128i d16, __m128i a16) {
     const __m128i c255 = _mm_set1_epi16(255);
-    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(c255, a16)));
+    const __m128i sum =
+        _mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(c255, a16)));
     return _mm_srli_epi16(sum, 8);
 }
 
@@ -267,8 +272,8 @@ __attribute__((target("avx2"))) void AlphaRowAvx2(BYTE* d, const BYTE* s, int n)
     const __m256i one = _mm256_set1_epi32(0x00010101);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i c255 = _mm256_set1_epi16(255);
-    const __m256i alphaLanes = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7,
-                                                6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i alphaLanes = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7,
+                                                6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
         const __m256i sa = _mm256_and_si256(sv, amask);
@@ -287,10 +292,14 @@ __attribute__((target("avx2"))) void AlphaRowAvx2(BYTE* d, const BYTE* s, int n)
             const __m256i ah = _mm256_shuffle_epi8(sh, alphaLanes);
             const __m256i dl = _mm256_unpacklo_epi8(dv, zero);
             const __m256i dh = _mm256_unpackhi_epi8(dv, zero);
-            const __m256i ml = _mm256_srli_epi16(
-                _mm256_add_epi16(_mm256_mullo_epi16(sl, al), _mm256_mullo_epi16(dl, _mm256_sub_epi16(c255, al))), 8);
-            const __m256i mh = _mm256_srli_epi16(
-                _mm256_add_epi16(_mm256_mullo_epi16(sh, ah), _mm256_mullo_epi16(dh, _mm256_sub_epi16(c255, ah))), 8);
+            const __m256i ml =
+                _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(sl, al),
+                                                   _mm256_mullo_epi16(dl, _mm256_sub_epi16(c255, al))),
+                                  8);
+            const __m256i mh =
+                _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(sh, ah),
+                                                   _mm256_mullo_epi16(dh, _mm256_sub_epi16(c255, ah))),
+                                  8);
             mixed = _mm256_and_si256(_mm256_packus_epi16(ml, mh), cmask);
             mixed = _mm256_or_si256(mixed, _mm256_and_si256(_mm256_max_epu8(sv, dv), amask));
         }
@@ -342,8 +351,8 @@ void FadeRow(BYTE* d, const BYTE* s, int n, DWORD a) {
 
 // ---- unrotated drawing ----
 
-void DrawUnrotated(const BlitTarget& t, const ClipRect& clip, int x, int y, const Source& src, int sx, int sy, int w,
-                   int h, const PixelOp& op) {
+void DrawUnrotated(const BlitTarget& t, const ClipRect& clip, int x, int y, const Source& src, int sx, int sy,
+                   int w, int h, const PixelOp& op) {
     if (x < clip.L) {
         w -= clip.L - x;
         sx += clip.L - x;
@@ -391,8 +400,12 @@ void DrawUnrotated(const BlitTarget& t, const ClipRect& clip, int x, int y, cons
 // ---- rotated drawing (inverse mapping from the target square) ----
 
 // Floor and ceiling of a / b for b > 0.
-int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-int64_t CeilDiv(int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+int64_t CeilDiv(int64_t a, int64_t b) {
+    return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+}
 
 // Narrows [k0, k1) to the steps k where lo <= a0 + m * k < hi.
 void NarrowSteps(int64_t a0, int64_t m, int64_t lo, int64_t hi, int64_t* k0, int64_t* k1) {
@@ -462,8 +475,8 @@ void MapRotated(const BlitTarget& t, const ClipRect& clip, int left, int top, in
     }
 }
 
-void DrawRotatedNearest(const BlitTarget& t, const ClipRect& clip, int left, int top, const Source& src, int sx0,
-                        int sy0, int w, int h, double angle, const PixelOp& op) {
+void DrawRotatedNearest(const BlitTarget& t, const ClipRect& clip, int left, int top, const Source& src,
+                        int sx0, int sy0, int w, int h, double angle, const PixelOp& op) {
     const int64_t cx = (w + 1) / 2;
     const int64_t cy = (h + 1) / 2;
     // sx = cx + (u >> 10) in [0, w); sy = cy - (v >> 10) in [0, h).
@@ -473,13 +486,14 @@ void DrawRotatedNearest(const BlitTarget& t, const ClipRect& clip, int left, int
         // Keyed pictures at full opacity, the common case, without the rule switch.
         const BYTE* base = src.At(sx0, sy0);
         const size_t stride = size_t(src.nStride) * 4;
-        MapRotated<10>(t, clip, left, top, w, h, angle, uLo, uHi, vLo, vHi, [&](BYTE* d, int64_t u, int64_t v) {
-            const int64_t sx = cx + (u >> 10);
-            const int64_t sy = cy - (v >> 10);
-            if (sx < 0 || sx >= w || sy < 0 || sy >= h) return;
-            const DWORD p = Load32(base + size_t(sy) * stride + size_t(sx) * 4);
-            if (p >> 24) Store32(d, p);
-        });
+        MapRotated<10>(t, clip, left, top, w, h, angle, uLo, uHi, vLo, vHi,
+                       [&](BYTE* d, int64_t u, int64_t v) {
+                           const int64_t sx = cx + (u >> 10);
+                           const int64_t sy = cy - (v >> 10);
+                           if (sx < 0 || sx >= w || sy < 0 || sy >= h) return;
+                           const DWORD p = Load32(base + size_t(sy) * stride + size_t(sx) * 4);
+                           if (p >> 24) Store32(d, p);
+                       });
         return;
     }
     MapRotated<10>(t, clip, left, top, w, h, angle, uLo, uHi, vLo, vHi, [&](BYTE* d, int64_t u, int64_t v) {
@@ -491,8 +505,8 @@ void DrawRotatedNearest(const BlitTarget& t, const ClipRect& clip, int left, int
     });
 }
 
-void DrawRotatedSmooth(const BlitTarget& t, const ClipRect& clip, int left, int top, const Source& src, int sx0,
-                       int sy0, int w, int h, double angle, DWORD f) {
+void DrawRotatedSmooth(const BlitTarget& t, const ClipRect& clip, int left, int top, const Source& src,
+                       int sx0, int sy0, int w, int h, double angle, DWORD f) {
     const int64_t hx = int64_t(w + 1) * 32768;
     const int64_t hy = int64_t(h + 1) * 32768;
     // fx = hx + u in [0, w << 16); fy = hy - v in [0, h << 16).
@@ -510,8 +524,8 @@ void DrawRotatedSmooth(const BlitTarget& t, const ClipRect& clip, int left, int 
         } else {
             const int x = sx0 + int(sx);
             const int y = sy0 + int(sy);
-            p = Bilinear4(src.Colour(x, y), src.Colour(x + 1, y), src.Colour(x, y + 1), src.Colour(x + 1, y + 1),
-                          DWORD(fx >> 8) & 0xff, DWORD(fy >> 8) & 0xff);
+            p = Bilinear4(src.Colour(x, y), src.Colour(x + 1, y), src.Colour(x, y + 1),
+                          src.Colour(x + 1, y + 1), DWORD(fx >> 8) & 0xff, DWORD(fy >> 8) & 0xff);
         }
         BlendSmooth(f, p, d);
     });
@@ -519,11 +533,17 @@ void DrawRotatedSmooth(const BlitTarget& t, const ClipRect& clip, int left, int 
 
 // ---- resampling to the drawn size ----
 
-int64_t Clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int64_t Clamp64(int64_t v, int64_t lo, int64_t hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 // 32-bit nearest: step ((w-1) * 1024) / (W-1), rounded by +512.
-int64_t NearestStep(int w, int W) { return (w >= 2 && W >= 2) ? (int64_t(w - 1) * 1024) / (W - 1) : 0; }
-int64_t SmoothStep(int w, int W) { return (w >= 2 && W >= 2) ? (int64_t(w - 1) * 65536) / (W - 1) : 0; }
+int64_t NearestStep(int w, int W) {
+    return (w >= 2 && W >= 2) ? (int64_t(w - 1) * 1024) / (W - 1) : 0;
+}
+int64_t SmoothStep(int w, int W) {
+    return (w >= 2 && W >= 2) ? (int64_t(w - 1) * 65536) / (W - 1) : 0;
+}
 
 void ResampleNearest32(const Source& src, int sx0, int sy0, int w, int h, int W, int H, BYTE* out) {
     const int64_t stepX = NearestStep(w, W);
@@ -554,7 +574,8 @@ void ResampleSmooth32(const Source& src, int sx0, int sy0, int w, int h, int W, 
         const int64_t iy = Clamp64(fy >> 16, 0, h - 1);
         const int64_t px = fx + int64_t(sx0) * 65536;
         const int64_t py = fy + int64_t(sy0) * 65536;
-        if (ix > 0 && iy > 0 && ix < w - 1 && iy < h - 1) return SampleBilinear(src.pPixels, src.nStride, px, py);
+        if (ix > 0 && iy > 0 && ix < w - 1 && iy < h - 1)
+            return SampleBilinear(src.pPixels, src.nStride, px, py);
         return FetchClamped(src.pPixels, src.nStride, src.nRows, px >> 16, py >> 16);
     };
     for (int y = 0; y < H; ++y) {
@@ -614,8 +635,12 @@ std::vector<BYTE>& ScratchBuffer() {
 
 }  // namespace
 
-void SetBlitReferenceOnly(bool bOn) { g_bReferenceOnly = bOn; }
-bool IsBlitReferenceOnly() { return g_bReferenceOnly; }
+void SetBlitReferenceOnly(bool bOn) {
+    g_bReferenceOnly = bOn;
+}
+bool IsBlitReferenceOnly() {
+    return g_bReferenceOnly;
+}
 
 int BlitRadius(int w, int h) {
     if (w <= 0 || h <= 0) return 0;
@@ -656,9 +681,11 @@ DWORD FetchClamped(const BYTE* pImage, int nWidth, int nRows, int64_t x, int64_t
     return (cx != x || cy != y) ? (v & 0xffffff) : v;
 }
 
-BYTE* ScalePixels32(const BYTE* pSource, int nStride, int nRows, int nSrcX, int nSrcY, int w, int h, int W, int H) {
+BYTE* ScalePixels32(const BYTE* pSource, int nStride, int nRows, int nSrcX, int nSrcY, int w, int h, int W,
+                    int H) {
     if (W <= 0 || H <= 0 || !pSource) return nullptr;
-    if (nSrcX < 0 || nSrcY < 0 || w <= 0 || h <= 0 || int64_t(nSrcX) + w > nStride || int64_t(nSrcY) + h > nRows)
+    if (nSrcX < 0 || nSrcY < 0 || w <= 0 || h <= 0 || int64_t(nSrcX) + w > nStride ||
+        int64_t(nSrcY) + h > nRows)
         return nullptr;
     BYTE* out = new BYTE[size_t(W) * H * 4]();
     Source src;
@@ -667,16 +694,18 @@ BYTE* ScalePixels32(const BYTE* pSource, int nStride, int nRows, int nSrcX, int 
     src.nRows = nRows;
     if (w == W && h == H) {
         // The rectangle itself, row by row (the same bytes as one block for a whole buffer).
-        for (int y = 0; y < H; ++y) std::memcpy(out + size_t(y) * W * 4, src.At(nSrcX, nSrcY + y), size_t(W) * 4);
+        for (int y = 0; y < H; ++y)
+            std::memcpy(out + size_t(y) * W * 4, src.At(nSrcX, nSrcY + y), size_t(W) * 4);
         return out;
     }
     ResampleNearest32(src, nSrcX, nSrcY, w, h, W, H, out);
     return out;
 }
 
-void BlitPicture(BlitTarget& target, BlitGeometry& g, const PictureData& pic, int nSrcX, int nSrcY, int nSrcWidth,
-                 int nSrcHeight, double dOpacity, DWORD dwBlendColor) {
-    if (!target.pPixels || target.nWidth <= 0 || target.nHeight <= 0 || !pic.pPixels || pic.wWidth == 0) return;
+void BlitPicture(BlitTarget& target, BlitGeometry& g, const PictureData& pic, int nSrcX, int nSrcY,
+                 int nSrcWidth, int nSrcHeight, double dOpacity, DWORD dwBlendColor) {
+    if (!target.pPixels || target.nWidth <= 0 || target.nHeight <= 0 || !pic.pPixels || pic.wWidth == 0)
+        return;
     if (!std::isfinite(g.dAngle) || std::isnan(dOpacity)) return;
     const bool indexed = IsIndexedPicture(pic);
     const bool alpha = (pic.dwFlags & PIC_ALPHA) != 0;
@@ -773,8 +802,8 @@ void BlitPicture(BlitTarget& target, BlitGeometry& g, const PictureData& pic, in
     if ((g.dwFlags & OF_INVERT) && (pic.dwFlags & PIC_TRANSPARENT)) {
         if (!indexed && p == 0.0) return;
         op.mode = Mode::Invert;
-        DrawRotatedNearest(target, clip, g.nCenterX - g.nRadius, g.nCenterY - g.nRadius, src, sx0, sy0, w, h, angle,
-                           op);
+        DrawRotatedNearest(target, clip, g.nCenterX - g.nRadius, g.nCenterY - g.nRadius, src, sx0, sy0, w, h,
+                           angle, op);
         return;
     }
     const bool rotated = alpha ? angle != 0.0 : std::trunc(angle) != 0.0;

@@ -33,7 +33,7 @@ struct BlitGeometry {
     int nReserved2 = 0;
     int nWidth = 0;  // drawn size
     int nHeight = 0;
-    int nRadius = 0;  // half diagonal; computed and stored when below 1
+    int nRadius = 0;    // half diagonal; computed and stored when below 1
     DWORD dwFlags = 0;  // object flags: OF_CLIP, OF_OPAQUE_ONLY, OF_SMOOTH_ROTATE, OF_INVERT, OF_SMOOTH_SCALE
     RECT rcClip = {0, 0, 0, 0};
 };
@@ -50,7 +50,8 @@ void BlitPicture(BlitTarget& target, BlitGeometry& geometry, const PictureData& 
 // Nearest resampling of a rectangle of a 32-bit buffer (stride in pixels) to
 // W x H, in a new[] buffer the caller delete[]s; null when W or H is 0 or the
 // rectangle lies outside the buffer.
-BYTE* ScalePixels32(const BYTE* pSource, int nStride, int nRows, int nSrcX, int nSrcY, int w, int h, int W, int H);
+BYTE* ScalePixels32(const BYTE* pSource, int nStride, int nRows, int nSrcX, int nSrcY, int w, int h, int W,
+                    int H);
 
 // Fixed-point helpers, exposed for the text canvas and for tests.
 // Half diagonal: truncate(sqrt((w/2)^2 + (h/2)^2)), 0 unless both are positive.

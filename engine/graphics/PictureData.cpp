@@ -11,7 +11,9 @@ int WrapIndex(int64_t i, int n) {
     return static_cast<int>(r < 0 ? r + n : r);
 }
 
-bool HasDelayTable(const PictureData& pic) { return (pic.dwFlags & PIC_DELAYS) && pic.pDelays; }
+bool HasDelayTable(const PictureData& pic) {
+    return (pic.dwFlags & PIC_DELAYS) && pic.pDelays;
+}
 
 // Address of pixel (x, y) of frame f and its size in bytes; null when the
 // pixel block does not hold it (a damaged picture or a stale frame index).
@@ -160,9 +162,13 @@ DWORD PictureFrame::GetTotalDuration() const {
     return total;
 }
 
-int PictureFrame::GetSliceX() const { return m_info.pPicture ? m_info.pPicture->sSliceX : 0; }
+int PictureFrame::GetSliceX() const {
+    return m_info.pPicture ? m_info.pPicture->sSliceX : 0;
+}
 
-int PictureFrame::GetSliceY() const { return m_info.pPicture ? m_info.pPicture->sSliceY : 0; }
+int PictureFrame::GetSliceY() const {
+    return m_info.pPicture ? m_info.pPicture->sSliceY : 0;
+}
 
 COLORREF PictureFrame::GetPixelColor(int x, int y) const {
     const PictureData* pic = m_info.pPicture;
@@ -192,7 +198,9 @@ int PictureFrame::GetPixelAlpha(int x, int y) const {
     }
 }
 
-int PictureFrame::GetFrameCount() const { return m_info.pPicture ? m_info.pPicture->wFrameCount : 0; }
+int PictureFrame::GetFrameCount() const {
+    return m_info.pPicture ? m_info.pPicture->wFrameCount : 0;
+}
 
 DWORD PictureFrame::SetFrame(int i) {
     PictureData* pic = m_info.pPicture;

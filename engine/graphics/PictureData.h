@@ -45,7 +45,9 @@ struct PictureData {
     DWORD dwLoadTime = 0;
 };
 
-inline bool IsIndexedPicture(const PictureData& pic) { return (pic.dwFlags & (PIC_BLOCK | PIC_PALETTE)) != 0; }
+inline bool IsIndexedPicture(const PictureData& pic) {
+    return (pic.dwFlags & (PIC_BLOCK | PIC_PALETTE)) != 0;
+}
 
 // Palette entries that may be read: never past the block that holds them, so
 // an index beyond them is treated as absent rather than read out of bounds.

@@ -12,8 +12,12 @@
 
 namespace {
 
-WORD Get16(const BYTE* p) { return WORD(p[0] | p[1] << 8); }
-DWORD Get32(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
+WORD Get16(const BYTE* p) {
+    return WORD(p[0] | p[1] << 8);
+}
+DWORD Get32(const BYTE* p) {
+    return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
+}
 void Put16(BYTE* p, WORD v) {
     p[0] = BYTE(v);
     p[1] = BYTE(v >> 8);
@@ -25,9 +29,13 @@ void Put32(BYTE* p, DWORD v) {
     p[3] = BYTE(v >> 24);
 }
 
-bool HasMagic(const BYTE* p, size_t n) { return p && n >= 3 && p[0] == 'p' && p[1] == 'p' && p[2] == 's'; }
+bool HasMagic(const BYTE* p, size_t n) {
+    return p && n >= 3 && p[0] == 'p' && p[1] == 'p' && p[2] == 's';
+}
 
-bool IsIndexedFlags(DWORD dwFlags) { return (dwFlags & (PIC_BLOCK | PIC_PALETTE)) != 0; }
+bool IsIndexedFlags(DWORD dwFlags) {
+    return (dwFlags & (PIC_BLOCK | PIC_PALETTE)) != 0;
+}
 
 // Unpacked bytes of one frame of a picture with these flags.
 uint64_t FrameBytes(DWORD dwFlags, WORD w, WORD h) {
@@ -36,7 +44,9 @@ uint64_t FrameBytes(DWORD dwFlags, WORD w, WORD h) {
     return n * 4;
 }
 
-BYTE* NewBuffer(size_t n) { return new BYTE[n ? n : 1]; }
+BYTE* NewBuffer(size_t n) {
+    return new BYTE[n ? n : 1];
+}
 
 // Runs of the run-length code: visit(last unit index, count, repeat) for each
 // item in order. A unit equal to a neighbour carries a non-zero mark (its value
@@ -154,7 +164,8 @@ PackedFrame PackFrame(const BYTE* pixels, const PpsHeader& header, DWORD dwPicFl
     }
     f.color = TakeBuffer(packed, n);
     if (alpha) {
-        packed = nMethod == 3 ? PackRle8(alphaPlane.data(), count, &n) : PackZlib(alphaPlane.data(), count, &n);
+        packed =
+            nMethod == 3 ? PackRle8(alphaPlane.data(), count, &n) : PackZlib(alphaPlane.data(), count, &n);
         f.alpha = TakeBuffer(packed, n);
     }
     return f;
@@ -230,7 +241,9 @@ void WritePpsFrameHeader(const PpsFrameHeader& h, BYTE* p) {
     Put32(p + 16, h.dwUnpackedSize);
 }
 
-BYTE* PackRle8(const BYTE* pPlane, DWORD dwLength, DWORD* pdwPacked) { return PackRle<1>(pPlane, dwLength, pdwPacked); }
+BYTE* PackRle8(const BYTE* pPlane, DWORD dwLength, DWORD* pdwPacked) {
+    return PackRle<1>(pPlane, dwLength, pdwPacked);
+}
 
 BYTE* PackRle24(const BYTE* pPlane, DWORD dwLength, DWORD* pdwPacked) {
     return PackRle<3>(pPlane, dwLength, pdwPacked);
@@ -250,7 +263,8 @@ BYTE* PackZlib(const BYTE* pPlane, DWORD dwLength, DWORD* pdwPacked) {
 BYTE* PackBest(const BYTE* pPlane, DWORD dwLength, DWORD* pdwPacked, DWORD dwPicFlags, WORD* pwFrameFlags) {
     DWORD rleSize = 0;
     DWORD zSize = 0;
-    BYTE* rle = IsIndexedFlags(dwPicFlags) ? PackRle8(pPlane, dwLength, &rleSize) : PackRle24(pPlane, dwLength, &rleSize);
+    BYTE* rle = IsIndexedFlags(dwPicFlags) ? PackRle8(pPlane, dwLength, &rleSize)
+                                           : PackRle24(pPlane, dwLength, &rleSize);
     BYTE* z = PackZlib(pPlane, dwLength, &zSize);
     if (zSize > 0 && zSize < rleSize) {
         delete[] rle;
@@ -303,7 +317,8 @@ BOOL UnpackRle(const BYTE* pPacked, DWORD dwPackedSize, BYTE* pPlane, DWORD dwPl
 BOOL UnpackZlib(const BYTE* pPacked, DWORD dwPackedSize, BYTE* pPlane, DWORD dwPlaneSize) {
     BYTE dummy = 0;
     uLongf produced = dwPlaneSize;
-    const int rc = uncompress(dwPlaneSize ? pPlane : &dummy, &produced, pPacked ? pPacked : &dummy, dwPackedSize);
+    const int rc =
+        uncompress(dwPlaneSize ? pPlane : &dummy, &produced, pPacked ? pPacked : &dummy, dwPackedSize);
     return rc == Z_OK && produced == dwPlaneSize;
 }
 
@@ -374,7 +389,8 @@ BOOL DecodePpsFrame(const BYTE* pPacked, const BYTE* pPrev, BYTE* pOut, const Pp
             };
             if (!indexed) {
                 std::vector<BYTE> color(size_t(count) * 3);
-                if (!UnpackPlane(pPacked, color.data(), frame.dwColorSize, count * 3, colorFlags)) return FALSE;
+                if (!UnpackPlane(pPacked, color.data(), frame.dwColorSize, count * 3, colorFlags))
+                    return FALSE;
                 std::vector<BYTE> alphaPlane;
                 if (alpha) {
                     alphaPlane.resize(count);

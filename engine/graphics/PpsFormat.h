@@ -53,11 +53,11 @@ static_assert(sizeof(PpsFrameHeader) == kPpsFrameHeaderSize, "PpsFrameHeader is 
 enum class PpsError {
     None,
     BadMagic,
-    Truncated,      // a header, palette, plane or the slice word lies beyond the data
-    BadHeader,      // method, frame count, sizes or totals that do not fit together
-    TooLarge,       // pixel block above kPpsMaxPixelBytes
-    BadFrame,       // a frame header that does not fit the picture
-    DamagedPlane,   // a run-length or zlib plane that does not unpack to its size
+    Truncated,     // a header, palette, plane or the slice word lies beyond the data
+    BadHeader,     // method, frame count, sizes or totals that do not fit together
+    TooLarge,      // pixel block above kPpsMaxPixelBytes
+    BadFrame,      // a frame header that does not fit the picture
+    DamagedPlane,  // a run-length or zlib plane that does not unpack to its size
 };
 
 BOOL ReadPpsHeader(const BYTE* pData, size_t nLength, PpsHeader* pOut);

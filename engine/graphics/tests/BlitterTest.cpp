@@ -17,7 +17,8 @@ struct Canvas {
     int w, h;
     std::vector<DWORD> mem;
     BlitTarget t;
-    Canvas(int width, int height, DWORD fill = 0) : w(width), h(height), mem(size_t(width * height + 2 * kGuardPixels)) {
+    Canvas(int width, int height, DWORD fill = 0)
+        : w(width), h(height), mem(size_t(width * height + 2 * kGuardPixels)) {
         std::fill(mem.begin(), mem.end(), kGuard);
         std::fill(mem.begin() + kGuardPixels, mem.end() - kGuardPixels, fill);
         t.pPixels = reinterpret_cast<BYTE*>(mem.data() + kGuardPixels);
@@ -47,7 +48,8 @@ struct Pic {
         d.nFramesPerRow = 1;
     }
     // Palette picture: bytes are indexes, or (index, alpha) pairs with PIC_ALPHA.
-    Pic(int w, int h, DWORD flags, const std::vector<BYTE>& bytes, const std::vector<BYTE>& rgb, DWORD transparent) {
+    Pic(int w, int h, DWORD flags, const std::vector<BYTE>& bytes, const std::vector<BYTE>& rgb,
+        DWORD transparent) {
         d.wWidth = WORD(w);
         d.wHeight = WORD(h);
         d.wFrameCount = 1;
@@ -77,10 +79,13 @@ BlitGeometry Geo(int cx, int cy, int w, int h, double angle = 0.0, DWORD flags =
 }
 
 void Draw(Canvas& c, BlitGeometry g, const Pic& p, double opacity = 1.0, DWORD blend = kBlendWithTarget) {
-    BlitPicture(c.t, g, p.d, 0, 0, p.d.wWidth, p.d.wHeight * std::max<int>(1, p.d.wFrameCount), opacity, blend);
+    BlitPicture(c.t, g, p.d, 0, 0, p.d.wWidth, p.d.wHeight * std::max<int>(1, p.d.wFrameCount), opacity,
+                blend);
 }
 
-DWORD Px(DWORD b, DWORD g, DWORD r, DWORD a) { return b | g << 8 | r << 16 | a << 24; }
+DWORD Px(DWORD b, DWORD g, DWORD r, DWORD a) {
+    return b | g << 8 | r << 16 | a << 24;
+}
 
 // Every test runs on both the reference routines and the fast paths.
 class BlitBoth : public ::testing::TestWithParam<bool> {
@@ -89,7 +94,9 @@ protected:
     void TearDown() override { SetBlitReferenceOnly(false); }
 };
 
-std::string PathName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "reference" : "fast"; }
+std::string PathName(const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "reference" : "fast";
+}
 
 std::vector<DWORD> Numbered(int n, DWORD alpha = 0xff) {
     std::vector<DWORD> v;
@@ -132,7 +139,8 @@ TEST_P(BlitBoth, PlacementAndClippingAtEveryEdge) {
                 const int sx = x - left;
                 const int sy = y - top;
                 bool in = sx >= 0 && sx < 4 && sy >= 0 && sy < 3;
-                if (c.flags & OF_CLIP) in = in && x >= c.clip.left && x < c.clip.right && y >= c.clip.top && y < c.clip.bottom;
+                if (c.flags & OF_CLIP)
+                    in = in && x >= c.clip.left && x < c.clip.right && y >= c.clip.top && y < c.clip.bottom;
                 const DWORD want = in ? Numbered(12)[size_t(sy * 4 + sx)] : Px(9, 9, 9, 9);
                 EXPECT_EQ(canvas.At(x, y), want) << x << "," << y;
             }
@@ -178,29 +186,33 @@ TEST_P(BlitBoth, PixelRules32) {
     const DWORD white = Px(255, 255, 255, 255);
     const DWORD black = Px(0, 0, 0, 255);
     const PixelCase cases[] = {
-        {"opacity 0.5 white over black gives 126", 0, 0, white, black, 0.5, kBlendWithTarget, Px(126, 126, 126, 255)},
-        {"opacity 1 copies alpha byte too", 0, 0, Px(1, 2, 3, 7), black, 1.0, kBlendWithTarget, Px(1, 2, 3, 7)},
-        {"colour key: alpha 0 not drawn", PIC_TRANSPARENT, 0, Px(255, 0, 255, 0), black, 1.0, kBlendWithTarget, black},
-        {"colour key: other pixels copied", PIC_TRANSPARENT, 0, Px(1, 2, 3, 255), black, 1.0, kBlendWithTarget,
-         Px(1, 2, 3, 255)},
+        {"opacity 0.5 white over black gives 126", 0, 0, white, black, 0.5, kBlendWithTarget,
+         Px(126, 126, 126, 255)},
+        {"opacity 1 copies alpha byte too", 0, 0, Px(1, 2, 3, 7), black, 1.0, kBlendWithTarget,
+         Px(1, 2, 3, 7)},
+        {"colour key: alpha 0 not drawn", PIC_TRANSPARENT, 0, Px(255, 0, 255, 0), black, 1.0,
+         kBlendWithTarget, black},
+        {"colour key: other pixels copied", PIC_TRANSPARENT, 0, Px(1, 2, 3, 255), black, 1.0,
+         kBlendWithTarget, Px(1, 2, 3, 255)},
         {"opacity 0 draws nothing", 0, 0, white, black, 0.0, kBlendWithTarget, black},
         {"blend red, opacity 0.5, black source", 0, 0, Px(0, 0, 0, 255), Px(9, 9, 9, 9), 0.5, 0x000000ff,
          Px(0, 0, 127, 255)},
-        {"blend threshold above source alpha", PIC_TRANSPARENT, 0, Px(0, 0, 0, 0x80), black, 0.5, 0x800000ff, black},
-        {"alpha onto empty target copies", PIC_ALPHA, 0, Px(10, 20, 30, 40), Px(5, 5, 5, 0), 1.0, kBlendWithTarget,
-         Px(10, 20, 30, 40)},
-        {"alpha mix, alpha max", PIC_ALPHA, 0, Px(200, 100, 0, 128), Px(0, 100, 200, 100), 1.0, kBlendWithTarget,
-         Px((200 * 128) >> 8, (100 * 128 + 100 * 127) >> 8, (200 * 127) >> 8, 128)},
+        {"blend threshold above source alpha", PIC_TRANSPARENT, 0, Px(0, 0, 0, 0x80), black, 0.5, 0x800000ff,
+         black},
+        {"alpha onto empty target copies", PIC_ALPHA, 0, Px(10, 20, 30, 40), Px(5, 5, 5, 0), 1.0,
+         kBlendWithTarget, Px(10, 20, 30, 40)},
+        {"alpha mix, alpha max", PIC_ALPHA, 0, Px(200, 100, 0, 128), Px(0, 100, 200, 100), 1.0,
+         kBlendWithTarget, Px((200 * 128) >> 8, (100 * 128 + 100 * 127) >> 8, (200 * 127) >> 8, 128)},
         {"alpha 0 leaves the target", PIC_ALPHA, 0, Px(200, 100, 0, 0), Px(1, 2, 3, 4), 1.0, kBlendWithTarget,
          Px(1, 2, 3, 4)},
-        {"alpha at 0.5 onto empty target", PIC_ALPHA, 0, Px(10, 20, 30, 200), Px(5, 5, 5, 0), 0.5, kBlendWithTarget,
-         Px(10, 20, 30, (200 * 127) >> 8)},
+        {"alpha at 0.5 onto empty target", PIC_ALPHA, 0, Px(10, 20, 30, 200), Px(5, 5, 5, 0), 0.5,
+         kBlendWithTarget, Px(10, 20, 30, (200 * 127) >> 8)},
         {"alpha at 0.5 mix", PIC_ALPHA, 0, Px(255, 0, 0, 255), Px(0, 0, 0, 255), 0.5, kBlendWithTarget,
          Px((255 * 126) >> 8, 0, 0, 255)},
         {"alpha with blend colour", PIC_ALPHA, 0, Px(0, 0, 0, 200), Px(9, 9, 9, 0), 1.0, 0x0000ff00,
          Px(0, (255 * 55) >> 8, 0, 255)},
-        {"alpha at opacity 0 draws nothing", PIC_ALPHA, 0, Px(1, 1, 1, 255), Px(7, 7, 7, 7), 0.0, kBlendWithTarget,
-         Px(7, 7, 7, 7)},
+        {"alpha at opacity 0 draws nothing", PIC_ALPHA, 0, Px(1, 1, 1, 255), Px(7, 7, 7, 7), 0.0,
+         kBlendWithTarget, Px(7, 7, 7, 7)},
         {"opaque-only: transparent target untouched", PIC_ALPHA, OF_OPAQUE_ONLY, Px(10, 20, 30, 40),
          Px(5, 5, 5, 0), 1.0, kBlendWithTarget, Px(5, 5, 5, 0)},
         {"opaque-only: opaque target mixed, alpha kept", PIC_ALPHA, OF_OPAQUE_ONLY, Px(255, 255, 255, 128),
@@ -265,20 +277,55 @@ TEST_P(BlitBoth, PalettePictures) {
     };
     const DWORD bg = Px(100, 100, 100, 255);
     const Case cases[] = {
-        {"copy with transparent index", 0, {0, 1, 2}, 1, 1.0, kBlendWithTarget,
+        {"copy with transparent index",
+         0,
+         {0, 1, 2},
+         1,
+         1.0,
+         kBlendWithTarget,
          {Px(0, 0, 255, 255), bg, Px(255, 0, 0, 255)}},
-        {"no transparent index (256)", 0, {0, 1, 2}, 256, 1.0, kBlendWithTarget,
+        {"no transparent index (256)",
+         0,
+         {0, 1, 2},
+         256,
+         1.0,
+         kBlendWithTarget,
          {Px(0, 0, 255, 255), Px(0, 255, 0, 255), Px(255, 0, 0, 255)}},
-        {"faded", 0, {0, 0, 0}, 256, 0.5, kBlendWithTarget,
+        {"faded",
+         0,
+         {0, 0, 0},
+         256,
+         0.5,
+         kBlendWithTarget,
          std::vector<DWORD>(3, Px(50, 50, (255 * 127 + 100 * 128) >> 8, 255))},
-        {"faded toward blend colour, no threshold for palettes", 0, {2, 2, 2}, 256, 0.5, 0xff000000,
+        {"faded toward blend colour, no threshold for palettes",
+         0,
+         {2, 2, 2},
+         256,
+         0.5,
+         0xff000000,
          std::vector<DWORD>(3, Px(126, 0, 0, 255))},
-        {"index past the palette reads black", 0, {7, 7, 7}, 256, 1.0, kBlendWithTarget,
+        {"index past the palette reads black",
+         0,
+         {7, 7, 7},
+         256,
+         1.0,
+         kBlendWithTarget,
          std::vector<DWORD>(3, Px(0, 0, 0, 255))},
-        {"index and alpha", PIC_ALPHA, {0, 128, 1, 0, 2, 255}, 256, 1.0, kBlendWithTarget,
+        {"index and alpha",
+         PIC_ALPHA,
+         {0, 128, 1, 0, 2, 255},
+         256,
+         1.0,
+         kBlendWithTarget,
          {Px(49, 49, (255 * 128 + 100 * 127) >> 8, 255), bg, Px(254, 0, 0, 255)}},
-        {"index and alpha, threshold is >= for palettes", PIC_ALPHA, {0, 127, 0, 128, 0, 129}, 256, 1.0,
-         0x80000000, {bg, Px(0, 0, (255 * 128) >> 8, 255), Px(0, 0, (255 * 129) >> 8, 255)}},
+        {"index and alpha, threshold is >= for palettes",
+         PIC_ALPHA,
+         {0, 127, 0, 128, 0, 129},
+         256,
+         1.0,
+         0x80000000,
+         {bg, Px(0, 0, (255 * 128) >> 8, 255), Px(0, 0, (255 * 129) >> 8, 255)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,9 +368,8 @@ TEST(BlitTrig, FixedPointSineAndCosine) {
         int64_t c, s;
     };
     const Case cases[] = {
-        {0.0, 1024, 0},   {-0.0, 1024, 0},   {90.0, 0, 1024},     {180.0, -1024, 0},
-        {270.0, 0, -1024}, {-90.0, 0, -1023}, {360.0, 1023, 0},    {90.000001, 0, 1023},
-        {45.0, 724, 724},
+        {0.0, 1024, 0},    {-0.0, 1024, 0},  {90.0, 0, 1024},      {180.0, -1024, 0}, {270.0, 0, -1024},
+        {-90.0, 0, -1023}, {360.0, 1023, 0}, {90.000001, 0, 1023}, {45.0, 724, 724},
     };
     for (const Case& c : cases) {
         int64_t cs, sn;
@@ -423,7 +469,8 @@ TEST(BlitSampling, BilinearWeights) {
     };
     for (const Case& c : cases) {
         const DWORD img[4] = {c.p00, c.p10, c.p01, c.p11};
-        const DWORD got = SampleBilinear(reinterpret_cast<const BYTE*>(img), 2, int64_t(c.fx) << 8, int64_t(c.fy) << 8);
+        const DWORD got =
+            SampleBilinear(reinterpret_cast<const BYTE*>(img), 2, int64_t(c.fx) << 8, int64_t(c.fy) << 8);
         EXPECT_EQ(got, c.want) << std::hex << c.p00 << " " << c.fx << "," << c.fy;
     }
     const DWORD img[4] = {0x11223344, 0x55667788, 0x99aabbcc, 0xddeeff00};
@@ -466,11 +513,12 @@ TEST_P(BlitBoth, ResamplingStepTables) {
     BlitGeometry g5 = Geo(3, 1, 5, 1);
     BlitPicture(wide.t, g5, row.d, 0, 0, 2, 1, 1.0, kBlendWithTarget);
     EXPECT_EQ(wide.Pixels(), (std::vector<DWORD>{Px(1, 0, 0, 255), Px(1, 0, 0, 255), Px(2, 0, 0, 255),
-                                                  Px(2, 0, 0, 255), Px(2, 0, 0, 255)}));
+                                                 Px(2, 0, 0, 255), Px(2, 0, 0, 255)}));
     EXPECT_TRUE(wide.GuardsIntact());
 
     // Smooth: 3 pixels to 5, step 32768: 0, 0.5 (bilinear? no: border), 1, 1.5, 2.
-    Pic ramp(3, 3, 0, std::vector<DWORD>{0, 0, 0, Px(0, 0, 0, 255), Px(100, 0, 0, 255), Px(200, 0, 0, 255), 0, 0, 0});
+    Pic ramp(3, 3, 0,
+             std::vector<DWORD>{0, 0, 0, Px(0, 0, 0, 255), Px(100, 0, 0, 255), Px(200, 0, 0, 255), 0, 0, 0});
     Canvas smooth(5, 5);
     BlitGeometry gs = Geo(3, 3, 5, 5, 0.0, OF_SMOOTH_SCALE);
     BlitPicture(smooth.t, gs, ramp.d, 0, 0, 3, 3, 1.0, kBlendWithTarget);
@@ -493,7 +541,12 @@ TEST(BlitDifferential, FastPathsMatchTheReference) {
     };
     const double angles[] = {0.0, 0.0, 90.0, 180.0, 270.0, 33.3, -17.0, 0.4, 359.0};
     const double opacities[] = {1.0, 1.0, 0.5, 0.0, -1.0, 0.73, 2.0};
-    const DWORD flagSets[] = {0, OF_CLIP, OF_SMOOTH_ROTATE, OF_OPAQUE_ONLY, OF_INVERT, OF_SMOOTH_SCALE,
+    const DWORD flagSets[] = {0,
+                              OF_CLIP,
+                              OF_SMOOTH_ROTATE,
+                              OF_OPAQUE_ONLY,
+                              OF_INVERT,
+                              OF_SMOOTH_SCALE,
                               OF_SMOOTH_ROTATE | OF_SMOOTH_SCALE | OF_CLIP};
     const DWORD picFlagSets[] = {0, PIC_TRANSPARENT, PIC_ALPHA, PIC_ALPHA | PIC_TRANSPARENT};
     for (int iter = 0; iter < 600; ++iter) {
@@ -515,7 +568,8 @@ TEST(BlitDifferential, FastPathsMatchTheReference) {
         Pic pal(w, h, picFlags, bytes, rgb, next() % 2 ? 3 : 256);
         const Pic& p = palette ? pal : p32;
 
-        BlitGeometry g = Geo(int(next() % 40) - 5, int(next() % 30) - 5, w, h, angles[next() % 9], flagSets[next() % 7]);
+        BlitGeometry g =
+            Geo(int(next() % 40) - 5, int(next() % 30) - 5, w, h, angles[next() % 9], flagSets[next() % 7]);
         if (next() % 3 == 0) {
             g.nWidth = 1 + int(next() % 40);
             g.nHeight = 1 + int(next() % 30);
@@ -542,8 +596,9 @@ TEST(BlitDifferential, FastPathsMatchTheReference) {
             results[ref] = canvas.Pixels();
         }
         SetBlitReferenceOnly(false);
-        ASSERT_EQ(results[0], results[1]) << "iteration " << iter << " angle " << g.dAngle << " flags " << g.dwFlags
-                                          << " pic " << picFlags << " palette " << palette << " opacity " << opacity;
+        ASSERT_EQ(results[0], results[1])
+            << "iteration " << iter << " angle " << g.dAngle << " flags " << g.dwFlags << " pic " << picFlags
+            << " palette " << palette << " opacity " << opacity;
     }
 }
 
@@ -565,8 +620,8 @@ TEST(BlitDifferential, GroupedAlphaRowsMatchTheReference) {
             for (int x = 0; x < w; ++x) {
                 const int group = int((x / (layout % 2 ? 4 : 8) + y + layout) % 4);
                 DWORD v = next() & 0x00ffffff;
-                if (group == 0) v |= 0xff000000u;                        // opaque
-                if (group == 2) v |= (next() & 0xff) << 24;              // mixed
+                if (group == 0) v |= 0xff000000u;                         // opaque
+                if (group == 2) v |= (next() & 0xff) << 24;               // mixed
                 if (group == 3) v |= (next() % 2 ? 0xffu : 0x80u) << 24;  // nearly opaque
                 px[size_t(y * w + x)] = v;                                // group 1: transparent
             }
@@ -616,7 +671,8 @@ TEST(BlitDifferential, RotationSweepMatchesTheReference) {
             results[ref] = canvas.Pixels();
         }
         SetBlitReferenceOnly(false);
-        ASSERT_EQ(results[0], results[1]) << "angle " << angle << " size " << w << "x" << h << " flags " << flags;
+        ASSERT_EQ(results[0], results[1])
+            << "angle " << angle << " size " << w << "x" << h << " flags " << flags;
         ++cases;
     }
     EXPECT_GT(cases, 100);

@@ -4,8 +4,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -37,11 +37,13 @@ struct RleGolden {
     std::vector<BYTE> packed;
 };
 
-std::vector<BYTE> Repeat(size_t n, BYTE v) { return std::vector<BYTE>(n, v); }
+std::vector<BYTE> Repeat(size_t n, BYTE v) {
+    return std::vector<BYTE>(n, v);
+}
 
 TEST(PpsRle, GoldenBytes) {
     std::vector<BYTE> long16384 = {0xFE, 0xFF, 0x2A};  // long repeat of 16383
-    long16384.push_back(0x04);                          // short repeat of 1
+    long16384.push_back(0x04);                         // short repeat of 1
     long16384.push_back(0x2A);
     std::vector<BYTE> copy70 = {BYTE((70 & 63) << 2 | 3), BYTE(70 >> 6)};
     std::vector<BYTE> plane70;
@@ -320,7 +322,8 @@ TEST(PpsFormat, DamagedFilesAreRefusedAndLeaveTheRecordAlone) {
     };
     const Case cases[] = {
         {"third magic byte", 6, [](std::vector<BYTE>& v) { v[2] = 'x'; }, PpsError::BadMagic},
-        {"cut inside header", 6, [](std::vector<BYTE>& v) { v.erase(v.begin() + 20, v.end()); }, PpsError::Truncated},
+        {"cut inside header", 6, [](std::vector<BYTE>& v) { v.erase(v.begin() + 20, v.end()); },
+         PpsError::Truncated},
         {"cut before the slice word", 6, [](std::vector<BYTE>& v) { v.erase(v.end() - 2, v.end()); },
          PpsError::Truncated},
         {"total size beyond data", 6, [&](std::vector<BYTE>& v) { put32(v, 24, DWORD(v.size() + 1)); },
@@ -352,8 +355,13 @@ TEST(PpsFormat, DamagedFilesAreRefusedAndLeaveTheRecordAlone) {
          PpsError::Truncated},
         {"alpha plane beyond data", 6, [&](std::vector<BYTE>& v) { put32(v, 32 + 12, 0xffffffffu); },
          PpsError::Truncated},
-        {"raw plane of wrong size", 1, [&](std::vector<BYTE>& v) { put32(v, 32 + 8, 100); }, PpsError::BadFrame},
-        {"damaged zlib plane", 5, [](std::vector<BYTE>& v) { v[32 + 20 + 4] ^= 0x55; v[32 + 20 + 5] ^= 0x55; },
+        {"raw plane of wrong size", 1, [&](std::vector<BYTE>& v) { put32(v, 32 + 8, 100); },
+         PpsError::BadFrame},
+        {"damaged zlib plane", 5,
+         [](std::vector<BYTE>& v) {
+             v[32 + 20 + 4] ^= 0x55;
+             v[32 + 20 + 5] ^= 0x55;
+         },
          PpsError::DamagedPlane},
     };
     for (const Case& c : cases) {
