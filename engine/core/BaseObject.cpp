@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/EngineHost.h"
+#include "platform/base/WindowHost.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/InputState.h"
 #include "engine/core/ObjectModule.h"
@@ -328,7 +328,7 @@ DWORD BaseObject::OnMessage(MsgRecord* pRecord) {
     switch (pRecord->message) {
         case EM_LBUTTON_DOWN:
             if ((m_geo.flags & confine) == confine) {
-                IEngineHost* host = GetEngineHost();
+                IWindowHost* host = GetWindowHost();
                 host->GetClipCursor(&m_savedClip);
                 RECT r = m_geo.clip;
                 POINT origin{0, 0};
@@ -341,7 +341,7 @@ DWORD BaseObject::OnMessage(MsgRecord* pRecord) {
             }
             break;
         case EM_LBUTTON_UP:
-            if ((m_geo.flags & confine) == confine) GetEngineHost()->ClipCursor(&m_savedClip);
+            if ((m_geo.flags & confine) == confine) GetWindowHost()->ClipCursor(&m_savedClip);
             break;
         case EM_LBUTTON_DRAG:
         case EM_DRAG_MOVE:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/EngineHost.h"
+#include "platform/base/WindowHost.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/PictureFrameBase.h"
 
@@ -438,7 +438,7 @@ void ObjectModule::RedrawAll() {
 
 void ObjectModule::Redraw() {
     if (m_dirty.empty() || !m_pItemPool) return;
-    if (GetEngineHost()->IsMainWindowIconic()) return;  // dirty rectangles wait for the restore
+    if (GetWindowHost()->IsMainWindowIconic()) return;  // dirty rectangles wait for the restore
     PaintJob* job;
     {
         CCsGuard lock(m_drawLock);

@@ -1,10 +1,10 @@
-#include "engine/core/EngineHost.h"
+#include "platform/base/WindowHost.h"
 
 #include <atomic>
 
 namespace {
 
-class CNullHost : public IEngineHost {
+class CNullHost : public IWindowHost {
 public:
     BOOL GetClipCursor(RECT* pRect) override {
         if (pRect) *pRect = RECT{0, 0, 0, 0};
@@ -16,13 +16,13 @@ public:
 };
 
 CNullHost g_nullHost;
-std::atomic<IEngineHost*> g_pHost{&g_nullHost};
+std::atomic<IWindowHost*> g_pHost{&g_nullHost};
 
 }  // namespace
 
-void SetEngineHost(IEngineHost* pHost) {
+void SetWindowHost(IWindowHost* pHost) {
     g_pHost.store(pHost ? pHost : &g_nullHost);
 }
-IEngineHost* GetEngineHost() {
+IWindowHost* GetWindowHost() {
     return g_pHost.load();
 }

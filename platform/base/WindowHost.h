@@ -1,16 +1,14 @@
-// The few window-system calls the object model makes (cursor confinement
-// during a drag, client-to-screen, the minimised test of the redraw). The
-// engine window installs the real ones; tests install fakes. Until then every
-// call is a harmless no-op.
-//
-// Local stand-in: these belong to the platform layer once it offers them.
+// The few window-system calls the engine's object model makes (cursor
+// confinement during a drag, client-to-screen, the minimised test of the
+// redraw). The window layer installs the real ones; tests install fakes.
+// Until then every call is a harmless no-op.
 #pragma once
 
 #include "platform/base/WinTypes.h"
 
-class IEngineHost {
+class IWindowHost {
 public:
-    virtual ~IEngineHost() = default;
+    virtual ~IWindowHost() = default;
     virtual BOOL GetClipCursor(RECT* pRect) = 0;
     // Null frees the cursor.
     virtual BOOL ClipCursor(const RECT* pRect) = 0;
@@ -19,5 +17,5 @@ public:
 };
 
 // Null restores the no-op host.
-void SetEngineHost(IEngineHost* pHost);
-IEngineHost* GetEngineHost();
+void SetWindowHost(IWindowHost* pHost);
+IWindowHost* GetWindowHost();

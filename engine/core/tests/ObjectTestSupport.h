@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/BaseObject.h"
-#include "engine/core/EngineHost.h"
+#include "platform/base/WindowHost.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/ObjectModule.h"
 #include "engine/core/PictureFrameBase.h"
@@ -97,10 +97,10 @@ public:
     std::vector<PaintedJob> jobs;
 };
 
-class FakeHost : public IEngineHost {
+class FakeHost : public IWindowHost {
 public:
-    FakeHost() { SetEngineHost(this); }
-    ~FakeHost() override { SetEngineHost(nullptr); }
+    FakeHost() { SetWindowHost(this); }
+    ~FakeHost() override { SetWindowHost(nullptr); }
     BOOL GetClipCursor(RECT* r) override {
         *r = clip;
         return TRUE;
