@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -687,7 +688,8 @@ BYTE* ScalePixels32(const BYTE* pSource, int nStride, int nRows, int nSrcX, int 
     if (nSrcX < 0 || nSrcY < 0 || w <= 0 || h <= 0 || int64_t(nSrcX) + w > nStride ||
         int64_t(nSrcY) + h > nRows)
         return nullptr;
-    BYTE* out = new BYTE[size_t(W) * H * 4]();
+    BYTE* out = new (std::nothrow) BYTE[size_t(W) * H * 4]();
+    if (!out) return nullptr;
     Source src;
     src.pPixels = pSource;
     src.nStride = nStride;
@@ -764,7 +766,14 @@ void BlitPicture(BlitTarget& target, BlitGeometry& g, const PictureData& pic, in
         if (W <= 0 || H <= 0 || w <= 0 || h <= 0) return;
         std::vector<BYTE>& buf = ScratchBuffer();
         const size_t need = size_t(W) * size_t(H) * size_t(bytes);
-        if (buf.size() < need) buf.resize(need);
+        if (buf.size() < need) {
+            // A drawn size the memory cannot hold is not drawn.
+            try {
+                buf.resize(need);
+            } catch (const std::bad_alloc&) {
+                return;
+            }
+        }
         if (indexed) {
             ResamplePalette(src, sx0, sy0, w, h, W, H, buf.data());
         } else if (g.dwFlags & OF_SMOOTH_SCALE) {

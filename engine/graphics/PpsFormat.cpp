@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/core/EngineTypes.h"
@@ -428,7 +429,8 @@ BOOL DecodePpsFrame(const BYTE* pPacked, const BYTE* pPrev, BYTE* pOut, const Pp
     return TRUE;
 }
 
-DWORD DecodePps(const BYTE* pData, size_t nLength, PictureData* pOut, PpsError* pError) {
+namespace {
+DWORD DecodePpsChecked(const BYTE* pData, size_t nLength, PictureData* pOut, PpsError* pError) {
     PpsError dummy;
     PpsError& err = pError ? *pError : dummy;
     err = PpsError::None;
@@ -515,6 +517,18 @@ DWORD DecodePps(const BYTE* pData, size_t nLength, PictureData* pOut, PpsError* 
         }
     }
 
+    // Every block is in hand before the record is touched.
+    std::unique_ptr<BYTE[]> palette;
+    if (paletteBytes) {
+        palette.reset(NewBuffer(paletteBytes));
+        std::memcpy(palette.get(), pData + paletteAt, paletteBytes);
+    }
+    std::unique_ptr<DWORD[]> delays;
+    if (h.dwFlags & PIC_DELAYS) {
+        delays.reset(new DWORD[h.wFrameCount]);
+        for (size_t f = 0; f < frames.size(); ++f) delays[f] = frames[f].dwDelay;
+    }
+
     PictureData& p = *pOut;
     p.wFrameCount = h.wFrameCount;
     p.wWidth = h.wWidth;
@@ -523,16 +537,8 @@ DWORD DecodePps(const BYTE* pData, size_t nLength, PictureData* pOut, PpsError* 
     p.dwPixelBytes = h.dwPixelBytes;
     p.dwFlags = h.dwFlags;
     p.wPaletteCount = h.wPaletteCount;
-    p.pPalette = nullptr;
-    if (paletteBytes) {
-        p.pPalette = NewBuffer(paletteBytes);
-        std::memcpy(p.pPalette, pData + paletteAt, paletteBytes);
-    }
-    p.pDelays = nullptr;
-    if (h.dwFlags & PIC_DELAYS) {
-        p.pDelays = new DWORD[h.wFrameCount];
-        for (size_t f = 0; f < frames.size(); ++f) p.pDelays[f] = frames[f].dwDelay;
-    }
+    p.pPalette = palette.release();
+    p.pDelays = delays.release();
     p.pPixels = pixels.release();
     p.sSliceX = 0;
     p.sSliceY = 0;
@@ -542,6 +548,18 @@ DWORD DecodePps(const BYTE* pData, size_t nLength, PictureData* pOut, PpsError* 
         p.sSliceY = SHORT(WORD(word));
     }
     return h.dwPixelBytes;
+}
+
+}  // namespace
+
+DWORD DecodePps(const BYTE* pData, size_t nLength, PictureData* pOut, PpsError* pError) {
+    // Allocations are capped, but memory may still run out: that is a failed read.
+    try {
+        return DecodePpsChecked(pData, nLength, pOut, pError);
+    } catch (const std::bad_alloc&) {
+        if (pError) *pError = PpsError::TooLarge;
+        return 0;
+    }
 }
 
 BYTE* EncodePpsFrame(const BYTE* pPixels, const BYTE* pPrev, const PpsHeader& header, PpsFrameHeader* pFrame,
@@ -558,7 +576,8 @@ BYTE* EncodePpsFrame(const BYTE* pPixels, const BYTE* pPrev, const PpsHeader& he
     return out;
 }
 
-BYTE* EncodePps(const PictureData& pic, const BYTE* pBlock, int nMethod, DWORD* pdwSize) {
+namespace {
+BYTE* EncodePpsChecked(const PictureData& pic, const BYTE* pBlock, int nMethod, DWORD* pdwSize) {
     if (pdwSize) *pdwSize = 0;
     if (nMethod < 1 || nMethod > 6 || pic.wFrameCount == 0) return nullptr;
     const uint64_t frameBytes = FrameBytes(pic.dwFlags, pic.wWidth, pic.wHeight);
@@ -641,6 +660,17 @@ BYTE* EncodePps(const PictureData& pic, const BYTE* pBlock, int nMethod, DWORD* 
     if (pic.dwFlags & PIC_SLICE) Put32(p, DWORD(WORD(pic.sSliceX)) << 16 | WORD(pic.sSliceY));
     if (pdwSize) *pdwSize = DWORD(size);
     return out;
+}
+
+}  // namespace
+
+BYTE* EncodePps(const PictureData& pic, const BYTE* pBlock, int nMethod, DWORD* pdwSize) {
+    try {
+        return EncodePpsChecked(pic, pBlock, nMethod, pdwSize);
+    } catch (const std::bad_alloc&) {
+        if (pdwSize) *pdwSize = 0;
+        return nullptr;
+    }
 }
 
 BOOL WritePpsFile(const BYTE* pImage, size_t nLength, const char* pszPath) {
