@@ -11,6 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
+// libFuzzer never hands a target a null pointer, not even for empty input.
+const uint8_t kEmpty[1] = {0};
+
 int RunFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -18,7 +21,7 @@ int RunFile(const std::filesystem::path& path) {
         return 1;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    LLVMFuzzerTestOneInput(bytes.empty() ? kEmpty : bytes.data(), bytes.size());
     return 0;
 }
 
@@ -43,7 +46,7 @@ int main(int argc, char** argv) {
         }
     }
     // An empty input always runs too, so a target without saved inputs is exercised.
-    LLVMFuzzerTestOneInput(nullptr, 0);
+    LLVMFuzzerTestOneInput(kEmpty, 0);
     std::printf("replayed %d saved inputs\n", count);
     return failures == 0 ? 0 : 1;
 }
