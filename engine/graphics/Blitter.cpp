@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+// AVX2 rows are compiled for that target and chosen at run time.
+#define MJ_HAVE_AVX2_ROWS 1
+#endif
 
 #include "engine/core/EngineUtil.h"
 
@@ -191,6 +195,105 @@ inline DWORD BilinearRows(const BYTE* r0, const BYTE* r1, DWORD fx, DWORD fy) {
 #endif
 }
 
+#if defined(__SSE2__)
+// Four samples at once, one pixel per 32-bit lane: the two-channel multiplies
+// of Bilinear4 as 16-bit multiplies by the weight in both halves.
+inline void BilinearRows4(const BYTE* r0, const BYTE* r1, const int* off, const int* fx, DWORD fy,
+                          BYTE* out) {
+    auto pairs = [](const BYTE* r, const int* o, __m128i* left, __m128i* right) {
+        const __m128i a = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + o[0])),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + o[1])));
+        const __m128i b = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + o[2])),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + o[3])));
+        const __m128i as = _mm_shuffle_epi32(a, _MM_SHUFFLE(3, 1, 2, 0));
+        const __m128i bs = _mm_shuffle_epi32(b, _MM_SHUFFLE(3, 1, 2, 0));
+        *left = _mm_unpacklo_epi64(as, bs);
+        *right = _mm_unpackhi_epi64(as, bs);
+    };
+    __m128i p00, p10, p01, p11;
+    pairs(r0, off, &p00, &p10);
+    pairs(r1, off, &p01, &p11);
+    const __m128i fxv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fx));
+    const __m128i fyv = _mm_set1_epi32(int(fy));
+    const __m128i w11 = _mm_srli_epi32(_mm_mullo_epi16(fxv, fyv), 8);
+    const __m128i w10 = _mm_sub_epi32(fxv, w11);
+    const __m128i w01 = _mm_sub_epi32(fyv, w11);
+    const __m128i w00 = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(_mm_set1_epi32(256), w10), w01), w11);
+    auto both = [](__m128i w) { return _mm_or_si128(w, _mm_slli_epi32(w, 16)); };
+    const __m128i W00 = both(w00), W10 = both(w10), W01 = both(w01), W11 = both(w11);
+    const __m128i m = _mm_set1_epi32(0x00ff00ff);
+    auto sum = [&](__m128i a, __m128i b, __m128i c, __m128i dd) {
+        return _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(a, m), W00),
+                                           _mm_mullo_epi16(_mm_and_si128(b, m), W10)),
+                             _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(c, m), W01),
+                                           _mm_mullo_epi16(_mm_and_si128(dd, m), W11)));
+    };
+    const __m128i lo = sum(p00, p10, p01, p11);
+    const __m128i hi =
+        sum(_mm_srli_epi32(p00, 8), _mm_srli_epi32(p10, 8), _mm_srli_epi32(p01, 8), _mm_srli_epi32(p11, 8));
+    const __m128i keep = _mm_set1_epi32(int(0xff00ff00u));
+    const __m128i r = _mm_or_si128(_mm_and_si128(hi, keep), _mm_srli_epi32(_mm_and_si128(lo, keep), 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), r);
+}
+#endif
+
+#if defined(MJ_HAVE_AVX2_ROWS)
+// Eight samples at once: BilinearRows4 on 256-bit registers. (Lambdas would
+// not carry the target attribute, so the steps are functions of their own.)
+#define MJ_AVX2 __attribute__((target("avx2"), always_inline)) inline
+MJ_AVX2 __m128i Load2(const BYTE* r, int a, int b) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + a)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + b)));
+}
+MJ_AVX2 void Pairs8(const BYTE* r, const int* off, __m256i* left, __m256i* right) {
+    const __m256i a = _mm256_set_m128i(Load2(r, off[4], off[5]), Load2(r, off[0], off[1]));
+    const __m256i b = _mm256_set_m128i(Load2(r, off[6], off[7]), Load2(r, off[2], off[3]));
+    const __m256i as = _mm256_shuffle_epi32(a, _MM_SHUFFLE(3, 1, 2, 0));
+    const __m256i bs = _mm256_shuffle_epi32(b, _MM_SHUFFLE(3, 1, 2, 0));
+    *left = _mm256_unpacklo_epi64(as, bs);
+    *right = _mm256_unpackhi_epi64(as, bs);
+}
+MJ_AVX2 __m256i BothHalves(__m256i w) {
+    return _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+}
+MJ_AVX2 __m256i WeightedSum(const __m256i* p, const __m256i* w) {
+    const __m256i m = _mm256_set1_epi32(0x00ff00ff);
+    return _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(p[0], m), w[0]),
+                                             _mm256_mullo_epi16(_mm256_and_si256(p[1], m), w[1])),
+                            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(p[2], m), w[2]),
+                                             _mm256_mullo_epi16(_mm256_and_si256(p[3], m), w[3])));
+}
+
+__attribute__((target("avx2"))) void BilinearRows8Avx2(const BYTE* r0, const BYTE* r1, const int* off,
+                                                       const int* fx, DWORD fy, BYTE* out) {
+    __m256i p[4];  // p00, p10, p01, p11
+    Pairs8(r0, off, &p[0], &p[1]);
+    Pairs8(r1, off, &p[2], &p[3]);
+    const __m256i fxv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fx));
+    const __m256i fyv = _mm256_set1_epi32(int(fy));
+    const __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi16(fxv, fyv), 8);
+    const __m256i w10 = _mm256_sub_epi32(fxv, w11);
+    const __m256i w01 = _mm256_sub_epi32(fyv, w11);
+    const __m256i w00 =
+        _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(_mm256_set1_epi32(256), w10), w01), w11);
+    const __m256i w[4] = {BothHalves(w00), BothHalves(w10), BothHalves(w01), BothHalves(w11)};
+    const __m256i lo = WeightedSum(p, w);
+    const __m256i q[4] = {_mm256_srli_epi32(p[0], 8), _mm256_srli_epi32(p[1], 8), _mm256_srli_epi32(p[2], 8),
+                          _mm256_srli_epi32(p[3], 8)};
+    const __m256i hi = WeightedSum(q, w);
+    const __m256i keep = _mm256_set1_epi32(int(0xff00ff00u));
+    const __m256i r =
+        _mm256_or_si256(_mm256_and_si256(hi, keep), _mm256_srli_epi32(_mm256_and_si256(lo, keep), 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), r);
+}
+#undef MJ_AVX2
+
+bool HaveAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
 struct ClipRect {
     int L, T, R, B;
 };
@@ -263,8 +366,7 @@ void AlphaRowSse2(BYTE* d, const BYTE* s, int n) {
     for (; i < n; ++i) ApplyPixel(op, Load32(s + 4 * i), d + 4 * i);
 }
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#define MJ_HAVE_AVX2_ROWS 1
+#if defined(MJ_HAVE_AVX2_ROWS)
 // The same rule eight pixels at a time, for processors that have AVX2.
 __attribute__((target("avx2"))) void AlphaRowAvx2(BYTE* d, const BYTE* s, int n) {
     int i = 0;
@@ -579,6 +681,7 @@ void ResampleSmooth32(const Source& src, int sx0, int sy0, int w, int h, int W, 
             return SampleBilinear(src.pPixels, src.nStride, px, py);
         return FetchClamped(src.pPixels, src.nStride, src.nRows, px >> 16, py >> 16);
     };
+    [[maybe_unused]] bool tablesReady = false;  // column tables for this call, made at the first inner row
     for (int y = 0; y < H; ++y) {
         const int64_t fy = y * stepY;
         BYTE* d = out + size_t(y) * W * 4;
@@ -603,8 +706,32 @@ void ResampleSmooth32(const Source& src, int sx0, int sy0, int w, int h, int W, 
             const BYTE* r0 = src.pPixels + size_t(py >> 16) * src.nStride * 4;
             const BYTE* r1 = r0 + size_t(src.nStride) * 4;
             const DWORD fyb = DWORD(py >> 8) & 0xff;
-            int64_t px = xa * stepX + int64_t(sx0) * 65536;
-            for (int x = xa; x < xb; ++x, px += stepX) {
+            int x = xa;
+#if defined(__SSE2__)
+            // Column offsets and fractions are the same on every row.
+            thread_local std::vector<int> offsets;
+            thread_local std::vector<int> fractions;
+            if (!tablesReady) {
+                tablesReady = true;
+                offsets.resize(size_t(W));
+                fractions.resize(size_t(W));
+                int64_t cpx = xa * stepX + int64_t(sx0) * 65536;
+                for (int k = xa; k < xb; ++k, cpx += stepX) {
+                    offsets[size_t(k)] = int((cpx >> 16) * 4);
+                    fractions[size_t(k)] = int((cpx >> 8) & 0xff);
+                }
+            }
+#if defined(MJ_HAVE_AVX2_ROWS)
+            if (HaveAvx2())
+                for (; x + 8 <= xb; x += 8)
+                    BilinearRows8Avx2(r0, r1, &offsets[size_t(x)], &fractions[size_t(x)], fyb,
+                                      d + size_t(x) * 4);
+#endif
+            for (; x + 4 <= xb; x += 4)
+                BilinearRows4(r0, r1, &offsets[size_t(x)], &fractions[size_t(x)], fyb, d + size_t(x) * 4);
+#endif
+            int64_t px = x * stepX + int64_t(sx0) * 65536;
+            for (; x < xb; ++x, px += stepX) {
                 const size_t c = size_t(px >> 16) * 4;
                 Store32(d + size_t(x) * 4, BilinearRows(r0 + c, r1 + c, DWORD(px >> 8) & 0xff, fyb));
             }

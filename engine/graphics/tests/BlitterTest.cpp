@@ -678,6 +678,36 @@ TEST(BlitDifferential, RotationSweepMatchesTheReference) {
     EXPECT_GT(cases, 100);
 }
 
+// Smooth scaling samples its inner run 8, 4 and 1 at a time; sizes that leave
+// every kind of remainder must give the reference bytes.
+TEST(BlitDifferential, SmoothScalingMatchesTheReference) {
+    uint32_t seed = 99;
+    auto next = [&]() {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    const int sizes[][4] = {
+        {40, 9, 77, 23}, {13, 13, 61, 30}, {64, 4, 70, 7}, {5, 30, 37, 31}, {33, 17, 19, 9}};
+    for (const auto& z : sizes) {
+        std::vector<DWORD> px(size_t(z[0] * z[1]));
+        for (DWORD& v : px) v = next();
+        Pic p(z[0], z[1], PIC_ALPHA, px);
+        std::vector<DWORD> results[2];
+        for (int ref = 0; ref < 2; ++ref) {
+            SetBlitReferenceOnly(ref == 1);
+            Canvas canvas(80, 32, Px(9, 8, 7, 255));
+            BlitGeometry g = Geo(40, 16, z[2], z[3], 0.0, OF_SMOOTH_SCALE);
+            BlitPicture(canvas.t, g, p.d, 0, 0, z[0], z[1], 1.0, kBlendWithTarget);
+            EXPECT_TRUE(canvas.GuardsIntact());
+            results[ref] = canvas.Pixels();
+        }
+        SetBlitReferenceOnly(false);
+        ASSERT_EQ(results[0], results[1]) << z[0] << "x" << z[1] << " to " << z[2] << "x" << z[3];
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, BlitBoth, ::testing::Values(true, false), PathName);
 
 }  // namespace
