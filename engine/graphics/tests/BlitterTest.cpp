@@ -454,6 +454,35 @@ TEST_P(BlitBoth, SmoothRotationOfAlphaPictureAtHalfDegree) {
     EXPECT_TRUE(opaque.GuardsIntact());
 }
 
+// Rotated alpha drawing takes the partial rule at opacity 0, with weight 0:
+// colours land on empty target pixels (alpha 0) and opaque ones darken by one step.
+TEST_P(BlitBoth, RotatedAlphaAtOpacityZeroUsesWeightZero) {
+    Pic p(4, 4, PIC_ALPHA, std::vector<DWORD>(16, Px(10, 20, 30, 200)));
+    Canvas canvas(8, 8, Px(100, 100, 100, 255));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 4; ++x) canvas.At(x, y) = Px(100, 100, 100, 0);
+    Draw(canvas, Geo(4, 4, 4, 4, 90.0), p, 0.0);
+    int onEmpty = 0, onOpaque = 0;
+    for (DWORD v : canvas.Pixels()) {
+        onEmpty += v == Px(10, 20, 30, 0);
+        onOpaque += v == Px(99, 99, 99, 255);
+    }
+    EXPECT_EQ(onEmpty, 6);
+    EXPECT_EQ(onOpaque, 6);
+    EXPECT_TRUE(canvas.GuardsIntact());
+}
+
+// Smooth palette rotation does not test the transparent index.
+TEST_P(BlitBoth, SmoothPaletteRotationDrawsEveryIndex) {
+    Pic p(4, 4, 0, std::vector<BYTE>(16, 1), {0, 0, 0, 40, 50, 60}, 1);
+    Canvas canvas(8, 8, Px(0, 0, 0, 0));
+    Draw(canvas, Geo(4, 4, 4, 4, 90.0, OF_SMOOTH_ROTATE), p);
+    EXPECT_EQ(canvas.At(4, 4), Px(60, 50, 40, 254));
+    Canvas nearest(8, 8, Px(0, 0, 0, 0));
+    Draw(nearest, Geo(4, 4, 4, 4, 90.0), p);
+    EXPECT_EQ(nearest.Pixels(), std::vector<DWORD>(64, Px(0, 0, 0, 0)));
+}
+
 TEST(BlitSampling, BilinearWeights) {
     struct Case {
         DWORD p00, p10, p01, p11;
