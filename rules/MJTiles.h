@@ -12,31 +12,33 @@ constexpr int MJ_KIND_SLOTS = 64;
 constexpr int MJ_MAX_KIND = 63;
 constexpr int MJ_NO_TILE = -1;
 
-inline bool MJ_IsValidKindIndex(int kind) { return kind >= 1 && kind <= MJ_MAX_KIND; }
+inline bool MJ_IsValidKindIndex(int kind) {
+    return kind >= 1 && kind <= MJ_MAX_KIND;
+}
 
 // Rule word bits the library reads.
 enum : DWORD {
-  MJ_RULE_WILD = 0x1,
-  MJ_RULE_SUBSTITUTE = 0x4,
-  MJ_RULE_WILD_OWN_FACE = 0x8,
-  MJ_RULE_HONOR_RUNS = 0x20,
-  MJ_RULE_NO_CHI = 0x100,
-  MJ_RULE_NO_DISCARD_WIN = 0x200,
-  MJ_RULE_NO_ROB_GANG_WIN = 0x400,
-  MJ_RULE_WILD_PAIR_NOT_ON_ROB = 0x4000,
-  MJ_RULE_NO_WILD_IN_SEVEN_HONORS = 0x400000,
-  MJ_RULE_WILD_PAIR_SELF_DRAWN = 0x1000000,
-  MJ_RULE_WILD_TRIPLET_SELF_DRAWN = 0x2000000,
-  MJ_RULE_WILD_CLOSED_SELF_DRAWN = 0x4000000,
+    MJ_RULE_WILD = 0x1,
+    MJ_RULE_SUBSTITUTE = 0x4,
+    MJ_RULE_WILD_OWN_FACE = 0x8,
+    MJ_RULE_HONOR_RUNS = 0x20,
+    MJ_RULE_NO_CHI = 0x100,
+    MJ_RULE_NO_DISCARD_WIN = 0x200,
+    MJ_RULE_NO_ROB_GANG_WIN = 0x400,
+    MJ_RULE_WILD_PAIR_NOT_ON_ROB = 0x4000,
+    MJ_RULE_NO_WILD_IN_SEVEN_HONORS = 0x400000,
+    MJ_RULE_WILD_PAIR_SELF_DRAWN = 0x1000000,
+    MJ_RULE_WILD_TRIPLET_SELF_DRAWN = 0x2000000,
+    MJ_RULE_WILD_CLOSED_SELF_DRAWN = 0x4000000,
 };
 
 // Claim mask bits.
 enum : int {
-  MJ_CLAIM_PENG = 0x1,
-  MJ_CLAIM_GANG = 0x2,
-  MJ_CLAIM_CHI = 0x4,
-  MJ_CLAIM_HU = 0x8,
-  MJ_CLAIM_FLOWER = 0x10,
+    MJ_CLAIM_PENG = 0x1,
+    MJ_CLAIM_GANG = 0x2,
+    MJ_CLAIM_CHI = 0x4,
+    MJ_CLAIM_HU = 0x8,
+    MJ_CLAIM_FLOWER = 0x10,
 };
 
 typedef int (*MJ_TileFn)(int tile, DWORD rule);
@@ -46,12 +48,12 @@ typedef int (*MJ_SubstituteFn)(int wildKind1, int wildKind2, DWORD rule);
 // The process-wide tile rules. A mahjong table's constructor installs its own
 // six; the last table constructed decides for the whole process.
 struct MJ_TileRuleCallbacks {
-  MJ_TileFn pfnSuit;
-  MJ_TileFn pfnValue;
-  MJ_KindTestFn pfnFlowerKind;
-  MJ_KindTestFn pfnHonorKind;
-  MJ_KindTestFn pfnWildKind;
-  MJ_SubstituteFn pfnSubstituteKind;
+    MJ_TileFn pfnSuit;
+    MJ_TileFn pfnValue;
+    MJ_KindTestFn pfnFlowerKind;
+    MJ_KindTestFn pfnHonorKind;
+    MJ_KindTestFn pfnWildKind;
+    MJ_SubstituteFn pfnSubstituteKind;
 };
 
 // A null entry installs the library's default for that slot.
@@ -113,8 +115,8 @@ int MJ_FindChiPairs(const int* list, int n, int tile, int w1, int w2, DWORD rule
 int MJ_NextTailWallIndex(int start, int skip, int wallSize, int* counter, int* skipped);
 
 // Shared by the claim and win tests.
-int MJ_PrepareWinCounts(int* counts, int tile, int w1, int w2, int* tileKind, DWORD rule,
-                        int keepOwnFace, int* secondWildCount);
+int MJ_PrepareWinCounts(int* counts, int tile, int w1, int w2, int* tileKind, DWORD rule, int keepOwnFace,
+                        int* secondWildCount);
 int MJ_CanFormRun(const int* counts, int kind, int w1, int w2, DWORD rule);
 int MJ_CanFormSuitRun(const int* counts, int kind);
 int MJ_CanFormHonorRun(const int* counts, int kind);
@@ -122,5 +124,5 @@ int MJ_CountFlowerTiles(const int* counts, int w1, int w2, DWORD rule);
 
 // Count at a kind, 0 for kinds outside 1..63.
 inline int MJ_CountAt(const int* counts, int kind) {
-  return MJ_IsValidKindIndex(kind) ? counts[kind] : 0;
+    return MJ_IsValidKindIndex(kind) ? counts[kind] : 0;
 }

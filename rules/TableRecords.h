@@ -9,41 +9,42 @@
 #include "platform/base/WinTypes.h"
 
 inline void MJ_PutWord(BYTE* rec, size_t off, int32_t v) {
-  const uint32_t u = (uint32_t)v;
-  rec[off] = (BYTE)u;
-  rec[off + 1] = (BYTE)(u >> 8);
-  rec[off + 2] = (BYTE)(u >> 16);
-  rec[off + 3] = (BYTE)(u >> 24);
+    const uint32_t u = (uint32_t)v;
+    rec[off] = (BYTE)u;
+    rec[off + 1] = (BYTE)(u >> 8);
+    rec[off + 2] = (BYTE)(u >> 16);
+    rec[off + 3] = (BYTE)(u >> 24);
 }
 
 inline int32_t MJ_GetWord(const BYTE* rec, size_t off) {
-  return (int32_t)((uint32_t)rec[off] | ((uint32_t)rec[off + 1] << 8) |
-                   ((uint32_t)rec[off + 2] << 16) | ((uint32_t)rec[off + 3] << 24));
+    return (int32_t)((uint32_t)rec[off] | ((uint32_t)rec[off + 1] << 8) | ((uint32_t)rec[off + 2] << 16) |
+                     ((uint32_t)rec[off + 3] << 24));
 }
 
 // Words of a record in memory (host order) to and from its bytes.
 inline void MJ_StoreWords(BYTE* rec, const int32_t* words, int n) {
-  for (int i = 0; i < n; ++i) MJ_PutWord(rec, 4 * (size_t)i, words[i]);
+    for (int i = 0; i < n; ++i) MJ_PutWord(rec, 4 * (size_t)i, words[i]);
 }
 inline void MJ_LoadWords(const BYTE* rec, int32_t* words, int n) {
-  for (int i = 0; i < n; ++i) words[i] = MJ_GetWord(rec, 4 * (size_t)i);
+    for (int i = 0; i < n; ++i) words[i] = MJ_GetWord(rec, 4 * (size_t)i);
 }
 
 // ScoreHistory: 8 seats x 30 rounds, seat-major, then 8 totals.
 struct ScoreHistory {
-  static constexpr int SEATS = 8;
-  static constexpr int ROUNDS = 30;
-  static constexpr int SIZE = 992;
-  static constexpr int OFF_TOTALS = 960;
-  int32_t nEntry[SEATS][ROUNDS];
-  int32_t nTotal[SEATS];
-  void Clear() { std::memset(this, 0, sizeof *this); }
-  // Written seat by seat, column by column, at off.
-  void Store(BYTE* rec, size_t off) const {
-    for (int s = 0; s < SEATS; ++s)
-      for (int c = 0; c < ROUNDS; ++c) MJ_PutWord(rec, off + 4 * (size_t)(ROUNDS * s + c), nEntry[s][c]);
-    for (int s = 0; s < SEATS; ++s) MJ_PutWord(rec, off + OFF_TOTALS + 4 * (size_t)s, nTotal[s]);
-  }
+    static constexpr int SEATS = 8;
+    static constexpr int ROUNDS = 30;
+    static constexpr int SIZE = 992;
+    static constexpr int OFF_TOTALS = 960;
+    int32_t nEntry[SEATS][ROUNDS];
+    int32_t nTotal[SEATS];
+    void Clear() { std::memset(this, 0, sizeof *this); }
+    // Written seat by seat, column by column, at off.
+    void Store(BYTE* rec, size_t off) const {
+        for (int s = 0; s < SEATS; ++s)
+            for (int c = 0; c < ROUNDS; ++c)
+                MJ_PutWord(rec, off + 4 * (size_t)(ROUNDS * s + c), nEntry[s][c]);
+        for (int s = 0; s < SEATS; ++s) MJ_PutWord(rec, off + OFF_TOTALS + 4 * (size_t)s, nTotal[s]);
+    }
 };
 static_assert(sizeof(ScoreHistory) == ScoreHistory::SIZE, "ScoreHistory is 992 bytes");
 static_assert(ScoreHistory::OFF_TOTALS == 4 * ScoreHistory::SEATS * ScoreHistory::ROUNDS,
@@ -63,11 +64,10 @@ struct TableBaseRecord {
     static constexpr int OFF_KICK_TIME = 56;
     static constexpr int OFF_HISTORY = 88;
     static constexpr int OFF_HISTORY_TOTALS = 1048;
-  uint8_t bytes[SIZE];
+    uint8_t bytes[SIZE];
 };
 static_assert(sizeof(TableBaseRecord) == 1096, "TableBaseRecord is 1096 bytes");
-static_assert(TableBaseRecord::OFF_HISTORY + ScoreHistory::OFF_TOTALS ==
-                  TableBaseRecord::OFF_HISTORY_TOTALS,
+static_assert(TableBaseRecord::OFF_HISTORY + ScoreHistory::OFF_TOTALS == TableBaseRecord::OFF_HISTORY_TOTALS,
               "history totals at 1048");
 static_assert(TableBaseRecord::OFF_HISTORY_TOTALS + 32 + 16 == TableBaseRecord::SIZE,
               "16 zero bytes end the record");
@@ -111,7 +111,7 @@ struct MJResultHeader {
     static constexpr int W_NEXT_BANKER = 137;
     static constexpr int W_LIABLE_USER = 138;
     static constexpr int W_WINNER_COUNT = 139;
-  uint8_t bytes[SIZE];
+    uint8_t bytes[SIZE];
 };
 static_assert(sizeof(MJResultHeader) == 688, "MJResultHeader is 688 bytes");
 static_assert(MJResultHeader::W_ROUND_VALUE * 4 == MJResultHeader::BASE_SIZE,
@@ -154,7 +154,7 @@ struct MJSeatHeader {
     static constexpr int OFF_DRAW_CURSOR = 152;
     static constexpr int OFF_CLAIM_SECONDS = 156;
     static constexpr int OFF_TWO = 160;
-  uint8_t bytes[SIZE];
+    uint8_t bytes[SIZE];
 };
 static_assert(sizeof(MJSeatHeader) == 196, "MJSeatHeader is 196 bytes");
 static_assert(MJSeatHeader::OFF_TWO + 4 + 32 == MJSeatHeader::SIZE, "32 zero bytes end it");
@@ -202,7 +202,7 @@ struct TableSnapshot {
     static constexpr int MELD_LIST_WORDS = 172;  // 168 record words and 4 counts
     static constexpr int MELDS_PER_SEAT = 6;
     static constexpr int TILES_PER_LIST = 36;
-  uint8_t bytes[SIZE];
+    uint8_t bytes[SIZE];
 };
 static_assert(sizeof(TableSnapshot) == 9436, "TableSnapshot is 9436 bytes");
 static_assert(TableSnapshot::W_MELDS + 5 * TableSnapshot::MELD_LIST_WORDS == TableSnapshot::W_DISCARDS,
