@@ -169,25 +169,26 @@ TEST_F(MJTableTest, ResultHeaderGolden) {
     t.m_nWinnerCount = 1;
     std::vector<BYTE> rec(688, 0xcc);
     ASSERT_EQ(t.FillResult(rec.data(), 688), 1);
-    auto at = [&](size_t off) { return MJ_GetWord(rec.data(), off); };
-    EXPECT_EQ(at(8), 4);        // seat count
-    EXPECT_EQ(at(16), 2);       // banker
-    EXPECT_EQ(at(52), 1);       // the banker won
-    EXPECT_EQ(at(436 + 4), 2);  // exposed gangs of seat 1
-    EXPECT_EQ(at(452 + 12), 1);
-    EXPECT_EQ(at(468 + 0), 1);
-    EXPECT_EQ(at(484 + 8), 3);
-    EXPECT_EQ(at(500 + 0), -4);
-    EXPECT_EQ(at(500 + 8), 12);
-    EXPECT_EQ(at(516 + 0), 0);
-    EXPECT_EQ(at(516 + 8), 1);
-    EXPECT_EQ(at(532), 0);
-    EXPECT_EQ(at(536), 2);
-    EXPECT_EQ(at(540), 33);
-    EXPECT_EQ(at(544), 3);
-    EXPECT_EQ(at(548), 2);  // the banker won: the banker stays
-    EXPECT_EQ(at(556), 1);
-    for (size_t off = 560; off < 688; ++off) EXPECT_EQ(rec[off], 0) << off;
+    Golden g(688);
+    g.Put(8, 4);                                                // seat count
+    g.Put(16, 2);                                               // banker
+    for (int s = 0; s < 8; ++s) g.Put(20 + 4 * (size_t)s, -1);  // teams
+    g.Put(52, 1);                                               // the banker won
+    g.Put(420, 0xf);                                            // no participants
+    g.Put(436 + 4, 2);                                          // exposed gangs of seat 1
+    g.Put(452 + 12, 1);
+    g.Put(468 + 0, 1);
+    g.Put(484 + 8, 3);
+    g.Put(500 + 0, -4);
+    g.Put(500 + 8, 12);
+    g.Put(516 + 8, 1);
+    g.Put(532, 0);
+    g.Put(536, 2);
+    g.Put(540, 33);
+    g.Put(544, 3);
+    g.Put(548, 2);  // the banker won: the banker stays
+    g.Put(556, 1);
+    EXPECT_EQ(rec, g.b);
     EXPECT_EQ(t.FillResult(rec.data(), 687), 0);
 }
 
@@ -264,51 +265,49 @@ TEST_F(MJTableTest, SnapshotGolden) {
     TableSnapshot snap;
     ASSERT_EQ(t.FillSnapshot(snap.bytes, sizeof snap.bytes, 1, FALSE), 1);
     auto w = [&](int i) { return MJ_GetWord(snap.bytes, 4 * (size_t)i); };
-    EXPECT_EQ(w(0), 11);
-    EXPECT_EQ(w(2), 4);
-    EXPECT_EQ(w(3), 3);
-    EXPECT_EQ(w(31), 1);
-    EXPECT_EQ(w(40), 6);
-    EXPECT_EQ(w(43), 2);
+    // The whole record as the layout gives it, for the banker's own view.
+    Golden g(9436);
+    const int32_t head[] = {11, 1, 4, 3};
+    for (int i = 0; i < 4; ++i) g.Word(i, head[i]);
+    g.Word(31, 1);                                // banker
+    for (int i = 32; i < 40; ++i) g.Word(i, -1);  // teams
+    g.Word(40, 6);
+    g.Word(43, 2);
+    g.Word(45, -1);  // no active seat
     const int rules[15] = {136, 4, 32, 0, 49, 10, 10, 15, 0x7fffffff, 2, 400, 0, 100, 1, -1};
-    for (int i = 0; i < 15; ++i) EXPECT_EQ(w(84 + i), rules[i]) << i;
-    EXPECT_EQ(w(99), 77);  // the banker's own view
-    EXPECT_EQ(w(100), 0);
-    EXPECT_EQ(w(131 + 64), 9);
-    EXPECT_EQ(w(131 + 65), 20);
-    EXPECT_EQ(w(131 + 66), -1);
-    EXPECT_EQ(w(131 + 128), -1);  // other seats' hands stay hidden
-    EXPECT_EQ(w(643), 1);
-    EXPECT_EQ(w(646), 250);
-    EXPECT_EQ(w(868), 250);
-    EXPECT_EQ(w(869), 8);
-    EXPECT_EQ(w(870), -1);
-    EXPECT_EQ(w(871), 4);
-    EXPECT_EQ(w(873), 4);           // claim seconds
-    EXPECT_EQ(w(875), 0x3fdb309f);  // score mask
-    EXPECT_EQ(w(880), 1);           // banker streak
-    EXPECT_EQ(w(887), 5);
-    EXPECT_EQ(w(893), 17);
-    EXPECT_EQ(w(899), 2);
-    EXPECT_EQ(w(900), -1);
-    EXPECT_EQ(w(902), 1);
-    EXPECT_EQ(w(903 + 16 + 4 * 1 + 2), 3);
-    // Peng list of seat 2: six records kept out of seven.
-    const int peng = 951 + 6 * 7 * 2;
-    EXPECT_EQ(w(peng), 0);
-    EXPECT_EQ(w(peng + 4), 3);
-    EXPECT_EQ(w(peng + 7 * 5), 5);
-    EXPECT_EQ(w(951 + 168 + 2), 6);
-    EXPECT_EQ(w(1123), -1);  // chi list starts empty
-    // Discards of seat 0: 36 kept of 40; flowers of seat 3.
-    EXPECT_EQ(w(1811 + 35), 35);
-    EXPECT_EQ(w(1955), 36);
-    EXPECT_EQ(w(1959 + 36 * 3), 112);
-    EXPECT_EQ(w(1959 + 36 * 3 + 1), -1);
-    EXPECT_EQ(w(2103 + 3), 1);
-    EXPECT_EQ(w(2107 + 30 * 3 + 4), -6);
-    EXPECT_EQ(w(2347 + 3), -6);
-    for (int i = 2355; i < 2359; ++i) EXPECT_EQ(w(i), 0);
+    for (int i = 0; i < 15; ++i) g.Word(84 + i, rules[i]);
+    g.Word(99, 77);  // the banker block
+    for (int i = 131; i < 643; ++i) g.Word(i, -1);
+    g.Word(131 + 64, 9);  // seat 1's hand in wall order
+    g.Word(131 + 65, 20);
+    g.Word(643, 1);
+    g.Word(644 + 2, 250);
+    const int32_t tail[] = {250, 8, -1, 4, 0, 4, 100, 0x3fdb309f, 0, 0, 0, 0, 1, -1, 0, 0, 0};
+    for (int i = 0; i < 17; ++i) g.Word(868 + i, tail[i]);
+    g.Word(885 + 2, 5);  // claim options
+    const int32_t gang[] = {17, -1, -1, 0, 0, 0, 2, -1, 0, 1};
+    for (int i = 0; i < 10; ++i) g.Word(893 + i, gang[i]);
+    g.Word(903 + 16 + 4 * 1 + 2, 3);  // chi claims of seat 1 from seat 2
+    for (int list = 0; list < 5; ++list)
+        for (int r = 0; r < 24; ++r)
+            for (int i = 0; i < 5; ++i) g.Word(951 + 172 * list + 7 * r + i, -1);
+    for (int m = 0; m < 6; ++m) {  // seat 2's pengs: six of seven kept
+        const int rec = 951 + 7 * (6 * 2 + m);
+        for (int i = 0; i < 3; ++i) g.Word(rec + i, m);
+        g.Word(rec + 4, 3);
+    }
+    g.Word(951 + 168 + 2, 6);
+    for (int i = 1811; i < 1955; ++i) g.Word(i, -1);
+    for (int i = 0; i < 36; ++i) g.Word(1811 + i, i);  // 36 of 40 discards
+    g.Word(1955, 36);
+    for (int i = 1959; i < 2103; ++i) g.Word(i, -1);
+    g.Word(1959 + 36 * 3, 112);
+    g.Word(2103 + 3, 1);
+    g.Word(2107 + 30 * 3 + 4, -6);
+    g.Word(2347 + 3, -6);
+    const std::vector<BYTE> got(snap.bytes, snap.bytes + sizeof snap.bytes);
+    for (size_t i = 0; i < got.size(); i += 4)
+        ASSERT_EQ(MJ_GetWord(got.data(), i), MJ_GetWord(g.b.data(), i)) << "word " << i / 4;
 
     // Another viewer: no banker block, and the caller may hide the hand.
     ASSERT_EQ(t.FillSnapshot(snap.bytes, sizeof snap.bytes, 2, FALSE), 1);
