@@ -39,7 +39,7 @@ void MJ_SetTileRuleCallbacks(const MJ_TileRuleCallbacks& cb) {
     g_pfnWildKind.store(cb.pfnWildKind ? cb.pfnWildKind : def.pfnWildKind, std::memory_order_relaxed);
     g_pfnSubstituteKind.store(cb.pfnSubstituteKind ? cb.pfnSubstituteKind : def.pfnSubstituteKind,
                               std::memory_order_relaxed);
-    g_rulesGeneration.fetch_add(1, std::memory_order_relaxed);
+    g_rulesGeneration.fetch_add(1, std::memory_order_release);
 }
 
 MJ_TileRuleCallbacks MJ_GetTileRuleCallbacks() {
@@ -151,7 +151,7 @@ thread_local TileOfKindCache t_tileOfKind = {};
 
 int MJ_FindTileOfKind(int kind, DWORD rule) {
     if (kind < TileOfKindCache::LOW || kind > TileOfKindCache::HIGH) return ScanTileOfKind(kind, rule);
-    const uint32_t gen = g_rulesGeneration.load(std::memory_order_relaxed);
+    const uint32_t gen = g_rulesGeneration.load(std::memory_order_acquire);
     TileOfKindCache::Entry& e = t_tileOfKind.e[kind - TileOfKindCache::LOW];
     if (e.gen != gen || e.rule != rule) {
         e.id = ScanTileOfKind(kind, rule);

@@ -150,6 +150,21 @@ int SubstituteIsSix(int, int, DWORD) {
     return 36;
 }
 
+int ValuePlusOne(int tile, DWORD rule) { return MJ_GetTileValue(tile, rule) + 1; }
+
+TEST(MJTileRuleCallbacks, TileLookupsFollowNewCallbacks) {
+    DefaultRulesGuard guard;
+    // The lookup is cached per thread; new callbacks must not see old answers.
+    EXPECT_EQ(MJ_FindTileOfKind(5, 0), 4);
+    MJ_TileRuleCallbacks cb = MJ_DefaultTileRuleCallbacks();
+    cb.pfnValue = &ValuePlusOne;
+    MJ_SetTileRuleCallbacks(cb);
+    EXPECT_EQ(MJ_FindTileOfKind(5, 0), 3);
+    EXPECT_EQ(MJ_FindTileOfKind(5, 1), 3);
+    MJ_SetTileRuleCallbacks(MJ_DefaultTileRuleCallbacks());
+    EXPECT_EQ(MJ_FindTileOfKind(5, 0), 4);
+}
+
 TEST(MJTileRuleCallbacks, InstalledCallbacksDecideAndLastOneWins) {
     DefaultRulesGuard guard;
     MJ_TileRuleCallbacks first = MJ_DefaultTileRuleCallbacks();
