@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/AllocCounter.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/ObjectModule.h"
 #include "engine/core/PictureFrameBase.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-std::atomic<long> g_allocs{0};
 
 class Frame : public PictureFrameBase {
 public:
@@ -138,19 +138,5 @@ BENCHMARK(BM_RebuildForNewViewSize);
 
 }  // namespace
 
-// The replacement pair below is new/delete itself, so malloc/free are the match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 BENCHMARK_MAIN();

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/AllocCounter.h"
 #include "engine/core/GameCore.h"
 #include "platform/base/Clock.h"
 
 namespace {
 
-std::atomic<long> g_allocs{0};
 
 class RelayModule : public BaseModule {
 public:
@@ -66,19 +66,5 @@ BENCHMARK(BM_RunStep)->Arg(4)->Arg(32)->Arg(256);
 
 }  // namespace
 
-// The replacement pair below is new/delete itself, so malloc/free are the match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 BENCHMARK_MAIN();
