@@ -88,27 +88,212 @@ public:
     void ApplyResult(int32_t* result, int words) override;
     int Negate(int v) override;
 
-    // New operations of the mahjong table (this part of them).
+    // Round set-up and settlement of the mahjong table.
+    int RollDice() override;
+    int ChooseBanker() override;
+    int AfterChooseBanker() override;
+    int SettleWin(int32_t* result, int words, int32_t* units) override;
+    void ScaleByBases(int32_t* result, int words, int32_t* scoreDeltas, int32_t* silverDeltas) override;
+
+    // Claim records as the validations and executions read them (words).
+    enum : int {
+        CR_SEAT = 3,       // the claiming seat
+        CR_OTHER = 4,      // the discarder (own seat for self gangs); a flower's tile
+        CR_TILE = 5,       // the claimed tile
+        CR_OWN = 6,        // own tiles at 6, 7, 8 (-1 unused); a win's way at 6
+        CR_ROBBED = 7,     // a win robbing a gang: the gang kind (1 exposed, 2 added)
+        CR_GANG_KIND = 9,  // 1 exposed, 2 added
+        CR_WORDS = 10,     // the shortest record the table reads
+    };
+
+    // New operations of the mahjong table, in slot order. A name the slot
+    // list gives twice (MakeActive, IsNotSettled, CheckRobbingWins,
+    // IsWallExhausted) is one operation here.
     virtual int FillMJSeatHeader(BYTE* record, int size);
     virtual int FillMeldSection(int32_t* out, int words);
     virtual int MakeAutoDiscard(int32_t* record, int words);
     virtual int MakeBankerTeams();
+    virtual int GetWallStart();
+    virtual int GetFarEnd();
+    virtual int GetWildIndicatorTile();
     virtual int GetDealStartSeat();
     virtual int GetOpeningSeat();
     virtual int PickRandomSeat();
     virtual int GetBankerSeat();
+    virtual int IsNotStatus200();
     virtual int FindNextSeatWithTiles(int seat);
+    virtual int ShuffleWall();
     virtual int BuildWall(const int* tiles, int n);
+    // order holds n entries (the current order); answers 1 when a test wall replaced it.
+    virtual int LoadTestWall(int* order, int n);
+    virtual int LoadTestValue(const char* key, int value);
+    virtual int GetHandSize();
+    virtual int DealWall();
+    virtual int CheckWall();
+    virtual int FindWallIndex(int tile);
     virtual int GetWallTile(int index);
+    virtual int CountSeatTiles(int seat);
+    virtual int SeatHoldsTile(int seat, int tile);
+    virtual int HoldsAll64(int seat, const int* tiles);
+    virtual int HoldsAll(int seat, const int* tiles, int n);
     virtual int ListSeatTiles(int seat, int* out, int n);
     virtual int FirstSeatTile(int seat);
+    virtual int GetTileOwner(int tile);
+    virtual int GetTileState(int tile);
+    virtual int SetTileState(int tile, int state);
+    virtual int SetTileOwner(int tile, int seat);
+    virtual int MoveTileToSeat(int seat, int tile);
+    // tiles: n entries, the discarded tile first, -1 for none.
+    virtual int Discard(int seat, const int* tiles, int n);
+    virtual int UncountTile(int seat, int tile);
+    virtual int CountTile(int seat, int tile);
+    virtual int UncountIndex(int seat, int index);
+    virtual int CountIndex(int seat, int index);
+    virtual int IsWildTile(int tile);
+    // counts: 64 entries.
+    virtual int CountKinds(const int* tiles, int n, int* counts);
+    virtual int CollectByKind(const int* wanted, const int* tiles, int n, int* out);
+    // counts and out: 64 entries.
+    virtual int TilesForKinds(const int* counts, int* out, int seat);
+    virtual int TakeTileOfKind(std::vector<MJWallRecord>& copy, int seat, int kind);
+    virtual int AnyTileOfKind(int kind);
+    virtual int GetKind(int tile);
+    virtual int CountNonZeroKinds(const int* counts);
+    virtual int CountNonZeroShort(const int* counts);
+    virtual int SumKinds(const int* counts);
+    virtual int SumShort(const int* counts);
+    virtual int FirstNonZeroKind(const int* counts);
+    virtual int FirstNonZeroShort(const int* counts);
     virtual int GetSuit(int tile);
     virtual int GetValue(int tile);
+    virtual void EnterClaimPhase();
+    virtual int AdvanceTurn();
+    virtual int TrueSlotMJ1() { return 1; }
+    virtual int TrueSlotMJ2() { return 1; }
+    virtual void EnterTurnPhase();
+    virtual int KeepTurn();
+    virtual void ClearOutcome();
+    // The bid is claim-record words 3, 4, 5 (seat, flag, value).
+    virtual int PlaceBid(const int32_t* record, int words, int* pDone);
+    virtual int FinishBidding();
+    virtual int TrueSlotMJ3() { return 1; }
     virtual int NextBanker(const int32_t* result, int words);
     virtual int UpdateBankerStreak(const int32_t* result, int words);
-    // The win test of the banker's first tile for the seat header; the win
-    // tests of the table answer it (0 until a derived table does).
+    virtual int NextTile(int tile);
+    virtual int CountWildInHand(int seat);
+    virtual int IsFlowerTile(int tile);
+    // hand: count entries; out: 64 entries.
+    virtual int CopyHand(int seat, const int* hand, int count, int ignored, int* out);
+    virtual void AfterPeng(int seat);
+    virtual int MakeActive(int seat);
+    virtual void AfterChi(int seat);
+    virtual void AfterGang(int seat);
+    virtual int ActivateAfterGang(int seat);
+    virtual int IsClaimTimedOut(int seat, DWORD* pElapsed);
+    virtual int IsDiscardTimedOut(int seat);
+    virtual int ClaimWindowClosed(int seat);
+    virtual int Draw(int seat);
+    virtual int BurnFrontTile();
+    virtual int IsOnlyClaimant(int seat, int discarder);
+    virtual int IsNotSettled();
+    virtual int ValidateGangTiles(const int32_t* record, int words);
+    virtual int ValidatePeng(const int32_t* record, int words);
+    virtual int ValidateChi(const int32_t* record, int words);
+    virtual int ValidateExposedGang(const int32_t* record, int words);
+    virtual int ValidateConcealedGang(const int32_t* record, int words);
+    virtual int ValidateAddedGang(const int32_t* record, int words);
+    virtual int ValidateFlower(const int32_t* record, int words);
+    virtual int MustWaitForWin(const int32_t* record, int words);
+    virtual int MustWaitForClaims(const int32_t* record, int words);
+    virtual int MustWaitForRobbers(const int32_t* record, int words);
+    virtual int MustWaitForGangRobbers(const int32_t* record, int words);
+    virtual int ValidateWinClaim(const int32_t* record, int words);
+    virtual int CanRobExposedGang(int robber, int from, int tile);
+    virtual int CanRobAddedGang(int robber, int from, int tile);
+    virtual int CanWinOnDiscard(int seat, int from, int tile);
+    virtual int CanWinSelfDrawn(int seat, int from, int tile);
+    // A seat gives up its claim; the generic table decides nothing here.
+    virtual int PassClaim(int, int) { return 0; }
+    virtual int FalseSlotMJ2() { return 0; }
+    virtual int MarkPendingGang(const int32_t* record, int words);
+    virtual int FalseSlotMJ3() { return 0; }
+    virtual int ExecPeng(const int32_t* record, int words);
+    virtual int ExecChi(const int32_t* record, int words);
+    virtual int ExecExposedGang(const int32_t* record, int words);
+    virtual int ExecConcealedGang(const int32_t* record, int words);
+    virtual int ExecAddedGang(const int32_t* record, int words);
+    virtual int ExecFlower(const int32_t* record, int words);
+    virtual int DrawFromFarEnd(int seat);
+    virtual int FindFlowerInHand(int seat);
+    virtual int ReplaceFlower(int seat, int tile);
+    // Hooks after each execution; the generic table does nothing.
+    virtual int OnPeng(const int32_t*, int) { return 0; }
+    virtual int OnChi(const int32_t*, int) { return 0; }
+    virtual int OnExposedGang(const int32_t*, int) { return 0; }
+    virtual int OnConcealedGang(const int32_t*, int) { return 0; }
+    virtual int OnAddedGang(const int32_t*, int) { return 0; }
+    virtual int OnFlower(const int32_t*, int) { return 0; }
+    virtual int ExecWin(const int32_t* record, int words);
+    virtual int CheckRobbingWins(int claimer, int excluded, int tile);
+    virtual int CheckDiscardWins(int claimer, int discarder, int tile);
+    virtual int CheckSelfDrawnWin(int seat, int from, int tile);
+    virtual int OnWildDiscard(int seat, int tile);
+    virtual int OnPlainDiscard(int seat, int tile);
+    virtual int IsWallExhausted();
+    virtual int FalseSlotMJ4() { return 0; }
+    virtual int GetClaimOptions(int seat, int tile, huDetails* hu, int ways);
+    virtual int CanPeng(int seat, int tile);
+    virtual int CanGang(int seat, int tile, int mode);
+    virtual int CanAddGang(int seat, int tile);
+    virtual int CanChi(int seat, int tile);
+    virtual int CanFlower(int seat, int tile);
+    // The win test of a seat's first tile (the seat header asks it for the banker).
     virtual int CanWinWith(int seat, int tile);
+    virtual int TestWin(int seat, int tile, huDetails* hu, int ways);
+    virtual int TestWinPatterns(int seat, int tile, huDetails* hu, int ways);
+    virtual int FindBestWin(int seat, int tile, huDetails* hu, int ways);
+    virtual int ScoreWin(int seat, int tile, huDetails* hu, int ways);
+    virtual int ScoreItems(int seat, int tile, huDetails* hu, int ways);
+    virtual void SetWinOutcome();
+    virtual int GetWinNoticeCode(int seat);
+    virtual int ComputeWinUnits(int32_t* result, int words, int32_t* units);
+    virtual int FindLiableSeat(int32_t* result, int words, int32_t* units);
+    virtual int AfterWinUnits(int32_t* result, int words, int32_t* units);
+    virtual void ClearPendingGang();
+    virtual void ClearClaims();
+    // out: outWords words (4 + the seats).
+    virtual int ListWinClaims(const int32_t* record, int words, int32_t* out, int outWords);
+    virtual int HasPengOf(int seat, const int* tiles, int n);
+    virtual int RemovePengOf(int seat, const int* tiles, int n);
+    virtual int HasAddedGangWith(int seat, const int* tiles, int n);
+    virtual int SameKind(int a, int b);
+    virtual int IndexOfTile(const int* tiles, int n, int tile);
+    // counts: 5 entries (three suits, honours, bonus tiles).
+    virtual int CountNonZero5(const int* counts);
+    virtual int GetSuitIndex(int kind, int flag);
+    virtual int CountSuitsInHu(int seat, int tile, const huDetails* hu, int ways, int flag, int* counts);
+    virtual int CountSuitsInMelds(int seat, int flag, int* counts);
+    virtual int HasMelds(int seat);
+    virtual int AllMelds258(int seat);
+    virtual DWORD GetMeldFlags(int seat);
+    // Scoring items: each answers its bit (also or-ed into hu) or 0.
+    virtual int ItemHeavenlyHand(int seat, int tile, huDetails* hu, int ways);
+    virtual int ItemEarthlyHand(int seat, int tile, huDetails* hu, int ways);
+    virtual int ItemBanker(int seat, int tile, huDetails* hu, int ways);
+    virtual int ItemAllTriplets(int seat, int tile, huDetails* hu, int ways);
+    virtual int ItemOneSuit(int seat, int tile, huDetails* hu, int ways);
+    virtual int ItemMixedOneSuit(int seat, int tile, huDetails* hu, int ways);
+    virtual int ItemAllHonours(int seat, int tile, huDetails* hu, int ways);
+    virtual int ItemNoWild(int seat, int tile, huDetails* hu, int ways);
+    virtual int ItemWildAtOwnFace(int seat, int tile, huDetails* hu, int ways);
+    virtual int ItemThreeWild(int seat, int tile, huDetails* hu, int ways);
+    virtual int ItemFourWild(int seat, int tile, huDetails* hu, int ways);
+    virtual int ItemReplacementWin(int seat, int tile, huDetails* hu, int ways);
+    virtual int ItemSingleTileLeft(int seat, int tile, huDetails* hu, int ways);
+    virtual int ItemLastTile(int seat, int tile, huDetails* hu, int ways);
+    virtual int ItemWildRun(int seat, int tile, huDetails* hu, int ways);
+    virtual int ItemConcealedHand(int seat, int tile, huDetails* hu, int ways);
+    virtual int ItemSingleMeldedWait(int seat, int tile, huDetails* hu, int ways);
 
 public:
     int m_nDice[4];
