@@ -201,10 +201,6 @@ int CMJTable::MakeAutoDiscard(int32_t* record, int words) {
     return 1;
 }
 
-int CMJTable::CanWinWith(int, int) {
-    return 0;
-}
-
 // ---- the wall registry, as far as the records read it ----
 
 int CMJTable::GetSuit(int tile) {

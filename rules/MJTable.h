@@ -56,10 +56,46 @@ public:
     enum : int { MJ_SEATS = 4, BANKER_BLOCK_WORDS = 32, BID_RECORDS = 32, BID_WORDS = 7 };
     enum : DWORD {
         OPT_WILD = 0x1,
+        OPT_WILD_NEXT = 0x2,
+        OPT_SUBSTITUTE = 0x4,
+        OPT_HAND16 = 0x10,
         OPT_NO_CHI = 0x100,
+        OPT_NO_DISCARD_WIN = 0x200,
+        OPT_ROB_EXPOSED = 0x1000,
+        OPT_ROB_ADDED = 0x2000,
+        OPT_WILD_RUNS = 0x20000,
+        OPT_MULTI_WIN = 0x40000,
+        OPT_LIABILITY = 0x80000,
+        OPT_BID_CLOSES = 0x100000,
+        OPT_LOW_BID = 0x200000,
         OPT_SECOND_DICE = 0x10000000,
         STATUS_MJ_PLAY = 0x101,
+        STATUS_BIDDING = 0x10,
+        STATUS_CHI = 0x20,
+        STATUS_PENG = 0x40,
+        STATUS_GANG = 0x80,
         STATUS_PHASES = 0x20 | 0x40 | 0x80,
+        STATUS_TURN = 0x100,
+        STATUS_200 = 0x200,
+        STATUS_CLAIM = 0x400,
+        STATUS_SETTLED = 0x1000000,
+        STATUS_ROB_EXPOSED = 0x2000000,
+        STATUS_ROB_ADDED = 0x4000000,
+        STATUS_ROB_8000000 = 0x8000000,
+    };
+    // Tile states in the wall records.
+    enum : int {
+        TS_WALL = 0,
+        TS_HAND = 1,
+        TS_DISCARDED = -1,
+        TS_PICKED = -2,
+        TS_PENG_OWN = 10,
+        TS_PENG_CLAIMED = 30,
+        TS_CHI_OWN = 14,
+        TS_CHI_CLAIMED = 34,
+        TS_GANG = 12,
+        TS_GANG_CLAIMED = 32,
+        TS_FLOWER = 16,
     };
 
     CMJTable(int tableNo, int roomParam, int levelScale, int seatCount, DWORD ruleOptions, int spare6,
@@ -354,4 +390,18 @@ public:
 protected:
     // Seats that have the mahjong table's 4-entry arrays.
     int MJSeats() const { return Seats() < MJ_SEATS ? Seats() : MJ_SEATS; }
+    bool IsMJSeat(int seat) const { return seat >= 0 && seat < MJSeats(); }
+    // The record at a wall index, or of a tile id (the first); null when absent.
+    MJWallRecord* WallAt(int index);
+    MJWallRecord* RecordOf(int tile);
+    // Kind index of a record, -1 when it lies outside the count tables.
+    int RecordKind(const MJWallRecord& r) const;
+    // Entries of a kind table the table reads (never past its 64 entries).
+    int KindBound() const;
+    int SmallBound() const;
+    // A claim record's word, -1 when the record is shorter.
+    static int32_t ClaimWord(const int32_t* record, int words, int i) {
+        return record != nullptr && i >= 0 && i < words ? record[i] : -1;
+    }
+    void AddKindCount(int seat, const MJWallRecord& r, int delta);
 };
