@@ -1,0 +1,622 @@
+// The variant's hu types, fans, scores and payments.
+#include <climits>
+#include <cstring>
+
+#include "framework/util/FrameUtil.h"
+#include "net/util/YskUtil.h"
+#include "rules/MyGameTable.h"
+
+namespace {
+
+// Payments are worked in 64 bits and saturated, so that large exponents
+// give the largest payment instead of a wrapped one.
+int64_t SatAdd(int64_t a, int64_t b) {
+    int64_t r;
+    if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
+    return r;
+}
+int64_t SatMul(int64_t a, int64_t b) {
+    int64_t r;
+    if (__builtin_mul_overflow(a, b, &r)) return ((a < 0) != (b < 0)) ? INT64_MIN : INT64_MAX;
+    return r;
+}
+// trunc(x * 2^e).
+int64_t MulPow2(int64_t x, int e) {
+    if (e < 0) return e < -62 ? 0 : x / ((int64_t)1 << -e);
+    if (x == 0) return 0;
+    if (e > 62) return x > 0 ? INT64_MAX : INT64_MIN;
+    return SatMul(x, (int64_t)1 << e);
+}
+int32_t Sat32(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v;
+}
+int64_t Abs64(int64_t v) {
+    return v < 0 ? (v == INT64_MIN ? INT64_MAX : -v) : v;
+}
+
+int TypeOf(const huDetails* hu, int k) {
+    return hu->Word(4 + k);
+}
+void SetTypeOf(huDetails* hu, int k, int v) {
+    hu->SetWord(4 + k, v);
+}
+int UnitsIn(const huDetails* hu) {
+    const int n = hu->GetUnitsCount();
+    return n < 0 ? 0 : n > huDetails::MAX_UNITS ? huDetails::MAX_UNITS : n;
+}
+
+// The product of the record's positive type words (32 from type 0), where
+// "乱一色" halves instead of multiplying.
+int64_t RecordFan(const huDetails* hu, bool skipFired) {
+    int64_t a = 1;
+    for (int k = 0; k < 32; ++k) {
+        const int x = TypeOf(hu, k);
+        if (x <= 0) continue;
+        if (skipFired && (k == MY_HU_DISCARD || k == MY_HU_GANG_FIRED)) continue;
+        a = k == MY_HU_MIXED ? a / 2 : SatMul(a, x);
+    }
+    return a;
+}
+
+}  // namespace
+
+bool CMyGameTable::IsSpecialShape(const huDetails* hu) const {
+    const int t = hu->UnitWord(1, 0);
+    return t == MJ_UNIT_THIRTEEN_APART || t == MJ_UNIT_SEVEN_HONORS || t == MJ_UNIT_ALL_HONORS ||
+           t == MJ_UNIT_ALL_258;
+}
+
+bool CMyGameTable::IsHardWin(int seat, int tile, huDetails* hu, int ways) {
+    return ItemNoWild(seat, tile, hu, ways) || CheckHuKLMN(seat, tile, hu, ways);
+}
+
+// ---- hu types ----
+
+int CMyGameTable::ScoreItems(int seat, int tile, huDetails* hu, int ways) {
+    if (!IsSeat(seat) || hu == nullptr) return 0;
+    int* row = m_nHuValues[seat];
+    std::memset(row, 0, sizeof m_nHuValues[seat]);
+    const DWORD m = m_dwScoreMask;
+    int last = 0;
+    auto mark = [&](int k, int v) {
+        SetTypeOf(hu, k, v);
+        last = v;
+    };
+    auto halve = [&](int k) {
+        if (TypeOf(hu, k) > 0) mark(k, TypeOf(hu, k) / 2);
+    };
+    if ((m & 0x1) && (ways & MJ_WIN_DISCARD)) {
+        hu->OrHuBits(MJ_WIN_DISCARD);
+        mark(MY_HU_DISCARD, 2);
+        if (IsHardWin(seat, tile, hu, ways) && m_nWildMelded[seat] == 0) mark(MY_HU_NO_WILD, 2);
+    } else if ((m & 0x4) && (ways & MJ_WIN_ROB_GANG)) {
+        hu->OrHuBits(MJ_WIN_ROB_GANG);
+        mark(MY_HU_ROB_GANG, 2);
+    } else if ((m & 0x2) && (ways & MJ_WIN_SELF_DRAWN)) {
+        hu->OrHuBits(MJ_WIN_SELF_DRAWN);
+        if (!IsHardWin(seat, tile, hu, ways) || m_nWildMelded[seat] != 0) {
+            mark(MY_HU_SELF_DRAWN, 2);
+        } else {
+            mark(MY_HU_HARD_SELF, 4);
+            if (TypeOf(hu, MY_HU_SELF_DRAWN) != 0) {
+                SetTypeOf(hu, MY_HU_SELF_DRAWN, 0);
+                row[MY_HU_SELF_DRAWN] = 0;
+            }
+        }
+    }
+    if ((m & 0x10000000) && (hu->GetHuBits() & MJ_WIN_SELF_DRAWN) && IsConcealed(seat, tile, hu, ways))
+        mark(MY_HU_CONCEALED, 2);
+    if ((m & 0x10) && (hu->GetHuBits() & MJ_HU_SEVEN_PAIRS)) {
+        int v = 8;
+        for (int i = 0; i < m_nQuadKinds && v < (1 << 29); ++i) v *= 2;
+        m_nQuadKinds = 0;
+        mark(MY_HU_SEVEN_PAIRS, v);
+        if ((m & 0x4000000) && IsMixedSuits(seat, tile, hu, ways)) mark(MY_HU_MIXED, 3);
+        if (TypeOf(hu, MY_HU_CONCEALED) > 0 || row[MY_HU_CONCEALED] > 0) {
+            SetTypeOf(hu, MY_HU_CONCEALED, 0);
+            row[MY_HU_CONCEALED] = 0;
+        }
+    }
+    if ((m & 0x1000) && IsAllTriplets(seat, tile, hu, ways)) {
+        mark(MY_HU_ALL_TRIPLETS, 4);
+        if ((m & 0x4000000) && IsMixedSuits(seat, tile, hu, ways)) mark(MY_HU_MIXED, 3);
+    }
+    if ((m & 0x1000000) && (hu->GetHuBits() & MJ_HU_ALL_258)) {
+        mark(MY_HU_ALL_258, 2);
+        halve(MY_HU_SEVEN_PAIRS);
+        halve(MY_HU_ALL_TRIPLETS);
+    }
+    if ((m & 0x80) && (hu->GetHuBits() & MJ_HU_ALL_HONORS)) {
+        mark(MY_HU_ALL_HONORS, 2);
+        halve(MY_HU_SEVEN_PAIRS);
+        halve(MY_HU_ALL_TRIPLETS);
+    }
+    if ((m & 0x80000) && IsFourWilds(seat, tile, hu, ways)) mark(MY_HU_FOUR_WILDS, 2);
+    if ((m & 0x100000) && ItemReplacementWin(seat, tile, hu, ways)) mark(MY_HU_GANG_DRAW, 2);
+    if ((m & 0x8000000) && IsGangFired(seat, tile, hu, ways)) mark(MY_HU_GANG_FIRED, 2);
+    if ((m & 0x400000) && IsLastTile(seat, tile, hu, ways)) mark(MY_HU_LAST_TILE, 2);
+    if ((m & 0x2000) && ItemOneSuit(seat, tile, hu, ways)) mark(MY_HU_ONE_SUIT, 2);
+    if ((m & 0x20000000) && ItemSingleMeldedWait(seat, tile, hu, ways)) mark(MY_HU_ALL_MELDED, 2);
+    if ((m & 0x2000000) && IsMixedOneSuit(seat, tile, hu, ways)) mark(MY_HU_MIXED_ONE, 1);
+    if ((m & 0x800000) && TypeOf(hu, MY_HU_SEVEN_PAIRS) == 0) {
+        int n = 0;
+        if (CountQuadKinds(seat, tile, hu, ways, &n) && n >= 1) {
+            int v = 2;
+            for (int i = 1; i < n && v < (1 << 29); ++i) v *= 2;
+            mark(MY_HU_FOUR_TILES, v);
+        }
+    }
+    return last;
+}
+
+int CMyGameTable::ComputeHuValue(int seat, int tile, huDetails* hu, int ways) {
+    if (!IsSeat(seat) || hu == nullptr) return 0;
+    int* row = m_nHuValues[seat];
+    for (int i = 0; i < MY_HU_ROW; ++i)
+        if (row[i] < 0) row[i] = 0;
+    const DWORD m = m_dwScoreMask;
+    int64_t p = 1;
+    auto both = [&](int k, int v) {
+        SetTypeOf(hu, k, v);
+        row[k] = v;
+    };
+    if ((m & 0x1) && (ways & MJ_WIN_DISCARD)) {
+        p = 2;
+        both(MY_HU_DISCARD, 2);
+        if (IsHardWin(seat, tile, hu, ways) && m_nWildMelded[seat] == 0) {
+            both(MY_HU_NO_WILD, 2);
+            p = SatMul(p, 2);
+        }
+        if ((m & 0x8000000) && IsGangFired(seat, tile, hu, ways)) {
+            both(MY_HU_GANG_FIRED, 2);
+            p = SatMul(p, 2);
+        }
+    } else if ((m & 0x4) && (ways & MJ_WIN_ROB_GANG)) {
+        p = 2;
+        both(MY_HU_ROB_GANG, 2);
+    } else if ((m & 0x2) && (ways & MJ_WIN_SELF_DRAWN)) {
+        if (!IsHardWin(seat, tile, hu, ways) || m_nWildMelded[seat] != 0) {
+            p = 2;
+            both(MY_HU_SELF_DRAWN, 2);
+        } else {
+            p = 4;
+            both(MY_HU_HARD_SELF, 4);
+        }
+    }
+    if ((m & 0x10000000) && (hu->GetHuBits() & MJ_WIN_SELF_DRAWN) && IsConcealed(seat, tile, hu, ways)) {
+        both(MY_HU_CONCEALED, 2);
+        p = SatMul(p, 2);
+    }
+    if ((m & 0x10) && (hu->GetHuBits() & MJ_HU_SEVEN_PAIRS)) {
+        int v = 8;
+        p = SatMul(p, 8);
+        for (int i = 0; i < m_nQuadKinds; ++i) {
+            p = SatMul(p, 2);
+            if (v < (1 << 29)) v *= 2;
+        }
+        m_nQuadKinds = 0;
+        both(MY_HU_SEVEN_PAIRS, v);
+        if ((m & 0x4000000) && IsMixedSuits(seat, tile, hu, ways)) {
+            both(MY_HU_MIXED, 3);
+            p /= 2;
+        }
+        if (TypeOf(hu, MY_HU_CONCEALED) > 0 || row[MY_HU_CONCEALED] > 0) {
+            p /= 2;
+            both(MY_HU_CONCEALED, 0);
+        }
+    }
+    if ((m & 0x1000) && IsAllTriplets(seat, tile, hu, ways)) {
+        both(MY_HU_ALL_TRIPLETS, 4);
+        p = SatMul(p, 4);
+        if ((m & 0x4000000) && IsMixedSuits(seat, tile, hu, ways)) {
+            both(MY_HU_MIXED, 3);
+            p /= 2;
+        }
+    }
+    auto halveBoth = [&](int k) {
+        if (TypeOf(hu, k) > 0) {
+            p /= 2;
+            both(k, TypeOf(hu, k) / 2);
+        }
+    };
+    if ((m & 0x1000000) && (hu->GetHuBits() & MJ_HU_ALL_258)) {
+        both(MY_HU_ALL_258, 2);
+        p = SatMul(p, 2);
+        halveBoth(MY_HU_SEVEN_PAIRS);
+        halveBoth(MY_HU_ALL_TRIPLETS);
+    }
+    if ((m & 0x80) && (hu->GetHuBits() & MJ_HU_ALL_HONORS)) {
+        both(MY_HU_ALL_HONORS, 2);
+        p = SatMul(p, 2);
+        halveBoth(MY_HU_SEVEN_PAIRS);
+        halveBoth(MY_HU_ALL_TRIPLETS);
+    }
+    struct Step {
+        DWORD bit;
+        int type, value;
+        int (CMyGameTable::*test)(int, int, huDetails*, int);
+    };
+    const Step steps[] = {
+        {0x80000, MY_HU_FOUR_WILDS, 2, &CMyGameTable::IsFourWilds},
+        {0x100000, MY_HU_GANG_DRAW, 2, &CMJTable::ItemReplacementWin},
+        {0x400000, MY_HU_LAST_TILE, 2, &CMyGameTable::IsLastTile},
+        {0x2000, MY_HU_ONE_SUIT, 2, &CMJTable::ItemOneSuit},
+        {0x20000000, MY_HU_ALL_MELDED, 2, &CMJTable::ItemSingleMeldedWait},
+        {0x2000000, MY_HU_MIXED_ONE, 1, &CMyGameTable::IsMixedOneSuit},
+    };
+    for (const Step& s : steps)
+        if ((m & s.bit) && (this->*s.test)(seat, tile, hu, ways)) {
+            both(s.type, s.value);
+            p = SatMul(p, s.value);
+        }
+    if (!(m & 0x800000)) return Sat32(p);
+    if (TypeOf(hu, MY_HU_SEVEN_PAIRS) > 0) {
+        const int v = TypeOf(hu, MY_HU_FOUR_TILES);
+        if (v > 0) p /= v;
+        both(MY_HU_FOUR_TILES, 0);
+        return Sat32(p);
+    }
+    int n = 0;
+    if (CountQuadKinds(seat, tile, hu, ways, &n) && n >= 1) {
+        int v = 2;
+        p = SatMul(p, 2);
+        for (int i = 1; i < n; ++i) {
+            p = SatMul(p, 2);
+            if (v < (1 << 29)) v *= 2;
+        }
+        both(MY_HU_FOUR_TILES, v);
+    }
+    return Sat32(p);
+}
+
+int CMyGameTable::GetHuFan(int seat, huDetails* hu) {
+    if (!IsSeat(seat) || hu == nullptr) return 0;
+    int* b = m_nHuValues[seat];
+    if (b[MY_HU_SELF_DRAWN] > 0 && b[MY_HU_HARD_SELF] > 0) {
+        b[MY_HU_SELF_DRAWN] = 0;
+        SetTypeOf(hu, MY_HU_SELF_DRAWN, 0);
+    }
+    if (b[MY_HU_ALL_HONORS] > 0 || b[MY_HU_ALL_258] > 0) {
+        b[MY_HU_SEVEN_PAIRS] /= 2;
+        b[MY_HU_ALL_TRIPLETS] /= 2;
+    }
+    if (b[MY_HU_SEVEN_PAIRS] > 0 && b[MY_HU_ALL_TRIPLETS] > 0) b[MY_HU_ALL_TRIPLETS] = 0;
+    const int64_t a = RecordFan(hu, false);
+    int64_t c = 1;
+    for (int k = 0; k < MY_HU_ROW; ++k) {
+        const int x = b[k];
+        if (x <= 0) continue;
+        c = k == MY_HU_MIXED ? c / 2 : SatMul(c, x);
+    }
+    return Sat32(a > c ? a : c);
+}
+
+int CMyGameTable::HasScoringType(int, const huDetails* hu) {
+    if (hu == nullptr) return 0;
+    if (RecordFan(hu, false) != 1) return 1;
+    return TypeOf(hu, MY_HU_MIXED) > 0 ? 1 : 0;
+}
+
+int CMyGameTable::GetDecisionFan(const huDetails* hu) {
+    return hu ? Sat32(RecordFan(hu, true)) : 0;
+}
+
+int CMyGameTable::WinScore(int seat, const huDetails* hu) {
+    if (!IsSeat(seat)) return 0;
+    return Sat32(MulPow2(GetDecisionFan(hu), m_nFlowerExp[seat] + GetGangWeight(seat)));
+}
+
+int CMyGameTable::ScoreWin(int seat, int tile, huDetails* hu, int ways) {
+    if (!IsSeat(seat) || hu == nullptr) return NOT_A_WIN;
+    FindBestWin(seat, tile, hu, ways);
+    const int g = GetGangWeight(seat);
+    const int64_t s = MulPow2(GetHuFan(seat, hu), m_nFlowerExp[seat] + g);
+    if (s < m_nMinWinScore || !HasScoringType(seat, hu)) return NOT_A_WIN;
+    return Sat32(s);
+}
+
+// ---- payments ----
+
+int CMyGameTable::SettleWin(int32_t* result, int words, int32_t* scores) {
+    if (scores == nullptr) return 0;
+    const int L = m_nWinFrom, W = m_nFirstWinner, n = m_nWinnerCount;
+    if (m_dwRoundOutcome & OUT_DRAWN) {
+        std::memset(m_nFlowerExp, 0, sizeof m_nFlowerExp);
+        std::memset(m_nWildMelded, 0, sizeof m_nWildMelded);
+        std::memset(m_nGangExp, 0, sizeof m_nGangExp);
+    } else if (n != 0 && IsSeat(W)) {
+        const int64_t f0 = GetHuFan(W, &m_HuDetails[W]);
+        for (int s = 0; s < MJ_SEATS; ++s)
+            m_nGangExp[s] += 2 * (int)m_arrConcealedGang[s].size() + (int)m_arrAddedGang[s].size() +
+                             (int)m_arrExposedGang[s].size();
+        int64_t acc[MJ_SEATS];
+        for (int s = 0; s < MJ_SEATS; ++s) acc[s] = scores[s];
+        if ((m_dwRoundOutcome & OUT_SELF_DRAWN) && !(m_dwRoundOutcome & OUT_TEAM4)) {
+            for (int i = 0; i < MJ_SEATS; ++i) {
+                const int64_t p =
+                    MulPow2(MulPow2(f0, m_nFlowerExp[W] + m_nFlowerExp[i]), m_nGangExp[W] + m_nGangExp[i]);
+                acc[W] = SatAdd(acc[W], p);
+                acc[i] = SatAdd(acc[i], -p);
+            }
+        } else if (IsSeat(L)) {
+            for (int i = 0; i < MJ_SEATS; ++i) {
+                if (m_nWinScore[i] <= 0) continue;
+                const int64_t fan = GetHuFan(i, &m_HuDetails[i]);
+                const int64_t p =
+                    MulPow2(MulPow2(fan, m_nFlowerExp[L] + m_nFlowerExp[i]), m_nGangExp[L] + m_nGangExp[i]);
+                acc[i] = SatAdd(acc[i], p);
+                acc[L] = SatAdd(acc[L], -p);
+            }
+        }
+        for (int s = 0; s < MJ_SEATS; ++s) scores[s] = Sat32(acc[s] / 8);
+    }
+    AfterWinUnits(result, words, scores);
+    // The slot passes no seat: the first winner's row, the one paid on, is cleared.
+    if (IsSeat(W)) std::memset(m_nHuValues[W], 0, sizeof m_nHuValues[W]);
+    CapScores(scores);
+    return 0;
+}
+
+int CMyGameTable::AfterWinUnits(int32_t* result, int words, int32_t*) {
+    for (int s = 0; s < MJ_SEATS; ++s) {
+        int64_t p = 0;
+        for (size_t i = 0; i < m_arrConcealedGang[s].size(); ++i) p = SatAdd(p, SatMul(3, p >= 1 ? p : 4));
+        const size_t others = m_arrAddedGang[s].size() + m_arrExposedGang[s].size();
+        for (size_t i = 0; i < others; ++i) {
+            int64_t q = p / 3;
+            if (q < 1) q = 2;
+            p = SatAdd(p, SatMul(3, q));
+        }
+        if (p > 0) p /= 3;
+        if (result != nullptr && words > MyRoundResult::W_GANG_PAY + s)
+            result[MyRoundResult::W_GANG_PAY + s] = Sat32(p);
+    }
+    return 1;
+}
+
+void CMyGameTable::CapScores(int32_t* scores) {
+    const int L = m_nWinFrom, W = m_nFirstWinner, n = m_nWinnerCount;
+    if (scores == nullptr || (m_dwRoundOutcome & OUT_DRAWN) || n == 0) return;
+    if (m_dwRoundOutcome & OUT_TEAM4) {
+        if (!IsSeat(L)) return;
+        const int64_t q = (int64_t)scores[L] / (-(int64_t)PAY_CAP * n);
+        if ((int64_t)scores[L] / n + PAY_CAP < 0 && q != 0)
+            for (int s = 0; s < MJ_SEATS; ++s) scores[s] = Sat32(scores[s] / q);
+    } else if (m_dwRoundOutcome & OUT_SELF_DRAWN) {
+        if (!IsSeat(W)) return;
+        bool capped = false;
+        for (int i = 0; i < MJ_SEATS; ++i) {
+            if (i == W || Abs64(scores[i]) <= PAY_CAP) continue;
+            scores[i] = -PAY_CAP;
+            scores[W] = 0;
+            capped = true;
+        }
+        if (!capped) return;
+        int64_t sum = scores[W];
+        for (int i = 0; i < MJ_SEATS; ++i)
+            if (i != W) sum = SatAdd(sum, Abs64(scores[i]));
+        scores[W] = Sat32(sum);
+    } else {
+        if (!IsSeat(L) || !IsSeat(W)) return;
+        if (Abs64(scores[L]) > PAY_CAP) {
+            scores[L] = -PAY_CAP;
+            scores[W] = PAY_CAP;
+        }
+    }
+}
+
+// ---- hu-type tests ----
+
+int CMyGameTable::IsConcealed(int seat, int, huDetails* hu, int) {
+    if (!IsSeat(seat)) return 0;
+    if (!m_arrPeng[seat].empty() || !m_arrChi[seat].empty() || !m_arrExposedGang[seat].empty() ||
+        !m_arrAddedGang[seat].empty())
+        return 0;
+    hu->OrHuBits(0x10000000);
+    return 0x10000000;
+}
+
+int CMyGameTable::IsLastTile(int, int, huDetails* hu, int ways) {
+    if (!(ways & MJ_WIN_SELF_DRAWN) || CountWallLeft() >= 4) return 0;
+    hu->OrHuBits(0x400000);
+    return 0x400000;
+}
+
+int CMyGameTable::IsGangFired(int, int, huDetails* hu, int) {
+    if (m_nGangChain == 0) return 0;
+    hu->OrHuBits(0x8000000);
+    return 0x8000000;
+}
+
+int CMyGameTable::IsAllTriplets(int seat, int, huDetails* hu, int) {
+    if (!IsSeat(seat) || (hu->GetHuBits() & MJ_HU_SEVEN_PAIRS) || !m_arrChi[seat].empty()) return 0;
+    int pairs = 0;
+    for (int u = 1; u <= UnitsIn(hu); ++u) {
+        const int t = hu->UnitWord(u, 0);
+        if (t != MJ_UNIT_TRIPLET && t != MJ_UNIT_PAIR && t != MJ_UNIT_FOUR) return 0;
+        if (t == MJ_UNIT_PAIR && ++pairs > 1) return 0;
+    }
+    hu->OrHuBits(0x1000);
+    return 0x1000;
+}
+
+int CMyGameTable::IsFourWilds(int seat, int, huDetails* hu, int) {
+    if (!IsSeat(seat) || !(m_dwRuleOptions & OPT_WILD) || m_nWildTile == -1) return 0;
+    int extra = 0;
+    int n = MJ_CountWildTiles(m_nKindCount[seat], m_nWildTile, m_nWildTile2, m_dwRuleOptions, &extra) + extra;
+    const std::vector<MJMeldRecord>* lists[5] = {m_arrPeng, m_arrChi, m_arrExposedGang, m_arrConcealedGang,
+                                                 m_arrAddedGang};
+    for (const std::vector<MJMeldRecord>* list : lists)
+        for (const MJMeldRecord& r : list[seat])
+            if (IsWildTile(r.nTiles[0])) ++n;
+    if (n != 4) return 0;
+    hu->OrHuBits(0x80000);
+    return 0x80000;
+}
+
+int CMyGameTable::IsMixedOneSuit(int seat, int tile, huDetails* hu, int ways) {
+    if (!IsSeat(seat) || IsSpecialShape(hu)) return 0;
+    int c[5] = {};
+    CountSuitsInHu(seat, tile, hu, ways, 1, c);
+    CountSuitsInMelds(seat, 1, c);
+    int present = 0;
+    for (int i = 0; i < 5; ++i) present += c[i] != 0;
+    const bool suit = c[0] || c[1] || c[2];
+    if (!(c[3] != 0 && present == 2 && suit)) return 0;
+    hu->OrHuBits(0x2000000);
+    return 0x2000000;
+}
+
+int CMyGameTable::IsMixedSuits(int seat, int tile, huDetails* hu, int ways) {
+    if (!IsSeat(seat) || IsSpecialShape(hu)) return 0;
+    int c[5] = {};
+    CountSuitsInHu(seat, tile, hu, ways, 1, c);
+    CountSuitsInMelds(seat, 1, c);
+    if ((c[0] != 0) + (c[1] != 0) + (c[2] != 0) < 2) return 0;
+    hu->OrHuBits(0x4000000);
+    return 0x4000000;
+}
+
+int CMyGameTable::CountQuadKinds(int seat, int, huDetails* hu, int, int* n) {
+    if (!IsSeat(seat) || n == nullptr) return 0;
+    int counts[MJ_KIND_SLOTS];
+    std::memcpy(counts, m_nKindCount[seat], sizeof counts);
+    const std::vector<MJMeldRecord>* lists[2] = {m_arrPeng, m_arrChi};
+    for (const std::vector<MJMeldRecord>* list : lists)
+        for (const MJMeldRecord& r : list[seat])
+            for (int i = 0; i < 4; ++i) {
+                const int k = r.nTiles[i] >= 0 ? GetKind(r.nTiles[i]) : 0;
+                if (MJ_IsValidKindIndex(k)) counts[k] += 1;
+            }
+    for (int k = 1; k <= MJ_MAX_KIND; ++k)
+        if (counts[k] == 4 && !MJ_CallWildKind(k, m_nWildTile, m_nWildTile2, m_dwRuleOptions)) *n += 1;
+    if (*n < 1) return 0;
+    hu->OrHuBits(0x800000);
+    return 0x800000;
+}
+
+int CMyGameTable::CountSuitsInHu(int, int, const huDetails* hu, int, int flag, int* counts) {
+    if (counts == nullptr) return 0;
+    for (int i = 0; i < 5; ++i) counts[i] = 0;
+    if (hu == nullptr) return 0;
+    for (int u = 1; u <= UnitsIn(hu); ++u)
+        for (int w = 1; w <= 4; ++w) {
+            const int k = hu->UnitWord(u, w);
+            if (k <= 0 || MJ_CallWildKind(k, m_nWildTile, m_nWildTile2, m_dwRuleOptions)) continue;
+            const int c = GetSuitIndex(k, flag);
+            if (c >= 0 && c < 5) counts[c] += 1;
+        }
+    return CountNonZero5(counts);
+}
+
+int CMyGameTable::CountSuitsInMelds(int seat, int flag, int* counts) {
+    if (!IsSeat(seat) || counts == nullptr) return 0;
+    const std::vector<MJMeldRecord>* lists[5] = {m_arrPeng, m_arrChi, m_arrExposedGang, m_arrConcealedGang,
+                                                 m_arrAddedGang};
+    for (const std::vector<MJMeldRecord>* list : lists)
+        for (const MJMeldRecord& r : list[seat]) {
+            const int t = r.nTiles[0];
+            const int k = t >= 0 ? GetKind(t) : 0;
+            if (k <= 0 || IsWildTile(t)) continue;
+            const int c = GetSuitIndex(k, flag);
+            if (c >= 0 && c < 5) counts[c] += 1;
+        }
+    return CountNonZero5(counts);
+}
+
+int CMyGameTable::AllMelds258(int seat) {
+    if (!IsSeat(seat) || !HasMelds(seat)) return 0;
+    const std::vector<MJMeldRecord>* lists[5] = {m_arrPeng, m_arrChi, m_arrExposedGang, m_arrConcealedGang,
+                                                 m_arrAddedGang};
+    for (const std::vector<MJMeldRecord>* list : lists)
+        for (const MJMeldRecord& r : list[seat])
+            for (int i = 0; i < 4; ++i) {
+                const int t = r.nTiles[i];
+                if (t < 0 || IsWildTile(t)) continue;
+                if (!MJ_IsKind258(GetKind(t))) return 0;
+            }
+    return 1;
+}
+
+// The generic items these hu types replace.
+int CMyGameTable::ItemAllTriplets(int seat, int tile, huDetails* hu, int ways) {
+    return IsAllTriplets(seat, tile, hu, ways);
+}
+int CMyGameTable::ItemWildAtOwnFace(int seat, int tile, huDetails* hu, int ways) {
+    return CheckHuKLMN(seat, tile, hu, ways);
+}
+int CMyGameTable::ItemFourWild(int seat, int tile, huDetails* hu, int ways) {
+    return IsFourWilds(seat, tile, hu, ways);
+}
+int CMyGameTable::ItemLastTile(int seat, int tile, huDetails* hu, int ways) {
+    return IsLastTile(seat, tile, hu, ways);
+}
+int CMyGameTable::ItemConcealedHand(int seat, int tile, huDetails* hu, int ways) {
+    return IsConcealed(seat, tile, hu, ways);
+}
+
+// ---- the hard win with wild tiles at their own face ----
+
+int MJ_MyCanJokerReverseUnit(const HuUnit& unit, int w1, int w2, DWORD rule) {
+    int k[4];
+    for (int i = 0; i < 4; ++i) {
+        const int32_t v = unit.aryIndexes[i];
+        k[i] = v < 0 ? (int)(0u - (uint32_t)v) : v;
+    }
+    switch (unit.nType) {
+        case MJ_UNIT_PAIR:
+            return k[0] == k[1] ? 1 : 0;
+        case MJ_UNIT_TRIPLET:
+            return k[0] == k[1] && k[1] == k[2] ? 1 : 0;
+        case MJ_UNIT_FOUR:
+            return k[0] == k[1] && k[1] == k[2] && k[2] == k[3] ? 1 : 0;
+        case MJ_UNIT_RUN: {
+            int counts[MJ_KIND_SLOTS] = {};
+            for (int i = 0; i < 3; ++i) {
+                if (k[i] < 0 || k[i] > 63) {
+                    WriteLog("KLMN MJ_MyCanJokerReverseUnit  unit.aryIndexes 0 = %d,1 = %d ,2 = %d", k[0], k[1],
+                             k[2]);
+                    continue;
+                }
+                counts[k[i]] += 1;
+            }
+            if (k[0] < 0 || k[0] > 61) return 0;
+            return MJ_CanFormRun(counts, k[0], w1, w2, rule) ? 1 : 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+int CMyGameTable::CheckHuKLMN(int seat, int tile, huDetails* hu, int ways) {
+    if (!IsSeat(seat) || hu == nullptr) return 0;
+    const int u = hu->GetUnitsCount();
+    if (u < 0 || u > 7) {
+        WriteLog("Hu_KLMN = %d", u);
+        return 0;
+    }
+    if (!(m_dwRuleOptions & OPT_WILD) || m_nWildTile == -1) return 0;
+    if (ItemNoWild(seat, tile, hu, ways)) return 0;
+    int counts[MJ_KIND_SLOTS];
+    CopyCountsForWin(seat, tile, ways, counts);
+    const int t = hu->UnitWord(1, 0);
+    if (t == MJ_UNIT_THIRTEEN_APART || t == MJ_UNIT_SEVEN_HONORS || t == MJ_UNIT_ALL_HONORS ||
+        t == MJ_UNIT_ALL_258) {
+        const DWORD shape = t == MJ_UNIT_ALL_258 ? MJ_HU_ALL_258 : (DWORD)t;
+        huDetails scratch;
+        scratch.Clear();
+        int ignored = 0, wc2 = 0, tk = 0;
+        if (!MJ_CheckShapeOwnFace(counts, tile, m_nWildTile, m_nWildTile2, &ignored, &wc2, &tk, m_dwRuleOptions,
+                                  m_dwScoreMask, &scratch, shape))
+            return 0;
+    } else {
+        for (int n = 1; n <= u; ++n) {
+            const HuUnit unit = MJ_GetHuUnit(hu, n);
+            bool wild = false;
+            for (int i = 0; i < 4; ++i) wild = wild || unit.aryIndexes[i] < 0;
+            if (wild && !MJ_MyCanJokerReverseUnit(unit, m_nWildTile, m_nWildTile2, m_dwRuleOptions)) return 0;
+        }
+    }
+    hu->OrHuBits(0x20000);
+    return 0x20000;
+}

@@ -1,0 +1,309 @@
+// The variant's win tests: the five winning hands, the best reading of a
+// hand, and the depth-first search over kind counts with wild tiles.
+#include <cstring>
+
+#include "framework/util/FrameUtil.h"
+#include "net/util/YskUtil.h"
+#include "rules/MyGameTable.h"
+
+namespace {
+void ClearTypeWords(huDetails* hu) {
+    for (int w = 4; w <= 22; ++w) hu->SetWord(w, 0);
+}
+
+// Honour groups in the order the search tries them: the full groups, then
+// those with one wild tile standing for the missing honour.
+struct HonorGroup {
+    int a, b, c;  // c = 0: a wild tile instead
+    int kind, wildPos, gap;
+};
+const HonorGroup kHonorGroups[] = {
+    {31, 32, 33, 31, 0, 0}, {31, 32, 34, 31, 0, 2}, {32, 33, 34, 32, 0, 0}, {31, 33, 34, 31, 0, 1},
+    {35, 36, 37, 35, 0, 0}, {31, 32, 0, 31, 2, 0},  {31, 33, 0, 31, 1, 0},  {31, 34, 0, 31, 2, 1},
+    {32, 33, 0, 32, 2, 0},  {32, 34, 0, 32, 1, 0},  {33, 34, 0, 33, 0, 0},  {35, 36, 0, 35, 2, 0},
+    {35, 37, 0, 35, 1, 0},  {36, 37, 0, 36, 0, 0},
+};
+}  // namespace
+
+void CMyGameTable::CopyCountsForWin(int seat, int tile, int ways, int* out) {
+    std::memcpy(out, m_nKindCount[seat], sizeof(int) * MJ_KIND_SLOTS);
+    if (ways & MJ_WIN_SELF_DRAWN) {
+        const int k = GetKind(tile);
+        if (MJ_IsValidKindIndex(k) && out[k] > 0) out[k] -= 1;
+    }
+}
+
+int CMyGameTable::GetGangWeight(int seat) {
+    if (!IsSeat(seat)) return 0;
+    return 2 * (int)m_arrConcealedGang[seat].size() + (int)m_arrExposedGang[seat].size() +
+           (int)m_arrAddedGang[seat].size();
+}
+
+int CMyGameTable::CountWallLeft() {
+    int n = 0;
+    for (const MJWallRecord& r : m_arrWall) n += r.nState == TS_WALL;
+    return n;
+}
+
+int CMyGameTable::IsFlowerHeld(int seat) {
+    if (!IsSeat(seat)) return 0;
+    if (MJ_CountAt(m_nKindCount[seat], GetKind(RED_DRAGON_TILE)) > 0) return 1;
+    return m_nPiziTile >= 0 && MJ_CountAt(m_nKindCount[seat], PiziKind()) > 0 ? 1 : 0;
+}
+
+int CMyGameTable::CountQuadKindsInHand(const int* counts, int tile, int hard) {
+    int copy[MJ_KIND_SLOTS];
+    std::memcpy(copy, counts, sizeof copy);
+    const int tk = tile >= 0 ? GetKind(tile) : 0;
+    if (MJ_IsValidKindIndex(tk)) copy[tk] += 1;
+    const int wild = m_nWildTile >= 0 ? GetKind(m_nWildTile) : 0;
+    int n = 0;
+    for (int k = 1; k <= MJ_MAX_KIND; ++k)
+        if (copy[k] == 4 && (hard || k != wild)) ++n;
+    m_nQuadKinds = n;
+    return n;
+}
+
+int CMyGameTable::CountHandSuits(int seat, int, const huDetails* hu, int) {
+    if (!IsSeat(seat) || hu == nullptr || IsSpecialShape(hu)) return 0;
+    int c[5] = {};
+    const int units = hu->GetUnitsCount() < 0 ? 0 : hu->GetUnitsCount() > 8 ? 8 : hu->GetUnitsCount();
+    for (int u = 1; u <= units; ++u)
+        for (int w = 1; w <= 4; ++w) {
+            const int k = hu->UnitWord(u, w);
+            if (k <= 0 || MJ_CallWildKind(k, m_nWildTile, m_nWildTile2, m_dwRuleOptions)) continue;
+            const int cls = GetSuitIndex(k, 1);
+            if (cls >= 0 && cls < 5) c[cls] += 1;
+        }
+    CountSuitsInMelds(seat, 1, c);
+    return (c[0] != 0) + (c[1] != 0) + (c[2] != 0);
+}
+
+int CMyGameTable::TestSevenPairsWild(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask,
+                                     huDetails* hu, int ways) {
+    if (!MJ_CheckBasicWin(counts, tile, w1, w2, rule, huMask, hu, (DWORD)ways | MJ_HU_SEVEN_PAIRS)) return 0;
+    hu->OrHuBits(MJ_HU_SEVEN_PAIRS);
+    return MJ_CLAIM_HU;
+}
+
+int CMyGameTable::TestWin(int seat, int tile, huDetails* hu, int ways) {
+    return TestWinPatterns(seat, tile, hu, ways);
+}
+
+int CMyGameTable::TestWinPatterns(int seat, int tile, huDetails* hu, int ways) {
+    if (!IsSeat(seat) || hu == nullptr) return 0;
+    int counts[MJ_KIND_SLOTS];
+    CopyCountsForWin(seat, tile, ways, counts);
+    const DWORD meld = GetMeldFlags(seat);
+    const int w1 = m_nWildTile, w2 = m_nWildTile2;
+    const DWORD rule = m_dwRuleOptions, mask = m_dwScoreMask;
+    auto accepted = [&]() {
+        ScoreItems(seat, tile, hu, ways);
+        return WinScore(seat, hu) >= m_nMinWinScore;
+    };
+    hu->Clear();
+    if (MJ_CheckAllHonors(counts, tile, w1, w2, rule, mask, hu, (DWORD)ways, meld) && accepted())
+        return MJ_CLAIM_HU;
+    hu->Clear();
+    if (TestSevenPairsWild(counts, tile, w1, w2, rule, mask, hu, ways)) {
+        const int hard = IsHardWin(seat, tile, hu, ways) ? 1 : 0;
+        m_nQuadKinds = CountQuadKindsInHand(counts, tile, hard);
+        if (accepted()) return MJ_CLAIM_HU;
+    }
+    if (hu->GetUnitsCount() > 7 || hu->GetUnitsCount() < 0) WriteLog("huDetails.nUnitsCount");
+    hu->Clear();
+    if (MJ_CheckAll258(counts, tile, w1, w2, rule, mask, hu, (DWORD)ways, meld) && accepted())
+        return MJ_CLAIM_HU;
+    hu->Clear();
+    if (TestWinShapes(counts, tile, w1, w2, rule, mask, hu, ways, seat) &&
+        IsAllTriplets(seat, tile, hu, ways) && accepted())
+        return MJ_CLAIM_HU;
+    hu->Clear();
+    if (TestWinShapes(counts, tile, w1, w2, rule, mask, hu, ways, seat) &&
+        CountHandSuits(seat, tile, hu, ways) == 1 && accepted())
+        return MJ_CLAIM_HU;
+    return 0;
+}
+
+int CMyGameTable::FindBestWin(int seat, int tile, huDetails* hu, int ways) {
+    if (!IsSeat(seat) || hu == nullptr) return 0;
+    int counts[MJ_KIND_SLOTS];
+    CopyCountsForWin(seat, tile, ways, counts);
+    const DWORD meld = GetMeldFlags(seat);
+    const int w1 = m_nWildTile, w2 = m_nWildTile2;
+    const DWORD rule = m_dwRuleOptions, mask = m_dwScoreMask;
+    hu->SetWord(0, ways & 7);
+    int best = 0, hard = 0;
+    huDetails scratch, bestRec;
+    bool found = false;
+    auto consider = [&](bool firstTry) {
+        MJ_MergeHuHeader(&scratch, hu);
+        const int v = ComputeHuValue(seat, tile, &scratch, ways);
+        if (firstTry ? v > 0 : v > best) {
+            best = v;
+            bestRec = scratch;
+            found = true;
+        }
+    };
+    scratch.Clear();
+    if (MJ_CheckAllHonors(counts, tile, w1, w2, rule, mask, &scratch, (DWORD)ways, meld)) consider(true);
+    scratch.Clear();
+    if (MJ_CheckSevenPairs(counts, tile, w1, w2, rule, mask, &scratch, (DWORD)ways)) {
+        hard = IsHardWin(seat, tile, &scratch, ways) ? 1 : 0;
+        CountQuadKindsInHand(counts, tile, hard);
+        consider(false);
+    }
+    scratch.Clear();
+    if (MJ_CheckAll258(counts, tile, w1, w2, rule, mask, &scratch, (DWORD)ways, meld)) consider(false);
+    scratch.Clear();
+    if (TestWinShapes(counts, tile, w1, w2, rule, mask, &scratch, ways, seat)) consider(false);
+    if (!found) return 0;
+    CountQuadKindsInHand(counts, tile, hard);
+    *hu = bestRec;
+    ComputeHuValue(seat, tile, hu, ways);
+    return best;
+}
+
+int CMyGameTable::TestWinShapes(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD, huDetails* hu,
+                                int ways, int seat) {
+    if ((rule & MY_OPT_NO_DISCARD_WIN) && (ways & MJ_WIN_DISCARD)) return 0;
+    if ((rule & MY_OPT_NO_ROB_WIN) && (ways & MJ_WIN_ROB_GANG)) return 0;
+    if (!IsSeat(seat) || hu == nullptr) return 0;
+    int copy[MJ_KIND_SLOTS];
+    std::memcpy(copy, counts, sizeof copy);
+    int k1 = 0, k2 = 0;
+    MJ_GetWildKinds(w1, w2, rule, &k1, &k2);
+    // The pools are counted with the winning tile in the hand: a drawn wild
+    // tile is one more wild tile, not a tile that disappears.
+    int tk = 0, pool2 = 0;
+    const int pool1 = MJ_PrepareWinCounts(copy, tile, w1, w2, &tk, rule, 0, &pool2);
+    if (IsFlowerHeld(seat)) return 0;
+    int sum = 0;
+    for (int k = 1; k <= MJ_MAX_KIND; ++k) sum += copy[k];
+    // Every reading is triplets and runs around one pair: with any other
+    // number of tiles the search would find nothing, and end the same way.
+    if ((sum + pool1 + pool2) % 3 != 2) {
+        ClearTypeWords(hu);
+        return 0;
+    }
+    huDetails scratch;
+    scratch.Clear();
+    int bestScore = 0, depth = 0;
+    return SearchWin(copy, pool1, pool2, k1, k2, 0, rule, 0, hu, &bestScore, 0, seat, tile, &scratch, ways,
+                     m_nSearchLimit, &depth);
+}
+
+int CMyGameTable::SearchWin(int* counts, int pool1, int pool2, int k1, int k2, int, DWORD rule, int,
+                            huDetails* best, int* bestScore, int pairFound, int seat, int tile, huDetails* rec,
+                            int ways, int stop, int* depth) {
+    if (*depth > SEARCH_DEPTH_LIMIT) return 0;
+    *depth += 1;
+    auto recurse = [&](huDetails* r, int p1, int p2, int pair) {
+        return SearchWin(counts, p1, p2, k1, k2, 0, rule, 0, best, bestScore, pair, seat, tile, r, ways, stop,
+                         depth);
+    };
+    auto fail = [&]() {
+        if (*depth == 1) {
+            ClearTypeWords(best);
+            return *bestScore;
+        }
+        *depth -= 1;
+        return 0;
+    };
+    int k = 0;
+    for (int i = 1; i <= MJ_MAX_KIND && k == 0; ++i)
+        if (counts[i] > 0) k = i;
+    const int wilds = pool1 + pool2;
+    if (k == 0) {
+        if (wilds > 0 || !pairFound) {
+            if (wilds >= 3) {
+                int p1 = pool1, p2 = pool2, s1, s2;
+                MJ_TakeWilds(&s1, &s2, &p1, &p2, 3, k1, k2);
+                huDetails next = *rec;
+                MJ_AddWildUnit(&next, MJ_UNIT_TRIPLET, s1 - p1, s2 - p2, k1, k2);
+                if (recurse(&next, p1, p2, pairFound) == MJ_CLAIM_HU) return MJ_CLAIM_HU;
+            }
+            if (!pairFound && wilds >= 2) {
+                int p1 = pool1, p2 = pool2, s1, s2;
+                MJ_TakeWilds(&s1, &s2, &p1, &p2, 2, k1, k2);
+                huDetails next = *rec;
+                MJ_AddWildUnit(&next, MJ_UNIT_PAIR, s1 - p1, s2 - p2, k1, k2);
+                if (recurse(&next, p1, p2, 1) == MJ_CLAIM_HU) return MJ_CLAIM_HU;
+            }
+            return fail();
+        }
+        // A complete reading.
+        ScoreItems(seat, tile, rec, ways);
+        const int s = WinScore(seat, rec);
+        if (s > *bestScore) {
+            *bestScore = s;
+            *best = *rec;
+        }
+        ClearTypeWords(rec);
+        if (s >= stop) return MJ_CLAIM_HU;
+        return fail();
+    }
+
+    // a. A wild tile at its own face.
+    if (pool1 > 0 && MJ_IsValidKindIndex(k1)) {
+        counts[k1] += 1;
+        huDetails next = *rec;
+        const int r = recurse(&next, pool1 - 1, pool2, pairFound);
+        counts[k1] -= 1;
+        if (r == MJ_CLAIM_HU) return MJ_CLAIM_HU;
+    }
+    if (pool2 > 0 && MJ_IsValidKindIndex(k2)) {
+        counts[k2] += 1;
+        huDetails next = *rec;
+        const int r = recurse(&next, pool1, pool2 - 1, pairFound);
+        counts[k2] -= 1;
+        if (r == MJ_CLAIM_HU) return MJ_CLAIM_HU;
+    }
+    // b-h. Units from the lowest kind held.
+    auto unit = [&](int type, int kind, int a, int na, int b, int c, int nWild, int wildPos, int gap,
+                    int pair) {
+        counts[a] -= na;
+        if (b) counts[b] -= 1;
+        if (c) counts[c] -= 1;
+        int p1 = pool1, p2 = pool2, s1 = pool1, s2 = pool2;
+        if (nWild) MJ_TakeWilds(&s1, &s2, &p1, &p2, nWild, k1, k2);
+        huDetails next = *rec;
+        MJ_AddMeldRecord(&next, type, kind, s1 - p1, s2 - p2, k1, k2, wildPos, gap);
+        const int r = recurse(&next, p1, p2, pair);
+        if (c) counts[c] += 1;
+        if (b) counts[b] += 1;
+        counts[a] += na;
+        return r;
+    };
+    const int n = counts[k];
+    if (n >= 3 && unit(MJ_UNIT_TRIPLET, k, k, 3, 0, 0, 0, 0, 0, pairFound) == MJ_CLAIM_HU) return MJ_CLAIM_HU;
+    if (n >= 2 && wilds >= 1 && unit(MJ_UNIT_TRIPLET, k, k, 2, 0, 0, 1, 0, 0, pairFound) == MJ_CLAIM_HU)
+        return MJ_CLAIM_HU;
+    if (wilds >= 2 && unit(MJ_UNIT_TRIPLET, k, k, 1, 0, 0, 2, 0, 0, pairFound) == MJ_CLAIM_HU) return MJ_CLAIM_HU;
+    if (!pairFound) {
+        if (n >= 2 && unit(MJ_UNIT_PAIR, k, k, 2, 0, 0, 0, 0, 0, 1) == MJ_CLAIM_HU) return MJ_CLAIM_HU;
+        if (wilds >= 1 && unit(MJ_UNIT_PAIR, k, k, 1, 0, 0, 1, 0, 0, 1) == MJ_CLAIM_HU) return MJ_CLAIM_HU;
+    }
+    auto held = [&](int kind) { return MJ_IsValidKindIndex(kind) && counts[kind] > 0; };
+    if (k < 30) {
+        const int v = k % 10;
+        if (v >= 1 && v <= 7 && held(k + 1) && held(k + 2) &&
+            unit(MJ_UNIT_RUN, k, k, 1, k + 1, k + 2, 0, 0, 0, pairFound) == MJ_CLAIM_HU)
+            return MJ_CLAIM_HU;
+        if (v != 9 && held(k + 1) && wilds >= 1 &&
+            unit(MJ_UNIT_RUN, k, k, 1, k + 1, 0, 1, 2, 0, pairFound) == MJ_CLAIM_HU)
+            return MJ_CLAIM_HU;
+        if (v >= 1 && v <= 7 && held(k + 2) && wilds >= 1 &&
+            unit(MJ_UNIT_RUN, k, k, 1, k + 2, 0, 1, 1, 0, pairFound) == MJ_CLAIM_HU)
+            return MJ_CLAIM_HU;
+    } else if (rule & MY_OPT_HONOR_RUNS) {
+        for (const HonorGroup& g : kHonorGroups) {
+            if (!held(g.a) || !held(g.b)) continue;
+            if (g.c ? !held(g.c) : wilds < 1) continue;
+            if (unit(MJ_UNIT_RUN, g.kind, g.a, 1, g.b, g.c, g.c ? 0 : 1, g.wildPos, g.gap, pairFound) ==
+                MJ_CLAIM_HU)
+                return MJ_CLAIM_HU;
+        }
+    }
+    return fail();
+}
