@@ -1,4 +1,5 @@
 #include <cstring>
+#include <vector>
 
 #include "rules/MJHuDetails.h"
 
@@ -164,6 +165,202 @@ int MJ_AddRawUnit(huDetails* record, int type, int word1, int word2, int word3, 
 
 namespace {
 
+// Whether the search below succeeds depends only on whether the real tiles
+// split into units and how many wild tiles those units take. No unit
+// crosses a suit or leaves the honours, so a hand is four blocks (three
+// suits, the honours), and for every count vector of a block (0..4 of each
+// kind) a table holds the wild-tile numbers w = 0..7 with which the block
+// splits completely: bit w of the low byte without a pair, of the high byte
+// with exactly one pair. Combining the blocks answers exactly whether a
+// branch can still succeed, so the search enters only branches that do and
+// a hand that cannot win costs one look-up. The first success, and so every
+// unit written, stays what the exhaustive search finds.
+constexpr int kGuideWilds = 7;
+constexpr int kSuitStates = 1953125;  // 5^9
+constexpr int kHonorStates = 78125;   // 5^7
+constexpr int kPow5[9] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625};
+
+struct BlockMasks {
+    uint32_t n, p;  // wild numbers without a pair, with the pair
+};
+
+inline BlockMasks Unpack(uint16_t e) {
+    return {(uint32_t)e & 0xffu, (uint32_t)e >> 8};
+}
+
+// The wild numbers a + b for a in x and b in y (up to kGuideWilds).
+inline uint32_t SumSet(uint32_t x, uint32_t y) {
+    uint32_t r = 0;
+    while (x) {
+        r |= y << __builtin_ctz(x);
+        x &= x - 1;
+    }
+    return r & 0xffu;
+}
+
+inline BlockMasks Combine(BlockMasks a, BlockMasks b) {
+    return {SumSet(a.n, b.n), SumSet(a.n, b.p) | SumSet(a.p, b.n)};
+}
+
+// Fills the entry of a block state from the states left after each unit
+// that holds its lowest kind (every unit of the search that can hold it).
+struct EntryBuilder {
+    const uint16_t* t;
+    int idx;
+    uint32_t n = 0, p = 0;
+    void From(int taken, int wilds, bool pair) {
+        const BlockMasks e = Unpack(t[idx - taken]);
+        if (pair) {
+            p |= e.n << wilds;
+        } else {
+            n |= e.n << wilds;
+            p |= e.p << wilds;
+        }
+    }
+    // Fours, triplets and pairs of the lowest kind, with wild tiles in them.
+    void SameKind(int weight, int held) {
+        if (held >= 4) From(4 * weight, 0, false);
+        if (held >= 3) From(3 * weight, 0, false);
+        if (held >= 2) From(2 * weight, 1, false), From(2 * weight, 0, true);
+        From(weight, 2, false);
+        From(weight, 1, true);
+    }
+    uint16_t Entry() const { return (uint16_t)((n & 0xffu) | ((p & 0xffu) << 8)); }
+};
+
+struct GuideTables {
+    std::vector<uint16_t> suit, honor[2];  // honour runs off, on
+
+    GuideTables()
+        : suit(kSuitStates), honor{std::vector<uint16_t>(kHonorStates), std::vector<uint16_t>(kHonorStates)} {
+        BuildSuit();
+        BuildHonor(honor[0].data(), false);
+        BuildHonor(honor[1].data(), true);
+    }
+
+    // States in rising index order: every state a unit leaves is smaller.
+    void BuildSuit() {
+        uint16_t* t = suit.data();
+        t[0] = 1;
+        int d[9] = {};
+        for (int idx = 1; idx < kSuitStates; ++idx) {
+            for (int j = 0; ++d[j] == 5; ++j) d[j] = 0;
+            int v = 0;  // value - 1 of the lowest kind
+            while (d[v] == 0) ++v;
+            EntryBuilder e{t, idx};
+            e.SameKind(kPow5[v], d[v]);
+            if (v <= 6 && d[v + 1] && d[v + 2]) e.From(kPow5[v] + kPow5[v + 1] + kPow5[v + 2], 0, false);
+            if (v <= 7 && d[v + 1]) e.From(kPow5[v] + kPow5[v + 1], 1, false);
+            if (v <= 6 && d[v + 2]) e.From(kPow5[v] + kPow5[v + 2], 1, false);
+            t[idx] = e.Entry();
+        }
+    }
+
+    void BuildHonor(uint16_t* t, bool runs) {
+        // Kinds 31..37 as digits 0..6; the honour runs by their lowest kind.
+        static const int8_t kRuns3[][3] = {{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}, {4, 5, 6}};
+        static const int8_t kRuns2[][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3},
+                                           {2, 3}, {4, 5}, {4, 6}, {5, 6}};
+        t[0] = 1;
+        int d[7] = {};
+        for (int idx = 1; idx < kHonorStates; ++idx) {
+            for (int j = 0; ++d[j] == 5; ++j) d[j] = 0;
+            int v = 0;
+            while (d[v] == 0) ++v;
+            EntryBuilder e{t, idx};
+            e.SameKind(kPow5[v], d[v]);
+            if (runs) {
+                for (const auto& r : kRuns3)
+                    if (r[0] == v && d[r[1]] && d[r[2]])
+                        e.From(kPow5[r[0]] + kPow5[r[1]] + kPow5[r[2]], 0, false);
+                for (const auto& r : kRuns2)
+                    if (r[0] == v && d[r[1]]) e.From(kPow5[r[0]] + kPow5[r[1]], 1, false);
+            }
+            t[idx] = e.Entry();
+        }
+    }
+};
+
+const GuideTables& Tables() {
+    static const GuideTables tables;
+    return tables;
+}
+
+// Block (0..2 suits, 3 honours) and digit weight of each kind; -1 for kinds
+// the tables do not cover.
+struct KindPlaces {
+    int8_t block[MJ_KIND_SLOTS];
+    int weight[MJ_KIND_SLOTS];
+    constexpr KindPlaces() : block(), weight() {
+        for (int k = 0; k < MJ_KIND_SLOTS; ++k) {
+            block[k] = -1;
+            if (k >= 1 && k <= 29 && k % 10 != 0) {
+                block[k] = (int8_t)(k / 10);
+                weight[k] = kPow5[k % 10 - 1];
+            } else if (k >= 31 && k <= 37) {
+                block[k] = 3;
+                weight[k] = kPow5[k - 31];
+            }
+        }
+    }
+};
+constexpr KindPlaces kPlaces;
+
+// Which block wild numbers leave a rest the search can finish with wild
+// tiles alone: triplets of them, and one pair of them while no pair is taken.
+struct Accepts {
+    uint32_t n[kGuideWilds + 1][2], p[kGuideWilds + 1][2];
+    constexpr Accepts() : n(), p() {
+        for (int w = 0; w <= kGuideWilds; ++w)
+            for (int pt = 0; pt < 2; ++pt)
+                for (int t = 0; t <= w; ++t) {
+                    const int rest = (w - t) % 3;
+                    if (rest == 0 || (rest == 2 && !pt)) n[w][pt] |= 1u << t;
+                    if (rest == 0 && !pt) p[w][pt] |= 1u << t;
+                }
+    }
+};
+constexpr Accepts kAccepts;
+
+struct Guide {
+    const uint16_t* table[4];
+    int idx[4] = {};
+    BlockMasks above[4];  // what the blocks after each block can take together
+
+    // False (no guide) for hands the tables do not cover: counts outside
+    // 0..4, tiles of other kinds, or more wild tiles than the tables hold.
+    bool Init(const int* counts, int wilds, DWORD rule, int* sum) {
+        *sum = 0;
+        bool covered = wilds <= kGuideWilds;
+        for (int k = 1; k <= MJ_MAX_KIND; ++k) {
+            const int c = counts[k];
+            *sum += c;
+            if (c == 0) continue;
+            const int b = kPlaces.block[k];
+            if (b < 0 || c < 0 || c > 4) {
+                covered = false;
+                continue;
+            }
+            idx[b] += c * kPlaces.weight[k];
+        }
+        if (!covered) return false;
+        const GuideTables& t = Tables();
+        table[0] = table[1] = table[2] = t.suit.data();
+        table[3] = t.honor[(rule & MJ_RULE_HONOR_RUNS) ? 1 : 0].data();
+        above[3] = {1, 0};
+        for (int b = 3; b > 0; --b) above[b - 1] = Combine(Unpack(table[b][idx[b]]), above[b]);
+        return true;
+    }
+
+    void Move(int kind, int n) { idx[kPlaces.block[kind]] += n * kPlaces.weight[kind]; }
+
+    // Can the hand be finished, with blocks before `block` empty?
+    bool Feasible(int block, int pt, int wilds) const {
+        const BlockMasks m = Combine(Unpack(table[block][idx[block]]), above[block]);
+        return (m.n & kAccepts.n[wilds][pt]) || (m.p & kAccepts.p[wilds][pt]);
+    }
+};
+
 struct HonorRun {
     int a, b, c;  // kinds taken (c = 0: one wild tile instead)
     int kind, wildPos, gap;
@@ -183,11 +380,13 @@ struct Search {
     int k1, k2;
     DWORD rule;
     huDetails* record;
-    int sum;  // real tiles left over kinds 1..63
+    int sum;       // real tiles left over kinds 1..63
+    Guide* guide;  // null: every branch is searched to its end
 
     void Move(int kind, int n) {
         counts[kind] += n;
         sum += n;
+        if (guide) guide->Move(kind, n);
     }
 
     // One branch: n tiles of kind a, one of b and of c (when non-zero) and
@@ -201,7 +400,8 @@ struct Search {
         int s1 = *wc1, s2 = *wc2;
         if (wilds) MJ_TakeWilds(&s1, &s2, wc1, wc2, wilds, k1, k2);
         const int u1 = s1 - *wc1, u2 = s2 - *wc2;
-        const bool ok = Run(from, nextPt);
+        const bool ok = (!guide || guide->Feasible(kPlaces.block[from], nextPt, MJ_TotalWilds(*wc1, *wc2))) &&
+                        Run(from, nextPt);
         if (ok) {
             MJ_AddMeldRecord(record, type, kind, u1, u2, k1, k2, wildPos, gap);
         } else {
@@ -273,18 +473,20 @@ bool Search::Run(int from, int pt) {
     return false;
 }
 
-int SumKinds(const int* counts) {
-    int s = 0;
-    for (int k = 1; k <= MJ_MAX_KIND; ++k) s += counts[k];
-    return s;
-}
-
 }  // namespace
 
 int MJ_DecomposeHand(int* counts, int* wc1, int* wc2, int k1, int k2, int, DWORD rule, DWORD,
                      huDetails* record, int pairTaken) {
-    Search s{counts, wc1, wc2, k1, k2, rule, record, SumKinds(counts)};
-    return s.Run(1, pairTaken ? 1 : 0) ? MJ_CLAIM_HU : 0;
+    const int pt = pairTaken ? 1 : 0;
+    const int wilds = MJ_TotalWilds(*wc1, *wc2);
+    Guide guide;
+    int sum = 0;
+    const bool guided = guide.Init(counts, wilds, rule, &sum);
+    // A failed search leaves everything as it was, so an answer known to be
+    // no needs no search.
+    if (guided && !guide.Feasible(0, pt, wilds)) return 0;
+    Search s{counts, wc1, wc2, k1, k2, rule, record, sum, guided ? &guide : nullptr};
+    return s.Run(1, pt) ? MJ_CLAIM_HU : 0;
 }
 
 // ---- special shapes ----

@@ -285,9 +285,24 @@ int MJ_CheckOpenWaitDrawnWild(const int* counts, int tile, int w1, int w2, DWORD
 
 // ---- the six wait testers ----
 
-int MJ_CheckPairWait(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask, huDetails* record,
-                     DWORD flags) {
-    if (!MJ_CheckBasicWin(counts, tile, w1, w2, rule, huMask, record, flags)) return 0;
+namespace {
+
+// Every wait tester starts with the basic win test on its own arguments.
+// The pattern run has made that test already and passes the record it wrote
+// as `basic`: a basic test that succeeds clears the record and writes it
+// whole, so copying that record is the same as running the test again.
+bool BasicFirst(const huDetails* basic, const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask,
+                huDetails* record, DWORD flags) {
+    if (basic) {
+        *record = *basic;
+        return true;
+    }
+    return MJ_CheckBasicWin(counts, tile, w1, w2, rule, huMask, record, flags) != 0;
+}
+
+int PairWaitImpl(const huDetails* basic, const int* counts, int tile, int w1, int w2, DWORD rule,
+                 DWORD huMask, huDetails* record, DWORD flags) {
+    if (!BasicFirst(basic, counts, tile, w1, w2, rule, huMask, record, flags)) return 0;
     Wait t(counts, tile, w1, w2, rule, huMask, record, flags);
     const int tk = t.tk;
     if (!t.WildOn()) {
@@ -321,9 +336,9 @@ int MJ_CheckPairWait(const int* counts, int tile, int w1, int w2, DWORD rule, DW
     return Finish(record, MJ_WAIT_PAIR);
 }
 
-int MJ_CheckWildEyeWin(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask,
-                       huDetails* record, DWORD flags) {
-    if (!MJ_CheckPairWait(counts, tile, w1, w2, rule, huMask, record, flags)) return 0;
+// The wild eye's own test, once the pair wait has succeeded.
+int WildEyeRest(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask, huDetails* record,
+                DWORD flags) {
     if (!(rule & MJ_RULE_WILD) || (flags & kFromOtherSeat)) return 0;
     Wait t(counts, tile, w1, w2, rule, huMask, record, flags);
     t.Prepare();
@@ -333,9 +348,9 @@ int MJ_CheckWildEyeWin(const int* counts, int tile, int w1, int w2, DWORD rule, 
     return Finish(record, MJ_WAIT_WILD_EYE);
 }
 
-int MJ_CheckTripletWait(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask,
-                        huDetails* record, DWORD flags) {
-    if (!MJ_CheckBasicWin(counts, tile, w1, w2, rule, huMask, record, flags)) return 0;
+int TripletWaitImpl(const huDetails* basic, const int* counts, int tile, int w1, int w2, DWORD rule,
+                    DWORD huMask, huDetails* record, DWORD flags) {
+    if (!BasicFirst(basic, counts, tile, w1, w2, rule, huMask, record, flags)) return 0;
     Wait t(counts, tile, w1, w2, rule, huMask, record, flags);
     const int tk = t.tk;
     if (!t.WildOn()) {
@@ -375,9 +390,9 @@ int MJ_CheckTripletWait(const int* counts, int tile, int w1, int w2, DWORD rule,
     return Finish(record, MJ_WAIT_TRIPLET);
 }
 
-int MJ_CheckClosedWait(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask,
-                       huDetails* record, DWORD flags) {
-    if (!MJ_CheckBasicWin(counts, tile, w1, w2, rule, huMask, record, flags)) return 0;
+int ClosedWaitImpl(const huDetails* basic, const int* counts, int tile, int w1, int w2, DWORD rule,
+                   DWORD huMask, huDetails* record, DWORD flags) {
+    if (!BasicFirst(basic, counts, tile, w1, w2, rule, huMask, record, flags)) return 0;
     Wait t(counts, tile, w1, w2, rule, huMask, record, flags);
     auto excluded = [&]() { return t.v == 1 || t.v == 9 || t.Honor(t.tk) || t.Flower(t.tk); };
     if (!t.WildOn()) {
@@ -420,9 +435,9 @@ int MJ_CheckClosedWait(const int* counts, int tile, int w1, int w2, DWORD rule, 
     return Finish(record, MJ_WAIT_CLOSED);
 }
 
-int MJ_CheckEdgeWait(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask, huDetails* record,
-                     DWORD flags) {
-    if (!MJ_CheckBasicWin(counts, tile, w1, w2, rule, huMask, record, flags)) return 0;
+int EdgeWaitImpl(const huDetails* basic, const int* counts, int tile, int w1, int w2, DWORD rule,
+                 DWORD huMask, huDetails* record, DWORD flags) {
+    if (!BasicFirst(basic, counts, tile, w1, w2, rule, huMask, record, flags)) return 0;
     Wait t(counts, tile, w1, w2, rule, huMask, record, flags);
     auto excluded = [&]() { return t.Honor(t.tk) || t.Flower(t.tk); };
     // Low edge: the run tk-2..tk; high edge: tk..tk+2. test as in TryTake.
@@ -458,8 +473,6 @@ int MJ_CheckEdgeWait(const int* counts, int tile, int w1, int w2, DWORD rule, DW
     return Finish(record, MJ_WAIT_EDGE);
 }
 
-namespace {
-
 // The two plain attempts of the open wait on a suited tile.
 bool OpenSuited(Wait& t, int test) {
     const int tk = t.tk;
@@ -493,11 +506,9 @@ int CountMarks(const int* marks, int first, int last) {
     return n;
 }
 
-}  // namespace
-
-int MJ_CheckOpenWait(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask, huDetails* record,
-                     DWORD flags) {
-    if (!MJ_CheckBasicWin(counts, tile, w1, w2, rule, huMask, record, flags)) return 0;
+int OpenWaitImpl(const huDetails* basic, const int* counts, int tile, int w1, int w2, DWORD rule,
+                 DWORD huMask, huDetails* record, DWORD flags) {
+    if (!BasicFirst(basic, counts, tile, w1, w2, rule, huMask, record, flags)) return 0;
     Wait t(counts, tile, w1, w2, rule, huMask, record, flags);
     const bool wildOn = t.WildOn();
     const bool tileWild = wildOn && t.TileWild();
@@ -557,6 +568,39 @@ int MJ_CheckOpenWait(const int* counts, int tile, int w1, int w2, DWORD rule, DW
     return Finish(record, MJ_WAIT_OPEN);
 }
 
+}  // namespace
+
+int MJ_CheckPairWait(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask, huDetails* record,
+                     DWORD flags) {
+    return PairWaitImpl(nullptr, counts, tile, w1, w2, rule, huMask, record, flags);
+}
+
+int MJ_CheckTripletWait(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask,
+                        huDetails* record, DWORD flags) {
+    return TripletWaitImpl(nullptr, counts, tile, w1, w2, rule, huMask, record, flags);
+}
+
+int MJ_CheckClosedWait(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask,
+                       huDetails* record, DWORD flags) {
+    return ClosedWaitImpl(nullptr, counts, tile, w1, w2, rule, huMask, record, flags);
+}
+
+int MJ_CheckEdgeWait(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask, huDetails* record,
+                     DWORD flags) {
+    return EdgeWaitImpl(nullptr, counts, tile, w1, w2, rule, huMask, record, flags);
+}
+
+int MJ_CheckOpenWait(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask, huDetails* record,
+                     DWORD flags) {
+    return OpenWaitImpl(nullptr, counts, tile, w1, w2, rule, huMask, record, flags);
+}
+
+int MJ_CheckWildEyeWin(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask,
+                       huDetails* record, DWORD flags) {
+    if (!PairWaitImpl(nullptr, counts, tile, w1, w2, rule, huMask, record, flags)) return 0;
+    return WildEyeRest(counts, tile, w1, w2, rule, huMask, record, flags);
+}
+
 // ---- special shapes ----
 
 namespace {
@@ -597,19 +641,34 @@ int MJ_CheckAll258(const int* counts, int tile, int w1, int w2, DWORD rule, DWOR
 
 int MJ_CheckWinPatterns(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask,
                         huDetails* record, DWORD flags, DWORD meldClass) {
-    typedef int (*Tester)(const int*, int, int, int, DWORD, DWORD, huDetails*, DWORD);
-    static const Tester kTesters[] = {
-        &MJ_CheckWildEyeWin, &MJ_CheckPairWait,      &MJ_CheckTripletWait,
-        &MJ_CheckClosedWait, &MJ_CheckEdgeWait,      &MJ_CheckOpenWait,
-        &MJ_CheckSevenPairs, &MJ_CheckThirteenApart, &MJ_CheckSevenHonors,
-    };
     // Every tester starts with the basic win test, with these flags or with
     // one shape forced; a hand that fails it fails them all, and leaves the
-    // record as each of them would.
+    // record as each of them would. The wait testers get its record instead
+    // of running it again.
     const DWORD forced =
         MJ_HU_SEVEN_PAIRS | MJ_HU_THIRTEEN_APART | MJ_HU_SEVEN_HONORS | MJ_HU_ALL_HONORS | MJ_HU_ALL_258;
-    if (!(flags & forced) && !MJ_CheckBasicWin(counts, tile, w1, w2, rule, huMask, record, flags)) return 0;
-    for (Tester test : kTesters)
+    const huDetails* known = nullptr;
+    huDetails basic;
+    if (!(flags & forced)) {
+        if (!MJ_CheckBasicWin(counts, tile, w1, w2, rule, huMask, record, flags)) return 0;
+        basic = *record;
+        known = &basic;
+    }
+    // The wild eye starts with the whole pair wait, which runs again next
+    // when the eye fails: its answer and record are kept for that run.
+    if (PairWaitImpl(known, counts, tile, w1, w2, rule, huMask, record, flags)) {
+        const huDetails pair = *record;
+        if (WildEyeRest(counts, tile, w1, w2, rule, huMask, record, flags)) return MJ_CLAIM_HU;
+        *record = pair;
+        return MJ_CLAIM_HU;
+    }
+    typedef int (*WaitFn)(const huDetails*, const int*, int, int, int, DWORD, DWORD, huDetails*, DWORD);
+    static const WaitFn kWaits[] = {&TripletWaitImpl, &ClosedWaitImpl, &EdgeWaitImpl, &OpenWaitImpl};
+    for (WaitFn test : kWaits)
+        if (test(known, counts, tile, w1, w2, rule, huMask, record, flags)) return MJ_CLAIM_HU;
+    typedef int (*Shape)(const int*, int, int, int, DWORD, DWORD, huDetails*, DWORD);
+    static const Shape kShapes[] = {&MJ_CheckSevenPairs, &MJ_CheckThirteenApart, &MJ_CheckSevenHonors};
+    for (Shape test : kShapes)
         if (test(counts, tile, w1, w2, rule, huMask, record, flags)) return MJ_CLAIM_HU;
     if (MJ_CheckAllHonors(counts, tile, w1, w2, rule, huMask, record, flags, meldClass)) return MJ_CLAIM_HU;
     if (MJ_CheckAll258(counts, tile, w1, w2, rule, huMask, record, flags, meldClass)) return MJ_CLAIM_HU;
