@@ -1,6 +1,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "rules/MJHuDetails.h"
 
 void huDetails::Clear() {
@@ -160,6 +164,49 @@ int MJ_AddRawUnit(huDetails* record, int type, int word1, int word2, int word3, 
     record->SetUnitWord(unit, 4, word4);
     return 1;
 }
+
+// ---- hand views ----
+
+namespace {
+
+// Bit k set for every kind 1..63 with a count other than 0.
+uint64_t KindsHeld(const int* counts) {
+    uint64_t zero = 0;
+#if defined(__SSE2__)
+    const __m128i none = _mm_setzero_si128();
+    for (int k = 0; k < MJ_KIND_SLOTS; k += 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + k));
+        zero |= (uint64_t)_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(c, none))) << k;
+    }
+#else
+    for (int k = 0; k < MJ_KIND_SLOTS; ++k) zero |= (uint64_t)(counts[k] == 0) << k;
+#endif
+    return ~zero & ~(uint64_t)1;
+}
+
+// What the shapes and the search read of a hand, gathered from the kinds
+// held only: a hand holds a few of the 63 kinds, and every shape check
+// starts here.
+struct HandView {
+    int held[MJ_MAX_KIND];  // rising
+    int nHeld = 0;
+    int sum = 0;
+    int odd = 0;  // kinds held once or three times
+    int maxCount = 0;
+
+    explicit HandView(const int* counts) {
+        for (uint64_t bits = KindsHeld(counts); bits; bits &= bits - 1) {
+            const int k = __builtin_ctzll(bits);
+            const int c = counts[k];
+            held[nHeld++] = k;
+            sum += c;
+            odd += (c == 1) | (c == 3);
+            maxCount = c > maxCount ? c : maxCount;
+        }
+    }
+};
+
+}  // namespace
 
 // ---- decomposition ----
 
@@ -329,21 +376,15 @@ struct Guide {
 
     // False (no guide) for hands the tables do not cover: counts outside
     // 0..4, tiles of other kinds, or more wild tiles than the tables hold.
-    bool Init(const int* counts, int wilds, DWORD rule, int* sum) {
-        *sum = 0;
-        bool covered = wilds <= kGuideWilds;
-        for (int k = 1; k <= MJ_MAX_KIND; ++k) {
+    bool Init(const HandView& v, const int* counts, int wilds, DWORD rule) {
+        if (wilds > kGuideWilds) return false;
+        for (int i = 0; i < v.nHeld; ++i) {
+            const int k = v.held[i];
             const int c = counts[k];
-            *sum += c;
-            if (c == 0) continue;
             const int b = kPlaces.block[k];
-            if (b < 0 || c < 0 || c > 4) {
-                covered = false;
-                continue;
-            }
+            if (b < 0 || c < 0 || c > 4) return false;
             idx[b] += c * kPlaces.weight[k];
         }
-        if (!covered) return false;
         const GuideTables& t = Tables();
         table[0] = table[1] = table[2] = t.suit.data();
         table[3] = t.honor[(rule & MJ_RULE_HONOR_RUNS) ? 1 : 0].data();
@@ -473,46 +514,30 @@ bool Search::Run(int from, int pt) {
     return false;
 }
 
+// The search on a hand whose view is v.
+int Decompose(const HandView& v, int* counts, int* wc1, int* wc2, int k1, int k2, DWORD rule,
+              huDetails* record, int pairTaken) {
+    const int pt = pairTaken ? 1 : 0;
+    const int wilds = MJ_TotalWilds(*wc1, *wc2);
+    Guide guide;
+    const bool guided = guide.Init(v, counts, wilds, rule);
+    // A failed search leaves everything as it was, so an answer known to be
+    // no needs no search.
+    if (guided && !guide.Feasible(0, pt, wilds)) return 0;
+    Search s{counts, wc1, wc2, k1, k2, rule, record, v.sum, guided ? &guide : nullptr};
+    return s.Run(1, pt) ? MJ_CLAIM_HU : 0;
+}
+
 }  // namespace
 
 int MJ_DecomposeHand(int* counts, int* wc1, int* wc2, int k1, int k2, int, DWORD rule, DWORD,
                      huDetails* record, int pairTaken) {
-    const int pt = pairTaken ? 1 : 0;
-    const int wilds = MJ_TotalWilds(*wc1, *wc2);
-    Guide guide;
-    int sum = 0;
-    const bool guided = guide.Init(counts, wilds, rule, &sum);
-    // A failed search leaves everything as it was, so an answer known to be
-    // no needs no search.
-    if (guided && !guide.Feasible(0, pt, wilds)) return 0;
-    Search s{counts, wc1, wc2, k1, k2, rule, record, sum, guided ? &guide : nullptr};
-    return s.Run(1, pt) ? MJ_CLAIM_HU : 0;
+    return Decompose(HandView(counts), counts, wc1, wc2, k1, k2, rule, record, pairTaken);
 }
 
 // ---- special shapes ----
 
 namespace {
-
-// What the whole-hand shapes read of a hand, gathered in one pass over the
-// 63 kinds so that each shape only visits the kinds held.
-struct HandView {
-    int held[MJ_MAX_KIND];
-    int nHeld = 0;
-    int sum = 0;
-    int odd = 0;  // kinds held once or three times
-    int maxCount = 0;
-
-    explicit HandView(const int* counts) {
-        for (int k = 1; k <= MJ_MAX_KIND; ++k) {
-            const int c = counts[k];
-            held[nHeld] = k;
-            nHeld += c != 0;
-            sum += c;
-            odd += (c == 1) | (c == 3);
-            maxCount = c > maxCount ? c : maxCount;
-        }
-    }
-};
 
 // The honour callback of the whole-hand shapes is given the wild kinds'
 // first tiles; they are looked up only when a callback is actually made.
@@ -671,7 +696,7 @@ int MJ_TryAllHonors(const int* counts, int wc1, int wc2, int k1, int k2, int, DW
     return TryWithSubstitute(&AllHonors, counts, HandView(counts), wc1, wc2, k1, k2, rule, huMask, record);
 }
 
-int MJ_CheckHandShape(const int* counts, int wc1, int wc2, int w1, int w2, int tileKind, DWORD rule,
+int MJ_CheckHandShape(const int* counts, int wc1, int wc2, int w1, int w2, int /*tileKind*/, DWORD rule,
                       DWORD huMask, huDetails* record, DWORD flags) {
     const HandView v(counts);
     // A hand that holds a flower never wins.
@@ -702,7 +727,7 @@ int MJ_CheckHandShape(const int* counts, int wc1, int wc2, int w1, int w2, int t
         return MJ_CLAIM_HU;
     int copy[MJ_KIND_SLOTS];
     std::memcpy(copy, counts, sizeof copy);
-    return MJ_DecomposeHand(copy, &wc1, &wc2, k1, k2, tileKind, rule, huMask, record, 0);
+    return Decompose(v, copy, &wc1, &wc2, k1, k2, rule, record, 0);
 }
 
 // ---- queries on a finished record ----
