@@ -17,7 +17,7 @@ using mjtest::Tile;
 
 // Wall positions follow tile ids, so a tile's record is at its id.
 class MyTableTest : public ::testing::Test {
-protected:
+public:
     mjtest::DefaultRulesGuard rules;
     CScopedFakeClock clock;
     CMyGameTable t;
