@@ -1,0 +1,373 @@
+// The variant's claims: priorities, the options a discard opens, claim
+// validation, waiting claims, passes, chi around the pizi, and which seat
+// wins when two could on one discard.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "rules/tests/MyTableFixture.h"
+
+namespace {
+
+using mytest::MyTableTest;
+using mytest::Tile;
+
+constexpr int W = 34;  // wild kind; pizi 33
+
+class MyClaimsTest : public MyTableTest {
+protected:
+    void SetUp() override {
+        MyTableTest::SetUp();
+        Indicator(Tile(33, 3));
+        t.m_nBanker = 0;
+    }
+    // A hand that wins with nothing (a short hand of 2-5-8 tiles would).
+    void Junk(int seat) { GiveKinds(seat, {2, 5, 12, 15, 22, 25, 31, 32, 36, 37, 3, 16, 29}); }
+    int DiscardOf(int seat, int id) {
+        const int tiles[1] = {id};
+        return t.Discard(seat, tiles, 1);
+    }
+};
+
+TEST_F(MyClaimsTest, Priorities) {
+    GiveKinds(3, {7, 7});
+    const struct {
+        int seat, discarder, options;
+        DWORD rule;
+        int priority;
+    } cases[] = {
+        {3, 0, 8, 3, 398},  {2, 0, 8, 3, 397},      {1, 0, 8, 3, 396}, {1, 0, 8, 3 | 0x40000, 400},
+        {3, 0, 2, 3, 298},  {1, 0, 2 | 1, 3, 296},  {2, 0, 1, 3, 197}, {3, 0, 1, 3, 200},  // holds two: flat
+        {3, 0, 4, 3, 98},   {3, 0, 64, 3, 0},       {2, 0, 0, 3, 0},   {0, 0, 8, 3, 399},
+        {0, 1, 8 | 2, 3, 398}, {2, 1, 8, 3, 396},
+    };
+    for (const auto& c : cases) {
+        t.m_dwRuleOptions = c.rule;
+        EXPECT_EQ(t.ClaimPriority(c.seat, c.discarder, Tile(7, 3), c.options), c.priority)
+            << c.seat << " from " << c.discarder << " options " << c.options;
+    }
+}
+
+TEST_F(MyClaimsTest, OptionsADiscardOpens) {
+    // Seat 3 is next after seat 0: it may chi; seat 1 holds the same tiles but may not.
+    GiveKinds(3, {5, 6, 8, 31});
+    GiveKinds(1, {5, 6, 21, 22});
+    GiveKinds(2, {7, W, 12, 14});  // one of the kind and a wild tile
+    t.m_nGangChain = 3;
+    ASSERT_EQ(DiscardOf(0, Tile(7, 3)), 0) << "seat 0 does not hold the tile";
+    EXPECT_TRUE(t.m_arrDiscards[0].empty());
+    Give(0, {Tile(7, 3)});
+    ASSERT_EQ(DiscardOf(0, Tile(7, 3)), 1);
+    EXPECT_EQ(t.m_dwClaimOptions[3], 4u);
+    EXPECT_EQ(t.m_dwClaimOptions[1], 0u);
+    EXPECT_EQ(t.m_dwClaimOptions[2], 64u);
+    EXPECT_EQ(t.m_bAnswered[1], 1) << "nothing to claim counts as answered";
+    EXPECT_EQ(t.m_bAnswered[0], 1);
+    EXPECT_EQ(t.m_bAnswered[3], 0);
+    EXPECT_EQ(t.m_nGangChain, 0);
+    EXPECT_EQ(t.m_arrWall[(size_t)Tile(7, 3)].nState, -1);
+    EXPECT_EQ(t.m_nKindCount[0][7], 0);
+    EXPECT_EQ(t.m_arrDiscards[0].back(), Tile(7, 3));
+    EXPECT_EQ(t.m_dwClaimFlags[3] & 0x20, 0x20u);
+    EXPECT_EQ(t.m_nFlowerExp[0], 0);
+}
+
+TEST_F(MyClaimsTest, FlowerDiscardsOpenNoClaim) {
+    const struct {
+        int kind, exp;
+    } cases[] = {{W, 2}, {35, 1}, {33, 1}};
+    for (const auto& c : cases) {
+        NewWall();
+        Indicator(Tile(33, 3));
+        GiveKinds(1, {c.kind, c.kind});
+        GiveKinds(0, {c.kind});
+        const int id = Tile(c.kind, 2);
+        ASSERT_EQ(t.GetTileOwner(id), 0);
+        t.m_nGangChain = 1;
+        ASSERT_EQ(DiscardOf(0, id), 1);
+        EXPECT_EQ(t.m_nFlowerExp[0], c.exp) << c.kind;
+        for (int s = 1; s < 4; ++s) EXPECT_EQ(t.m_dwClaimOptions[s], 0u) << c.kind;
+    }
+}
+
+TEST_F(MyClaimsTest, EndOfTheWallLeavesOnlyHuThenNothing) {
+    // Seat 3 can peng the seven and win with it (all triplets).
+    for (int left : {5, 4, 3}) {
+        NewWall();
+        Indicator(Tile(33, 3));
+        GiveKinds(3, {1, 1, 1, 13, 13, 13, 24, 24, 24, 7, 7, 27, 27});
+        Give(0, {Tile(7, 3)});
+        LeaveInWall(left);
+        ASSERT_EQ(DiscardOf(0, Tile(7, 3)), 1);
+        const DWORD expected = left >= 5 ? (1 | 8) : left == 4 ? 8 : 0;
+        EXPECT_EQ(t.m_dwClaimOptions[3], expected) << left << " left";
+    }
+}
+
+TEST_F(MyClaimsTest, GangChainSurvivesAHuOnlyDiscard) {
+    GiveKinds(3, {1, 1, 1, 13, 13, 13, 24, 24, 24, 7, 27, 27, 27});
+    Give(0, {Tile(7, 3)});
+    t.m_nGangChain = 2;
+    ASSERT_EQ(DiscardOf(0, Tile(7, 3)), 1);
+    EXPECT_EQ(t.m_dwClaimOptions[3], 8u);
+    EXPECT_EQ(t.m_nGangChain, 2);
+}
+
+TEST_F(MyClaimsTest, AwaySeatsGetNothing) {
+    GiveKinds(2, {7, 7});
+    t.m_dwSeatState[2] = 0x8;
+    Give(0, {Tile(7, 3)});
+    ASSERT_EQ(DiscardOf(0, Tile(7, 3)), 1);
+    EXPECT_EQ(t.m_dwClaimOptions[2], 0u);
+    EXPECT_EQ(t.m_bAnswered[2], 1);
+    EXPECT_EQ(t.IsOnlyClaimant(2, 0), 0);
+}
+
+TEST_F(MyClaimsTest, PengAgainstHuWaitsAndIsDroppedNearTheEnd) {
+    // Seat 2 pengs, seat 1 (after seat 2 in turn) wins with the same tile.
+    GiveKinds(2, {7, 7, 12, 12});
+    GiveKinds(1, {1, 1, 1, 13, 13, 13, 24, 24, 24, 7, 27, 27, 27});
+    Give(0, {Tile(7, 3)});
+    t.m_dwStatus = 0x400;
+    ASSERT_EQ(DiscardOf(0, Tile(7, 3)), 1);
+    ASSERT_EQ(t.m_dwClaimOptions[2] & 1, 1u);
+    ASSERT_EQ(t.m_dwClaimOptions[1] & 8, 8u);
+    const std::vector<int32_t> peng = Claim(2, 0, Tile(7, 3), Tile(7), Tile(7, 1));
+    EXPECT_EQ(t.ValidatePeng(peng.data(), (int)peng.size()), 1);
+    EXPECT_EQ(t.MustWaitForWin(peng.data(), (int)peng.size()), 1);
+    EXPECT_EQ(t.m_nClaimPriority[2], 200);
+    EXPECT_EQ(t.ClaimWindowClosed(3), 0);
+    // The hu claim outranks it: seat 1 still decides.
+    EXPECT_EQ(t.PassClaim(3, 0), 0) << "seat 3 had answered already";
+    // Seat 1 passes: nothing outranks the registered peng, the discard is decided.
+    EXPECT_EQ(t.PassClaim(1, 0), 1);
+
+    // Again, but the peng comes within 1 s of the window's end: no waiting.
+    t.m_nClaimPriority[2] = 0;
+    t.m_dwClaimOptions[1] = 8;
+    t.m_bAnswered[1] = 0;
+    clock->AdvanceMs(3000);
+    EXPECT_EQ(t.MustWaitForWin(peng.data(), (int)peng.size()), 0);
+    EXPECT_EQ(t.m_nClaimPriority[2], 0);
+}
+
+TEST_F(MyClaimsTest, PengValidation) {
+    GiveKinds(2, {7, 7, W, 12});
+    GiveKinds(3, {7, 12});
+    Give(0, {Tile(7, 3)});
+    t.m_dwStatus = 0x400;
+    ASSERT_EQ(DiscardOf(0, Tile(7, 3)), 1);
+    const int w = t.m_arrWall[(size_t)Tile(W)].nOwner == 2 ? Tile(W) : -1;
+    ASSERT_GE(w, 0);
+    const struct {
+        const char* name;
+        std::vector<int32_t> rec;
+        int valid;
+    } cases[] = {
+        {"two held", Claim(2, 0, Tile(7, 3), Tile(7), Tile(7, 1)), 1},
+        {"one and a wild tile", Claim(2, 0, Tile(7, 3), Tile(7), w), 1},
+        {"tiles not held", Claim(2, 0, Tile(7, 3), Tile(7), Tile(7, 2)), 0},
+        {"the same tile twice", Claim(2, 0, Tile(7, 3), Tile(7), Tile(7)), 0},
+        {"a tile of another kind", Claim(2, 0, Tile(7, 3), Tile(7), Tile(12)), 0},
+        {"own discard", Claim(0, 0, Tile(7, 3), Tile(7), Tile(7, 1)), 0},
+        {"not the discarder's tile", Claim(2, 1, Tile(7, 3), Tile(7), Tile(7, 1)), 0},
+        {"seat out of range", Claim(7, 0, Tile(7, 3), Tile(7), Tile(7, 1)), 0},
+        {"discarder out of range", Claim(2, -3, Tile(7, 3), Tile(7), Tile(7, 1)), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(t.ValidatePeng(c.rec.data(), (int)c.rec.size()), c.valid) << c.name;
+    const std::vector<int32_t> ok = Claim(2, 0, Tile(7, 3), Tile(7), Tile(7, 1));
+    EXPECT_EQ(t.ValidatePeng(ok.data(), 7), 0) << "a short record";
+    t.m_nClaimPriority[1] = 396;  // a registered hu
+    EXPECT_EQ(t.ValidatePeng(ok.data(), (int)ok.size()), 0);
+    t.m_nClaimPriority[1] = 0;
+    t.m_dwStatus = 0x400 | 0x1000000;
+    EXPECT_EQ(t.ValidatePeng(ok.data(), (int)ok.size()), 0) << "the hand is over";
+}
+
+TEST_F(MyClaimsTest, ChiAroundThePizi) {
+    // The pizi kind is 33 (west); make it a suit kind to test the runs: an
+    // indicator at the four of characters makes 4 the pizi and 5 wild.
+    Indicator(Tile(4, 3));
+    const struct {
+        std::vector<int> hand;
+        int tile;
+        int chi;
+    } cases[] = {
+        {{2, 3}, 1, 4},      {{2, 3}, 4, 0},        // the pizi itself
+        {{3, 4}, 2, 0},      {{6, 7}, 8, 4},        // runs through the pizi are none
+        {{2, 5}, 3, 4},      {{7, 9}, 8, 4},        // a wild tile (5) stands for the third
+        {{5}, 7, 0},         {{8, 5}, 9, 4},        // one wild alone is no run
+        {{12, 13}, 11, 4},   {{31, 32}, 36, 0},     // honours without rule 0x20
+    };
+    for (const auto& c : cases) {
+        int counts[MJ_KIND_SLOTS] = {};
+        std::vector<int> list;
+        for (int k : c.hand) {
+            counts[k] += 1;
+            list.push_back(Tile(k, 1));
+        }
+        NewWall();
+        Indicator(Tile(4, 3));
+        for (int k : c.hand) GiveKinds(3, {k});
+        EXPECT_EQ(t.CanChi(3, Tile(c.tile, 2)), c.chi) << c.hand[0] << " for " << c.tile;
+        std::vector<int> out(list.size());
+        EXPECT_EQ(t.FindChiPairs(list.data(), (int)list.size(), Tile(c.tile, 2), t.m_nWildTile, -1, 3, out.data()),
+                  c.chi);
+    }
+    // On a table before its round set-up no kind is excluded.
+    t.m_nPiziTile = -1;
+    t.m_nWildTile = -1;
+    GiveKinds(1, {3, 5});
+    EXPECT_EQ(t.CanChi(1, Tile(4, 2)), 4);
+}
+
+TEST_F(MyClaimsTest, ChiValidation) {
+    GiveKinds(3, {5, 6, 12, 13});
+    Give(0, {Tile(7, 3)});
+    t.m_dwStatus = 0x400;
+    ASSERT_EQ(DiscardOf(0, Tile(7, 3)), 1);
+    t.m_nActiveSeat = 3;
+    const std::vector<int32_t> ok = Claim(3, 0, Tile(7, 3), Tile(5), Tile(6));
+    EXPECT_EQ(t.ValidateChi(ok.data(), (int)ok.size()), 1);
+    const std::vector<int32_t> wrong = Claim(3, 0, Tile(7, 3), Tile(5), Tile(12));
+    EXPECT_EQ(t.ValidateChi(wrong.data(), (int)wrong.size()), 0);
+    t.m_nActiveSeat = 1;
+    EXPECT_EQ(t.ValidateChi(ok.data(), (int)ok.size()), 0) << "only the active seat";
+    t.m_nActiveSeat = 3;
+    t.m_dwRuleOptions |= 0x20000;
+    t.m_nWildRunSeat = 0;
+    t.m_nWildRunLength = 2;
+    EXPECT_EQ(t.ValidateChi(ok.data(), (int)ok.size()), 0) << "a run of wild discards blocks claims";
+}
+
+TEST_F(MyClaimsTest, ExposedAndAddedGangValidation) {
+    GiveKinds(2, {7, 7, 7});
+    Give(0, {Tile(7, 3)});
+    t.m_dwStatus = 0x400;
+    ASSERT_EQ(DiscardOf(0, Tile(7, 3)), 1);
+    EXPECT_EQ(t.m_dwClaimOptions[2] & 2, 2u);
+    const std::vector<int32_t> gang = Claim(2, 0, Tile(7, 3), Tile(7), Tile(7, 1), Tile(7, 2));
+    EXPECT_EQ(t.ValidateExposedGang(gang.data(), (int)gang.size()), 1);
+    EXPECT_EQ(t.MustWaitForRobbers(gang.data(), (int)gang.size()), 0) << "nobody outranks it";
+    t.m_nClaimPriority[1] = 397;
+    EXPECT_EQ(t.ValidateExposedGang(gang.data(), (int)gang.size()), 0);
+    std::vector<int32_t> added = gang;
+    added[4] = 2;
+    EXPECT_EQ(t.ValidateAddedGang(added.data(), (int)added.size()), 0) << "outranked";
+}
+
+TEST_F(MyClaimsTest, PassClaimDecidesInHuGangPengChiOrder) {
+    t.m_dwClaimOptions[1] = 8;
+    t.m_dwClaimOptions[2] = 1;
+    t.m_dwClaimOptions[3] = 4;
+    t.m_bAnswered[0] = 1;
+    EXPECT_EQ(t.PassClaim(3, 0), 0) << "seat 1's hu is open";
+    EXPECT_EQ(t.m_dwClaimOptions[3], 0u);
+    EXPECT_EQ(t.PassClaim(3, 0), 0) << "already answered";
+    t.m_bAnswered[1] = 1;  // seat 1 has registered
+    EXPECT_EQ(t.PassClaim(2, 0), 1) << "the hu holder has answered: decided";
+    t.m_dwClaimOptions[1] = 0;
+    EXPECT_EQ(t.PassClaim(2, 0), 0);
+    for (int s = 0; s < 4; ++s) t.m_bAnswered[s] = 0;
+    t.m_bAnswered[0] = t.m_bAnswered[1] = t.m_bAnswered[2] = 1;
+    EXPECT_EQ(t.PassClaim(3, 0), 1) << "no options left and everybody answered";
+}
+
+TEST_F(MyClaimsTest, OnlyASeatTestWinAcceptsWinsOnADiscard) {
+    // Seat 3 (next after seat 0) holds a plain hand: its best reading scores,
+    // but it is no win here. Seat 2 holds all triplets and claims.
+    GiveKinds(3, {1, 2, 3, 14, 15, 16, 27, 28, 29, 5, 5, 5, 8});
+    GiveKinds(2, {11, 11, 11, 13, 13, 13, 24, 24, 24, 6, 6, 6, 8});
+    Junk(1);
+    Give(0, {Tile(8, 3)});
+    t.m_dwStatus = 0x400;
+    ASSERT_EQ(DiscardOf(0, Tile(8, 3)), 1);
+    EXPECT_EQ(t.m_dwClaimOptions[3] & 8, 0u);
+    EXPECT_EQ(t.m_dwClaimOptions[2] & 8, 8u);
+
+    // The generic check would give the win to seat 3.
+    huDetails saved[4];
+    for (int s = 0; s < 4; ++s) saved[s] = t.m_HuDetails[s];
+    CMyGameTable& self = t;
+    EXPECT_EQ(self.CMJTable::CheckDiscardWins(2, 0, Tile(8, 3)), 1);
+    EXPECT_GT(t.m_nWinScore[3], 0);
+    EXPECT_EQ(t.m_nWinScore[2], 0);
+    for (int s = 0; s < 4; ++s) t.m_HuDetails[s] = saved[s];
+
+    std::vector<int32_t> win = Claim(2, 0, Tile(8, 3));
+    win[6] = 1;
+    EXPECT_EQ(t.ExecWin(win.data(), (int)win.size()), 1);
+    EXPECT_GT(t.m_nWinScore[2], 0);
+    EXPECT_EQ(t.m_nWinScore[3], 0);
+    EXPECT_EQ(t.m_nFirstWinner, 2);
+    EXPECT_EQ(t.m_nWinFrom, 0);
+    EXPECT_EQ(t.m_nWinnerCount, 1);
+}
+
+TEST_F(MyClaimsTest, TwoWinnersOnOneDiscardWithoutTheRuleKeepTheFirstInTurn) {
+    GiveKinds(1, {1, 1, 1, 13, 13, 13, 24, 24, 24, 6, 6, 6, 8});
+    GiveKinds(3, {11, 11, 11, 14, 14, 14, 21, 21, 21, 9, 9, 9, 8});
+    Junk(2);
+    Give(0, {Tile(8, 3)});
+    t.m_dwStatus = 0x400;
+    ASSERT_EQ(DiscardOf(0, Tile(8, 3)), 1);
+    std::vector<int32_t> win = Claim(1, 0, Tile(8, 3));
+    win[6] = 1;
+    EXPECT_EQ(t.ExecWin(win.data(), (int)win.size()), 1);
+    EXPECT_GT(t.m_nWinScore[3], 0) << "seat 3 is next after seat 0";
+    EXPECT_EQ(t.m_nWinScore[1], 0);
+    t.m_dwRuleOptions |= 0x40000;
+    EXPECT_EQ(t.ExecWin(win.data(), (int)win.size()), 2);
+    EXPECT_EQ(t.m_nFirstWinner, 1);
+}
+
+TEST_F(MyClaimsTest, RobbingAGang) {
+    // Seat 2 waits on the eight; seat 0 adds a gang of eights.
+    GiveKinds(2, {11, 11, 11, 13, 13, 13, 24, 24, 24, 6, 6, 6, 8});
+    Junk(1);
+    Junk(3);
+    std::vector<int32_t> rec = Claim(0, 0, Tile(8, 3), Tile(8), Tile(8, 1), Tile(8, 2));
+    rec[9] = 2;
+    std::vector<int32_t> out(8, 0);
+    EXPECT_EQ(t.ListWinClaims(rec.data(), (int)rec.size(), out.data(), 8), 0) << "rule 0x2000 is off";
+    EXPECT_EQ(t.MustWaitForGangRobbers(rec.data(), (int)rec.size()), 0);
+    t.m_dwRuleOptions |= 0x2000;
+    t.m_bAnswered[2] = 1;
+    EXPECT_EQ(t.ListWinClaims(rec.data(), (int)rec.size(), out.data(), 8), 1);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[2], Tile(8, 3));
+    EXPECT_EQ(out[3], 2);
+    EXPECT_EQ(out[4 + 2], 8);
+    EXPECT_EQ(t.m_bAnswered[2], 0);
+    t.m_dwGangTick = GetTickCount();
+    EXPECT_EQ(t.MustWaitForGangRobbers(rec.data(), (int)rec.size()), 1);
+    EXPECT_EQ(t.m_nClaimPriority[0], 299);
+    // After a flower was laid aside an added gang cannot be robbed.
+    t.m_bFlowerLaid = 1;
+    EXPECT_EQ(t.ListWinClaims(rec.data(), (int)rec.size(), out.data(), 8), 0);
+    EXPECT_EQ(t.ListWinClaims(rec.data(), (int)rec.size(), out.data(), 7), 0) << "no room for the seats";
+}
+
+TEST_F(MyClaimsTest, OtherWinsOnlyWithSeveralWinners) {
+    t.m_dwClaimOptions[3] = 8;
+    std::vector<int32_t> win = Claim(1, 0, Tile(8, 3));
+    win[6] = 1;
+    EXPECT_EQ(t.MustWaitForOtherWins(win.data(), (int)win.size()), 0);
+    t.m_dwRuleOptions |= 0x40000;
+    t.m_dwDiscardTick = GetTickCount();
+    EXPECT_EQ(t.MustWaitForOtherWins(win.data(), (int)win.size()), 1);
+    EXPECT_EQ(t.m_nClaimPriority[1], 400);
+    win[6] = 2;
+    EXPECT_EQ(t.MustWaitForOtherWins(win.data(), (int)win.size()), 0) << "self-drawn";
+}
+
+TEST_F(MyClaimsTest, FlowerClaims) {
+    GiveKinds(1, {35, W, 33, 7});
+    EXPECT_EQ(t.CanFlower(1, Tile(35)), 16);
+    EXPECT_EQ(t.CanFlower(1, Tile(W)), 16);
+    EXPECT_EQ(t.CanFlower(1, Tile(33)), 16);
+    EXPECT_EQ(t.CanFlower(1, Tile(7)), 0);
+    EXPECT_EQ(t.CanFlower(2, Tile(35, 1)), 0) << "holds none";
+}
+
+}  // namespace
