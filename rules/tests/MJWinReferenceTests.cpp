@@ -355,11 +355,15 @@ TEST(MJWinReference, ShapeAndSearchMatchThePreOptimisationCode) {
     mjtest::DefaultRulesGuard guard;
     const std::vector<RuleSet> sets = RuleSets();
     CaseMaker maker;
-    for (int n = 0; n < 60000; ++n) {
+    for (int n = 0; n < 100000; ++n) {
         const RuleSet& set = sets[n % sets.size()];
         MJ_SetTileRuleCallbacks(set.cb);
-        const Case c = maker.Next();
-        const int wc1 = maker.Below(5), wc2 = maker.OneIn(4) ? maker.Below(3) : 0;
+        Case c = maker.Next();
+        // Now and then a count no dealt hand has (negative, above four) or a
+        // kind no tile has, and pools beyond four wild tiles or below zero.
+        if (maker.OneIn(8)) c.hand[1 + maker.Below(MJ_MAX_KIND)] = maker.Below(10) - 2;
+        const int wc1 = maker.OneIn(40) ? -1 : maker.Below(9);
+        const int wc2 = maker.OneIn(4) ? maker.Below(4) : 0;
         ASSERT_TRUE(SameShapeOnCase(c, wc1, wc2, (uint8_t)(n & 0xff))) << "case " << n << ", " << set.name;
     }
 }
