@@ -78,6 +78,9 @@ void BM_Win(benchmark::State& state) {
     const bool built = state.range(1) != 0;
     const std::vector<Hand> hands = MakeHands(wilds, built, 7 + wilds);
     huDetails record;
+    // The first search of the process builds the search's tables; that is
+    // set-up, not a call's cost.
+    MJ_CheckBasicWin(hands[0].counts, hands[0].tile, kWildTile, -1, kRule, kMask, &record, MJ_WIN_SELF_DRAWN);
     size_t i = 0;
     int wins = 0;
     for (auto _ : state) {

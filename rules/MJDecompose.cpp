@@ -275,6 +275,8 @@ struct EntryBuilder {
     uint16_t Entry() const { return (uint16_t)((n & 0xffu) | ((p & 0xffu) << 8)); }
 };
 
+// Built once per process, when a search first needs them: about 4 MB and,
+// in a release build, some 25 ms.
 struct GuideTables {
     std::vector<uint16_t> suit, honor[2];  // honour runs off, on
 
