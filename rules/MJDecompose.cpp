@@ -397,9 +397,10 @@ struct Guide {
 
     void Move(int kind, int n) { idx[kPlaces.block[kind]] += n * kPlaces.weight[kind]; }
 
-    // Can the hand be finished, with blocks before `block` empty?
-    bool Feasible(int block, int pt, int wilds) const {
-        const BlockMasks m = Combine(Unpack(table[block][idx[block]]), above[block]);
+    // Can the hand be finished when `block` is at state `index`, the blocks
+    // before it are empty and those after it as they were at the start?
+    bool Feasible(int block, int index, int pt, int wilds) const {
+        const BlockMasks m = Combine(Unpack(table[block][index]), above[block]);
         return (m.n & kAccepts.n[wilds][pt]) || (m.p & kAccepts.p[wilds][pt]);
     }
 };
@@ -435,16 +436,23 @@ struct Search {
     // One branch: n tiles of kind a, one of b and of c (when non-zero) and
     // `wilds` wild tiles are taken; the unit is written only when the rest of
     // the hand succeeds, else everything goes back.
-    bool Branch(int from, int nextPt, int a, int na, int b, int c, int wilds, int type, int kind, int wildPos,
-                int gap) {
+    [[gnu::always_inline]] inline bool Branch(int from, int nextPt, int a, int na, int b, int c, int wilds,
+                                              int type, int kind, int wildPos, int gap) {
+        if (guide) {
+            // The unit's kinds are all in the block of `from`.
+            const int block = kPlaces.block[from];
+            const int taken =
+                na * kPlaces.weight[a] + (b ? kPlaces.weight[b] : 0) + (c ? kPlaces.weight[c] : 0);
+            if (!guide->Feasible(block, guide->idx[block] - taken, nextPt, MJ_TotalWilds(*wc1, *wc2) - wilds))
+                return false;
+        }
         Move(a, -na);
         if (b) Move(b, -1);
         if (c) Move(c, -1);
         int s1 = *wc1, s2 = *wc2;
         if (wilds) MJ_TakeWilds(&s1, &s2, wc1, wc2, wilds, k1, k2);
         const int u1 = s1 - *wc1, u2 = s2 - *wc2;
-        const bool ok = (!guide || guide->Feasible(kPlaces.block[from], nextPt, MJ_TotalWilds(*wc1, *wc2))) &&
-                        Run(from, nextPt);
+        const bool ok = Run(from, nextPt);
         if (ok) {
             MJ_AddMeldRecord(record, type, kind, u1, u2, k1, k2, wildPos, gap);
         } else {
@@ -525,7 +533,7 @@ int Decompose(const HandView& v, int* counts, int* wc1, int* wc2, int k1, int k2
     const bool guided = guide.Init(v, counts, wilds, rule);
     // A failed search leaves everything as it was, so an answer known to be
     // no needs no search.
-    if (guided && !guide.Feasible(0, pt, wilds)) return 0;
+    if (guided && !guide.Feasible(0, guide.idx[0], pt, wilds)) return 0;
     Search s{counts, wc1, wc2, k1, k2, rule, record, v.sum, guided ? &guide : nullptr};
     return s.Run(1, pt) ? MJ_CLAIM_HU : 0;
 }
