@@ -298,7 +298,11 @@ public:
     int m_nQuadKinds = 0;
     int m_nGangChain = 0;
 
+    // Hand states of the running search known to have no complete reading.
+    struct SearchMemo;
+
 protected:
+    SearchMemo* m_pSearchMemo = nullptr;
     bool IsSeat(int seat) const { return seat >= 0 && seat < MJ_SEATS; }
     int PiziKind();
     bool IsHardWin(int seat, int tile, huDetails* hu, int ways);

@@ -23,7 +23,85 @@ const HonorGroup kHonorGroups[] = {
     {32, 33, 0, 32, 2, 0},  {32, 34, 0, 32, 1, 0},  {33, 34, 0, 33, 0, 0},  {35, 36, 0, 35, 2, 0},
     {35, 37, 0, 35, 1, 0},  {36, 37, 0, 36, 0, 0},
 };
+// What the whole-hand shapes need of a hand. A shape the summary rules out
+// would be refused by its tester, which leaves the cleared record as it was;
+// the tester is then not run at all.
+struct ShapeFilter {
+    bool honors = true, all258 = true, sevenPairs = true;
+};
+
+ShapeFilter Summarise(const int* counts, int tile, int w1, int w2, DWORD rule) {
+    ShapeFilter f;
+    if (rule & CMyGameTable::MY_OPT_SUBSTITUTE) return f;  // substitutes move between kinds
+    int copy[MJ_KIND_SLOTS];
+    std::memcpy(copy, counts, sizeof copy);
+    int tk = 0, second = 0;
+    const int wilds = MJ_PrepareWinCounts(copy, tile, w1, w2, &tk, rule, 0, &second) + second;
+    int total = wilds, odd = 0;
+    for (int k = 1; k <= MJ_MAX_KIND; ++k) {
+        const int c = copy[k];
+        if (c <= 0) continue;
+        total += c;
+        odd += c & 1;
+        if (!MJ_CallHonorKind(k, w1, w2, rule)) f.honors = false;
+        if (!MJ_IsKind258(k) || MJ_CallHonorKind(k, w1, w2, rule)) f.all258 = false;
+    }
+    // Wild tiles at their own face (rule 8) change the pairs; then only the size counts.
+    f.sevenPairs = (total == 14 || total == 12) && ((rule & CMyGameTable::MY_OPT_OWN_FACE) || odd <= wilds);
+    return f;
+}
 }  // namespace
+
+// Many orders of the same tries (a wild tile at its own face now or later)
+// reach the same hand state. A state whose subtree held no complete reading
+// is remembered and not searched again: the readings found, their order and
+// every effect of scoring them stay exactly those of the full search.
+struct CMyGameTable::SearchMemo {
+    enum { SLOTS = 512, PROBES = 8 };
+    uint64_t keyA[SLOTS], keyB[SLOTS];
+    bool used[SLOTS];
+    long long leaves = 0;
+
+    SearchMemo() { std::memset(used, 0, sizeof used); }
+
+    // A state packed exactly: up to 14 kinds held 1-4 times, pools up to 7.
+    static bool Key(const int* counts, int p1, int p2, int pair, uint64_t* a, uint64_t* b) {
+        if (p1 < 0 || p1 > 7 || p2 < 0 || p2 > 7) return false;
+        uint64_t k[2] = {0, 0};
+        int n = 0;
+        for (int kind = 1; kind <= MJ_MAX_KIND; ++kind) {
+            const int c = counts[kind];
+            if (c == 0) continue;
+            if (c < 0 || c > 4 || n >= 14) return false;
+            const uint64_t entry = (uint64_t)kind | ((uint64_t)(c - 1) << 6);
+            k[n / 8] |= entry << (8 * (n % 8));
+            ++n;
+        }
+        k[1] |= ((uint64_t)p1 << 48) | ((uint64_t)p2 << 51) | ((uint64_t)(pair ? 1 : 0) << 54);
+        *a = k[0];
+        *b = k[1];
+        return true;
+    }
+    static int Slot(uint64_t a, uint64_t b) {
+        uint64_t h = a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 29;
+        return (int)(h & (SLOTS - 1));
+    }
+    bool Dead(uint64_t a, uint64_t b) const {
+        for (int i = 0, s = Slot(a, b); i < PROBES && used[s]; ++i, s = (s + 1) & (SLOTS - 1))
+            if (keyA[s] == a && keyB[s] == b) return true;
+        return false;
+    }
+    void MarkDead(uint64_t a, uint64_t b) {
+        for (int i = 0, s = Slot(a, b); i < PROBES; ++i, s = (s + 1) & (SLOTS - 1))
+            if (!used[s]) {
+                used[s] = true;
+                keyA[s] = a;
+                keyB[s] = b;
+                return;
+            }
+    }
+};
 
 void CMyGameTable::CopyCountsForWin(int seat, int tile, int ways, int* out) {
     std::memcpy(out, m_nKindCount[seat], sizeof(int) * MJ_KIND_SLOTS);
@@ -97,31 +175,41 @@ int CMyGameTable::TestWinPatterns(int seat, int tile, huDetails* hu, int ways) {
     const DWORD meld = GetMeldFlags(seat);
     const int w1 = m_nWildTile, w2 = m_nWildTile2;
     const DWORD rule = m_dwRuleOptions, mask = m_dwScoreMask;
+    bool scored = false;
     auto accepted = [&]() {
+        scored = true;
         ScoreItems(seat, tile, hu, ways);
         return WinScore(seat, hu) >= m_nMinWinScore;
     };
+    const ShapeFilter f = Summarise(counts, tile, w1, w2, rule);
     hu->Clear();
-    if (MJ_CheckAllHonors(counts, tile, w1, w2, rule, mask, hu, (DWORD)ways, meld) && accepted())
+    if (f.honors && MJ_CheckAllHonors(counts, tile, w1, w2, rule, mask, hu, (DWORD)ways, meld) && accepted())
         return MJ_CLAIM_HU;
     hu->Clear();
-    if (TestSevenPairsWild(counts, tile, w1, w2, rule, mask, hu, ways)) {
+    if (f.sevenPairs && TestSevenPairsWild(counts, tile, w1, w2, rule, mask, hu, ways)) {
         const int hard = IsHardWin(seat, tile, hu, ways) ? 1 : 0;
         m_nQuadKinds = CountQuadKindsInHand(counts, tile, hard);
         if (accepted()) return MJ_CLAIM_HU;
     }
     if (hu->GetUnitsCount() > 7 || hu->GetUnitsCount() < 0) WriteLog("huDetails.nUnitsCount");
     hu->Clear();
-    if (MJ_CheckAll258(counts, tile, w1, w2, rule, mask, hu, (DWORD)ways, meld) && accepted())
+    if (f.all258 && MJ_CheckAll258(counts, tile, w1, w2, rule, mask, hu, (DWORD)ways, meld) && accepted())
         return MJ_CLAIM_HU;
     hu->Clear();
-    if (TestWinShapes(counts, tile, w1, w2, rule, mask, hu, ways, seat) &&
-        IsAllTriplets(seat, tile, hu, ways) && accepted())
-        return MJ_CLAIM_HU;
-    hu->Clear();
-    if (TestWinShapes(counts, tile, w1, w2, rule, mask, hu, ways, seat) &&
-        CountHandSuits(seat, tile, hu, ways) == 1 && accepted())
-        return MJ_CLAIM_HU;
+    scored = false;
+    const int shapes = TestWinShapes(counts, tile, w1, w2, rule, mask, hu, ways, seat);
+    const huDetails found = *hu;
+    if (shapes && IsAllTriplets(seat, tile, hu, ways) && accepted()) return MJ_CLAIM_HU;
+    // The second search would read the hand exactly as the first, with the
+    // same effects on the table, unless a score was taken in between.
+    int shapes2 = shapes;
+    if (scored) {
+        hu->Clear();
+        shapes2 = TestWinShapes(counts, tile, w1, w2, rule, mask, hu, ways, seat);
+    } else {
+        *hu = found;
+    }
+    if (shapes2 && CountHandSuits(seat, tile, hu, ways) == 1 && accepted()) return MJ_CLAIM_HU;
     return 0;
 }
 
@@ -145,16 +233,18 @@ int CMyGameTable::FindBestWin(int seat, int tile, huDetails* hu, int ways) {
             found = true;
         }
     };
+    const ShapeFilter f = Summarise(counts, tile, w1, w2, rule);
     scratch.Clear();
-    if (MJ_CheckAllHonors(counts, tile, w1, w2, rule, mask, &scratch, (DWORD)ways, meld)) consider(true);
+    if (f.honors && MJ_CheckAllHonors(counts, tile, w1, w2, rule, mask, &scratch, (DWORD)ways, meld))
+        consider(true);
     scratch.Clear();
-    if (MJ_CheckSevenPairs(counts, tile, w1, w2, rule, mask, &scratch, (DWORD)ways)) {
+    if (f.sevenPairs && MJ_CheckSevenPairs(counts, tile, w1, w2, rule, mask, &scratch, (DWORD)ways)) {
         hard = IsHardWin(seat, tile, &scratch, ways) ? 1 : 0;
         CountQuadKindsInHand(counts, tile, hard);
         consider(false);
     }
     scratch.Clear();
-    if (MJ_CheckAll258(counts, tile, w1, w2, rule, mask, &scratch, (DWORD)ways, meld)) consider(false);
+    if (f.all258 && MJ_CheckAll258(counts, tile, w1, w2, rule, mask, &scratch, (DWORD)ways, meld)) consider(false);
     scratch.Clear();
     if (TestWinShapes(counts, tile, w1, w2, rule, mask, &scratch, ways, seat)) consider(false);
     if (!found) return 0;
@@ -189,8 +279,13 @@ int CMyGameTable::TestWinShapes(const int* counts, int tile, int w1, int w2, DWO
     huDetails scratch;
     scratch.Clear();
     int bestScore = 0, depth = 0;
-    return SearchWin(copy, pool1, pool2, k1, k2, 0, rule, 0, hu, &bestScore, 0, seat, tile, &scratch, ways,
-                     m_nSearchLimit, &depth);
+    SearchMemo memo;
+    SearchMemo* outer = m_pSearchMemo;
+    m_pSearchMemo = &memo;
+    const int r = SearchWin(copy, pool1, pool2, k1, k2, 0, rule, 0, hu, &bestScore, 0, seat, tile, &scratch, ways,
+                            m_nSearchLimit, &depth);
+    m_pSearchMemo = outer;
+    return r;
 }
 
 int CMyGameTable::SearchWin(int* counts, int pool1, int pool2, int k1, int k2, int, DWORD rule, int,
@@ -198,11 +293,17 @@ int CMyGameTable::SearchWin(int* counts, int pool1, int pool2, int k1, int k2, i
                             int ways, int stop, int* depth) {
     if (*depth > SEARCH_DEPTH_LIMIT) return 0;
     *depth += 1;
+    // Only states with wild tiles left are reached along several paths.
+    SearchMemo* memo = pool1 + pool2 > 0 ? m_pSearchMemo : nullptr;
+    uint64_t keyA = 0, keyB = 0;
+    if (memo && !SearchMemo::Key(counts, pool1, pool2, pairFound, &keyA, &keyB)) memo = nullptr;
+    const long long leavesBefore = memo ? memo->leaves : 0;
     auto recurse = [&](huDetails* r, int p1, int p2, int pair) {
         return SearchWin(counts, p1, p2, k1, k2, 0, rule, 0, best, bestScore, pair, seat, tile, r, ways, stop,
                          depth);
     };
     auto fail = [&]() {
+        if (memo && memo->leaves == leavesBefore) memo->MarkDead(keyA, keyB);
         if (*depth == 1) {
             ClearTypeWords(best);
             return *bestScore;
@@ -210,6 +311,10 @@ int CMyGameTable::SearchWin(int* counts, int pool1, int pool2, int k1, int k2, i
         *depth -= 1;
         return 0;
     };
+    if (memo && memo->Dead(keyA, keyB)) {
+        memo = nullptr;  // already known
+        return fail();
+    }
     int k = 0;
     for (int i = 1; i <= MJ_MAX_KIND && k == 0; ++i)
         if (counts[i] > 0) k = i;
@@ -233,6 +338,7 @@ int CMyGameTable::SearchWin(int* counts, int pool1, int pool2, int k1, int k2, i
             return fail();
         }
         // A complete reading.
+        if (m_pSearchMemo) m_pSearchMemo->leaves += 1;
         ScoreItems(seat, tile, rec, ways);
         const int s = WinScore(seat, rec);
         if (s > *bestScore) {
