@@ -50,6 +50,31 @@ ShapeFilter Summarise(const int* counts, int tile, int w1, int w2, DWORD rule) {
     f.sevenPairs = (total == 14 || total == 12) && ((rule & CMyGameTable::MY_OPT_OWN_FACE) || odd <= wilds);
     return f;
 }
+// The fewest wild tiles a reading needs for the kinds that cannot be in a
+// run (honours without honour runs, suit kinds with no neighbour within two):
+// their tiles go into triplets and the pair, a missing place taking one wild
+// tile (a run through such a tile would take two). A hand needing more wild
+// tiles than it holds has no reading at all.
+int WildsNeeded(const int* counts, int maxKind, int pairFound, DWORD rule) {
+    static const int kTriplets[5] = {0, 2, 1, 0, 2};
+    int need = 0;
+    bool pairSaves = false;
+    for (int k = 1; k <= maxKind; ++k) {
+        const int c = counts[k];
+        if (c <= 0) continue;
+        bool alone;
+        if (k >= 30)
+            alone = !(rule & CMyGameTable::MY_OPT_HONOR_RUNS);
+        else
+            alone = MJ_CountAt(counts, k - 2) == 0 && MJ_CountAt(counts, k - 1) == 0 && MJ_CountAt(counts, k + 1) == 0 &&
+                    MJ_CountAt(counts, k + 2) == 0;
+        if (!alone) continue;
+        if (c > 4) return 0;  // not a hand of this game: no bound
+        need += kTriplets[c];
+        pairSaves = pairSaves || c != 3;
+    }
+    return pairFound || !pairSaves ? need : need - 1;
+}
 }  // namespace
 
 // Many orders of the same tries (a wild tile at its own face now or later)
@@ -61,23 +86,27 @@ struct CMyGameTable::SearchMemo {
     uint64_t keyA[SLOTS], keyB[SLOTS];
     bool used[SLOTS];
     long long leaves = 0;
+    int maxKind = MJ_MAX_KIND;  // no kind above it is ever held in this search
 
     SearchMemo() { std::memset(used, 0, sizeof used); }
 
-    // A state packed exactly: up to 14 kinds held 1-4 times, pools up to 7.
-    static bool Key(const int* counts, int p1, int p2, int pair, uint64_t* a, uint64_t* b) {
-        if (p1 < 0 || p1 > 7 || p2 < 0 || p2 > 7) return false;
+    // A state packed exactly: 3 bits of count for each kind up to 40, the
+    // two pools and the pair flag.
+    enum { KEY_KINDS = 40 };
+    bool Key(const int* counts, int p1, int p2, int pair, uint64_t* a, uint64_t* b) const {
         uint64_t k[2] = {0, 0};
-        int n = 0;
-        for (int kind = 1; kind <= MJ_MAX_KIND; ++kind) {
-            const int c = counts[kind];
-            if (c == 0) continue;
-            if (c < 0 || c > 4 || n >= 14) return false;
-            const uint64_t entry = (uint64_t)kind | ((uint64_t)(c - 1) << 6);
-            k[n / 8] |= entry << (8 * (n % 8));
-            ++n;
+        unsigned bad = (unsigned)p1 | (unsigned)p2;
+        for (int kind = 1; kind <= maxKind && kind <= 20; ++kind) {
+            bad |= (unsigned)counts[kind];
+            k[0] |= (uint64_t)(counts[kind] & 7) << (3 * (kind - 1));
         }
-        k[1] |= ((uint64_t)p1 << 48) | ((uint64_t)p2 << 51) | ((uint64_t)(pair ? 1 : 0) << 54);
+        for (int kind = 21; kind <= maxKind; ++kind) {
+            bad |= (unsigned)counts[kind];
+            k[1] |= (uint64_t)(counts[kind] & 7) << (3 * (kind - 21));
+        }
+        if (bad > 7) return false;  // a count or pool outside 0-7
+        k[0] |= (uint64_t)p1 << 60;
+        k[1] |= ((uint64_t)p2 << 60) | ((uint64_t)(pair ? 1 : 0) << 63);
         *a = k[0];
         *b = k[1];
         return true;
@@ -276,12 +305,23 @@ int CMyGameTable::TestWinShapes(const int* counts, int tile, int w1, int w2, DWO
         ClearTypeWords(hu);
         return 0;
     }
+    int k1max = k1 > k2 ? k1 : k2;
+    for (int k = 1; k <= MJ_MAX_KIND; ++k)
+        if (copy[k] != 0 && k > k1max) k1max = k;
+    if (WildsNeeded(copy, k1max, 0, rule) > pool1 + pool2) {
+        ClearTypeWords(hu);
+        return 0;
+    }
     huDetails scratch;
     scratch.Clear();
     int bestScore = 0, depth = 0;
     SearchMemo memo;
+    memo.maxKind = k1 > k2 ? k1 : k2;
+    for (int k = 1; k <= MJ_MAX_KIND; ++k)
+        if (copy[k] != 0 && k > memo.maxKind) memo.maxKind = k;
     SearchMemo* outer = m_pSearchMemo;
-    m_pSearchMemo = &memo;
+    // Kinds above 40 do not fit the packed states: then nothing is remembered.
+    m_pSearchMemo = memo.maxKind <= SearchMemo::KEY_KINDS ? &memo : nullptr;
     const int r = SearchWin(copy, pool1, pool2, k1, k2, 0, rule, 0, hu, &bestScore, 0, seat, tile, &scratch, ways,
                             m_nSearchLimit, &depth);
     m_pSearchMemo = outer;
@@ -296,7 +336,7 @@ int CMyGameTable::SearchWin(int* counts, int pool1, int pool2, int k1, int k2, i
     // Only states with wild tiles left are reached along several paths.
     SearchMemo* memo = pool1 + pool2 > 0 ? m_pSearchMemo : nullptr;
     uint64_t keyA = 0, keyB = 0;
-    if (memo && !SearchMemo::Key(counts, pool1, pool2, pairFound, &keyA, &keyB)) memo = nullptr;
+    if (memo && !memo->Key(counts, pool1, pool2, pairFound, &keyA, &keyB)) memo = nullptr;
     const long long leavesBefore = memo ? memo->leaves : 0;
     auto recurse = [&](huDetails* r, int p1, int p2, int pair) {
         return SearchWin(counts, p1, p2, k1, k2, 0, rule, 0, best, bestScore, pair, seat, tile, r, ways, stop,
@@ -315,8 +355,18 @@ int CMyGameTable::SearchWin(int* counts, int pool1, int pool2, int k1, int k2, i
         memo = nullptr;  // already known
         return fail();
     }
+    // Each try adds its unit to the record the calls below see, and takes it
+    // off again afterwards: the record a call sees is the one a copy per try
+    // would give it. A complete reading is scored on a copy of its own.
+    auto takeBack = [&](int before) {
+        const int after = rec->GetUnitsCount();
+        if (after == before) return;
+        for (int w = 0; w < huDetails::UNIT_WORDS; ++w) rec->SetUnitWord(after, w, 0);
+        rec->SetUnitsCount(before);
+    };
+    const int last = m_pSearchMemo ? m_pSearchMemo->maxKind : MJ_MAX_KIND;
     int k = 0;
-    for (int i = 1; i <= MJ_MAX_KIND && k == 0; ++i)
+    for (int i = 1; i <= last && k == 0; ++i)
         if (counts[i] > 0) k = i;
     const int wilds = pool1 + pool2;
     if (k == 0) {
@@ -324,28 +374,32 @@ int CMyGameTable::SearchWin(int* counts, int pool1, int pool2, int k1, int k2, i
             if (wilds >= 3) {
                 int p1 = pool1, p2 = pool2, s1, s2;
                 MJ_TakeWilds(&s1, &s2, &p1, &p2, 3, k1, k2);
-                huDetails next = *rec;
-                MJ_AddWildUnit(&next, MJ_UNIT_TRIPLET, s1 - p1, s2 - p2, k1, k2);
-                if (recurse(&next, p1, p2, pairFound) == MJ_CLAIM_HU) return MJ_CLAIM_HU;
+                const int before = rec->GetUnitsCount();
+                MJ_AddWildUnit(rec, MJ_UNIT_TRIPLET, s1 - p1, s2 - p2, k1, k2);
+                const int r = recurse(rec, p1, p2, pairFound);
+                takeBack(before);
+                if (r == MJ_CLAIM_HU) return MJ_CLAIM_HU;
             }
             if (!pairFound && wilds >= 2) {
                 int p1 = pool1, p2 = pool2, s1, s2;
                 MJ_TakeWilds(&s1, &s2, &p1, &p2, 2, k1, k2);
-                huDetails next = *rec;
-                MJ_AddWildUnit(&next, MJ_UNIT_PAIR, s1 - p1, s2 - p2, k1, k2);
-                if (recurse(&next, p1, p2, 1) == MJ_CLAIM_HU) return MJ_CLAIM_HU;
+                const int before = rec->GetUnitsCount();
+                MJ_AddWildUnit(rec, MJ_UNIT_PAIR, s1 - p1, s2 - p2, k1, k2);
+                const int r = recurse(rec, p1, p2, 1);
+                takeBack(before);
+                if (r == MJ_CLAIM_HU) return MJ_CLAIM_HU;
             }
             return fail();
         }
         // A complete reading.
         if (m_pSearchMemo) m_pSearchMemo->leaves += 1;
-        ScoreItems(seat, tile, rec, ways);
-        const int s = WinScore(seat, rec);
+        huDetails reading = *rec;
+        ScoreItems(seat, tile, &reading, ways);
+        const int s = WinScore(seat, &reading);
         if (s > *bestScore) {
             *bestScore = s;
-            *best = *rec;
+            *best = reading;
         }
-        ClearTypeWords(rec);
         if (s >= stop) return MJ_CLAIM_HU;
         return fail();
     }
@@ -353,15 +407,13 @@ int CMyGameTable::SearchWin(int* counts, int pool1, int pool2, int k1, int k2, i
     // a. A wild tile at its own face.
     if (pool1 > 0 && MJ_IsValidKindIndex(k1)) {
         counts[k1] += 1;
-        huDetails next = *rec;
-        const int r = recurse(&next, pool1 - 1, pool2, pairFound);
+        const int r = recurse(rec, pool1 - 1, pool2, pairFound);
         counts[k1] -= 1;
         if (r == MJ_CLAIM_HU) return MJ_CLAIM_HU;
     }
     if (pool2 > 0 && MJ_IsValidKindIndex(k2)) {
         counts[k2] += 1;
-        huDetails next = *rec;
-        const int r = recurse(&next, pool1, pool2 - 1, pairFound);
+        const int r = recurse(rec, pool1, pool2 - 1, pairFound);
         counts[k2] -= 1;
         if (r == MJ_CLAIM_HU) return MJ_CLAIM_HU;
     }
@@ -373,9 +425,10 @@ int CMyGameTable::SearchWin(int* counts, int pool1, int pool2, int k1, int k2, i
         if (c) counts[c] -= 1;
         int p1 = pool1, p2 = pool2, s1 = pool1, s2 = pool2;
         if (nWild) MJ_TakeWilds(&s1, &s2, &p1, &p2, nWild, k1, k2);
-        huDetails next = *rec;
-        MJ_AddMeldRecord(&next, type, kind, s1 - p1, s2 - p2, k1, k2, wildPos, gap);
-        const int r = recurse(&next, p1, p2, pair);
+        const int before = rec->GetUnitsCount();
+        MJ_AddMeldRecord(rec, type, kind, s1 - p1, s2 - p2, k1, k2, wildPos, gap);
+        const int r = recurse(rec, p1, p2, pair);
+        takeBack(before);
         if (c) counts[c] += 1;
         if (b) counts[b] += 1;
         counts[a] += na;
