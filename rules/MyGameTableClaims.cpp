@@ -54,8 +54,9 @@ int CMyGameTable::Discard(int seat, const int* tiles, int n) {
     int t = -1;
     for (int i = 0; i < n && t < 0; ++i) t = tiles[i];
     if (t < 0) return 0;
-    // Every listed tile must be the seat's own, or another seat's hand and
-    // the wall registry would fall out of step.
+    // Every listed tile must be the seat's own, and listed once, or another
+    // seat's hand and the wall registry would fall out of step.
+    if (!AllDistinct(tiles, n)) return 0;
     for (int i = 0; i < n; ++i)
         if (tiles[i] != -1 && !SeatHoldsTile(seat, tiles[i])) return 0;
 

@@ -57,6 +57,10 @@ TEST_F(MyClaimsTest, OptionsADiscardOpens) {
     ASSERT_EQ(DiscardOf(0, Tile(7, 3)), 0) << "seat 0 does not hold the tile";
     EXPECT_TRUE(t.m_arrDiscards[0].empty());
     Give(0, {Tile(7, 3)});
+    const int twice[2] = {Tile(7, 3), Tile(7, 3)};
+    ASSERT_EQ(t.Discard(0, twice, 2), 0) << "a tile listed twice";
+    EXPECT_EQ(t.m_nKindCount[0][7], 1);
+    EXPECT_EQ(t.GetTileState(Tile(7, 3)), 1);
     ASSERT_EQ(DiscardOf(0, Tile(7, 3)), 1);
     EXPECT_EQ(t.m_dwClaimOptions[3], 4u);
     EXPECT_EQ(t.m_dwClaimOptions[1], 0u);
