@@ -10,50 +10,65 @@
 
 // Values and enabling bits; the names travel in the round result.
 const MyHuType g_MyHuTypes[MY_HU_TYPES] = {
-    {"放冲", 2, 0x1},
-    {"自摸", 2, 0x2},
-    {"抢杠", 2, 0x4},
-    {"自摸，硬摸", 4, 0x2},
-    {"门清", 2, 0x10000000},
-    {"4癞子", 2, 0x80000},
-    {"7对", 8, 0x10},
-    {"将一色", 2, 0x1000000},
-    {"风一色", 2, 0x80},
-    {"杠开", 2, 0x100000},
-    {"海底捞月", 2, 0x400000},
-    {"碰碰胡", 4, 0x1000},
-    {"清一色", 2, 0x2000},
-    {"全求人", 2, 0x20000000},
-    {"凑一色", 1, 0x2000000},
-    {"乱一色", 3, 0x4000000},
-    {"杠上炮", 2, 0x8000000},
-    {"四张", 2, 0x800000},
-    {"无癞", 2, 0x1},
+    {"放冲", 2, 0x1},         {"自摸", 2, 0x2},          {"抢杠", 2, 0x4},          {"自摸，硬摸", 4, 0x2},
+    {"门清", 2, 0x10000000},  {"4癞子", 2, 0x80000},     {"7对", 8, 0x10},          {"将一色", 2, 0x1000000},
+    {"风一色", 2, 0x80},      {"杠开", 2, 0x100000},     {"海底捞月", 2, 0x400000}, {"碰碰胡", 4, 0x1000},
+    {"清一色", 2, 0x2000},    {"全求人", 2, 0x20000000}, {"凑一色", 1, 0x2000000},  {"乱一色", 3, 0x4000000},
+    {"杠上炮", 2, 0x8000000}, {"四张", 2, 0x800000},     {"无癞", 2, 0x1},
 };
 
 // ---- tile order, flowers, shuffle ----
 
 int MJ_MyNextTile(int tile) {
     switch (tile) {
-        case 8: case 17: case 26: case 35: return 0;
-        case 44: case 53: case 62: case 71: return 36;
-        case 80: case 89: case 98: case 107: return 72;
-        case 111: case 118: case 125: case 132:  // north
-        case 112: case 119: case 126: case 133:  // red dragon: never wild itself
+        case 8:
+        case 17:
+        case 26:
+        case 35:
+            return 0;
+        case 44:
+        case 53:
+        case 62:
+        case 71:
+            return 36;
+        case 80:
+        case 89:
+        case 98:
+        case 107:
+            return 72;
+        case 111:
+        case 118:
+        case 125:
+        case 132:  // north
+        case 112:
+        case 119:
+        case 126:
+        case 133:  // red dragon: never wild itself
             return 113;
-        case 114: case 121: case 128: case 135: return 108;
-        default: return tile + 1;
+        case 114:
+        case 121:
+        case 128:
+        case 135:
+            return 108;
+        default:
+            return tile + 1;
     }
 }
 
 int MJ_MyPrevTile(int tile) {
     switch (tile) {
-        case 0: return 8;
-        case 36: return 44;
-        case 72: return 80;
-        case 108: return 114;
-        case 113: return 111;
-        default: return tile - 1;
+        case 0:
+            return 8;
+        case 36:
+            return 44;
+        case 72:
+            return 80;
+        case 108:
+            return 114;
+        case 113:
+            return 111;
+        default:
+            return tile - 1;
     }
 }
 
@@ -174,11 +189,29 @@ int CMyGameTable::GetWallStart() {
     const int p = m_nWallSize / seats;
     int counted = 0;
     switch (d1 + d2) {
-        case 1: case 5: case 9: counted = m_nBanker; break;
-        case 2: case 6: case 10: counted = NextSeat(m_nBanker); break;
-        case 3: case 7: case 11: counted = NextSeat(NextSeat(m_nBanker)); break;
-        case 4: case 8: case 12: counted = PrevSeat(m_nBanker); break;
-        default: counted = 0; break;
+        case 1:
+        case 5:
+        case 9:
+            counted = m_nBanker;
+            break;
+        case 2:
+        case 6:
+        case 10:
+            counted = NextSeat(m_nBanker);
+            break;
+        case 3:
+        case 7:
+        case 11:
+            counted = NextSeat(NextSeat(m_nBanker));
+            break;
+        case 4:
+        case 8:
+        case 12:
+            counted = PrevSeat(m_nBanker);
+            break;
+        default:
+            counted = 0;
+            break;
     }
     static const int kSegment[4] = {3, 0, 1, 2};
     const int seg = counted >= 0 && counted < 4 ? kSegment[counted] : kSegment[0];

@@ -22,7 +22,7 @@
 // One seat's view of the table.
 struct MySeatView {
     static constexpr int SIZE = 948;
-    static constexpr int OFF_HEADER = 0;        // MJSeatHeader
+    static constexpr int OFF_HEADER = 0;         // MJSeatHeader
     static constexpr int OFF_TILE_COUNTS = 196;  // 4 words
     static constexpr int OFF_HAND = 212;         // 32 tile ids
     static constexpr int OFF_FLOWERS = 340;      // 4 seats x 36 tile ids
@@ -80,32 +80,33 @@ static_assert(MyRoundResult::OFF_TILE_COUNTS == MJResultHeader::SIZE, "the heade
 static_assert(MyRoundResult::OFF_HANDS + 4 * 4 * 32 == MyRoundResult::OFF_NAMES, "names at 1216");
 static_assert(MyRoundResult::OFF_NAMES + MyRoundResult::NAMES_BYTES == MyRoundResult::OFF_HU_VALUES,
               "hu values at 2240");
-static_assert(MyRoundResult::OFF_HU_VALUES + 4 * 84 == MyRoundResult::OFF_FLOWER_EXP, "flower exponents at 2576");
+static_assert(MyRoundResult::OFF_HU_VALUES + 4 * 84 == MyRoundResult::OFF_FLOWER_EXP,
+              "flower exponents at 2576");
 static_assert(MyRoundResult::W_GANG_PAY == 648 && MyRoundResult::OFF_ZERO + 16 == MyRoundResult::SIZE,
               "gang payments at word 648, 16 zero bytes end it");
 
 // ---- the hu types ----
 
 enum : int {
-    MY_HU_DISCARD = 0,       // 放冲
-    MY_HU_SELF_DRAWN = 1,    // 自摸
-    MY_HU_ROB_GANG = 2,      // 抢杠
-    MY_HU_HARD_SELF = 3,     // 自摸，硬摸
-    MY_HU_CONCEALED = 4,     // 门清
-    MY_HU_FOUR_WILDS = 5,    // 4癞子
-    MY_HU_SEVEN_PAIRS = 6,   // 7对
-    MY_HU_ALL_258 = 7,       // 将一色
-    MY_HU_ALL_HONORS = 8,    // 风一色
-    MY_HU_GANG_DRAW = 9,     // 杠开
-    MY_HU_LAST_TILE = 10,    // 海底捞月
-    MY_HU_ALL_TRIPLETS = 11, // 碰碰胡
-    MY_HU_ONE_SUIT = 12,     // 清一色
-    MY_HU_ALL_MELDED = 13,   // 全求人
-    MY_HU_MIXED_ONE = 14,    // 凑一色
-    MY_HU_MIXED = 15,        // 乱一色 (halves the fan)
-    MY_HU_GANG_FIRED = 16,   // 杠上炮
-    MY_HU_FOUR_TILES = 17,   // 四张
-    MY_HU_NO_WILD = 18,      // 无癞
+    MY_HU_DISCARD = 0,        // 放冲
+    MY_HU_SELF_DRAWN = 1,     // 自摸
+    MY_HU_ROB_GANG = 2,       // 抢杠
+    MY_HU_HARD_SELF = 3,      // 自摸，硬摸
+    MY_HU_CONCEALED = 4,      // 门清
+    MY_HU_FOUR_WILDS = 5,     // 4癞子
+    MY_HU_SEVEN_PAIRS = 6,    // 7对
+    MY_HU_ALL_258 = 7,        // 将一色
+    MY_HU_ALL_HONORS = 8,     // 风一色
+    MY_HU_GANG_DRAW = 9,      // 杠开
+    MY_HU_LAST_TILE = 10,     // 海底捞月
+    MY_HU_ALL_TRIPLETS = 11,  // 碰碰胡
+    MY_HU_ONE_SUIT = 12,      // 清一色
+    MY_HU_ALL_MELDED = 13,    // 全求人
+    MY_HU_MIXED_ONE = 14,     // 凑一色
+    MY_HU_MIXED = 15,         // 乱一色 (halves the fan)
+    MY_HU_GANG_FIRED = 16,    // 杠上炮
+    MY_HU_FOUR_TILES = 17,    // 四张
+    MY_HU_NO_WILD = 18,       // 无癞
     MY_HU_TYPES = 19,
     MY_HU_ROW = 21,  // words per seat in m_nHuValues
 };
@@ -133,8 +134,8 @@ int MJ_MyPrevTile(int tile);
 int MJ_MyCanJokerReverseUnit(const HuUnit& unit, int w1, int w2, DWORD rule);
 // The gang finder the client view offers gangs with; lists hold count tile
 // ids each (-1 empty); out gets count entries. Answers 2 or 0.
-int MJ_MyFindAnyGang(const int* list1, const int* list2, const int* list3, const int* list4, int count, int w1,
-                     int w2, DWORD rule, int* out, int excluded);
+int MJ_MyFindAnyGang(const int* list1, const int* list2, const int* list3, const int* list4, int count,
+                     int w1, int w2, DWORD rule, int* out, int excluded);
 // The wall order of ShuffleWall: n ids drawn from the fixed start order with
 // the C library generator seeded with the seconds plus k x 1000.
 int MJ_MyShuffleTiles(int* order, int n, int k);

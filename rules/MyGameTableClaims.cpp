@@ -127,7 +127,8 @@ int CMyGameTable::CanPeng(int seat, int tile) {
 int CMyGameTable::CanPengWithWild(int seat, int tile) {
     if (!IsSeat(seat) || !PengWildRule(tile) || m_nWildTile == -1) return 0;
     const int* c = m_nKindCount[seat];
-    return MJ_CountAt(c, GetKind(tile)) >= 1 && MJ_CountAt(c, GetKind(m_nWildTile)) >= 1 ? CLAIM_PENG_WILD : 0;
+    return MJ_CountAt(c, GetKind(tile)) >= 1 && MJ_CountAt(c, GetKind(m_nWildTile)) >= 1 ? CLAIM_PENG_WILD
+                                                                                         : 0;
 }
 
 int CMyGameTable::MyCanChiCounts(const int* counts, int tile, int w1, int w2, DWORD rule) {

@@ -574,8 +574,8 @@ int MJ_MyCanJokerReverseUnit(const HuUnit& unit, int w1, int w2, DWORD rule) {
             int counts[MJ_KIND_SLOTS] = {};
             for (int i = 0; i < 3; ++i) {
                 if (k[i] < 0 || k[i] > 63) {
-                    WriteLog("KLMN MJ_MyCanJokerReverseUnit  unit.aryIndexes 0 = %d,1 = %d ,2 = %d", k[0], k[1],
-                             k[2]);
+                    WriteLog("KLMN MJ_MyCanJokerReverseUnit  unit.aryIndexes 0 = %d,1 = %d ,2 = %d", k[0],
+                             k[1], k[2]);
                     continue;
                 }
                 counts[k[i]] += 1;
@@ -606,8 +606,8 @@ int CMyGameTable::CheckHuKLMN(int seat, int tile, huDetails* hu, int ways) {
         huDetails scratch;
         scratch.Clear();
         int ignored = 0, wc2 = 0, tk = 0;
-        if (!MJ_CheckShapeOwnFace(counts, tile, m_nWildTile, m_nWildTile2, &ignored, &wc2, &tk, m_dwRuleOptions,
-                                  m_dwScoreMask, &scratch, shape))
+        if (!MJ_CheckShapeOwnFace(counts, tile, m_nWildTile, m_nWildTile2, &ignored, &wc2, &tk,
+                                  m_dwRuleOptions, m_dwScoreMask, &scratch, shape))
             return 0;
     } else {
         for (int n = 1; n <= u; ++n) {

@@ -206,12 +206,13 @@ int GangCase(const GangLists& g, int k, int excludedKind, bool wild) {
 }
 
 bool WildRefusedKind(int k, int w1, int w2, DWORD rule) {
-    return (rule & CMJTable::OPT_WILD) && !(rule & CMyGameTable::MY_OPT_OWN_FACE) && MJ_CallWildKind(k, w1, w2, rule);
+    return (rule & CMJTable::OPT_WILD) && !(rule & CMyGameTable::MY_OPT_OWN_FACE) &&
+           MJ_CallWildKind(k, w1, w2, rule);
 }
 }  // namespace
 
-int MJ_MyFindAnyGang(const int* list1, const int* list2, const int* list3, const int* list4, int count, int w1,
-                     int w2, DWORD rule, int* out, int excluded) {
+int MJ_MyFindAnyGang(const int* list1, const int* list2, const int* list3, const int* list4, int count,
+                     int w1, int w2, DWORD rule, int* out, int excluded) {
     if (out == nullptr || count < 1) return 0;
     FillMinusOne(out, count);
     if (list1 == nullptr || list2 == nullptr || list3 == nullptr || list4 == nullptr) return 0;

@@ -66,8 +66,8 @@ int WildsNeeded(const int* counts, int maxKind, int pairFound, DWORD rule) {
         if (k >= 30)
             alone = !(rule & CMyGameTable::MY_OPT_HONOR_RUNS);
         else
-            alone = MJ_CountAt(counts, k - 2) == 0 && MJ_CountAt(counts, k - 1) == 0 && MJ_CountAt(counts, k + 1) == 0 &&
-                    MJ_CountAt(counts, k + 2) == 0;
+            alone = MJ_CountAt(counts, k - 2) == 0 && MJ_CountAt(counts, k - 1) == 0 &&
+                    MJ_CountAt(counts, k + 1) == 0 && MJ_CountAt(counts, k + 2) == 0;
         if (!alone) continue;
         if (c > 4) return 0;  // not a hand of this game: no bound
         need += kTriplets[c];
@@ -273,7 +273,8 @@ int CMyGameTable::FindBestWin(int seat, int tile, huDetails* hu, int ways) {
         consider(false);
     }
     scratch.Clear();
-    if (f.all258 && MJ_CheckAll258(counts, tile, w1, w2, rule, mask, &scratch, (DWORD)ways, meld)) consider(false);
+    if (f.all258 && MJ_CheckAll258(counts, tile, w1, w2, rule, mask, &scratch, (DWORD)ways, meld))
+        consider(false);
     scratch.Clear();
     if (TestWinShapes(counts, tile, w1, w2, rule, mask, &scratch, ways, seat)) consider(false);
     if (!found) return 0;
@@ -322,15 +323,15 @@ int CMyGameTable::TestWinShapes(const int* counts, int tile, int w1, int w2, DWO
     SearchMemo* outer = m_pSearchMemo;
     // Kinds above 40 do not fit the packed states: then nothing is remembered.
     m_pSearchMemo = memo.maxKind <= SearchMemo::KEY_KINDS ? &memo : nullptr;
-    const int r = SearchWin(copy, pool1, pool2, k1, k2, 0, rule, 0, hu, &bestScore, 0, seat, tile, &scratch, ways,
-                            m_nSearchLimit, &depth);
+    const int r = SearchWin(copy, pool1, pool2, k1, k2, 0, rule, 0, hu, &bestScore, 0, seat, tile, &scratch,
+                            ways, m_nSearchLimit, &depth);
     m_pSearchMemo = outer;
     return r;
 }
 
 int CMyGameTable::SearchWin(int* counts, int pool1, int pool2, int k1, int k2, int, DWORD rule, int,
-                            huDetails* best, int* bestScore, int pairFound, int seat, int tile, huDetails* rec,
-                            int ways, int stop, int* depth) {
+                            huDetails* best, int* bestScore, int pairFound, int seat, int tile,
+                            huDetails* rec, int ways, int stop, int* depth) {
     if (*depth > SEARCH_DEPTH_LIMIT) return 0;
     *depth += 1;
     // Only states with wild tiles left are reached along several paths.
@@ -438,7 +439,8 @@ int CMyGameTable::SearchWin(int* counts, int pool1, int pool2, int k1, int k2, i
     if (n >= 3 && unit(MJ_UNIT_TRIPLET, k, k, 3, 0, 0, 0, 0, 0, pairFound) == MJ_CLAIM_HU) return MJ_CLAIM_HU;
     if (n >= 2 && wilds >= 1 && unit(MJ_UNIT_TRIPLET, k, k, 2, 0, 0, 1, 0, 0, pairFound) == MJ_CLAIM_HU)
         return MJ_CLAIM_HU;
-    if (wilds >= 2 && unit(MJ_UNIT_TRIPLET, k, k, 1, 0, 0, 2, 0, 0, pairFound) == MJ_CLAIM_HU) return MJ_CLAIM_HU;
+    if (wilds >= 2 && unit(MJ_UNIT_TRIPLET, k, k, 1, 0, 0, 2, 0, 0, pairFound) == MJ_CLAIM_HU)
+        return MJ_CLAIM_HU;
     if (!pairFound) {
         if (n >= 2 && unit(MJ_UNIT_PAIR, k, k, 2, 0, 0, 0, 0, 0, 1) == MJ_CLAIM_HU) return MJ_CLAIM_HU;
         if (wilds >= 1 && unit(MJ_UNIT_PAIR, k, k, 1, 0, 0, 1, 0, 0, 1) == MJ_CLAIM_HU) return MJ_CLAIM_HU;

@@ -36,9 +36,12 @@ TEST_F(MyClaimsTest, Priorities) {
         DWORD rule;
         int priority;
     } cases[] = {
-        {3, 0, 8, 3, 398},  {2, 0, 8, 3, 397},      {1, 0, 8, 3, 396}, {1, 0, 8, 3 | 0x40000, 400},
-        {3, 0, 2, 3, 298},  {1, 0, 2 | 1, 3, 296},  {2, 0, 1, 3, 197}, {3, 0, 1, 3, 200},  // holds two: flat
-        {3, 0, 4, 3, 98},   {3, 0, 64, 3, 0},       {2, 0, 0, 3, 0},   {0, 0, 8, 3, 399},
+        {3, 0, 8, 3, 398},     {2, 0, 8, 3, 397},
+        {1, 0, 8, 3, 396},     {1, 0, 8, 3 | 0x40000, 400},
+        {3, 0, 2, 3, 298},     {1, 0, 2 | 1, 3, 296},
+        {2, 0, 1, 3, 197},     {3, 0, 1, 3, 200},  // holds two: flat
+        {3, 0, 4, 3, 98},      {3, 0, 64, 3, 0},
+        {2, 0, 0, 3, 0},       {0, 0, 8, 3, 399},
         {0, 1, 8 | 2, 3, 398}, {2, 1, 8, 3, 396},
     };
     for (const auto& c : cases) {
@@ -77,9 +80,7 @@ TEST_F(MyClaimsTest, OptionsADiscardOpens) {
 }
 
 TEST_F(MyClaimsTest, FlowerDiscardsOpenNoClaim) {
-    const struct {
-        int kind, exp;
-    } cases[] = {{W, 2}, {35, 1}, {33, 1}};
+    const struct { int kind, exp; } cases[] = {{W, 2}, {35, 1}, {33, 1}};
     for (const auto& c : cases) {
         NewWall();
         Indicator(Tile(33, 3));
@@ -197,11 +198,11 @@ TEST_F(MyClaimsTest, ChiAroundThePizi) {
         int tile;
         int chi;
     } cases[] = {
-        {{2, 3}, 1, 4},      {{2, 3}, 4, 0},        // the pizi itself
-        {{3, 4}, 2, 0},      {{6, 7}, 8, 4},        // runs through the pizi are none
-        {{2, 5}, 3, 4},      {{7, 9}, 8, 4},        // a wild tile (5) stands for the third
-        {{5}, 7, 0},         {{8, 5}, 9, 4},        // one wild alone is no run
-        {{12, 13}, 11, 4},   {{31, 32}, 36, 0},     // honours without rule 0x20
+        {{2, 3}, 1, 4},    {{2, 3}, 4, 0},     // the pizi itself
+        {{3, 4}, 2, 0},    {{6, 7}, 8, 4},     // runs through the pizi are none
+        {{2, 5}, 3, 4},    {{7, 9}, 8, 4},     // a wild tile (5) stands for the third
+        {{5}, 7, 0},       {{8, 5}, 9, 4},     // one wild alone is no run
+        {{12, 13}, 11, 4}, {{31, 32}, 36, 0},  // honours without rule 0x20
     };
     for (const auto& c : cases) {
         int counts[MJ_KIND_SLOTS] = {};
@@ -215,8 +216,9 @@ TEST_F(MyClaimsTest, ChiAroundThePizi) {
         for (int k : c.hand) GiveKinds(3, {k});
         EXPECT_EQ(t.CanChi(3, Tile(c.tile, 2)), c.chi) << c.hand[0] << " for " << c.tile;
         std::vector<int> out(list.size());
-        EXPECT_EQ(t.FindChiPairs(list.data(), (int)list.size(), Tile(c.tile, 2), t.m_nWildTile, -1, 3, out.data()),
-                  c.chi);
+        EXPECT_EQ(
+            t.FindChiPairs(list.data(), (int)list.size(), Tile(c.tile, 2), t.m_nWildTile, -1, 3, out.data()),
+            c.chi);
     }
     // On a table before its round set-up no kind is excluded.
     t.m_nPiziTile = -1;

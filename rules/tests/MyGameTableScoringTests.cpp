@@ -32,66 +32,134 @@ struct Unit {
 struct TypesCase {
     const char* name;
     int ways;
-    DWORD flags;                   // shape flags the tester set
-    std::vector<int> hand;         // kinds held (with a drawn tile)
+    DWORD flags;            // shape flags the tester set
+    std::vector<int> hand;  // kinds held (with a drawn tile)
     std::vector<Unit> units;
     std::function<void(MyTableTest&, CMyGameTable&)> setup;
-    std::map<int, int> types;      // type -> value after ComputeHuValue
-    int fan;                       // ComputeHuValue's answer
+    std::map<int, int> types;  // type -> value after ComputeHuValue
+    int fan;                   // ComputeHuValue's answer
 };
 
 TEST_F(MyScoringTest, HuTypesOfARecord) {
     auto none = [](MyTableTest&, CMyGameTable&) {};
-    const std::vector<Unit> triplets1 = {{2, 1, 1, 1, 0}, {2, 2, 2, 2, 0}, {2, 3, 3, 3, 0}, {2, 4, 4, 4, 0},
-                                         {4, 5, 5, 0, 0}};
+    const std::vector<Unit> triplets1 = {
+        {2, 1, 1, 1, 0}, {2, 2, 2, 2, 0}, {2, 3, 3, 3, 0}, {2, 4, 4, 4, 0}, {4, 5, 5, 0, 0}};
     const std::vector<int> hand1 = {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5};
     const TypesCase cases[] = {
-        {"discard, hard, all triplets, one suit", 1, 0, hand1, triplets1, none,
-         {{MY_HU_DISCARD, 2}, {MY_HU_NO_WILD, 2}, {MY_HU_ALL_TRIPLETS, 4}, {MY_HU_ONE_SUIT, 2}}, 32},
-        {"discard with a joker that is no own face: soft", 1, 0, {1, 1, 1, 2, 2, W, 3, 3, 3, 4, 4, 4, 5},
-         {{2, 1, 1, 1, 0}, {2, 2, 2, -W, 0}, {2, 3, 3, 3, 0}, {2, 4, 4, 4, 0}, {4, 5, 5, 0, 0}}, none,
-         {{MY_HU_DISCARD, 2}, {MY_HU_ALL_TRIPLETS, 4}, {MY_HU_ONE_SUIT, 2}}, 16},
-        {"self-drawn hard and concealed", 2, 0, {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5}, triplets1, none,
-         {{MY_HU_HARD_SELF, 4}, {MY_HU_CONCEALED, 2}, {MY_HU_ALL_TRIPLETS, 4}, {MY_HU_ONE_SUIT, 2}}, 64},
-        {"self-drawn with a wild tile melded", 2, 0, {1, 1, 1, 2, 2, 2, 3, 3, 3, 5, 5},
+        {"discard, hard, all triplets, one suit",
+         1,
+         0,
+         hand1,
+         triplets1,
+         none,
+         {{MY_HU_DISCARD, 2}, {MY_HU_NO_WILD, 2}, {MY_HU_ALL_TRIPLETS, 4}, {MY_HU_ONE_SUIT, 2}},
+         32},
+        {"discard with a joker that is no own face: soft",
+         1,
+         0,
+         {1, 1, 1, 2, 2, W, 3, 3, 3, 4, 4, 4, 5},
+         {{2, 1, 1, 1, 0}, {2, 2, 2, -W, 0}, {2, 3, 3, 3, 0}, {2, 4, 4, 4, 0}, {4, 5, 5, 0, 0}},
+         none,
+         {{MY_HU_DISCARD, 2}, {MY_HU_ALL_TRIPLETS, 4}, {MY_HU_ONE_SUIT, 2}},
+         16},
+        {"self-drawn hard and concealed",
+         2,
+         0,
+         {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5},
+         triplets1,
+         none,
+         {{MY_HU_HARD_SELF, 4}, {MY_HU_CONCEALED, 2}, {MY_HU_ALL_TRIPLETS, 4}, {MY_HU_ONE_SUIT, 2}},
+         64},
+        {"self-drawn with a wild tile melded",
+         2,
+         0,
+         {1, 1, 1, 2, 2, 2, 3, 3, 3, 5, 5},
          {{2, 1, 1, 1, 0}, {2, 2, 2, 2, 0}, {2, 3, 3, 3, 0}, {4, 5, 5, 0, 0}},
          [](MyTableTest& f, CMyGameTable& t) {
              f.AddMeld(t.m_arrPeng, 0, {Tile(4), Tile(4, 1), Tile(W)}, 1);
              t.m_nWildMelded[0] = 1;
          },
-         {{MY_HU_SELF_DRAWN, 2}, {MY_HU_ALL_TRIPLETS, 4}, {MY_HU_ONE_SUIT, 2}}, 16},
-        {"seven pairs, four of a kind, two suits", 1, MJ_HU_SEVEN_PAIRS,
+         {{MY_HU_SELF_DRAWN, 2}, {MY_HU_ALL_TRIPLETS, 4}, {MY_HU_ONE_SUIT, 2}},
+         16},
+        {"seven pairs, four of a kind, two suits",
+         1,
+         MJ_HU_SEVEN_PAIRS,
          {1, 1, 1, 1, 2, 2, 5, 5, 7, 7, 11, 11, 22},
-         {{8, 1, 1, 1, 1}, {4, 2, 2, 0, 0}, {4, 5, 5, 0, 0}, {4, 7, 7, 0, 0}, {4, 11, 11, 0, 0}, {4, 22, 22, 0, 0}},
-         [](MyTableTest&, CMyGameTable& t) { t.m_nQuadKinds = 1; },
-         {{MY_HU_DISCARD, 2}, {MY_HU_NO_WILD, 2}, {MY_HU_SEVEN_PAIRS, 16}, {MY_HU_MIXED, 3}}, 32},
-        {"seven pairs all 2-5-8: seven pairs halves", 1, MJ_HU_SEVEN_PAIRS | MJ_HU_ALL_258,
-         {2, 2, 5, 5, 8, 8, 12, 12, 15, 15, 18, 18, 22},
-         {{4, 2, 2, 0, 0}, {4, 5, 5, 0, 0}, {4, 8, 8, 0, 0}, {4, 12, 12, 0, 0}, {4, 15, 15, 0, 0}, {4, 18, 18, 0, 0},
+         {{8, 1, 1, 1, 1},
+          {4, 2, 2, 0, 0},
+          {4, 5, 5, 0, 0},
+          {4, 7, 7, 0, 0},
+          {4, 11, 11, 0, 0},
           {4, 22, 22, 0, 0}},
-         none, {{MY_HU_DISCARD, 2}, {MY_HU_NO_WILD, 2}, {MY_HU_SEVEN_PAIRS, 4}, {MY_HU_ALL_258, 2}, {MY_HU_MIXED, 3}},
+         [](MyTableTest&, CMyGameTable& t) { t.m_nQuadKinds = 1; },
+         {{MY_HU_DISCARD, 2}, {MY_HU_NO_WILD, 2}, {MY_HU_SEVEN_PAIRS, 16}, {MY_HU_MIXED, 3}},
+         32},
+        {"seven pairs all 2-5-8: seven pairs halves",
+         1,
+         MJ_HU_SEVEN_PAIRS | MJ_HU_ALL_258,
+         {2, 2, 5, 5, 8, 8, 12, 12, 15, 15, 18, 18, 22},
+         {{4, 2, 2, 0, 0},
+          {4, 5, 5, 0, 0},
+          {4, 8, 8, 0, 0},
+          {4, 12, 12, 0, 0},
+          {4, 15, 15, 0, 0},
+          {4, 18, 18, 0, 0},
+          {4, 22, 22, 0, 0}},
+         none,
+         {{MY_HU_DISCARD, 2},
+          {MY_HU_NO_WILD, 2},
+          {MY_HU_SEVEN_PAIRS, 4},
+          {MY_HU_ALL_258, 2},
+          {MY_HU_MIXED, 3}},
          2 * 2 * 8 / 2 * 2 / 2},
-        {"all honours with a chi elsewhere", 2, MJ_HU_ALL_HONORS, {31, 31, 31, 32, 32, 32, 36, 36, 36, 37, 37},
+        {"all honours with a chi elsewhere",
+         2,
+         MJ_HU_ALL_HONORS,
+         {31, 31, 31, 32, 32, 32, 36, 36, 36, 37, 37},
          {{0x80, 0, 0, 0, 0}},
-         [](MyTableTest& f, CMyGameTable& t) { f.AddMeld(t.m_arrChi, 0, {Tile(1), Tile(2), Tile(3)}, 1); },
-         {{MY_HU_HARD_SELF, 4}, {MY_HU_ALL_HONORS, 2}}, 8},
-        {"gang fired, last tile not on a discard", 1, 0, hand1, triplets1,
+         [](MyTableTest& f, CMyGameTable& t) {
+             f.AddMeld(t.m_arrChi, 0, {Tile(1), Tile(2), Tile(3)}, 1);
+         },
+         {{MY_HU_HARD_SELF, 4}, {MY_HU_ALL_HONORS, 2}},
+         8},
+        {"gang fired, last tile not on a discard",
+         1,
+         0,
+         hand1,
+         triplets1,
          [](MyTableTest& f, CMyGameTable& t) {
              t.m_nGangChain = 1;
              f.LeaveInWall(3);
          },
-         {{MY_HU_DISCARD, 2}, {MY_HU_NO_WILD, 2}, {MY_HU_GANG_FIRED, 2}, {MY_HU_ALL_TRIPLETS, 4}, {MY_HU_ONE_SUIT, 2}},
+         {{MY_HU_DISCARD, 2},
+          {MY_HU_NO_WILD, 2},
+          {MY_HU_GANG_FIRED, 2},
+          {MY_HU_ALL_TRIPLETS, 4},
+          {MY_HU_ONE_SUIT, 2}},
          64},
-        {"last tile self-drawn, four wild tiles, a joker pair: soft", 2, 0, {1, 1, 1, 2, 2, 2, 3, 3, 3, W, W, W, W, 5},
+        {"last tile self-drawn, four wild tiles, a joker pair: soft",
+         2,
+         0,
+         {1, 1, 1, 2, 2, 2, 3, 3, 3, W, W, W, W, 5},
          {{2, 1, 1, 1, 0}, {2, 2, 2, 2, 0}, {2, 3, 3, 3, 0}, {2, -W, -W, -W, 0}, {4, 5, -W, 0, 0}},
          [](MyTableTest& f, CMyGameTable&) { f.LeaveInWall(3); },
-         {{MY_HU_SELF_DRAWN, 2}, {MY_HU_CONCEALED, 2}, {MY_HU_FOUR_WILDS, 2}, {MY_HU_LAST_TILE, 2}, {MY_HU_ALL_TRIPLETS, 4},
+         {{MY_HU_SELF_DRAWN, 2},
+          {MY_HU_CONCEALED, 2},
+          {MY_HU_FOUR_WILDS, 2},
+          {MY_HU_LAST_TILE, 2},
+          {MY_HU_ALL_TRIPLETS, 4},
           {MY_HU_ONE_SUIT, 2}},
          128},
-        {"four tiles with a peng, mixed one suit", 1, 0, {5, 6, 7, 2, 3, 4, 31, 31, 31, 8},
+        {"four tiles with a peng, mixed one suit",
+         1,
+         0,
+         {5, 6, 7, 2, 3, 4, 31, 31, 31, 8},
          {{1, 5, 6, 7, 0}, {1, 2, 3, 4, 0}, {2, 31, 31, 31, 0}, {4, 8, 8, 0, 0}},
-         [](MyTableTest& f, CMyGameTable& t) { f.AddMeld(t.m_arrPeng, 0, {Tile(5, 1), Tile(5, 2), Tile(5, 3)}, 2); },
-         {{MY_HU_DISCARD, 2}, {MY_HU_NO_WILD, 2}, {MY_HU_MIXED_ONE, 1}, {MY_HU_FOUR_TILES, 2}}, 8},
+         [](MyTableTest& f, CMyGameTable& t) {
+             f.AddMeld(t.m_arrPeng, 0, {Tile(5, 1), Tile(5, 2), Tile(5, 3)}, 2);
+         },
+         {{MY_HU_DISCARD, 2}, {MY_HU_NO_WILD, 2}, {MY_HU_MIXED_ONE, 1}, {MY_HU_FOUR_TILES, 2}},
+         8},
     };
     for (const TypesCase& c : cases) {
         NewWall();
@@ -117,7 +185,8 @@ TEST_F(MyScoringTest, HuTypesOfARecord) {
         t.ScoreItems(0, tile, &scored, c.ways);
         for (int k = 0; k < MY_HU_TYPES; ++k) {
             const auto it = c.types.find(k);
-            EXPECT_EQ(scored.Word(4 + k), it == c.types.end() ? 0 : it->second) << c.name << " ScoreItems type " << k;
+            EXPECT_EQ(scored.Word(4 + k), it == c.types.end() ? 0 : it->second)
+                << c.name << " ScoreItems type " << k;
         }
         EXPECT_EQ(t.m_nHuValues[0][0] + t.m_nHuValues[0][11], 0) << "ScoreItems clears the row";
     }
@@ -229,8 +298,8 @@ TEST_F(MyPaymentTest, GangPayments) {
     const struct {
         int concealed, added, exposed, pay;
     } cases[] = {
-        {0, 0, 0, 0}, {1, 0, 0, 4}, {2, 0, 0, 16}, {3, 0, 0, 64}, {0, 0, 1, 2},
-        {0, 1, 1, 4}, {1, 1, 0, 8}, {2, 0, 1, 32},
+        {0, 0, 0, 0}, {1, 0, 0, 4}, {2, 0, 0, 16}, {3, 0, 0, 64},
+        {0, 0, 1, 2}, {0, 1, 1, 4}, {1, 1, 0, 8},  {2, 0, 1, 32},
     };
     for (const auto& c : cases) {
         t.Reset(FALSE);

@@ -30,8 +30,8 @@ public:
         (inSearch ? runs.back() : outside).push_back(h);
         return Base::ScoreItems(seat, tile, hu, ways);
     }
-    int TestWinShapes(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD mask, huDetails* hu, int ways,
-                      int seat) override {
+    int TestWinShapes(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD mask, huDetails* hu,
+                      int ways, int seat) override {
         runs.emplace_back();
         ++inSearch;
         const int r = Base::TestWinShapes(counts, tile, w1, w2, rule, mask, hu, ways, seat);
@@ -58,7 +58,8 @@ public:
             return WinScore(seat, hu) >= m_nMinWinScore;
         };
         hu->Clear();
-        if (MJ_CheckAllHonors(counts, tile, w1, w2, rule, mask, hu, (DWORD)ways, meld) && accepted()) return 8;
+        if (MJ_CheckAllHonors(counts, tile, w1, w2, rule, mask, hu, (DWORD)ways, meld) && accepted())
+            return 8;
         hu->Clear();
         if (TestSevenPairsWild(counts, tile, w1, w2, rule, mask, hu, ways)) {
             m_nQuadKinds = CountQuadKindsInHand(counts, tile, IsHardWin(seat, tile, hu, ways) ? 1 : 0);
@@ -67,8 +68,8 @@ public:
         hu->Clear();
         if (MJ_CheckAll258(counts, tile, w1, w2, rule, mask, hu, (DWORD)ways, meld) && accepted()) return 8;
         hu->Clear();
-        if (TestWinShapes(counts, tile, w1, w2, rule, mask, hu, ways, seat) && IsAllTriplets(seat, tile, hu, ways) &&
-            accepted())
+        if (TestWinShapes(counts, tile, w1, w2, rule, mask, hu, ways, seat) &&
+            IsAllTriplets(seat, tile, hu, ways) && accepted())
             return 8;
         hu->Clear();
         if (TestWinShapes(counts, tile, w1, w2, rule, mask, hu, ways, seat) &&
@@ -126,8 +127,8 @@ public:
         huDetails scratch;
         scratch.Clear();
         int bestScore = 0, depth = 0;
-        return SearchWin(copy, pool1, pool2, k1, k2, 0, rule, 0, hu, &bestScore, 0, seat, tile, &scratch, ways,
-                         m_nSearchLimit, &depth);
+        return SearchWin(copy, pool1, pool2, k1, k2, 0, rule, 0, hu, &bestScore, 0, seat, tile, &scratch,
+                         ways, m_nSearchLimit, &depth);
     }
 };
 
@@ -170,9 +171,12 @@ std::vector<Setting> Settings() {
             const int k = plain[rng() % plain.size()];
             std::vector<int> unit = {k};
             if (built) {
-                if ((int)kinds.size() + 2 == size) unit = {k, k};
-                else if (k < 30 && k % 10 <= 7 && rng() % 2 && k + 1 != 26 && k + 2 != 26) unit = {k, k + 1, k + 2};
-                else unit = {k, k, k};
+                if ((int)kinds.size() + 2 == size)
+                    unit = {k, k};
+                else if (k < 30 && k % 10 <= 7 && rng() % 2 && k + 1 != 26 && k + 2 != 26)
+                    unit = {k, k + 1, k + 2};
+                else
+                    unit = {k, k, k};
                 if ((int)(kinds.size() + unit.size()) > size) continue;
             }
             bool ok = true;
@@ -229,7 +233,8 @@ TEST(MyWinSearchDiff, SameAnswersRecordsAndStateAsThePlainSequence) {
                 best += ra != 0;
             }
             ASSERT_EQ(ra, rb) << "pass " << pass << " tile " << s.tile;
-            ASSERT_EQ(0, std::memcmp(a.bytes, b.bytes, sizeof a.bytes)) << "pass " << pass << " tile " << s.tile;
+            ASSERT_EQ(0, std::memcmp(a.bytes, b.bytes, sizeof a.bytes))
+                << "pass " << pass << " tile " << s.tile;
             ASSERT_EQ(0, std::memcmp(fast.m_nHuValues, plain.m_nHuValues, sizeof fast.m_nHuValues));
             ASSERT_EQ(fast.m_nQuadKinds, plain.m_nQuadKinds);
             // The fast test searches once where the plain one may search twice

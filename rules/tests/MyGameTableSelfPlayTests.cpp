@@ -22,8 +22,8 @@ constexpr int kHands = 1000;
 constexpr int kMaxSteps = 2000;
 
 struct Stats {
-    int hands = 0, drawn = 0, selfDrawn = 0, discardWins = 0, pengs = 0, gangs = 0, selfGangs = 0, flowers = 0,
-        capped = 0;
+    int hands = 0, drawn = 0, selfDrawn = 0, discardWins = 0, pengs = 0, gangs = 0, selfGangs = 0,
+        flowers = 0, capped = 0;
 };
 
 class SelfPlay {
@@ -54,7 +54,8 @@ public:
         for (int id = 0; id < 136; ++id) ASSERT_EQ(seen[(size_t)id], 1) << "tile " << id;
         for (int s = 0; s < 4; ++s)
             for (int k = 0; k < MJ_KIND_SLOTS; ++k)
-                ASSERT_EQ(t.m_nKindCount[s][k], counts[s][k]) << "seat " << s << " kind " << k << " step " << step;
+                ASSERT_EQ(t.m_nKindCount[s][k], counts[s][k])
+                    << "seat " << s << " kind " << k << " step " << step;
         // Every tile out of the wall and the hands is in one meld, one
         // flower list or one discard list, as its state says.
         std::array<int, 136> placed{};
@@ -66,8 +67,8 @@ public:
                     for (int i = 0; i < 4; ++i)
                         if (m.nTiles[i] >= 0) {
                             const int state = t.GetTileState(m.nTiles[i]);
-                            ASSERT_TRUE(state == 10 || state == 30 || state == 12 || state == 32 || state == 14 ||
-                                        state == 34)
+                            ASSERT_TRUE(state == 10 || state == 30 || state == 12 || state == 32 ||
+                                        state == 14 || state == 34)
                                 << "meld tile " << m.nTiles[i] << " state " << state;
                             placed[(size_t)m.nTiles[i]] += 1;
                         }
@@ -161,7 +162,8 @@ public:
         } else {
             for (int i = 0; i < 4; ++i) {
                 if (s.winScore[i] <= 0) continue;
-                const __int128 p = pay(Fan(s.rows[i], s.hu[i]), s.flowerExp[L] + s.flowerExp[i] + gexp[L] + gexp[i]);
+                const __int128 p =
+                    pay(Fan(s.rows[i], s.hu[i]), s.flowerExp[L] + s.flowerExp[i] + gexp[L] + gexp[i]);
                 acc[i] += p;
                 acc[L] -= p;
             }
@@ -209,7 +211,8 @@ public:
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(MJ_GetWord(r.bytes, 4 * (size_t)(MJResultHeader::W_WIN_UNITS + i)), expected[(size_t)i])
                 << "seat " << i << " hand " << stats.hands << " outcome " << std::hex << s.outcome;
-            EXPECT_EQ(MJ_GetWord(r.bytes, 2592 + 4 * (size_t)i), GangPay(s.concealed[i], s.added[i] + s.exposed[i]));
+            EXPECT_EQ(MJ_GetWord(r.bytes, 2592 + 4 * (size_t)i),
+                      GangPay(s.concealed[i], s.added[i] + s.exposed[i]));
         }
         for (int x : expected)
             if (x == -1024) stats.capped += 1;
@@ -340,7 +343,8 @@ public:
                 std::vector<int32_t> r = Rec(s, from, tile);
                 r[6] = h[0], r[7] = h[1], r[8] = h[2];
                 r[9] = 1;
-                if (t.ValidateExposedGang(r.data(), (int)r.size()) && !t.MustWaitForRobbers(r.data(), (int)r.size())) {
+                if (t.ValidateExposedGang(r.data(), (int)r.size()) &&
+                    !t.MustWaitForRobbers(r.data(), (int)r.size())) {
                     t.ExecExposedGang(r.data(), (int)r.size());
                     stats.gangs += 1;
                     ++step;
@@ -431,9 +435,10 @@ TEST(MySelfPlay, ThousandHandsKeepEveryTileAndPayByTheRules) {
     EXPECT_GT(s.pengs, 0);
     EXPECT_GT(s.gangs + s.selfGangs, 0);
     EXPECT_GT(s.flowers, 0);
-    std::printf("self-play: %d hands, %d self-drawn, %d on a discard, %d drawn; %d pengs, %d gangs, %d self gangs, "
-                "%d flowers, %d capped losses\n",
-                s.hands, s.selfDrawn, s.discardWins, s.drawn, s.pengs, s.gangs, s.selfGangs, s.flowers, s.capped);
+    std::printf(
+        "self-play: %d hands, %d self-drawn, %d on a discard, %d drawn; %d pengs, %d gangs, %d self gangs, "
+        "%d flowers, %d capped losses\n",
+        s.hands, s.selfDrawn, s.discardWins, s.drawn, s.pengs, s.gangs, s.selfGangs, s.flowers, s.capped);
 }
 
 }  // namespace

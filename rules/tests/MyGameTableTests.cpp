@@ -23,7 +23,7 @@ int ExpectedWildKind(int id) {
         return suit * 10 + (value == 9 ? 1 : value + 1);
     }
     const int v = (id - 108) % 7 + 1;  // 1-4 winds, 5-7 dragons
-    if (v == 4 || v == 5) return 36;  // north or red dragon: the white-green one
+    if (v == 4 || v == 5) return 36;   // north or red dragon: the white-green one
     if (v == 7) return 31;
     return 30 + v + 1;
 }
@@ -53,9 +53,9 @@ TEST(MyTileOrder, NamedSteps) {
     const struct {
         int tile, next;
     } cases[] = {
-        {8, 0},     {17, 0},    {26, 0},    {35, 0},    {44, 36},  {71, 36},  {80, 72},   {107, 72},
-        {111, 113}, {118, 113}, {112, 113}, {133, 113}, {114, 108}, {135, 108}, {0, 1},    {7, 8},
-        {108, 109}, {113, 114}, {120, 121}, {36, 37},
+        {8, 0},    {17, 0},    {26, 0},    {35, 0},    {44, 36},   {71, 36},   {80, 72},
+        {107, 72}, {111, 113}, {118, 113}, {112, 113}, {133, 113}, {114, 108}, {135, 108},
+        {0, 1},    {7, 8},     {108, 109}, {113, 114}, {120, 121}, {36, 37},
     };
     for (const auto& c : cases) EXPECT_EQ(MJ_MyNextTile(c.tile), c.next) << c.tile;
     for (int id = 0; id < 136; ++id) {
@@ -82,13 +82,13 @@ TEST_F(MyTableTest, WallStartAndFarEndFromTheDice) {
     const struct {
         int d1, d2, banker, start, far;
     } cases[] = {
-        {6, 6, 1, 46, 34},   // 12 counts PrevSeat(1) = 2
-        {3, 5, 0, 6, 0},     // 8: PrevSeat(0) = 1
-        {1, 1, 0, 70, 68},   // 2: NextSeat(0) = 3
-        {1, 4, 2, 36, 34},   // 5: the banker
-        {2, 5, 3, 4, 0},     // 7: two seats on from 3 is 1
-        {4, 6, 1, 110, 102}, // 10: NextSeat(1) = 0
-        {0, 0, 2, 102, 102}, // outside 1-12: seat 0
+        {6, 6, 1, 46, 34},    // 12 counts PrevSeat(1) = 2
+        {3, 5, 0, 6, 0},      // 8: PrevSeat(0) = 1
+        {1, 1, 0, 70, 68},    // 2: NextSeat(0) = 3
+        {1, 4, 2, 36, 34},    // 5: the banker
+        {2, 5, 3, 4, 0},      // 7: two seats on from 3 is 1
+        {4, 6, 1, 110, 102},  // 10: NextSeat(1) = 0
+        {0, 0, 2, 102, 102},  // outside 1-12: seat 0
     };
     for (const auto& c : cases) {
         t.m_nDice[0] = c.d1;
@@ -158,10 +158,10 @@ TEST_F(MyTableTest, NextBanker) {
     const struct {
         int32_t outcome, winners, first, from, expected;
     } cases[] = {
-        {0x2, 1, 1, 3, 2},          // a drawn round keeps the banker
-        {0x1000000, 1, 1, 3, 1},    // one winner
-        {0x10000000, 2, 0, 3, 3},   // two winners: the seat the tile came from
-        {0, 0, -1, -1, 0},          // nobody: seat 0
+        {0x2, 1, 1, 3, 2},         // a drawn round keeps the banker
+        {0x1000000, 1, 1, 3, 1},   // one winner
+        {0x10000000, 2, 0, 3, 3},  // two winners: the seat the tile came from
+        {0, 0, -1, -1, 0},         // nobody: seat 0
     };
     for (const auto& c : cases) {
         w[R::W_OUTCOME] = c.outcome;
@@ -229,8 +229,8 @@ TEST_F(MyTableTest, ResetClearsTheRoundAndKeepsTheLimits) {
     t.m_nSearchLimit = 77;
     t.Reset(FALSE);
     EXPECT_EQ(t.m_nPiziTile, -1);
-    EXPECT_EQ(t.m_bAnswered[1] + t.m_nClaimPriority[2] + t.m_bFlowerLaid + t.m_nFlowerExp[3] + t.m_nWildMelded[0] +
-                  t.m_nGangExp[1] + t.m_nQuadKinds + t.m_nGangChain,
+    EXPECT_EQ(t.m_bAnswered[1] + t.m_nClaimPriority[2] + t.m_bFlowerLaid + t.m_nFlowerExp[3] +
+                  t.m_nWildMelded[0] + t.m_nGangExp[1] + t.m_nQuadKinds + t.m_nGangChain,
               0);
     EXPECT_EQ(t.m_nSearchLimit, 77);
     EXPECT_EQ(t.m_nMinWinScore, 1);
@@ -353,8 +353,10 @@ TEST_F(MyRecordsTest, RoundResultGolden) {
     t.m_nHuValues[0][MY_HU_DISCARD] = 2;
     t.m_nHuValues[0][MY_HU_ALL_TRIPLETS] = 4;
     t.m_nFlowerExp[1] = 3;
-    t.m_arrConcealedGang[3].push_back(MJMeldRecord{{Tile(21), Tile(21, 1), Tile(21, 2), Tile(21, 3)}, 3, {0, 0}});
-    t.m_arrExposedGang[1].push_back(MJMeldRecord{{Tile(22), Tile(22, 1), Tile(22, 2), Tile(22, 3)}, 0, {0, 0}});
+    t.m_arrConcealedGang[3].push_back(
+        MJMeldRecord{{Tile(21), Tile(21, 1), Tile(21, 2), Tile(21, 3)}, 3, {0, 0}});
+    t.m_arrExposedGang[1].push_back(
+        MJMeldRecord{{Tile(22), Tile(22, 1), Tile(22, 2), Tile(22, 3)}, 0, {0, 0}});
     t.m_dwRoundOutcome = 0;  // no winner: nothing paid
     MyRoundResult r;
     std::memset(r.bytes, 0x77, sizeof r.bytes);
@@ -374,14 +376,15 @@ TEST_F(MyRecordsTest, RoundResultGolden) {
     g.Put(704 + 4 * 64, Tile(31));
     g.Put(704 + 4 * 65, Tile(31, 1));
     const std::string names =
-        "放冲|自摸|抢杠|自摸，硬摸|门清|4癞子|7对|将一色|风一色|杠开|海底捞月|碰碰胡|清一色|全求人|凑一色|乱一色|杠上炮|"
+        "放冲|自摸|抢杠|自摸，硬摸|门清|4癞子|7对|将一色|风一色|杠开|海底捞月|碰碰胡|清一色|全求人|凑一色|"
+        "乱一色|杠上炮|"
         "四张|无癞";
     std::memcpy(g.b.data() + 1216, names.data(), names.size());
     g.Put(2240 + 4 * 0, 2);
     g.Put(2240 + 4 * 11, 4);
     g.Put(2576 + 4, 3);
-    g.Put(2592 + 4 * 1, 2);   // one exposed gang: 6 / 3
-    g.Put(2592 + 4 * 3, 4);   // one concealed gang: 12 / 3
+    g.Put(2592 + 4 * 1, 2);  // one exposed gang: 6 / 3
+    g.Put(2592 + 4 * 3, 4);  // one concealed gang: 12 / 3
     EXPECT_EQ(std::vector<BYTE>(r.bytes, r.bytes + 2624), g.b);
     EXPECT_EQ(t.GetResultSize(), 2624);
     EXPECT_EQ(t.FillResult(r.bytes, 2623), 0);

@@ -149,9 +149,7 @@ TEST_F(MyTurnsTest, AutomaticDiscardAvoidsFlowers) {
 }
 
 TEST_F(MyTurnsTest, FlowersLaidAside) {
-    const struct {
-        int kind, exp;
-    } cases[] = {{W, 2}, {35, 1}, {33, 1}};
+    const struct { int kind, exp; } cases[] = {{W, 2}, {35, 1}, {33, 1}};
     for (const auto& c : cases) {
         NewWall();
         Indicator(Tile(33, 3));
@@ -250,18 +248,61 @@ TEST_F(MyGangFinderTest, FindAnyGang) {
         int answer;
         std::vector<int> out;
     } cases[] = {
-        {"four in the hand", {Tile(6), Tile(6, 1), Tile(6, 2), Tile(6, 3), Tile(1)}, {}, {}, {}, -1, 3, 2,
+        {"four in the hand",
+         {Tile(6), Tile(6, 1), Tile(6, 2), Tile(6, 3), Tile(1)},
+         {},
+         {},
+         {},
+         -1,
+         3,
+         2,
          {Tile(6), Tile(6, 1), Tile(6, 2), Tile(6, 3)}},
-        {"four in the hand, four in list 2", {Tile(6), Tile(6, 1), Tile(6, 2), Tile(6, 3)},
-         {Tile(6), Tile(6, 1), Tile(6, 2), Tile(6, 3)}, {}, {}, -1, 3, 0, {}},
+        {"four in the hand, four in list 2",
+         {Tile(6), Tile(6, 1), Tile(6, 2), Tile(6, 3)},
+         {Tile(6), Tile(6, 1), Tile(6, 2), Tile(6, 3)},
+         {},
+         {},
+         -1,
+         3,
+         0,
+         {}},
         {"four red dragons", {Tile(35), Tile(35, 1), Tile(35, 2), Tile(35, 3)}, {}, {}, {}, -1, 3, 0, {}},
-        {"four of the excluded kind", {Tile(6), Tile(6, 1), Tile(6, 2), Tile(6, 3)}, {}, {}, {}, Tile(6), 3, 0, {}},
+        {"four of the excluded kind",
+         {Tile(6), Tile(6, 1), Tile(6, 2), Tile(6, 3)},
+         {},
+         {},
+         {},
+         Tile(6),
+         3,
+         0,
+         {}},
         {"four wild tiles", {Tile(W), Tile(W, 1), Tile(W, 2), Tile(W, 3)}, {}, {}, {}, -1, 3, 0, {}},
-        {"four wild tiles under rule 8", {Tile(W), Tile(W, 1), Tile(W, 2), Tile(W, 3)}, {}, {}, {}, -1, 3 | 8, 2,
+        {"four wild tiles under rule 8",
+         {Tile(W), Tile(W, 1), Tile(W, 2), Tile(W, 3)},
+         {},
+         {},
+         {},
+         -1,
+         3 | 8,
+         2,
          {Tile(W), Tile(W, 1), Tile(W, 2), Tile(W, 3)}},
-        {"two in list 2, one in list 3", {Tile(6), Tile(6, 1), Tile(6, 2), Tile(W)}, {Tile(6), Tile(6, 1)},
-         {Tile(6, 2)}, {}, -1, 3, 2, {Tile(6), Tile(6, 1), Tile(6, 2), Tile(W)}},
-        {"three in list 4, one in list 3", {Tile(6)}, {}, {Tile(6)}, {Tile(6, 1), Tile(6, 2), Tile(6, 3)}, -1, 3, 2,
+        {"two in list 2, one in list 3",
+         {Tile(6), Tile(6, 1), Tile(6, 2), Tile(W)},
+         {Tile(6), Tile(6, 1)},
+         {Tile(6, 2)},
+         {},
+         -1,
+         3,
+         2,
+         {Tile(6), Tile(6, 1), Tile(6, 2), Tile(W)}},
+        {"three in list 4, one in list 3",
+         {Tile(6)},
+         {},
+         {Tile(6)},
+         {Tile(6, 1), Tile(6, 2), Tile(6, 3)},
+         -1,
+         3,
+         2,
          {Tile(6)}},
         {"nothing", {Tile(6), Tile(6, 1), Tile(6, 2)}, {}, {}, {}, -1, 3, 0, {}},
     };
@@ -272,8 +313,8 @@ TEST_F(MyGangFinderTest, FindAnyGang) {
         };
         const std::vector<int> l1 = pad(c.l1), l2 = pad(c.l2), l3 = pad(c.l3), l4 = pad(c.l4);
         std::vector<int> out(8, 99);
-        EXPECT_EQ(MJ_MyFindAnyGang(l1.data(), l2.data(), l3.data(), l4.data(), 8, wild, -1, c.rule, out.data(),
-                                   c.excluded),
+        EXPECT_EQ(MJ_MyFindAnyGang(l1.data(), l2.data(), l3.data(), l4.data(), 8, wild, -1, c.rule,
+                                   out.data(), c.excluded),
                   c.answer)
             << c.name;
         EXPECT_EQ(out, pad(c.out)) << c.name;
@@ -299,7 +340,8 @@ TEST_F(MyTurnsTest, SelfGang) {
         {"from another seat", Claim(1, 2, Tile(6, 2), Tile(6), Tile(6, 1)), 0},
         {"not the active seat", Claim(2, 2, Tile(6, 2), Tile(6), Tile(6, 1)), 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(t.ValidateSelfGang(c.rec.data(), (int)c.rec.size()), c.valid) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(t.ValidateSelfGang(c.rec.data(), (int)c.rec.size()), c.valid) << c.name;
     t.m_dwStatus = 0x400;
     EXPECT_EQ(t.ValidateSelfGang(cases[0].rec.data(), (int)cases[0].rec.size()), 0) << "not the turn phase";
     t.m_dwStatus = 0x100;

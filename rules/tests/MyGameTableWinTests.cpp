@@ -154,8 +154,10 @@ TEST_F(MyWinTest, SearchStopsAtTheStopScoreAndElseKeepsTheBest) {
     hu.Clear();
     EXPECT_EQ(t.TestWinShapes(none, Tile(7), t.m_nWildTile, -1, 3, t.m_dwScoreMask, &hu, 1, 0), 0);
     // No win on a discard under rule 0x200, no robbing under 0x400.
-    EXPECT_EQ(t.TestWinShapes(counts, Tile(5, 3), t.m_nWildTile, -1, 3 | 0x200, t.m_dwScoreMask, &hu, 1, 0), 0);
-    EXPECT_EQ(t.TestWinShapes(counts, Tile(5, 3), t.m_nWildTile, -1, 3 | 0x400, t.m_dwScoreMask, &hu, 4, 0), 0);
+    EXPECT_EQ(t.TestWinShapes(counts, Tile(5, 3), t.m_nWildTile, -1, 3 | 0x200, t.m_dwScoreMask, &hu, 1, 0),
+              0);
+    EXPECT_EQ(t.TestWinShapes(counts, Tile(5, 3), t.m_nWildTile, -1, 3 | 0x400, t.m_dwScoreMask, &hu, 4, 0),
+              0);
 }
 
 TEST_F(MyWinTest, WildTilesAreFirstTriedAtTheirOwnFace) {
