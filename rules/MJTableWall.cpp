@@ -491,7 +491,9 @@ int CMJTable::Draw(int seat) {
 
 int CMJTable::BurnFrontTile() {
     if (m_nWallSize <= 0) return m_nDrawCursor;
-    if (MJWallRecord* r = WallAt(m_nDrawCursor)) r->nState = -1;
+    // Only a tile still in the wall is burnt; one that someone holds stays theirs.
+    MJWallRecord* r = WallAt(m_nDrawCursor);
+    if (r != nullptr && r->nState == 0) r->nState = -1;
     m_nFrontDrawn += 1;
     m_nDrawCursor = (m_nDrawCursor + 1) % m_nWallSize;
     return m_nDrawCursor;

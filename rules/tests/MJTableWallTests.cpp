@@ -164,6 +164,18 @@ TEST_F(MJWallTest, FrontDrawsTakeTheCursorAndSkipATakenRecord) {
     EXPECT_TRUE(RegistryConsistent(t));
 }
 
+TEST_F(MJWallTest, BurningNeverTakesATileSomeoneHolds) {
+    CTestTable t(0);
+    SetUpRound(t, 0, 3, 4);
+    t.m_nDrawCursor = 60;  // dealt: in a hand
+    const int owner = t.GetTileOwner(60);
+    EXPECT_EQ(t.BurnFrontTile(), 61);
+    EXPECT_EQ(t.GetTileState(60), 1);
+    EXPECT_EQ(t.GetTileOwner(60), owner);
+    EXPECT_EQ(t.m_nFrontDrawn, 54);
+    EXPECT_TRUE(RegistryConsistent(t));
+}
+
 TEST_F(MJWallTest, FrontDrawAtTheFarEndMovesNoTile) {
     CTestTable t(MJ_RULE_WILD);
     SetUpRound(t, 0, 3, 4);
