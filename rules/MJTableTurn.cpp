@@ -437,7 +437,8 @@ int CMJTable::ValidateGangTiles(const int32_t* record, int words) {
     if (!IsNotSettled() || !ReadClaim(record, words, c)) return 0;
     if (c.gangKind == 1)
         return (m_dwStatus & STATUS_CLAIM) && HoldsAll(c.seat, c.own, 3) && GetTileOwner(c.tile) == c.other &&
-                       GetTileState(c.tile) == TS_DISCARDED
+                       GetTileState(c.tile) == TS_DISCARDED &&
+                       IsLastDiscardOf(m_arrDiscards, MJSeats(), c.other, c.tile)
                    ? 1
                    : 0;
     if (c.gangKind == 2)

@@ -24,7 +24,7 @@ protected:
 // A table after seat 0 has discarded an east wind and then a 7 of characters:
 //   seat 1 holds three 7s, four 9s of bamboo, a red dragon, the fourth 5 of
 //          dots beside its peng of 5 dots, and a peng of 6 dots;
-//   seat 2 holds two east winds, a 6 and an 8 of characters and a 1;
+//   seat 2 holds three east winds, a 6 and an 8 of characters and a 1;
 //   seat 3 holds 6 8 | 1-2-3 4-5-6 1-2-3 of dots | 7 7 of dots: it wins on a 7.
 struct Position {
     explicit Position(DWORD options = 0, int discards = 2)
@@ -40,6 +40,7 @@ struct Position {
         t.LayPeng(1, Tile(26, 0), Tile(26, 1), Tile(26, 2), 2);
         t.Give(2, Tile(31, 1));
         t.Give(2, Tile(31, 2));
+        t.Give(2, Tile(31, 3));
         t.Give(2, Tile(6, 1));
         t.Give(2, Tile(8, 1));
         t.Give(2, Tile(1, 1));
@@ -147,6 +148,7 @@ TEST_F(MJTurnTest, ClaimValidationMatrix) {
         {"win on the discard in the turn phase", WIN, TURN, 3, WinClaim(3, 0, c70, 1), 0},
         {"win without a way", WIN, CLAIM, 3, WinClaim(3, 0, c70, 0), 0},
         {"gang tiles of an exposed gang", GANG_TILES, CLAIM, 3, Claim(1, 0, c70, c71, c72, c73, 1), 1},
+        {"gang tiles on an older discard", GANG_TILES, CLAIM, 3, Claim(2, 0, e0, e1, e2, Tile(31, 3), 1), 0},
         {"gang tiles of an added gang", GANG_TILES, TURN, 1, Claim(1, 1, d5[3], d5[0], d5[1], d5[2], 2), 1},
         {"gang tiles of no gang kind", GANG_TILES, CLAIM, 3, Claim(1, 0, c70, c71, c72, c73, 3), 0},
     };
@@ -186,7 +188,7 @@ TEST_F(MJTurnTest, ClaimOptionsOfADiscard) {
         {"the 7", 0, true, {0, 3, 0, 0xc}, {0, 0, 0, 0}},
         {"the 7 without chi", 0x100, true, {0, 3, 0, 8}, {0, 0, 0, 0}},
         {"the 7 without wins on a discard", 0x200, true, {0, 3, 0, 4}, {0, 0, 0, 0}},
-        {"the east wind", 0, false, {0, 0, 1, 0}, {0, 0, 0x20, 0}},
+        {"the east wind", 0, false, {0, 0, 3, 0}, {0, 0, 0x20, 0}},
     };
     for (const OptionsCase& c : cases) {
         SCOPED_TRACE(c.name);
