@@ -358,7 +358,7 @@ TEST_F(GameTableTest, CapLossesSharesTheShortfall) {
         DWORD options;
         std::vector<int32_t> limits, deltas, after;
     } cases[] = {
-        {"per seat, the Part's example",
+        {"per seat, the worked example",
          0x4000000,
          {1000, 300, 1000, 1000},
          {300, -500, 200, 0},
