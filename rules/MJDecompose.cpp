@@ -405,18 +405,6 @@ struct Guide {
     }
 };
 
-struct HonorRun {
-    int a, b, c;  // kinds taken (c = 0: one wild tile instead)
-    int kind, wildPos, gap;
-};
-
-const HonorRun kHonorRuns[] = {
-    {31, 32, 33, 31, 0, 0}, {31, 32, 34, 31, 0, 2}, {32, 33, 34, 32, 0, 0}, {31, 33, 34, 31, 0, 1},
-    {35, 36, 37, 35, 0, 0}, {31, 32, 0, 31, 2, 0},  {31, 33, 0, 31, 1, 0},  {31, 34, 0, 31, 2, 1},
-    {32, 33, 0, 32, 2, 0},  {32, 34, 0, 32, 1, 0},  {33, 34, 0, 33, 0, 0},  {35, 36, 0, 35, 2, 0},
-    {35, 37, 0, 35, 1, 0},  {36, 37, 0, 36, 0, 0},
-};
-
 struct Search {
     int* counts;
     int* wc1;
@@ -516,7 +504,7 @@ bool Search::Run(int from, int pt) {
         return false;
     }
     if (!(rule & MJ_RULE_HONOR_RUNS)) return false;
-    for (const HonorRun& r : kHonorRuns) {
+    for (const MJHonorRun& r : g_MJHonorRuns) {
         if (!Held(r.a) || !Held(r.b)) continue;
         if (r.c ? !Held(r.c) : w < 1) continue;
         if (Branch(i, pt, r.a, 1, r.b, r.c, r.c ? 0 : 1, MJ_UNIT_RUN, r.kind, r.wildPos, r.gap)) return true;
@@ -806,3 +794,10 @@ void MJ_MergeHuHeader(huDetails* target, const huDetails* source) {
     for (int i = 4; i < 68; ++i)
         target->SetWord(i, (int32_t)((uint32_t)target->Word(i) + (uint32_t)source->Word(i)));
 }
+
+const MJHonorRun g_MJHonorRuns[MJ_HONOR_RUN_COUNT] = {
+    {31, 32, 33, 31, 0, 0}, {31, 32, 34, 31, 0, 2}, {32, 33, 34, 32, 0, 0}, {31, 33, 34, 31, 0, 1},
+    {35, 36, 37, 35, 0, 0}, {31, 32, 0, 31, 2, 0},  {31, 33, 0, 31, 1, 0},  {31, 34, 0, 31, 2, 1},
+    {32, 33, 0, 32, 2, 0},  {32, 34, 0, 32, 1, 0},  {33, 34, 0, 33, 0, 0},  {35, 36, 0, 35, 2, 0},
+    {35, 37, 0, 35, 1, 0},  {36, 37, 0, 36, 0, 0},
+};

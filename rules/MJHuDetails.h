@@ -122,6 +122,16 @@ int MJ_AddMeldRecord(huDetails* record, int type, int kind, int used1, int used2
 int MJ_AddWildUnit(huDetails* record, int type, int used1, int used2, int k1, int k2);
 int MJ_AddRawUnit(huDetails* record, int type, int word1, int word2, int word3, int word4);
 
+// Honour groups in the order the decomposition tries them: the full groups,
+// then those with one wild tile standing for the missing honour. The
+// variant's search walks the same list.
+struct MJHonorRun {
+    int a, b, c;  // kinds taken (c = 0: one wild tile instead)
+    int kind, wildPos, gap;
+};
+constexpr int MJ_HONOR_RUN_COUNT = 14;
+extern const MJHonorRun g_MJHonorRuns[MJ_HONOR_RUN_COUNT];
+
 int MJ_TotalWilds(int wc1, int wc2);
 int MJ_TakeWilds(int* saved1, int* saved2, int* wc1, int* wc2, int n, int k1 = 0, int k2 = 0);
 void MJ_RestoreWilds(int saved1, int saved2, int* wc1, int* wc2);

@@ -11,18 +11,6 @@ void ClearTypeWords(huDetails* hu) {
     for (int w = 4; w <= 22; ++w) hu->SetWord(w, 0);
 }
 
-// Honour groups in the order the search tries them: the full groups, then
-// those with one wild tile standing for the missing honour.
-struct HonorGroup {
-    int a, b, c;  // c = 0: a wild tile instead
-    int kind, wildPos, gap;
-};
-const HonorGroup kHonorGroups[] = {
-    {31, 32, 33, 31, 0, 0}, {31, 32, 34, 31, 0, 2}, {32, 33, 34, 32, 0, 0}, {31, 33, 34, 31, 0, 1},
-    {35, 36, 37, 35, 0, 0}, {31, 32, 0, 31, 2, 0},  {31, 33, 0, 31, 1, 0},  {31, 34, 0, 31, 2, 1},
-    {32, 33, 0, 32, 2, 0},  {32, 34, 0, 32, 1, 0},  {33, 34, 0, 33, 0, 0},  {35, 36, 0, 35, 2, 0},
-    {35, 37, 0, 35, 1, 0},  {36, 37, 0, 36, 0, 0},
-};
 // What the whole-hand shapes need of a hand. A shape the summary rules out
 // would be refused by its tester, which leaves the cleared record as it was;
 // the tester is then not run at all.
@@ -458,7 +446,7 @@ int CMyGameTable::SearchWin(int* counts, int pool1, int pool2, int k1, int k2, i
             unit(MJ_UNIT_RUN, k, k, 1, k + 2, 0, 1, 1, 0, pairFound) == MJ_CLAIM_HU)
             return MJ_CLAIM_HU;
     } else if (rule & MY_OPT_HONOR_RUNS) {
-        for (const HonorGroup& g : kHonorGroups) {
+        for (const MJHonorRun& g : g_MJHonorRuns) {
             if (!held(g.a) || !held(g.b)) continue;
             if (g.c ? !held(g.c) : wilds < 1) continue;
             if (unit(MJ_UNIT_RUN, g.kind, g.a, 1, g.b, g.c, g.c ? 0 : 1, g.wildPos, g.gap, pairFound) ==
