@@ -1,7 +1,6 @@
 #include "engine/core/EngineUtil.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <fnmatch.h>
 #include <unistd.h>
 
@@ -71,13 +70,8 @@ void AppendLine(const char* pszFileName, const char* pszLine, size_t len, bool b
     std::string path = GetProgramFolder();
     path += pszFileName;
     if (path.size() >= MAX_PATH) return;  // no room for the log's path: skip the line
-    std::string disk = MapPathToDisk(path.c_str());
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (bTruncate ? O_TRUNC : O_APPEND);
-    int fd = ::open(disk.c_str(), flags, 0644);
-    if (fd < 0) return;  // a log that cannot be opened loses the line, nothing else
-    ssize_t written = ::write(fd, pszLine, len);
-    (void)written;
-    ::close(fd);
+    // A log that cannot be opened loses the line, nothing else.
+    PlatAppendToFile(path.c_str(), pszLine, len, bTruncate);
 }
 
 // Both logs share the date and time prefix; they differ in the blanks before the text.

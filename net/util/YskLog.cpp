@@ -1,9 +1,6 @@
 // The process-wide log. Every line goes out whole with one write() on a file
 // opened O_APPEND: the engine's daily log may name the same file, and two
 // writers must never interleave within a line.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -100,10 +97,5 @@ void WriteLogLine(const char* pszText) {
     if (path.IsEmpty() || path[path.GetLength() - 1] != '\\') path += '\\';
     path.AppendFormat("%s%04d%02d%02d.log", g_szLogName, st.wYear, st.wMonth, st.wDay);
 
-    std::string disk = MapPathToDisk(path);
-    int fd = open(disk.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return;  // an unwritable folder loses the line, as documented
-    ssize_t written = write(fd, line, used);
-    (void)written;
-    close(fd);
+    PlatAppendToFile(path, line, used);  // an unwritable folder loses the line, as documented
 }

@@ -1,6 +1,7 @@
 #include "platform/base/Paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,4 +159,15 @@ bool CreateDirectoryTree(const char* winPath) {
         }
     }
     return PathIs(p, S_IFDIR);
+}
+
+bool PlatAppendToFile(const char* winPath, const void* pData, size_t len, bool bTruncate) {
+    if (winPath == nullptr || (pData == nullptr && len != 0)) return false;
+    std::string disk = MapPathToDisk(winPath);
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (bTruncate ? O_TRUNC : O_APPEND);
+    int fd = open(disk.c_str(), flags, 0644);
+    if (fd < 0) return false;
+    ssize_t written = len ? write(fd, pData, len) : 0;
+    close(fd);
+    return written >= 0 && static_cast<size_t>(written) == len;
 }

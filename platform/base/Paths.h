@@ -29,3 +29,9 @@ bool PlatFileExists(const char* winPath);
 bool PlatDirExists(const char* winPath);
 // Creates every missing folder of the path; true if it exists as a folder afterwards.
 bool CreateDirectoryTree(const char* winPath);
+
+// Appends the bytes to the file (created when missing; emptied first with
+// bTruncate) with one write() on a descriptor opened O_APPEND, so lines from
+// several writers of one file never interleave. False when the file cannot
+// be opened or the write falls short.
+bool PlatAppendToFile(const char* winPath, const void* pData, size_t len, bool bTruncate = false);

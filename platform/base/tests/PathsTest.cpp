@@ -92,3 +92,19 @@ TEST_F(PathsTest, ModuleFileNameRoundTrips) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PathsTest, AppendToFileAppendsAndTruncates) {
+    const std::string path = Win("\\data\\log.txt");  // case-resolved folder, new file
+    ASSERT_TRUE(PlatAppendToFile(path.c_str(), "ab", 2));
+    ASSERT_TRUE(PlatAppendToFile(path.c_str(), "cd\r\n", 4));
+    EXPECT_EQ(ReadFile(Disk("/Data/log.txt")), "abcd\r\n");
+    ASSERT_TRUE(PlatAppendToFile(path.c_str(), "x", 1, true));
+    EXPECT_EQ(ReadFile(Disk("/Data/log.txt")), "x");
+    EXPECT_TRUE(PlatAppendToFile(path.c_str(), nullptr, 0));
+    EXPECT_FALSE(PlatAppendToFile(Win("\\missing\\dir\\f.txt").c_str(), "x", 1));
+    EXPECT_FALSE(PlatAppendToFile(nullptr, "x", 1));
+}
+
+}  // namespace
