@@ -1,7 +1,9 @@
 #include "framework/app/ScreenJpeg.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 // jpeglib.h needs FILE and size_t declared first.
@@ -58,6 +60,34 @@ bool Compress(FILE* pFile, JSAMPARRAY rows, JDIMENSION width, JDIMENSION height,
     return true;
 }
 
+// Blue, green, red, unused into red, green, blue. Each pixel is read whole
+// before its bytes are written, so the loop does not reload what it stores.
+void ConvertRow32(const BYTE* src, BYTE* out, size_t width) {
+    for (size_t x = 0; x < width; ++x) {
+        uint32_t v;
+        memcpy(&v, src + 4 * x, 4);
+        out[3 * x] = static_cast<BYTE>(v >> 16);
+        out[3 * x + 1] = static_cast<BYTE>(v >> 8);
+        out[3 * x + 2] = static_cast<BYTE>(v);
+    }
+}
+
+// 5-5-5 words (red in the high field) into red, green, blue.
+void ConvertRow16(const BYTE* src, BYTE* out, size_t width) {
+    static const struct Table {
+        BYTE v[32];
+        Table() {
+            for (int i = 0; i < 32; ++i) v[i] = Expand5To8(i);
+        }
+    } table;
+    for (size_t x = 0; x < width; ++x) {
+        const unsigned w = static_cast<unsigned>(src[2 * x]) | (static_cast<unsigned>(src[2 * x + 1]) << 8);
+        out[3 * x] = table.v[(w >> 10) & 0x1F];
+        out[3 * x + 1] = table.v[(w >> 5) & 0x1F];
+        out[3 * x + 2] = table.v[w & 0x1F];
+    }
+}
+
 }  // namespace
 
 void SetScreenCaptureSource(ScreenCaptureSource source) {
@@ -80,30 +110,16 @@ BOOL ConvertScreenBits(const ScreenBits& bits, std::vector<BYTE>* pRgb) {
     if (bits.nRowBytes < 0 || static_cast<size_t>(bits.nRowBytes) < width * pixelBytes) return FALSE;
     const size_t rowBytes = static_cast<size_t>(bits.nRowBytes);
 
-    BYTE table[32];
-    for (int v = 0; v < 32; ++v) table[v] = Expand5To8(v);
-
     pRgb->resize(width * height * 3);
     BYTE* out = pRgb->data();
-    for (size_t r = 0; r < height; ++r) {
+    for (size_t r = 0; r < height; ++r, out += width * 3) {
         // Output row r counts from the bottom.
         const size_t src = bits.bTopDown ? height - 1 - r : r;
         const BYTE* p = bits.pBits + src * rowBytes;
-        if (bits.nBitsPerPixel == 32) {
-            for (size_t x = 0; x < width; ++x, p += 4, out += 3) {
-                out[0] = p[2];
-                out[1] = p[1];
-                out[2] = p[0];
-            }
-        } else {
-            // 16-bit rows are padded to four bytes, so each row starts nRowBytes on.
-            for (size_t x = 0; x < width; ++x, p += 2, out += 3) {
-                const unsigned w = static_cast<unsigned>(p[0]) | (static_cast<unsigned>(p[1]) << 8);
-                out[0] = table[(w >> 10) & 0x1F];
-                out[1] = table[(w >> 5) & 0x1F];
-                out[2] = table[w & 0x1F];
-            }
-        }
+        if (bits.nBitsPerPixel == 32)
+            ConvertRow32(p, out, width);
+        else
+            ConvertRow16(p, out, width);  // rows are padded to four bytes: each starts nRowBytes on
     }
     return TRUE;
 }
