@@ -121,7 +121,8 @@ BENCHMARK(BM_SaveScreenToJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibjpegDirect)->Unit(benchmark::kMillisecond);
 
-// Prints each path's time over libjpeg's after the table.
+// Prints each path's CPU time over libjpeg's after the table (CPU time: the
+// machine may be shared, which spreads the wall-clock times).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(OO_None) {}
@@ -131,9 +132,9 @@ public:
         for (const Run& r : runs) {
             const std::string& name = r.run_name.function_name;
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                m_ms[name] = r.GetAdjustedRealTime();
+                m_ms[name] = r.GetAdjustedCPUTime();
             else if (r.run_type == Run::RT_Iteration && m_ms.count(name) == 0)
-                m_ms[name] = r.GetAdjustedRealTime();
+                m_ms[name] = r.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
