@@ -3,11 +3,11 @@
 // place), JpegFile alone on the converted rows, and libjpeg called directly
 // on the same rows in the same run. The ratios at the end show our overhead.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -50,7 +50,8 @@ std::vector<BYTE> BackBuffer() {
 
 std::string OutPath(const char* name) {
     const char* tmp = getenv("TMPDIR");
-    return std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/" + name + "-" + std::to_string(getpid()) +
+    static const unsigned tag = std::random_device()();  // two runs at once write apart
+    return std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/" + name + "-" + std::to_string(tag) +
            ".jpg";
 }
 
