@@ -1,9 +1,7 @@
 #include "framework/app/ScreenJpeg.h"
 
 #include <csetjmp>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 
 // jpeglib.h needs FILE and size_t declared first.
@@ -60,15 +58,16 @@ bool Compress(FILE* pFile, JSAMPARRAY rows, JDIMENSION width, JDIMENSION height,
     return true;
 }
 
-// Blue, green, red, unused into red, green, blue. Each pixel is read whole
-// before its bytes are written, so the loop does not reload what it stores.
+// Blue, green, red, unused into red, green, blue. The pixel's bytes are
+// read before any is written, so the loop does not reload what it stores.
 void ConvertRow32(const BYTE* src, BYTE* out, size_t width) {
     for (size_t x = 0; x < width; ++x) {
-        uint32_t v;
-        memcpy(&v, src + 4 * x, 4);
-        out[3 * x] = static_cast<BYTE>(v >> 16);
-        out[3 * x + 1] = static_cast<BYTE>(v >> 8);
-        out[3 * x + 2] = static_cast<BYTE>(v);
+        const BYTE blue = src[4 * x];
+        const BYTE green = src[4 * x + 1];
+        const BYTE red = src[4 * x + 2];
+        out[3 * x] = red;
+        out[3 * x + 1] = green;
+        out[3 * x + 2] = blue;
     }
 }
 
