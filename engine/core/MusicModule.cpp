@@ -1,6 +1,6 @@
 #include "engine/core/MusicModule.h"
 
-#include <string>
+#include <cstring>
 
 #include "engine/core/EngineUtil.h"
 #include "engine/core/GameCore.h"
@@ -63,11 +63,12 @@ int MusicModule::Process() {
 }
 
 NameKey MusicModule::SoundKey(const char* pszName) {
-    char title[MAX_PATH];
-    GetFileTitle(pszName, title, sizeof title);
-    std::string key = title;
-    key += ".sound";
-    return NameKey(key.c_str());
+    // On the stack: a play by name allocates nothing.
+    static const char kTag[] = ".sound";
+    char key[MAX_PATH + sizeof kTag];
+    GetFileTitle(pszName, key, MAX_PATH);
+    std::memcpy(key + std::strlen(key), kTag, sizeof kTag);
+    return NameKey(key);
 }
 
 DWORD MusicModule::PlaySound(const char* pszName, int nPlays, const MsgRecord* pEnd) {
