@@ -1,7 +1,8 @@
 // Untrusted Standard MIDI Files through the player's reader and conversion on
 // the fake stream backend: the song is played through, stopped and reopened,
 // and played again. Every event handed to the stream must be a channel
-// message or a tempo, and no stream may stay open once the player is gone.
+// message or a tempo, and no stream may stay open, or be closed with buffers
+// still queued, once the player is gone.
 #include <cstdint>
 
 #include "engine/core/MidiStreamPlayer.h"
@@ -46,7 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
+    // Closed, and every buffer withdrawn first: the stream never saw freed data.
     if (s_pSystem->OpenCount() != 0) __builtin_trap();
+    for (const auto& s : s_pSystem->streams) {
+        if (s->nQueuedAtClose != 0) __builtin_trap();
+    }
     s_pSystem->streams.clear();
     return 0;
 }

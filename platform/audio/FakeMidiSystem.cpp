@@ -123,7 +123,8 @@ std::vector<std::string> CFakeMidiStream::Notes() const {
 
 void CFakeMidiStream::CloseNow() {
     calls.push_back("close");
-    while (!queue.empty()) Withdraw(queue.front());
+    nQueuedAtClose = static_cast<int>(queue.size());
+    queue.clear();  // forgotten without a touch, as the real stream does
     bClosed = true;
     bRunning = false;
     m_pfn(this, MOM_CLOSE, m_dwInstance, 0, 0);

@@ -42,7 +42,7 @@ public:
     void ReturnAll();
     // Events of the played buffers that are channel messages, as "tick:status,data1,data2".
     std::vector<std::string> Notes() const;
-    void CloseNow();  // withdraws everything and sends MOM_CLOSE
+    void CloseNow();  // forgets the queue and sends MOM_CLOSE
 
     // Stop and Reset hand the queued buffers back at once; false withholds them.
     bool bReturnOnStop = true;
@@ -52,6 +52,7 @@ public:
     DWORD dwDivision = 0;
     bool bRunning = false;
     bool bClosed = false;
+    int nQueuedAtClose = 0;  // headers still queued when the stream was closed
     std::deque<MIDIHDR*> queue;
     std::vector<Played> played;
     std::vector<std::string> calls;

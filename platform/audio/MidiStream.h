@@ -98,8 +98,9 @@ typedef void (*MIDISTREAMPROC)(HMIDISTRM hStream, UINT uMsg, DWORD_PTR dwInstanc
                                DWORD_PTR dwParam2);
 
 // One open stream. Unpreparing a header that is still queued withdraws it
-// without a callback, and closing withdraws every header, so that once either
-// call returns the stream never touches the header or its data again.
+// without a callback, and closing forgets every header without touching it, so
+// that once either call returns the stream never touches the header or its
+// data again.
 class IMidiStream {
 public:
     virtual ~IMidiStream() = default;

@@ -59,8 +59,7 @@ CMidiStreamDevice::~CMidiStreamDevice() {
     {
         std::lock_guard<std::mutex> lk(m_mutex);
         m_bQuit = true;
-        for (MIDIHDR* h : m_queue) h->dwFlags &= ~MHDR_INQUEUE;
-        for (MIDIHDR* h : m_returning) h->dwFlags &= ~MHDR_INQUEUE;
+        // Forgotten without a touch: their owner may have freed them already.
         m_queue.clear();
         m_returning.clear();
     }

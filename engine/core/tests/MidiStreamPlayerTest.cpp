@@ -342,7 +342,7 @@ TEST_F(MidiStreamPlayerTest, StopWithReopeningClosesTheStreamAndQueuesTheSongsSt
     ASSERT_TRUE(first->ReturnBuffer());  // mid-song
     ASSERT_TRUE(m_player.Stop(TRUE));
     EXPECT_TRUE(first->bClosed);
-    EXPECT_TRUE(first->queue.empty());
+    EXPECT_EQ(first->nQueuedAtClose, 0);
     EXPECT_FALSE(m_player.IsPlaying());
     EXPECT_EQ(m_player.GetState(), MidiStreamPlayer::STATE_NORMAL);
 
@@ -372,7 +372,8 @@ TEST_F(MidiStreamPlayerTest, AStopWhoseBuffersAreWithheldClosesTheStreamAfterTwo
     ASSERT_TRUE(m_player.Stop(TRUE));
     EXPECT_EQ(m_player.waits, std::vector<DWORD>{2000});
     EXPECT_TRUE(first->bClosed);
-    EXPECT_TRUE(first->queue.empty());  // withdrawn, so never touched after their data is freed
+    // Withdrawn before the close, so the stream never touches them once their data is freed.
+    EXPECT_EQ(first->nQueuedAtClose, 0);
     EXPECT_EQ(m_midi->OpenCount(), 1);
     EXPECT_EQ(Stream()->queue.size(), 2u);
 }
@@ -486,7 +487,7 @@ TEST_F(MidiStreamPlayerTest, DestroyingThePlayerClosesItsStream) {
         m_midi->Last()->ReturnBuffer();
     }
     EXPECT_EQ(m_midi->OpenCount(), 0);
-    EXPECT_TRUE(m_midi->Last()->queue.empty());
+    EXPECT_EQ(m_midi->Last()->nQueuedAtClose, 0);
 }
 
 }  // namespace
