@@ -269,11 +269,14 @@ int MidiStreamPlayer::FillBuffer(BOOL bFirst, MidiBuffer& buf) {
     }
     for (;;) {
         int chosen = -1;
+        DWORD smallest = 0;
         for (size_t i = 0; i < m_tracks.size(); ++i) {
             const MidiTrack& t = m_tracks[i];
             if (t.dwFlags & kTrackEnded) continue;
-            if (chosen < 0 || t.dwNextTick < m_tracks[static_cast<size_t>(chosen)].dwNextTick)
+            if (chosen < 0 || t.dwNextTick < smallest) {
                 chosen = static_cast<int>(i);
+                smallest = t.dwNextTick;
+            }
         }
         if (chosen < 0) {
             m_dwConvFlags |= kAllEnded;

@@ -17,22 +17,33 @@ MMRESULT CheckHeader(HMIDISTRM hStream, const MIDIHDR* pHdr, UINT cb) {
 
 }  // namespace
 
+namespace {
+
+// Written out byte by byte so that the compiler makes each one a single word access.
+void PutLe32(BYTE* p, DWORD v) {
+    p[0] = static_cast<BYTE>(v);
+    p[1] = static_cast<BYTE>(v >> 8);
+    p[2] = static_cast<BYTE>(v >> 16);
+    p[3] = static_cast<BYTE>(v >> 24);
+}
+
+DWORD GetLe32(const BYTE* p) {
+    return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16 |
+           static_cast<DWORD>(p[3]) << 24;
+}
+
+}  // namespace
+
 void MJ_WriteMidiEvent(BYTE* p, DWORD dwDelta, DWORD dwStreamId, DWORD dwEvent) {
-    const DWORD words[3] = {dwDelta, dwStreamId, dwEvent};
-    for (int w = 0; w < 3; ++w) {
-        for (int b = 0; b < 4; ++b) p[w * 4 + b] = static_cast<BYTE>(words[w] >> (8 * b));
-    }
+    PutLe32(p, dwDelta);
+    PutLe32(p + 4, dwStreamId);
+    PutLe32(p + 8, dwEvent);
 }
 
 void MJ_ReadMidiEvent(const BYTE* p, DWORD* pdwDelta, DWORD* pdwStreamId, DWORD* pdwEvent) {
-    DWORD words[3];
-    for (int w = 0; w < 3; ++w) {
-        words[w] = 0;
-        for (int b = 0; b < 4; ++b) words[w] |= static_cast<DWORD>(p[w * 4 + b]) << (8 * b);
-    }
-    if (pdwDelta) *pdwDelta = words[0];
-    if (pdwStreamId) *pdwStreamId = words[1];
-    if (pdwEvent) *pdwEvent = words[2];
+    if (pdwDelta) *pdwDelta = GetLe32(p);
+    if (pdwStreamId) *pdwStreamId = GetLe32(p + 4);
+    if (pdwEvent) *pdwEvent = GetLe32(p + 8);
 }
 
 void SetMidiSystem(IMidiSystem* pSystem) {
