@@ -1,0 +1,133 @@
+#include "platform/audio/FluidSynthSink.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <fluidsynth.h>
+
+struct CFluidSynthSink::Impl {
+    fluid_settings_t* pSettings = nullptr;
+    fluid_synth_t* pSynth = nullptr;
+    bool bMixed = false;
+    bool bFloat = false;
+    int nRate = 44100;
+
+    ~Impl() {
+        if (bMixed) {
+            // Takes the audio lock, so no hook call is running once it returns.
+            Mix_HookMusic(nullptr, nullptr);
+            Mix_CloseAudio();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+        if (pSynth) delete_fluid_synth(pSynth);
+        if (pSettings) delete_fluid_settings(pSettings);
+    }
+
+    static void Hook(void* pUser, Uint8* pStream, int nLen) {
+        Impl* p = static_cast<Impl*>(pUser);
+        if (p->bFloat) {
+            float* out = reinterpret_cast<float*>(pStream);
+            int frames = nLen / static_cast<int>(2 * sizeof(float));
+            fluid_synth_write_float(p->pSynth, frames, out, 0, 2, out, 1, 2);
+        } else {
+            int16_t* out = reinterpret_cast<int16_t*>(pStream);
+            int frames = nLen / static_cast<int>(2 * sizeof(int16_t));
+            fluid_synth_write_s16(p->pSynth, frames, out, 0, 2, out, 1, 2);
+        }
+    }
+};
+
+namespace {
+
+// Opens (or joins) the mixer's device; answers its rate and format, or false.
+bool OpenMixer(int* pRate, bool* pFloat) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return false;
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    // An open mixer is joined with its own format: another format would reopen it.
+    int rc = Mix_QuerySpec(&freq, &format, &channels) ? Mix_OpenAudio(freq, format, channels, 1024)
+                                                      : Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024);
+    if (rc < 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mix_QuerySpec(&freq, &format, &channels);
+    if (channels != 2 || (format != AUDIO_S16SYS && format != AUDIO_F32SYS)) {
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    *pRate = freq;
+    *pFloat = format == AUDIO_F32SYS;
+    return true;
+}
+
+}  // namespace
+
+CFluidSynthSink::CFluidSynthSink() : m_p(std::make_unique<Impl>()) {}
+
+CFluidSynthSink::~CFluidSynthSink() = default;
+
+std::unique_ptr<CFluidSynthSink> CFluidSynthSink::Create(const char* pszSoundFont, bool bMix) {
+    if (!pszSoundFont || !*pszSoundFont) return nullptr;
+    std::unique_ptr<CFluidSynthSink> sink(new CFluidSynthSink());
+    Impl& im = *sink->m_p;
+    if (bMix) {
+        if (!OpenMixer(&im.nRate, &im.bFloat)) return nullptr;
+        im.bMixed = true;  // from here the destructor closes the device again
+    }
+    im.pSettings = new_fluid_settings();
+    if (!im.pSettings) return nullptr;
+    fluid_settings_setnum(im.pSettings, "synth.sample-rate", im.nRate);
+    im.pSynth = new_fluid_synth(im.pSettings);
+    if (!im.pSynth) return nullptr;
+    if (fluid_synth_sfload(im.pSynth, pszSoundFont, 1) == FLUID_FAILED) return nullptr;
+    if (im.bMixed) Mix_HookMusic(&Impl::Hook, &im);
+    return sink;
+}
+
+void CFluidSynthSink::ShortMessage(DWORD dwMessage) {
+    fluid_synth_t* s = m_p->pSynth;
+    const int status = static_cast<int>(dwMessage & 0xFF);
+    const int d1 = static_cast<int>((dwMessage >> 8) & 0x7F), d2 = static_cast<int>((dwMessage >> 16) & 0x7F);
+    const int ch = status & 0x0F;
+    switch (status & 0xF0) {
+        case 0x80:
+            fluid_synth_noteoff(s, ch, d1);
+            break;
+        case 0x90:
+            // Velocity 0 is a note-off.
+            d2 ? fluid_synth_noteon(s, ch, d1, d2) : fluid_synth_noteoff(s, ch, d1);
+            break;
+        case 0xA0:
+            fluid_synth_key_pressure(s, ch, d1, d2);
+            break;
+        case 0xB0:
+            fluid_synth_cc(s, ch, d1, d2);
+            break;
+        case 0xC0:
+            fluid_synth_program_change(s, ch, d1);
+            break;
+        case 0xD0:
+            fluid_synth_channel_pressure(s, ch, d1);
+            break;
+        case 0xE0:
+            fluid_synth_pitch_bend(s, ch, d1 | d2 << 7);
+            break;
+        default:
+            break;
+    }
+}
+
+void CFluidSynthSink::AllNotesOff() {
+    // Sustained notes would otherwise keep sounding.
+    for (int ch = 0; ch < 16; ++ch) fluid_synth_cc(m_p->pSynth, ch, 64, 0);
+    fluid_synth_all_notes_off(m_p->pSynth, -1);
+}
+
+void CFluidSynthSink::Render(int16_t* pOut, int nFrames) {
+    fluid_synth_write_s16(m_p->pSynth, nFrames, pOut, 0, 2, pOut, 1, 2);
+}
+
+int CFluidSynthSink::GetSampleRate() const {
+    return m_p->nRate;
+}

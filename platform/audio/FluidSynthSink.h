@@ -1,0 +1,34 @@
+// General MIDI synthesis with FluidSynth. Mixed, the synth renders into the
+// audio device's output through the mixer's music hook, so music and sounds
+// share one device (one mixed sink per process: the hook is the mixer's only
+// one).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/audio/MidiStreamDevice.h"
+
+class CFluidSynthSink : public IMidiSink {
+public:
+    // Null when the synth or the soundfont cannot be loaded, or, with bMix,
+    // when the audio device cannot open in 16-bit or float stereo. Without
+    // bMix the synth renders only through Render, at 44100 Hz.
+    static std::unique_ptr<CFluidSynthSink> Create(const char* pszSoundFont, bool bMix);
+    ~CFluidSynthSink() override;
+    CFluidSynthSink(const CFluidSynthSink&) = delete;
+    CFluidSynthSink& operator=(const CFluidSynthSink&) = delete;
+
+    void ShortMessage(DWORD dwMessage) override;
+    void AllNotesOff() override;
+
+    // Interleaved 16-bit stereo frames.
+    void Render(int16_t* pOut, int nFrames);
+    int GetSampleRate() const;
+
+    struct Impl;
+
+private:
+    CFluidSynthSink();
+    std::unique_ptr<Impl> m_p;
+};
