@@ -61,7 +61,8 @@ void FillPicture(const PlatImage& img, bool bIcon, PictureData* pOut) {
         pic.dwPixelBytes = static_cast<DWORD>(pixelCount * 4);
         pic.pPixels = new BYTE[pixelCount * 4];
         const bool bAlpha = (pic.dwFlags & PIC_ALPHA) != 0;
-        for (size_t i = 0; i < pixelCount; ++i) {
+        if (bAlpha) std::memcpy(pic.pPixels, img.pixels.data(), pixelCount * 4);
+        for (size_t i = 0; !bAlpha && i < pixelCount; ++i) {
             const BYTE* s = &img.pixels[i * 4];
             BYTE* d = &pic.pPixels[i * 4];
             d[0] = s[0];
@@ -69,9 +70,7 @@ void FillPicture(const PlatImage& img, bool bIcon, PictureData* pOut) {
             d[2] = s[2];
             const DWORD rgb =
                 static_cast<DWORD>(s[2]) | static_cast<DWORD>(s[1]) << 8 | static_cast<DWORD>(s[0]) << 16;
-            if (bAlpha) {
-                d[3] = s[3];
-            } else if (img.bTransparent && rgb == img.dwTransColor) {
+            if (img.bTransparent && rgb == img.dwTransColor) {
                 d[3] = 0;
                 ++counted;
             } else {

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -99,32 +100,33 @@ bool TakeIndexed(SDL_Surface* s, PlatImage* pImg) {
     return true;
 }
 
-// Appends the surface's pixels as blue, green, red, alpha rows.
+// Appends the surface's pixels as blue, green, red, alpha rows. The two 32-bit
+// layouts the loaders give are copied or swizzled directly; others go
+// through the library's conversion first.
 bool AppendTrueColor(SDL_Surface* s, std::vector<uint8_t>* pPixels) {
-    SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!conv) return false;
-    const size_t rowBytes = static_cast<size_t>(conv->w) * 4;
+    const Uint32 format = s->format->format;
+    const bool bDirect = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888;
+    SDL_Surface* src = bDirect ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!src) return false;
+    const bool bSwap = src->format->format == SDL_PIXELFORMAT_ABGR8888;
+    const size_t rowBytes = static_cast<size_t>(src->w) * 4;
     const size_t start = pPixels->size();
-    pPixels->resize(start + rowBytes * static_cast<size_t>(conv->h));
-    bool ok = SDL_LockSurface(conv) == 0;
+    pPixels->resize(start + rowBytes * static_cast<size_t>(src->h));
+    const bool ok = SDL_LockSurface(src) == 0;
     if (ok) {
-        for (int y = 0; y < conv->h; ++y) {
-            const uint8_t* row = static_cast<const uint8_t*>(conv->pixels) +
-                                 static_cast<size_t>(y) * static_cast<size_t>(conv->pitch);
+        for (int y = 0; y < src->h; ++y) {
+            const uint8_t* row = static_cast<const uint8_t*>(src->pixels) +
+                                 static_cast<size_t>(y) * static_cast<size_t>(src->pitch);
             uint8_t* out = pPixels->data() + start + static_cast<size_t>(y) * rowBytes;
-            // ARGB8888 words are blue, green, red, alpha in memory on a little-endian machine.
-            for (size_t x = 0; x < static_cast<size_t>(conv->w); ++x) {
-                Uint32 v;
-                std::memcpy(&v, row + x * 4, 4);
-                out[x * 4] = static_cast<uint8_t>(v);
-                out[x * 4 + 1] = static_cast<uint8_t>(v >> 8);
-                out[x * 4 + 2] = static_cast<uint8_t>(v >> 16);
-                out[x * 4 + 3] = static_cast<uint8_t>(v >> 24);
+            // ARGB8888 words are blue, green, red, alpha in memory (little-endian).
+            std::memcpy(out, row, rowBytes);
+            if (bSwap) {
+                for (size_t x = 0; x < rowBytes; x += 4) std::swap(out[x], out[x + 2]);
             }
         }
-        SDL_UnlockSurface(conv);
+        SDL_UnlockSurface(src);
     }
-    SDL_FreeSurface(conv);
+    if (src != s) SDL_FreeSurface(src);
     return ok;
 }
 
