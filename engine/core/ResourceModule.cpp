@@ -114,7 +114,8 @@ void ResourceModule::AddMemory(NameKey* pOutKey, const char* pszName, const void
 
 int ResourceModule::LoadFolder(const char* pszFolder) {
     std::string folder = pszFolder ? pszFolder : "";
-    if (folder.empty() || (folder.back() != '\\' && folder.back() != '/')) folder += '\\';
+    if (folder.empty()) return 0;  // not the root folder
+    if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
     std::vector<std::string> names;
     if (!PlatListFolderFiles(folder.c_str(), &names)) return 0;
     // Sorted names: which of two same-key files replaces the other does not

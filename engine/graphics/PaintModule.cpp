@@ -40,7 +40,8 @@ void FillPicture(const PlatImage& img, bool bIcon, PictureData* pOut) {
     const int frames = bIcon || img.nFrames < 2 ? 1 : img.nFrames;
     pic.wFrameCount = static_cast<WORD>(frames);
     if (frames >= 2) pic.dwFlags |= PIC_DELAYS;
-    const size_t pixelCount = static_cast<size_t>(frames) * img.nWidth * img.nHeight;
+    const size_t pixelCount =
+        static_cast<size_t>(frames) * static_cast<size_t>(img.nWidth) * static_cast<size_t>(img.nHeight);
     const size_t paletteCount = img.bIndexed ? img.palette.size() / 3 : 0;
     const bool bPalette = paletteCount >= 1 && paletteCount <= 256;
     size_t counted = 0;

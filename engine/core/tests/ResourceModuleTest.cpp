@@ -246,6 +246,9 @@ TEST_F(ResourceModuleTest, FolderLoadsItsFilesInNameOrderOneLevelDeep) {
     EXPECT_EQ(Text(m_res, "a.imge"), "png");
     EXPECT_FALSE(m_res.Contains(NameKey("c.imge")));
     EXPECT_EQ(m_res.LoadFolder(Path("missing").c_str()), 0);
+    EXPECT_EQ(m_res.HandleMessage(MM_RES_ADD_FOLDER, 0, 0), 0);
+    EXPECT_EQ(m_res.LoadFolder(""), 0);
+    EXPECT_EQ(m_res.GetRecordCount(), 1u);
 }
 
 size_t OpenDescriptors() {
