@@ -1,0 +1,261 @@
+// The common formats through SDL2_image; WBMP is our own (Wbmp.cpp). MNG and
+// WMF have no decoder here.
+#include "platform/image/ImageDecoder.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <climits>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+// While a decode runs on this thread, SDL allocations above the cap fail, so a
+// header that claims a huge picture is a failed decode, not a huge allocation.
+thread_local bool t_bCapAllocations = false;
+SDL_malloc_func g_pMalloc = nullptr;
+SDL_calloc_func g_pCalloc = nullptr;
+SDL_realloc_func g_pRealloc = nullptr;
+SDL_free_func g_pFree = nullptr;
+constexpr size_t kAllocCap = kPlatImageMaxBytes + 65536;  // room for a row or two of padding
+
+void* SDLCALL CappedMalloc(size_t n) {
+    return t_bCapAllocations && n > kAllocCap ? nullptr : g_pMalloc(n);
+}
+void* SDLCALL CappedCalloc(size_t count, size_t size) {
+    if (t_bCapAllocations && size != 0 && count > kAllocCap / size) return nullptr;
+    return g_pCalloc(count, size);
+}
+void* SDLCALL CappedRealloc(void* p, size_t n) {
+    return t_bCapAllocations && n > kAllocCap ? nullptr : g_pRealloc(p, n);
+}
+void SDLCALL PlainFree(void* p) {
+    g_pFree(p);
+}
+
+// The wrappers call the functions SDL had, so memory from before them is freed
+// the same way.
+void InstallAllocationCap() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        SDL_GetMemoryFunctions(&g_pMalloc, &g_pCalloc, &g_pRealloc, &g_pFree);
+        SDL_SetMemoryFunctions(CappedMalloc, CappedCalloc, CappedRealloc, PlainFree);
+    });
+}
+
+class CDecodeScope {
+public:
+    CDecodeScope() {
+        InstallAllocationCap();
+        t_bCapAllocations = true;
+    }
+    ~CDecodeScope() { t_bCapAllocations = false; }
+    CDecodeScope(const CDecodeScope&) = delete;
+    CDecodeScope& operator=(const CDecodeScope&) = delete;
+};
+
+bool FitsCap(int w, int h, size_t frames) {
+    if (w <= 0 || h <= 0 || w > 65535 || h > 65535 || frames == 0) return false;
+    return static_cast<size_t>(w) * static_cast<size_t>(h) * 4 <= kPlatImageMaxBytes / frames;
+}
+
+// Palette index of pixel x in a row of 1, 2, 4 or 8 bits per pixel.
+uint8_t IndexAt(const uint8_t* row, int x, int bits, bool bLsbFirst) {
+    if (bits == 8) return row[x];
+    const int perByte = 8 / bits;
+    const int slot = x % perByte;
+    const int shift = bLsbFirst ? slot * bits : 8 - bits - slot * bits;
+    return static_cast<uint8_t>((row[x / perByte] >> shift) & ((1 << bits) - 1));
+}
+
+bool TakeIndexed(SDL_Surface* s, PlatImage* pImg) {
+    const SDL_Palette* pal = s->format->palette;
+    const int bits = s->format->BitsPerPixel;
+    if (!pal || pal->ncolors <= 0 || pal->ncolors > 256 || (bits != 1 && bits != 2 && bits != 4 && bits != 8))
+        return false;
+    const bool bLsb = SDL_PIXELORDER(s->format->format) == SDL_BITMAPORDER_4321;
+    pImg->bIndexed = true;
+    pImg->palette.resize(static_cast<size_t>(pal->ncolors) * 3);
+    for (int i = 0; i < pal->ncolors; ++i) {
+        pImg->palette[static_cast<size_t>(i) * 3] = pal->colors[i].r;
+        pImg->palette[static_cast<size_t>(i) * 3 + 1] = pal->colors[i].g;
+        pImg->palette[static_cast<size_t>(i) * 3 + 2] = pal->colors[i].b;
+    }
+    Uint32 key = 0;
+    if (SDL_GetColorKey(s, &key) == 0) {
+        pImg->bTransparent = true;
+        pImg->nTransIndex = static_cast<int>(key);
+    }
+    pImg->pixels.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
+    if (SDL_LockSurface(s) != 0) return false;
+    for (int y = 0; y < s->h; ++y) {
+        const uint8_t* row =
+            static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
+        uint8_t* out = pImg->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(s->w);
+        for (int x = 0; x < s->w; ++x) out[x] = IndexAt(row, x, bits, bLsb);
+    }
+    SDL_UnlockSurface(s);
+    return true;
+}
+
+// Appends the surface's pixels as blue, green, red, alpha rows. The two 32-bit
+// layouts the loaders give are copied or swizzled directly; others go
+// through the library's conversion first.
+bool AppendTrueColor(SDL_Surface* s, std::vector<uint8_t>* pPixels) {
+    const Uint32 format = s->format->format;
+    const bool bDirect = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888;
+    SDL_Surface* src = bDirect ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!src) return false;
+    const bool bSwap = src->format->format == SDL_PIXELFORMAT_ABGR8888;
+    const size_t rowBytes = static_cast<size_t>(src->w) * 4;
+    const size_t start = pPixels->size();
+    pPixels->resize(start + rowBytes * static_cast<size_t>(src->h));
+    const bool ok = SDL_LockSurface(src) == 0;
+    if (ok) {
+        for (int y = 0; y < src->h; ++y) {
+            const uint8_t* row = static_cast<const uint8_t*>(src->pixels) +
+                                 static_cast<size_t>(y) * static_cast<size_t>(src->pitch);
+            uint8_t* out = pPixels->data() + start + static_cast<size_t>(y) * rowBytes;
+            // ARGB8888 words are blue, green, red, alpha in memory (little-endian).
+            std::memcpy(out, row, rowBytes);
+            if (bSwap) {
+                for (size_t x = 0; x < rowBytes; x += 4) std::swap(out[x], out[x + 2]);
+            }
+        }
+        SDL_UnlockSurface(src);
+    }
+    if (src != s) SDL_FreeSurface(src);
+    return ok;
+}
+
+bool TakeTrueColor(SDL_Surface* s, PlatImage* pImg) {
+    Uint32 key = 0;
+    if (SDL_GetColorKey(s, &key) == 0) {
+        Uint8 r = 0, g = 0, b = 0;
+        SDL_GetRGB(key, s->format, &r, &g, &b);
+        pImg->bTransparent = true;
+        pImg->dwTransColor =
+            static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16;
+        // The conversion would otherwise turn keyed pixels transparent itself.
+        SDL_SetColorKey(s, SDL_FALSE, 0);
+    }
+    pImg->bAlpha = s->format->Amask != 0;
+    return AppendTrueColor(s, &pImg->pixels);
+}
+
+bool TakeSurface(SDL_Surface* s, PlatImage* pImg) {
+    if (!s || !FitsCap(s->w, s->h, 1)) return false;
+    pImg->nWidth = s->w;
+    pImg->nHeight = s->h;
+    pImg->nFrames = 1;
+    if (SDL_ISPIXELFORMAT_INDEXED(s->format->format)) return TakeIndexed(s, pImg);
+    return TakeTrueColor(s, pImg);
+}
+
+// The format's own loader: the library's typed loader would take any format
+// it recognises, and a picture is decoded only as the format its name says.
+SDL_Surface* LoadAs(const uint8_t* p, size_t n, PlatImageFormat format) {
+    SDL_Surface* (*load)(SDL_RWops*) = nullptr;
+    switch (format) {
+        case PlatImageFormat::Bmp:
+            load = IMG_LoadBMP_RW;
+            break;
+        case PlatImageFormat::Gif:
+            load = IMG_LoadGIF_RW;
+            break;
+        case PlatImageFormat::Jpeg:
+            load = IMG_LoadJPG_RW;
+            break;
+        case PlatImageFormat::Png:
+            load = IMG_LoadPNG_RW;
+            break;
+        case PlatImageFormat::Ico:
+            load = IMG_LoadICO_RW;
+            break;
+        case PlatImageFormat::Tiff:
+            load = IMG_LoadTIF_RW;
+            break;
+        case PlatImageFormat::Tga:
+            load = IMG_LoadTGA_RW;
+            break;
+        case PlatImageFormat::Pcx:
+            load = IMG_LoadPCX_RW;
+            break;
+        default:
+            return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(p, static_cast<int>(n));
+    if (!rw) return nullptr;
+    SDL_Surface* s = load(rw);
+    SDL_RWclose(rw);
+    return s;
+}
+
+// An animation comes composed: every frame is the whole canvas as the viewer
+// shows it at that frame, so it is a true-colour picture with alpha.
+bool TakeAnimation(const uint8_t* p, size_t n, const GifLayout& layout, PlatImage* pImg) {
+    SDL_RWops* rw = SDL_RWFromConstMem(p, static_cast<int>(n));
+    if (!rw) return false;
+    IMG_Animation* anim = IMG_LoadGIFAnimation_RW(rw);
+    SDL_RWclose(rw);
+    if (!anim) return false;
+    bool ok = anim->count >= 1 && FitsCap(anim->w, anim->h, static_cast<size_t>(anim->count));
+    if (ok) {
+        pImg->nWidth = anim->w;
+        pImg->nHeight = anim->h;
+        pImg->nFrames = anim->count;
+        pImg->bAlpha = true;
+        for (int i = 0; ok && i < anim->count; ++i) {
+            SDL_Surface* f = anim->frames[i];
+            ok = f && f->w == anim->w && f->h == anim->h && AppendTrueColor(f, &pImg->pixels);
+        }
+        // The library turns a delay of 0 into 100 ms; the file's own values are
+        // taken when the block scan saw the same frames.
+        if (layout.delays.size() == static_cast<size_t>(anim->count)) {
+            pImg->delays = layout.delays;
+        } else {
+            for (int i = 0; i < anim->count; ++i)
+                pImg->delays.push_back(static_cast<uint32_t>(anim->delays[i] > 0 ? anim->delays[i] / 10 : 0));
+        }
+    }
+    IMG_FreeAnimation(anim);
+    return ok;
+}
+
+bool DecodeGif(const uint8_t* p, size_t n, PlatImage* pImg) {
+    GifLayout layout;
+    const bool bScanned = ScanGifLayout(p, n, &layout);
+    if (bScanned && layout.delays.size() >= 2) {
+        // Every frame is a full canvas: refuse before the library makes them.
+        if (!FitsCap(layout.nWidth, layout.nHeight, layout.delays.size())) return false;
+        return TakeAnimation(p, n, layout, pImg);
+    }
+    SDL_Surface* s = LoadAs(p, n, PlatImageFormat::Gif);
+    const bool ok = TakeSurface(s, pImg);
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace
+
+bool PlatDecodeImage(const uint8_t* pData, size_t nLength, PlatImageFormat format, PlatImage* pOut) {
+    *pOut = PlatImage{};
+    if (!pData || nLength == 0 || nLength > static_cast<size_t>(INT_MAX)) return false;
+    if (format == PlatImageFormat::Wbmp) return DecodeWbmp(pData, nLength, pOut);
+    PlatImage img;
+    bool ok;
+    {
+        CDecodeScope scope;
+        if (format == PlatImageFormat::Gif) {
+            ok = DecodeGif(pData, nLength, &img);
+        } else {
+            SDL_Surface* s = LoadAs(pData, nLength, format);
+            ok = TakeSurface(s, &img);
+            SDL_FreeSurface(s);
+        }
+    }
+    if (ok) *pOut = std::move(img);
+    return ok;
+}
