@@ -419,4 +419,37 @@ TEST_F(ObjectModuleTest, ReleaseDestroysEveryObject) {
     EXPECT_TRUE(bGone);
 }
 
+// An object whose destructor destroys another registered object by id.
+class DestroysOnDeath : public BaseObject {
+public:
+    DestroysOnDeath(int* pCount, ObjectModule* pModule) : m_pCount(pCount), m_pModule(pModule) {}
+    ~DestroysOnDeath() override {
+        ++*m_pCount;
+        if (victim) m_pModule->DestroyObject(victim);
+    }
+    DWORD victim = 0;
+
+private:
+    int* m_pCount;
+    ObjectModule* m_pModule;
+};
+
+TEST_F(ObjectModuleTest, ReleaseSurvivesADestructorThatDestroysTheNextObject) {
+    int counts[3] = {0, 0, 0};
+    DestroysOnDeath* objs[3];
+    for (int i = 0; i < 3; ++i) {
+        objs[i] = new DestroysOnDeath(&counts[i], om);
+        om->AddObject(objs[i], nullptr);
+        objs[i]->SetSize(10, 10);
+        objs[i]->SetPos(20 + 10 * i, 20);
+        objs[i]->Show();
+        objs[i]->Refresh();
+    }
+    objs[0]->victim = objs[1]->GetId();
+    core->UnloadModule(MID_OBJECT);
+    EXPECT_EQ(counts[0], 1);
+    EXPECT_EQ(counts[1], 1);
+    EXPECT_EQ(counts[2], 1);
+}
+
 }  // namespace
