@@ -59,22 +59,40 @@ protected:
 
 using Log = std::vector<std::string>;
 
-TEST_F(ActionsTest, IntervalZeroRunsEveryStepFromElapsedZero) {
-    Add(Action("a", 3));
-    EXPECT_EQ(StepLog(), Log{"a@0"});
-    EXPECT_EQ(om->GetActionCount(), 1);
-    EXPECT_EQ(StepLog(), Log{"a@11"});
-    EXPECT_EQ(StepLog(), Log{"a@22"});
-    EXPECT_EQ(om->GetActionCount(), 0);
-    EXPECT_EQ(StepLog(), Log{});
-}
-
-TEST_F(ActionsTest, IntervalSpacesTheUpdates) {
-    Add(Action("a", 3, nullptr, 30));
-    EXPECT_EQ(StepLog(), Log{"a@0"});
-    EXPECT_EQ(StepLog(), Log{});
-    EXPECT_EQ(StepLog(), Log{});
-    EXPECT_EQ(StepLog(), Log{"a@33"});  // 33 >= 0 + 30
+TEST_F(ActionsTest, IntervalsBetweenUpdates) {
+    struct Case {
+        const char* name;
+        uint64_t firstUpdateAt;  // core clock of the first update; each step is 11 ms
+        DWORD interval;
+        int updates;  // to finish
+        std::vector<Log> steps;
+    } cases[] = {
+        {"interval 0 runs every step from elapsed 0", 11, 0, 3, {{"a@0"}, {"a@11"}, {"a@22"}, {}}},
+        {"the interval spaces the updates (33 >= 0 + 30)", 11, 30, 2, {{"a@0"}, {}, {}, {"a@33"}, {}}},
+        // The next update is due at 2^32 - 2 and the step after it comes at 1.
+        {"the tick count wraps between two updates", 4294967264u, 30, 2, {{"a@0"}, {}, {}, {"a@33"}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectFixture f;
+        f.clock->AdvanceMs(c.firstUpdateAt - 11);
+        ActionRecord* rec = f.om->NewActionRecord();
+        rec->interval = c.interval;
+        rec->update = CountingUpdate;
+        Script log;
+        Params params{&log, "a", c.updates, 0};
+        std::memcpy(rec->params, &params, sizeof(params));
+        f.core->PostMessage(MID_OBJECT, MM_OBJ_ADD_ACTION, reinterpret_cast<uintptr_t>(rec), 0);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            log.log.clear();
+            f.Step();
+            EXPECT_EQ(log.log, c.steps[i]) << "step " << i;
+            if (i == 0) {
+                EXPECT_EQ(f.om->GetActionCount(), 1);
+            }
+        }
+        EXPECT_EQ(f.om->GetActionCount(), 0);
+    }
 }
 
 TEST_F(ActionsTest, FinishedActionDeliversItsMessageAndHandsItBack) {
