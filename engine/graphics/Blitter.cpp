@@ -43,7 +43,7 @@ inline DWORD OpacityByte(double p) {
     return DWORD(BYTE(int(p * 255)));
 }
 
-enum class Mode { RowCopy, Copy, Fade, AlphaFull, AlphaPartial, Invert };
+enum class Mode { RowCopy, Copy, Fade, AlphaFull, AlphaPartial, Invert, InvertPal };
 enum class Threshold { None, Greater, GreaterEqual };
 
 // The pixel rule of one draw, fixed once per call.
@@ -112,6 +112,10 @@ inline void ApplyPixel(const PixelOp& op, DWORD s, BYTE* pd) {
         }
         case Mode::Invert:
             if (sa) Store32(pd, (~Load32(pd) & 0xffffff) | 0xff000000u);
+            return;
+        case Mode::InvertPal:
+            // Drawn by its index alone: the fetch has passed over the transparent one.
+            Store32(pd, (~Load32(pd) & 0xffffff) | 0xff000000u);
             return;
     }
 }
@@ -937,7 +941,7 @@ void BlitPicture(BlitTarget& target, BlitGeometry& g, const PictureData& pic, in
 
     if ((g.dwFlags & OF_INVERT) && (pic.dwFlags & PIC_TRANSPARENT)) {
         if (!indexed && p == 0.0) return;
-        op.mode = Mode::Invert;
+        op.mode = indexed ? Mode::InvertPal : Mode::Invert;
         DrawRotatedNearest(target, clip, g.nCenterX - g.nRadius, g.nCenterY - g.nRadius, src, sx0, sy0, w, h,
                            angle, op);
         return;

@@ -262,6 +262,23 @@ TEST_P(BlitBoth, InvertUnderKeyedPictures) {
     Canvas normal(6, 4, bg);
     Draw(normal, Geo(3, 2, 4, 2, 0.0, OF_INVERT), plain);
     EXPECT_EQ(normal.At(2, 1), Px(1, 1, 1, 0));
+
+    // A palette pixel is drawn when its index is not the transparent one,
+    // whatever its alpha: (index, alpha) pairs, transparent index 5.
+    Pic pal(2, 2, PIC_TRANSPARENT | PIC_ALPHA, std::vector<BYTE>{0, 0, 0, 255, 5, 255, 1, 0},
+            {9, 9, 9, 8, 8, 8}, 5);
+    for (double opacity : {1.0, 0.0}) {
+        SCOPED_TRACE(opacity);
+        Canvas canvas(4, 4, bg);
+        Draw(canvas, Geo(2, 2, 2, 2, 0.0, OF_INVERT), pal, opacity);
+        EXPECT_EQ(canvas.At(1, 1), inv);
+        EXPECT_EQ(canvas.At(2, 1), inv);
+        EXPECT_EQ(canvas.At(1, 2), bg);
+        EXPECT_EQ(canvas.At(2, 2), inv);
+        EXPECT_EQ(canvas.At(0, 0), bg);
+        EXPECT_EQ(canvas.At(3, 3), bg);
+        EXPECT_TRUE(canvas.GuardsIntact());
+    }
 }
 
 TEST_P(BlitBoth, PalettePictures) {
