@@ -981,8 +981,10 @@ void BlitPicture(BlitTarget& target, BlitGeometry& g, const PictureData& pic, in
         DrawRotatedNearest(target, clip, left, top, src, sx0, sy0, w, h, angle, op);
         return;
     }
-    if (p == 0.0) return;
-    if (p < 0.0 || p >= 1.0) {
+    // "When p != 0" holds for combining with the target only; a blend colour
+    // is drawn at full strength at p = 0, as at any p <= 0.
+    if (p == 0.0 && !op.bUseK) return;
+    if (p <= 0.0 || p >= 1.0) {
         op.mode = Mode::AlphaFull;
     } else {
         op.mode = Mode::AlphaPartial;
