@@ -46,7 +46,8 @@ BYTE* CopyBlock(const void* pSource, size_t n) {
 
 int UsablePaletteEntries(const PictureData& pic) {
     if (!pic.pPalette) return 0;
-    if (pic.dwFlags & PIC_BLOCK) return std::min<int>(pic.wPaletteCount, kPicBlockBytes / 3);
+    // The block's entries are read whatever the count; only past the block is black.
+    if (pic.dwFlags & PIC_BLOCK) return kPicBlockBytes / 3;
     return pic.wPaletteCount;
 }
 

@@ -49,8 +49,9 @@ inline bool IsIndexedPicture(const PictureData& pic) {
     return (pic.dwFlags & (PIC_BLOCK | PIC_PALETTE)) != 0;
 }
 
-// Palette entries that may be read: never past the block that holds them, so
-// an index beyond them is treated as absent rather than read out of bounds.
+// Palette entries that may be read: the count of a palette, every entry of a
+// 32-byte block whatever the count. An index beyond them reads black rather
+// than past the block that holds them.
 int UsablePaletteEntries(const PictureData& pic);
 
 // A reference to a rectangle of one frame of a cached picture (11 words).

@@ -48,18 +48,26 @@ struct Pic {
         d.nFramesPerRow = 1;
     }
     // Palette picture: bytes are indexes, or (index, alpha) pairs with PIC_ALPHA.
+    // With PIC_BLOCK the palette is the 32-byte block: rgb at its start, then
+    // the bytes' own offsets (byte i holds i), and a count of one entry.
     Pic(int w, int h, DWORD flags, const std::vector<BYTE>& bytes, const std::vector<BYTE>& rgb,
         DWORD transparent) {
         d.wWidth = WORD(w);
         d.wHeight = WORD(h);
         d.wFrameCount = 1;
-        d.dwFlags = flags | PIC_PALETTE;
+        d.dwFlags = (flags & PIC_BLOCK) ? flags : flags | PIC_PALETTE;
         d.dwPixelBytes = DWORD(bytes.size());
         d.pPixels = new BYTE[bytes.size()];
         std::memcpy(d.pPixels, bytes.data(), bytes.size());
-        d.wPaletteCount = WORD(rgb.size() / 3);
-        d.pPalette = new BYTE[rgb.size()];
-        std::memcpy(d.pPalette, rgb.data(), rgb.size());
+        if (flags & PIC_BLOCK) {
+            d.wPaletteCount = 1;
+            d.pPalette = new BYTE[kPicBlockBytes];
+            for (DWORD i = 0; i < kPicBlockBytes; ++i) d.pPalette[i] = i < rgb.size() ? rgb[i] : BYTE(i);
+        } else {
+            d.wPaletteCount = WORD(rgb.size() / 3);
+            d.pPalette = new BYTE[rgb.size()];
+            std::memcpy(d.pPalette, rgb.data(), rgb.size());
+        }
         d.dwTransparent = transparent;
     }
     ~Pic() { FreePictureData(&d); }
@@ -333,6 +341,13 @@ TEST_P(BlitBoth, PalettePictures) {
          1.0,
          kBlendWithTarget,
          std::vector<DWORD>(3, Px(0, 0, 0, 255))},
+        {"block form reads every entry inside the block, past its count too",
+         PIC_BLOCK,
+         {1, 9, 10},
+         256,
+         1.0,
+         kBlendWithTarget,
+         {Px(0, 255, 0, 255), Px(29, 28, 27, 255), Px(0, 0, 0, 255)}},
         {"index and alpha",
          PIC_ALPHA,
          {0, 128, 1, 0, 2, 255},

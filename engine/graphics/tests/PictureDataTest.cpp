@@ -211,6 +211,10 @@ TEST(PictureFrame, IndexedPixels) {
         {"2-byte transparent index", PIC_ALPHA, {1, 255}, FALSE, 255, RGB(40, 50, 60)},
         {"2-byte alpha 0", PIC_ALPHA, {0, 0}, FALSE, 0, RGB(10, 20, 30)},
         {"2-byte opaque", PIC_ALPHA, {0, 7}, TRUE, 7, RGB(10, 20, 30)},
+        // The 32-byte block holds the palette, then byte i = i: entries inside it
+        // are read whatever the count; an entry past it reads black.
+        {"block form: entry inside the block past the count", PIC_BLOCK, {9}, TRUE, 255, RGB(27, 28, 29)},
+        {"block form: entry past the block", PIC_BLOCK, {10}, TRUE, 255, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,14 +223,14 @@ TEST(PictureFrame, IndexedPixels) {
         p.wWidth = 1;
         p.wHeight = 1;
         p.wFrameCount = 1;
-        p.dwFlags = PIC_PALETTE | c.flags;
+        p.dwFlags = (c.flags & PIC_BLOCK) ? c.flags : PIC_PALETTE | c.flags;
         p.dwTransparent = 1;
         p.dwPixelBytes = DWORD(c.pixels.size());
         p.pPixels = new BYTE[c.pixels.size()];
         std::memcpy(p.pPixels, c.pixels.data(), c.pixels.size());
         p.wPaletteCount = 2;
-        p.pPalette = new BYTE[6];
-        std::memcpy(p.pPalette, palette, 6);
+        p.pPalette = new BYTE[kPicBlockBytes];
+        for (DWORD i = 0; i < kPicBlockBytes; ++i) p.pPalette[i] = i < 6 ? palette[i] : BYTE(i);
         PictureFrame f;
         f.SetImageInfo(InfoFor(&p, 1, 1));
         EXPECT_EQ(f.HitTest(0, 0), c.hit);
