@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "engine/core/BaseObject.h"
+#include "engine/core/ObjectFlags.h"
 #include "engine/graphics/PictureData.h"
 #include "platform/base/WinTypes.h"
 
@@ -19,18 +19,19 @@ struct BlitTarget {
     int nWidth = 0;
     int nHeight = 0;
     int nBytesPerPixel = 4;
-    DWORD dwColorKey = 0xff00ff;  // set by callers, not read here
+    DWORD dwColorKey = kEngineColorKey;  // set by callers, not read here
 };
 
 // The placement of one draw (16 words).
+// Words 4 and 7 (the two pads) carry nothing; callers leave them 0.
 struct BlitGeometry {
     double dAngle = 0.0;  // degrees, counter-clockwise on screen
     int nCenterX = 0;     // target column of the picture's centre
     int nCenterY = 0;
-    int nReserved1 = 0;
+    int nCenterPad = 0;
     int nX = 0;  // the object's x and y, truncated: the clip rectangle is in these coordinates
     int nY = 0;
-    int nReserved2 = 0;
+    int nPositionPad = 0;
     int nWidth = 0;  // drawn size
     int nHeight = 0;
     int nRadius = 0;    // half diagonal; computed and stored when below 1
@@ -40,7 +41,7 @@ struct BlitGeometry {
 static_assert(sizeof(BlitGeometry) == 64, "BlitGeometry is 16 words");
 
 // Blend colour meaning "combine with the target".
-constexpr DWORD kBlendWithTarget = 0xff00ff;
+constexpr DWORD kBlendWithTarget = kEngineColorKey;
 
 // Draws the source rectangle (frame f of a multi-frame picture starts at row
 // f * height) at the geometry. opacity 1.0 is fully opaque.

@@ -146,7 +146,7 @@ void PictureFrame::ClearChanged() {
 }
 
 DWORD PictureFrame::GetPictureColorKey() const {
-    return m_info.pPicture ? m_info.pPicture->dwTransparent : 0xff00ff;
+    return m_info.pPicture ? m_info.pPicture->dwTransparent : kEngineColorKey;
 }
 
 DWORD PictureFrame::GetFrameDelay(int i) const {

@@ -198,12 +198,12 @@ BOOL ReadPpsHeader(const BYTE* pData, size_t nLength, PpsHeader* pOut) {
     pOut->wFrameCount = Get16(pData + 8);
     pOut->wWidth = Get16(pData + 10);
     pOut->wHeight = Get16(pData + 12);
-    pOut->wReserved1 = Get16(pData + 14);
+    pOut->wHeightPad = Get16(pData + 14);
     pOut->dwTransparent = Get32(pData + 16);
     pOut->dwPixelBytes = Get32(pData + 20);
     pOut->dwTotalSize = Get32(pData + 24);
     pOut->wPaletteCount = Get16(pData + 28);
-    pOut->wReserved2 = Get16(pData + 30);
+    pOut->wPaletteCountPad = Get16(pData + 30);
     return TRUE;
 }
 
@@ -214,18 +214,18 @@ void WritePpsHeader(const PpsHeader& h, BYTE* p) {
     Put16(p + 8, h.wFrameCount);
     Put16(p + 10, h.wWidth);
     Put16(p + 12, h.wHeight);
-    Put16(p + 14, h.wReserved1);
+    Put16(p + 14, h.wHeightPad);
     Put32(p + 16, h.dwTransparent);
     Put32(p + 20, h.dwPixelBytes);
     Put32(p + 24, h.dwTotalSize);
     Put16(p + 28, h.wPaletteCount);
-    Put16(p + 30, h.wReserved2);
+    Put16(p + 30, h.wPaletteCountPad);
 }
 
 BOOL ReadPpsFrameHeader(const BYTE* pData, size_t nLength, PpsFrameHeader* pOut) {
     if (!pData || nLength < kPpsFrameHeaderSize || !pOut) return FALSE;
     pOut->wFlags = Get16(pData);
-    pOut->wReserved = Get16(pData + 2);
+    pOut->wFlagsPad = Get16(pData + 2);
     pOut->dwDelay = Get32(pData + 4);
     pOut->dwColorSize = Get32(pData + 8);
     pOut->dwAlphaSize = Get32(pData + 12);
@@ -235,7 +235,7 @@ BOOL ReadPpsFrameHeader(const BYTE* pData, size_t nLength, PpsFrameHeader* pOut)
 
 void WritePpsFrameHeader(const PpsFrameHeader& h, BYTE* p) {
     Put16(p, h.wFlags);
-    Put16(p + 2, h.wReserved);
+    Put16(p + 2, h.wFlagsPad);
     Put32(p + 4, h.dwDelay);
     Put32(p + 8, h.dwColorSize);
     Put32(p + 12, h.dwAlphaSize);

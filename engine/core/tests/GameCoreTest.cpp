@@ -356,7 +356,7 @@ TEST_F(GameCoreTest, StartWritesTheRunLog) {
     WriteRunLog("from an earlier run");
     core->Start(reinterpret_cast<HWND>(0x1234));
     EXPECT_EQ(core->GetWindow(), reinterpret_cast<HWND>(0x1234));
-    EXPECT_EQ(core->GetIntProperty(17), 19840388);
+    EXPECT_EQ(core->GetIntProperty(PROP_CONFIG_MSG_ID), static_cast<int>(EM_FREE_PARAM));
     std::vector<std::string> lines = SplitLines(ReadDiskFile("GameRun.log"));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "2024/03/05     10:00:00     GameCore Start");

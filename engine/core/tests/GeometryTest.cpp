@@ -39,7 +39,7 @@ TEST(GeometryTest, SameGeometryComparesPlacementOnly) {
     ObjectGeometry a = Geo(1, 2, 3, 4, 5), b = a;
     b.z = 9;
     b.opacity = 0.1;
-    b.flags = 7;
+    b.flags = OF_INPUT | OF_CLIP | OF_PIXEL_HIT;
     b.visible = 1;
     EXPECT_TRUE(IsSameGeometry(a, b));
     b.angle = 5.0000001;
