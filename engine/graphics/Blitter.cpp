@@ -1,3 +1,12 @@
+// Software blitter. Sections, in order:
+//   pixel rules             the scalar reference of every routine's pixel
+//   sources and sampling    32-bit and palette sources, bilinear samples (SSE2, AVX2)
+//   fast rows               SSE2 and AVX2 rows that give the bytes of the pixel rules
+//   unrotated drawing       clipped rows at the placement
+//   rotated drawing         the inverse mapping from the target square, nearest and smooth
+//   resampling              nearest, smooth and palette resampling to the drawn size
+//   the steps of one draw   cut the source, clip, load the source, the one dispatch
+//   public functions        helpers, ScalePixels32, ChooseBlitRoutine, BlitPicture
 #include "engine/graphics/Blitter.h"
 
 #include <algorithm>
@@ -19,6 +28,8 @@
 namespace {
 
 bool g_bReferenceOnly = false;
+
+// ---- pixel rules ----
 
 inline DWORD Load32(const BYTE* p) {
     DWORD v;
@@ -130,6 +141,8 @@ inline void BlendSmooth(DWORD f, DWORD s, BYTE* pd) {
     }
     Store32(pd, MixBgr(s, d, w8) | std::max(w8, 255 - w8) << 24);
 }
+
+// ---- sources and sampling ----
 
 // A source image: 32-bit pixels, or palette indexes (1 byte) or index and
 // alpha (2 bytes) looked up in a 256-entry table.
@@ -302,7 +315,7 @@ struct ClipRect {
     int L, T, R, B;
 };
 
-// ---- fast rows (SSE2); each gives the bytes of ApplyPixel ----
+// ---- fast rows (SSE2, AVX2); each gives the bytes of ApplyPixel ----
 
 #if defined(__SSE2__)
 // Copy where the source alpha is not 0 (colour-keyed pictures at full opacity).
@@ -765,7 +778,221 @@ std::vector<BYTE>& ScratchBuffer() {
     return buffer;
 }
 
+// ---- the steps of one draw ----
+
+// The source rectangle and the picture's layout, as the routines read them.
+struct SourceRect {
+    int x, y, w, h;
+    int rows;   // rows of all frames that the pixel block holds
+    int bytes;  // per pixel: 4, or 1 or 2 (index, alpha) for palette pictures
+    bool indexed;
+};
+
+// Refuses what cannot be drawn and cuts the source rectangle to the picture.
+bool CutSource(const BlitTarget& target, const BlitGeometry& g, const PictureData& pic, int nSrcX, int nSrcY,
+               int nSrcWidth, int nSrcHeight, double dOpacity, SourceRect* pOut) {
+    if (!target.pPixels || target.nWidth <= 0 || target.nHeight <= 0 || !pic.pPixels || pic.wWidth == 0)
+        return false;
+    if (!std::isfinite(g.dAngle) || std::isnan(dOpacity)) return false;
+    const bool indexed = IsIndexedPicture(pic);
+    const int bytes = indexed ? ((pic.dwFlags & PIC_ALPHA) ? 2 : 1) : 4;
+    // Rows of all frames, never more than the pixel block holds.
+    int64_t rows = pic.wFrameCount > 1 ? WORD(pic.wHeight * pic.wFrameCount) : pic.wHeight;
+    rows = std::min<int64_t>(rows, pic.dwPixelBytes / (int64_t(pic.wWidth) * bytes));
+    // A rectangle starting before the picture would read before its block.
+    if (nSrcX < 0 || nSrcY < 0) return false;
+    int w = nSrcWidth;
+    int h = nSrcHeight;
+    if (rows - nSrcY < h) h = int(rows - nSrcY);
+    if (pic.wWidth - nSrcX < w) w = pic.wWidth - nSrcX;
+    if (w < 0 || h < 0) return false;
+    if (indexed && !pic.pPalette) {
+        WriteDailyLog("256color pic without rgbquad!");
+        return false;
+    }
+    *pOut = SourceRect{nSrcX, nSrcY, w, h, int(rows), bytes, indexed};
+    return true;
+}
+
+// The whole target, cut by the geometry's clip rectangle when OF_CLIP is set;
+// false when nothing is left.
+bool ClipToTarget(const BlitTarget& target, const BlitGeometry& g, ClipRect* pOut) {
+    ClipRect clip = {0, 0, target.nWidth, target.nHeight};
+    if (g.dwFlags & OF_CLIP) {
+        const int64_t l = int64_t(g.rcClip.left) + g.nX - g.nCenterX;
+        const int64_t t = int64_t(g.rcClip.top) + g.nY - g.nCenterY;
+        const int64_t r = l + (int64_t(g.rcClip.right) - g.rcClip.left);
+        const int64_t b = t + (int64_t(g.rcClip.bottom) - g.rcClip.top);
+        clip.L = int(std::max<int64_t>(clip.L, l));
+        clip.T = int(std::max<int64_t>(clip.T, t));
+        clip.R = int(std::min<int64_t>(clip.R, r));
+        clip.B = int(std::min<int64_t>(clip.B, b));
+        if (clip.L >= clip.R || clip.T >= clip.B) return false;
+    }
+    *pOut = clip;
+    return true;
+}
+
+// The pixels the routine reads: a palette becomes a colour table (lut, 256
+// entries), and the rectangle is resampled to the drawn size when the
+// geometry's size differs from the size asked for (the rectangle then starts
+// at 0, 0 of the resampled buffer). False when nothing is to be drawn.
+bool LoadSource(const PictureData& pic, const BlitGeometry& g, int nSrcWidth, int nSrcHeight, DWORD* lut,
+                SourceRect* pRect, Source* pOut) {
+    SourceRect& r = *pRect;
+    Source src;
+    src.pPixels = pic.pPixels;
+    src.nStride = pic.wWidth;
+    src.nRows = r.rows;
+    src.nBytes = r.bytes;
+    if (r.indexed) {
+        // Entries past the palette read as black rather than past its block.
+        const int n = std::min(UsablePaletteEntries(pic), 256);
+        for (int i = 0; i < n; ++i) {
+            const BYTE* e = pic.pPalette + 3 * i;
+            lut[i] = DWORD(e[2]) | DWORD(e[1]) << 8 | DWORD(e[0]) << 16;
+        }
+        src.pLut = lut;
+        src.dwTransparent = pic.dwTransparent;
+    }
+    if (g.nWidth != nSrcWidth || g.nHeight != nSrcHeight) {
+        const int W = g.nWidth;
+        const int H = g.nHeight;
+        if (W <= 0 || H <= 0 || r.w <= 0 || r.h <= 0) return false;
+        std::vector<BYTE>& buf = ScratchBuffer();
+        const size_t need = size_t(W) * size_t(H) * size_t(r.bytes);
+        if (buf.size() < need) {
+            // A drawn size the memory cannot hold is not drawn.
+            try {
+                buf.resize(need);
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+        }
+        if (r.indexed) {
+            ResamplePalette(src, r.x, r.y, r.w, r.h, W, H, buf.data());
+        } else if (g.dwFlags & OF_SMOOTH_SCALE) {
+            ResampleSmooth32(src, r.x, r.y, r.w, r.h, W, H, buf.data());
+        } else {
+            ResampleNearest32(src, r.x, r.y, r.w, r.h, W, H, buf.data());
+        }
+        src.pPixels = buf.data();
+        src.nStride = W;
+        src.nRows = H;
+        r.x = 0;
+        r.y = 0;
+        r.w = W;
+        r.h = H;
+    }
+    *pOut = src;
+    return r.w != 0 && r.h != 0;
+}
+
+bool IsPaletteRoutine(BlitRoutine routine) {
+    switch (routine) {
+        case BlitRoutine::DrawFadedPal:
+        case BlitRoutine::DrawRotatedPal:
+        case BlitRoutine::DrawRotatedSmoothPal:
+        case BlitRoutine::DrawRotatedSmoothAlphaPal:
+        case BlitRoutine::DrawRotatedAlphaPal:
+        case BlitRoutine::DrawAlphaPal:
+        case BlitRoutine::DrawAlphaMaskedPal:
+        case BlitRoutine::InvertRotatedPal:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The one dispatch: the routine's pixel rule at this opacity and blend
+// colour, drawn unrotated at the placement or through the rotation mapping.
+void DrawWith(BlitRoutine routine, const BlitTarget& t, const ClipRect& clip, const BlitGeometry& g,
+              const Source& src, const SourceRect& r, double p, DWORD dwBlendColor) {
+    // Placement: the drawn rectangle by its centre at angle 0, else the
+    // square of the radius (where an unrotated routine also draws).
+    int left = g.nCenterX - g.nRadius;
+    int top = g.nCenterY - g.nRadius;
+    if (g.dAngle == 0.0) {
+        left = g.nCenterX - (g.nWidth + 1) / 2;
+        top = g.nCenterY - (g.nHeight + 1) / 2;
+    }
+    const bool pal = IsPaletteRoutine(routine);
+    PixelOp op;
+    op.bUseK = dwBlendColor != kBlendWithTarget;
+    op.dwK = (dwBlendColor & 0xff) << 16 | (dwBlendColor & 0xff00) | ((dwBlendColor >> 16) & 0xff);
+    op.dwT = dwBlendColor >> 24;
+    switch (routine) {
+        case BlitRoutine::InvertRotated32:
+        case BlitRoutine::InvertRotatedPal:
+            // Through the rotation mapping at every angle; the 32-bit form is off at opacity 0.
+            if (!pal && p == 0.0) return;
+            op.mode = pal ? Mode::InvertPal : Mode::Invert;
+            DrawRotatedNearest(t, clip, g.nCenterX - g.nRadius, g.nCenterY - g.nRadius, src, r.x, r.y, r.w,
+                               r.h, g.dAngle, op);
+            return;
+        case BlitRoutine::DrawRotatedSmooth32:
+        case BlitRoutine::DrawRotatedSmoothPal:
+        case BlitRoutine::DrawRotatedSmoothAlphaPal:
+            DrawRotatedSmooth(t, clip, left, top, src, r.x, r.y, r.w, r.h, g.dAngle,
+                              p <= 0.0 ? 0 : (p >= 1.0 ? 255 : OpacityByte(p)));
+            return;
+        case BlitRoutine::RowCopy:
+        case BlitRoutine::DrawFaded32:
+        case BlitRoutine::DrawFadedPal:
+        case BlitRoutine::DrawRotated32:
+        case BlitRoutine::DrawRotatedPal:
+            if (p <= 0.0) return;
+            op.thr = pal ? Threshold::None : Threshold::Greater;
+            if (routine == BlitRoutine::RowCopy) {
+                op.mode = Mode::RowCopy;
+            } else if (p >= 1.0) {
+                op.mode = Mode::Copy;
+            } else {
+                op.mode = Mode::Fade;
+                op.dwA = OpacityByte(p);
+            }
+            if (routine == BlitRoutine::DrawRotated32 || routine == BlitRoutine::DrawRotatedPal) {
+                DrawRotatedNearest(t, clip, left, top, src, r.x, r.y, r.w, r.h, g.dAngle, op);
+            } else {
+                DrawUnrotated(t, clip, left, top, src, r.x, r.y, r.w, r.h, op);
+            }
+            return;
+        case BlitRoutine::DrawRotatedAlpha32:
+        case BlitRoutine::DrawRotatedAlphaPal:
+            op.thr = pal ? Threshold::GreaterEqual : Threshold::Greater;
+            // Only p < 0 and p >= 1 take full strength here; p = 0 is the partial rule at weight 0.
+            if (p < 0.0 || p >= 1.0) {
+                op.mode = Mode::AlphaFull;
+            } else {
+                op.mode = Mode::AlphaPartial;
+                op.dwA = OpacityByte(p);
+            }
+            DrawRotatedNearest(t, clip, left, top, src, r.x, r.y, r.w, r.h, g.dAngle, op);
+            return;
+        case BlitRoutine::DrawAlpha32:
+        case BlitRoutine::DrawAlphaPal:
+        case BlitRoutine::DrawAlphaMasked32:
+        case BlitRoutine::DrawAlphaMaskedPal:
+            op.thr = pal ? Threshold::GreaterEqual : Threshold::Greater;
+            // "When p != 0" holds for combining with the target only; a blend colour
+            // is drawn at full strength at p = 0, as at any p <= 0.
+            if (p == 0.0 && !op.bUseK) return;
+            if (p <= 0.0 || p >= 1.0) {
+                op.mode = Mode::AlphaFull;
+            } else {
+                op.mode = Mode::AlphaPartial;
+                op.dwA = OpacityByte(p);
+            }
+            op.bMasked =
+                routine == BlitRoutine::DrawAlphaMasked32 || routine == BlitRoutine::DrawAlphaMaskedPal;
+            DrawUnrotated(t, clip, left, top, src, r.x, r.y, r.w, r.h, op);
+            return;
+    }
+}
+
 }  // namespace
+
+// ---- public functions ----
 
 void SetBlitReferenceOnly(bool bOn) {
     g_bReferenceOnly = bOn;
@@ -835,161 +1062,40 @@ BYTE* ScalePixels32(const BYTE* pSource, int nStride, int nRows, int nSrcX, int 
     return out;
 }
 
+BlitRoutine ChooseBlitRoutine(DWORD dwPicFlags, DWORD dwGeoFlags, double dAngle, double dOpacity) {
+    const bool indexed = (dwPicFlags & (PIC_BLOCK | PIC_PALETTE)) != 0;
+    const bool alpha = (dwPicFlags & PIC_ALPHA) != 0;
+    if ((dwGeoFlags & OF_INVERT) && (dwPicFlags & PIC_TRANSPARENT))
+        return indexed ? BlitRoutine::InvertRotatedPal : BlitRoutine::InvertRotated32;
+    // Without alpha an angle that truncates to 0 draws unrotated.
+    const bool rotated = alpha ? dAngle != 0.0 : std::trunc(dAngle) != 0.0;
+    const bool smooth = (dwGeoFlags & OF_SMOOTH_ROTATE) != 0;
+    if (!alpha) {
+        if (rotated && smooth)
+            return indexed ? BlitRoutine::DrawRotatedSmoothPal : BlitRoutine::DrawRotatedSmooth32;
+        if (rotated) return indexed ? BlitRoutine::DrawRotatedPal : BlitRoutine::DrawRotated32;
+        if (indexed) return BlitRoutine::DrawFadedPal;
+        return !(dwPicFlags & PIC_TRANSPARENT) && dOpacity >= 1.0 ? BlitRoutine::RowCopy
+                                                                  : BlitRoutine::DrawFaded32;
+    }
+    if (rotated && smooth)
+        return indexed ? BlitRoutine::DrawRotatedSmoothAlphaPal : BlitRoutine::DrawRotatedSmooth32;
+    if (rotated) return indexed ? BlitRoutine::DrawRotatedAlphaPal : BlitRoutine::DrawRotatedAlpha32;
+    if (dwGeoFlags & OF_OPAQUE_ONLY)
+        return indexed ? BlitRoutine::DrawAlphaMaskedPal : BlitRoutine::DrawAlphaMasked32;
+    return indexed ? BlitRoutine::DrawAlphaPal : BlitRoutine::DrawAlpha32;
+}
+
 void BlitPicture(BlitTarget& target, BlitGeometry& g, const PictureData& pic, int nSrcX, int nSrcY,
                  int nSrcWidth, int nSrcHeight, double dOpacity, DWORD dwBlendColor) {
-    if (!target.pPixels || target.nWidth <= 0 || target.nHeight <= 0 || !pic.pPixels || pic.wWidth == 0)
-        return;
-    if (!std::isfinite(g.dAngle) || std::isnan(dOpacity)) return;
-    const bool indexed = IsIndexedPicture(pic);
-    const bool alpha = (pic.dwFlags & PIC_ALPHA) != 0;
-    const int bytes = indexed ? (alpha ? 2 : 1) : 4;
-
-    // Rows of all frames, never more than the pixel block holds.
-    int64_t rows = pic.wFrameCount > 1 ? WORD(pic.wHeight * pic.wFrameCount) : pic.wHeight;
-    rows = std::min<int64_t>(rows, pic.dwPixelBytes / (int64_t(pic.wWidth) * bytes));
-    // A rectangle starting before the picture would read before its block.
-    if (nSrcX < 0 || nSrcY < 0) return;
-    int w = nSrcWidth;
-    int h = nSrcHeight;
-    if (rows - nSrcY < h) h = int(rows - nSrcY);
-    if (pic.wWidth - nSrcX < w) w = pic.wWidth - nSrcX;
-    if (w < 0 || h < 0) return;
-    if (indexed && !pic.pPalette) {
-        WriteDailyLog("256color pic without rgbquad!");
-        return;
-    }
-
-    ClipRect clip = {0, 0, target.nWidth, target.nHeight};
-    if (g.dwFlags & OF_CLIP) {
-        const int64_t l = int64_t(g.rcClip.left) + g.nX - g.nCenterX;
-        const int64_t t = int64_t(g.rcClip.top) + g.nY - g.nCenterY;
-        const int64_t r = l + (int64_t(g.rcClip.right) - g.rcClip.left);
-        const int64_t b = t + (int64_t(g.rcClip.bottom) - g.rcClip.top);
-        clip.L = int(std::max<int64_t>(clip.L, l));
-        clip.T = int(std::max<int64_t>(clip.T, t));
-        clip.R = int(std::min<int64_t>(clip.R, r));
-        clip.B = int(std::min<int64_t>(clip.B, b));
-        if (clip.L >= clip.R || clip.T >= clip.B) return;
-    }
-
+    SourceRect rect;
+    if (!CutSource(target, g, pic, nSrcX, nSrcY, nSrcWidth, nSrcHeight, dOpacity, &rect)) return;
+    ClipRect clip;
+    if (!ClipToTarget(target, g, &clip)) return;
     DWORD lut[256] = {};
     Source src;
-    src.pPixels = pic.pPixels;
-    src.nStride = pic.wWidth;
-    src.nRows = int(rows);
-    src.nBytes = bytes;
-    if (indexed) {
-        // Entries past the palette read as black rather than past its block.
-        const int n = std::min(UsablePaletteEntries(pic), 256);
-        for (int i = 0; i < n; ++i) {
-            const BYTE* e = pic.pPalette + 3 * i;
-            lut[i] = DWORD(e[2]) | DWORD(e[1]) << 8 | DWORD(e[0]) << 16;
-        }
-        src.pLut = lut;
-        src.dwTransparent = pic.dwTransparent;
-    }
-    int sx0 = nSrcX;
-    int sy0 = nSrcY;
-
-    if (g.nWidth != nSrcWidth || g.nHeight != nSrcHeight) {
-        const int W = g.nWidth;
-        const int H = g.nHeight;
-        if (W <= 0 || H <= 0 || w <= 0 || h <= 0) return;
-        std::vector<BYTE>& buf = ScratchBuffer();
-        const size_t need = size_t(W) * size_t(H) * size_t(bytes);
-        if (buf.size() < need) {
-            // A drawn size the memory cannot hold is not drawn.
-            try {
-                buf.resize(need);
-            } catch (const std::bad_alloc&) {
-                return;
-            }
-        }
-        if (indexed) {
-            ResamplePalette(src, sx0, sy0, w, h, W, H, buf.data());
-        } else if (g.dwFlags & OF_SMOOTH_SCALE) {
-            ResampleSmooth32(src, sx0, sy0, w, h, W, H, buf.data());
-        } else {
-            ResampleNearest32(src, sx0, sy0, w, h, W, H, buf.data());
-        }
-        src.pPixels = buf.data();
-        src.nStride = W;
-        src.nRows = H;
-        sx0 = 0;
-        sy0 = 0;
-        w = W;
-        h = H;
-    }
-    if (w == 0 || h == 0) return;
-
+    if (!LoadSource(pic, g, nSrcWidth, nSrcHeight, lut, &rect, &src)) return;
     if (g.nRadius < 1) g.nRadius = BlitRadius(g.nWidth, g.nHeight);
-    const double angle = g.dAngle;
-    int left, top;
-    if (angle == 0.0) {
-        left = g.nCenterX - (g.nWidth + 1) / 2;
-        top = g.nCenterY - (g.nHeight + 1) / 2;
-    } else {
-        left = g.nCenterX - g.nRadius;
-        top = g.nCenterY - g.nRadius;
-    }
-    const double p = dOpacity;
-
-    PixelOp op;
-    op.bUseK = dwBlendColor != kBlendWithTarget;
-    op.dwK = (dwBlendColor & 0xff) << 16 | (dwBlendColor & 0xff00) | ((dwBlendColor >> 16) & 0xff);
-    op.dwT = dwBlendColor >> 24;
-
-    if ((g.dwFlags & OF_INVERT) && (pic.dwFlags & PIC_TRANSPARENT)) {
-        if (!indexed && p == 0.0) return;
-        op.mode = indexed ? Mode::InvertPal : Mode::Invert;
-        DrawRotatedNearest(target, clip, g.nCenterX - g.nRadius, g.nCenterY - g.nRadius, src, sx0, sy0, w, h,
-                           angle, op);
-        return;
-    }
-    const bool rotated = alpha ? angle != 0.0 : std::trunc(angle) != 0.0;
-    const bool smooth = (g.dwFlags & OF_SMOOTH_ROTATE) != 0;
-    if (rotated && smooth) {
-        DrawRotatedSmooth(target, clip, left, top, src, sx0, sy0, w, h, angle,
-                          p <= 0.0 ? 0 : (p >= 1.0 ? 255 : OpacityByte(p)));
-        return;
-    }
-    if (!alpha) {
-        if (p <= 0.0) return;
-        op.thr = indexed ? Threshold::None : Threshold::Greater;
-        if (p >= 1.0) {
-            op.mode = (!rotated && !indexed && !(pic.dwFlags & PIC_TRANSPARENT)) ? Mode::RowCopy : Mode::Copy;
-        } else {
-            op.mode = Mode::Fade;
-            op.dwA = OpacityByte(p);
-        }
-        if (rotated) {
-            DrawRotatedNearest(target, clip, left, top, src, sx0, sy0, w, h, angle, op);
-        } else {
-            DrawUnrotated(target, clip, left, top, src, sx0, sy0, w, h, op);
-        }
-        return;
-    }
-    op.thr = indexed ? Threshold::GreaterEqual : Threshold::Greater;
-    if (rotated) {
-        // Only p < 0 and p >= 1 take full strength here; p = 0 is the partial rule at weight 0.
-        if (p < 0.0 || p >= 1.0) {
-            op.mode = Mode::AlphaFull;
-        } else {
-            op.mode = Mode::AlphaPartial;
-            op.dwA = OpacityByte(p);
-        }
-        DrawRotatedNearest(target, clip, left, top, src, sx0, sy0, w, h, angle, op);
-        return;
-    }
-    // "When p != 0" holds for combining with the target only; a blend colour
-    // is drawn at full strength at p = 0, as at any p <= 0.
-    if (p == 0.0 && !op.bUseK) return;
-    if (p <= 0.0 || p >= 1.0) {
-        op.mode = Mode::AlphaFull;
-    } else {
-        op.mode = Mode::AlphaPartial;
-        op.dwA = OpacityByte(p);
-    }
-    op.bMasked = (g.dwFlags & OF_OPAQUE_ONLY) != 0;
-    DrawUnrotated(target, clip, left, top, src, sx0, sy0, w, h, op);
+    const BlitRoutine routine = ChooseBlitRoutine(pic.dwFlags, g.dwFlags, g.dAngle, dOpacity);
+    DrawWith(routine, target, clip, g, src, rect, dOpacity, dwBlendColor);
 }

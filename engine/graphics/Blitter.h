@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "engine/core/ObjectFlags.h"
+#include "engine/graphics/BlitRoutine.h"
 #include "engine/graphics/PictureData.h"
 #include "platform/base/WinTypes.h"
 
@@ -47,6 +48,11 @@ constexpr DWORD kBlendWithTarget = kEngineColorKey;
 // f * height) at the geometry. opacity 1.0 is fully opaque.
 void BlitPicture(BlitTarget& target, BlitGeometry& geometry, const PictureData& pic, int nSrcX, int nSrcY,
                  int nSrcWidth, int nSrcHeight, double dOpacity, DWORD dwBlendColor);
+
+// The routine that draws a picture with these flags at this angle and
+// opacity (rotated means an angle that is not 0, or that does not truncate to
+// 0 for a picture without alpha).
+BlitRoutine ChooseBlitRoutine(DWORD dwPicFlags, DWORD dwGeoFlags, double dAngle, double dOpacity);
 
 // Nearest resampling of a rectangle of a 32-bit buffer (stride in pixels) to
 // W x H, in a new[] buffer the caller delete[]s; null when W or H is 0 or the

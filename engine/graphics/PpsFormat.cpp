@@ -1,3 +1,9 @@
+// The .pps reader and writer. Sections, in order:
+//   helpers          little-endian bytes, frame sizes, run-length runs, packing one frame
+//   records          the file header and the frame header, by offset
+//   planes           run-length and zlib packing, unpacking, splitting and merging
+//   frames           DecodePpsFrame
+//   files            DecodePps, EncodePpsFrame, EncodePps, WritePpsFile
 #include "engine/graphics/PpsFormat.h"
 
 #include <zlib.h>
@@ -10,6 +16,8 @@
 
 #include "engine/core/EngineTypes.h"
 #include "engine/core/EngineUtil.h"
+
+// ---- helpers ----
 
 namespace {
 
@@ -131,11 +139,11 @@ PackedFrame PackFrame(const BYTE* pixels, const PpsHeader& header, DWORD dwPicFl
     const DWORD unpacked = DWORD(FrameBytes(dwPicFlags, header.wWidth, header.wHeight));
     if (indexed) f.wFlags |= PPSF_INDEXED;
     if (alpha) f.wFlags |= PPSF_ALPHA;
-    if (nMethod == 1) {
+    if (nMethod == PPS_METHOD_RAW) {
         f.color.assign(pixels, pixels + unpacked);
         return f;
     }
-    if (nMethod == 2) return f;
+    if (nMethod == PPS_METHOD_EMPTY) return f;
 
     std::vector<BYTE> colorPlane;
     std::vector<BYTE> alphaPlane;
@@ -156,17 +164,17 @@ PackedFrame PackFrame(const BYTE* pixels, const PpsHeader& header, DWORD dwPicFl
     }
     DWORD n = 0;
     BYTE* packed = nullptr;
-    if (nMethod == 5) {
+    if (nMethod == PPS_METHOD_ZLIB) {
         packed = PackZlib(color, colorBytes, &n);
-    } else if (nMethod == 6) {
+    } else if (nMethod == PPS_METHOD_BEST) {
         packed = PackBest(color, colorBytes, &n, dwPicFlags, &f.wFlags);
     } else {
         packed = indexed ? PackRle8(color, colorBytes, &n) : PackRle24(color, colorBytes, &n);
     }
     f.color = TakeBuffer(packed, n);
     if (alpha) {
-        packed =
-            nMethod == 3 ? PackRle8(alphaPlane.data(), count, &n) : PackZlib(alphaPlane.data(), count, &n);
+        packed = nMethod == PPS_METHOD_RLE ? PackRle8(alphaPlane.data(), count, &n)
+                                           : PackZlib(alphaPlane.data(), count, &n);
         f.alpha = TakeBuffer(packed, n);
     }
     return f;
@@ -189,6 +197,8 @@ PackedFrame PackFrameBest(const BYTE* pixels, const BYTE* prev, const PpsHeader&
 }
 
 }  // namespace
+
+// ---- records ----
 
 BOOL ReadPpsHeader(const BYTE* pData, size_t nLength, PpsHeader* pOut) {
     if (!pData || nLength < kPpsHeaderSize || !pOut) return FALSE;
@@ -241,6 +251,8 @@ void WritePpsFrameHeader(const PpsFrameHeader& h, BYTE* p) {
     Put32(p + 12, h.dwAlphaSize);
     Put32(p + 16, h.dwUnpackedSize);
 }
+
+// ---- planes ----
 
 BYTE* PackRle8(const BYTE* pPlane, DWORD dwLength, DWORD* pdwPacked) {
     return PackRle<1>(pPlane, dwLength, pdwPacked);
@@ -360,6 +372,8 @@ void MergePlanes(BYTE* pPixels, const BYTE* pColor, const BYTE* pAlpha, DWORD dw
     }
 }
 
+// ---- frames ----
+
 BOOL DecodePpsFrame(const BYTE* pPacked, const BYTE* pPrev, BYTE* pOut, const PpsHeader& header,
                     const PpsFrameHeader& frame, int nMethod) {
     const DWORD s = frame.dwUnpackedSize;
@@ -371,22 +385,23 @@ BOOL DecodePpsFrame(const BYTE* pPacked, const BYTE* pPrev, BYTE* pOut, const Pp
     if (indexed && alpha && s % 2) return FALSE;
 
     switch (nMethod) {
-        case 1:
+        case PPS_METHOD_RAW:
             if (frame.dwColorSize != s) return FALSE;
             std::memcpy(pOut, pPacked, s);
             break;
-        case 2:
+        case PPS_METHOD_EMPTY:
             break;
-        case 3:
-        case 4:
-        case 5:
-        case 6: {
+        case PPS_METHOD_RLE:
+        case PPS_METHOD_RLE_ZALPHA:
+        case PPS_METHOD_ZLIB:
+        case PPS_METHOD_BEST: {
             WORD colorFlags = frame.wFlags & PPSF_INDEXED;
-            if (nMethod == 5 || (nMethod == 6 && (frame.wFlags & PPSF_ZLIB))) colorFlags |= PPSF_ZLIB;
+            if (nMethod == PPS_METHOD_ZLIB || (nMethod == PPS_METHOD_BEST && (frame.wFlags & PPSF_ZLIB)))
+                colorFlags |= PPSF_ZLIB;
             const BYTE* alphaPacked = pPacked + frame.dwColorSize;
             auto unpackAlpha = [&](BYTE* plane, DWORD n) {
-                return nMethod == 3 ? UnpackRle(alphaPacked, frame.dwAlphaSize, plane, n, 1)
-                                    : UnpackZlib(alphaPacked, frame.dwAlphaSize, plane, n);
+                return nMethod == PPS_METHOD_RLE ? UnpackRle(alphaPacked, frame.dwAlphaSize, plane, n, 1)
+                                                 : UnpackZlib(alphaPacked, frame.dwAlphaSize, plane, n);
             };
             if (!indexed) {
                 std::vector<BYTE> color(size_t(count) * 3);
@@ -429,6 +444,8 @@ BOOL DecodePpsFrame(const BYTE* pPacked, const BYTE* pPrev, BYTE* pOut, const Pp
     return TRUE;
 }
 
+// ---- files ----
+
 namespace {
 DWORD DecodePpsChecked(const BYTE* pData, size_t nLength, PictureData* pOut, PpsError* pError) {
     PpsError dummy;
@@ -448,7 +465,7 @@ DWORD DecodePpsChecked(const BYTE* pData, size_t nLength, PictureData* pOut, Pps
         return 0;
     }
     const size_t limit = h.dwTotalSize;
-    if (h.method < 1 || h.method > 6 || h.wFrameCount == 0) {
+    if (h.method < PPS_METHOD_RAW || h.method > PPS_METHOD_BEST || h.wFrameCount == 0) {
         err = PpsError::BadHeader;
         return 0;
     }
@@ -488,7 +505,7 @@ DWORD DecodePpsChecked(const BYTE* pData, size_t nLength, PictureData* pOut, Pps
         }
         pos += kPpsFrameHeaderSize;
         if (fh.dwUnpackedSize != frameBytes || ((fh.wFlags & PPSF_INDEXED) != 0) != indexed ||
-            (h.method == 1 && fh.dwColorSize != frameBytes)) {
+            (h.method == PPS_METHOD_RAW && fh.dwColorSize != frameBytes)) {
             err = PpsError::BadFrame;
             return 0;
         }
@@ -506,7 +523,7 @@ DWORD DecodePpsChecked(const BYTE* pData, size_t nLength, PictureData* pOut, Pps
         return 0;
     }
 
-    // Frames decode straight into the picture's block; method 2 leaves it zero.
+    // Frames decode straight into the picture's block; PPS_METHOD_EMPTY leaves it zero.
     std::unique_ptr<BYTE[]> pixels(new BYTE[size_t(totalPixels)]());
     for (size_t f = 0; f < frames.size(); ++f) {
         BYTE* out = pixels.get() + f * frameBytes;
@@ -564,7 +581,7 @@ DWORD DecodePps(const BYTE* pData, size_t nLength, PictureData* pOut, PpsError* 
 
 BYTE* EncodePpsFrame(const BYTE* pPixels, const BYTE* pPrev, const PpsHeader& header, PpsFrameHeader* pFrame,
                      DWORD dwPicFlags, int nMethod) {
-    if (!pPixels || !pFrame || nMethod < 1 || nMethod > 6) return nullptr;
+    if (!pPixels || !pFrame || nMethod < PPS_METHOD_RAW || nMethod > PPS_METHOD_BEST) return nullptr;
     PackedFrame f = PackFrameBest(pPixels, pPrev, header, dwPicFlags, nMethod);
     pFrame->wFlags = f.wFlags;
     pFrame->dwColorSize = DWORD(f.color.size());
@@ -579,7 +596,7 @@ BYTE* EncodePpsFrame(const BYTE* pPixels, const BYTE* pPrev, const PpsHeader& he
 namespace {
 BYTE* EncodePpsChecked(const PictureData& pic, const BYTE* pBlock, int nMethod, DWORD* pdwSize) {
     if (pdwSize) *pdwSize = 0;
-    if (nMethod < 1 || nMethod > 6 || pic.wFrameCount == 0) return nullptr;
+    if (nMethod < PPS_METHOD_RAW || nMethod > PPS_METHOD_BEST || pic.wFrameCount == 0) return nullptr;
     const uint64_t frameBytes = FrameBytes(pic.dwFlags, pic.wWidth, pic.wHeight);
     if (frameBytes > 0 && (!pic.pPixels || pic.dwPixelBytes < frameBytes)) return nullptr;
     if ((pic.dwFlags & PIC_PALETTE) && !(pic.dwFlags & PIC_BLOCK) && pic.wPaletteCount && !pic.pPalette)

@@ -8,6 +8,7 @@
 
 #include "engine/graphics/PictureData.h"
 #include "engine/graphics/PpsFrameFlags.h"
+#include "engine/graphics/PpsMethods.h"
 #include "platform/base/WinTypes.h"
 
 constexpr DWORD kPpsHeaderSize = 32;
@@ -19,7 +20,7 @@ constexpr DWORD kPpsMaxPixelBytes = 256u * 1024u * 1024u;
 // are 0 in every file the engine writes; they are read and written as they stand.
 struct PpsHeader {
     BYTE magic[3];  // 'p', 'p', 's'
-    BYTE method;    // packing method 1..6
+    BYTE method;    // PPS_METHOD_
     DWORD dwFlags;  // picture flags as they stand
     WORD wFrameCount;
     WORD wWidth;

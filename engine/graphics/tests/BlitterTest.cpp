@@ -1,3 +1,11 @@
+// Blitter tests. Sections, in order:
+//   fixtures        a guarded canvas, pictures that own their blocks, both paths
+//   placement       placement, clipping, frames by source row
+//   pixel rules     32-bit, invert and palette pictures, cut source rectangles
+//   routine choice  the routine for each picture, angle and opacity
+//   rotation        fixed-point trigonometry, quarter turns, smooth and alpha rotation
+//   sampling        bilinear weights, resampling steps
+//   differential    the fast paths against the scalar reference
 #include "engine/graphics/Blitter.h"
 
 #include <gtest/gtest.h>
@@ -403,6 +411,44 @@ TEST_P(BlitBoth, SourceRectangleOutsideThePictureDrawsNothing) {
         EXPECT_EQ(canvas.Pixels(), std::vector<DWORD>(64, 3)) << c.sx << "," << c.sy;
         EXPECT_TRUE(canvas.GuardsIntact());
     }
+}
+
+TEST(BlitChoice, RoutineByPictureFlagsAngleAndOpacity) {
+    using R = BlitRoutine;
+    struct Case {
+        const char* name;
+        DWORD picFlags, geoFlags;
+        double angle, opacity;
+        R want;
+    };
+    const DWORD key = PIC_TRANSPARENT, pal = PIC_PALETTE, alpha = PIC_ALPHA;
+    const Case cases[] = {
+        {"invert of a keyed picture", key, OF_INVERT, 0.0, 1.0, R::InvertRotated32},
+        {"invert of a keyed palette picture", key | pal, OF_INVERT, 30.0, 0.0, R::InvertRotatedPal},
+        {"invert without the key draws normally", 0, OF_INVERT, 0.0, 1.0, R::RowCopy},
+        {"plain picture at full opacity", 0, 0, 0.0, 1.0, R::RowCopy},
+        {"keyed picture at full opacity", key, 0, 0.0, 1.0, R::DrawFaded32},
+        {"plain picture faded", 0, 0, 0.0, 0.5, R::DrawFaded32},
+        {"palette picture", pal, 0, 0.0, 1.0, R::DrawFadedPal},
+        {"palette in the 32-byte block", PIC_BLOCK, 0, 0.0, 1.0, R::DrawFadedPal},
+        {"no alpha, angle truncating to 0", 0, OF_SMOOTH_ROTATE, 0.5, 1.0, R::RowCopy},
+        {"no alpha, rotated", key, 0, 30.0, 1.0, R::DrawRotated32},
+        {"no alpha, rotated, palette", pal, 0, -1.0, 1.0, R::DrawRotatedPal},
+        {"no alpha, rotated smoothly", 0, OF_SMOOTH_ROTATE, 30.0, 1.0, R::DrawRotatedSmooth32},
+        {"no alpha, rotated smoothly, palette", pal, OF_SMOOTH_ROTATE, 30.0, 1.0, R::DrawRotatedSmoothPal},
+        {"alpha at angle 0.5", alpha, 0, 0.5, 1.0, R::DrawRotatedAlpha32},
+        {"alpha rotated, palette", alpha | pal, OF_OPAQUE_ONLY, 90.0, 1.0, R::DrawRotatedAlphaPal},
+        {"alpha rotated smoothly", alpha, OF_SMOOTH_ROTATE, 0.5, 1.0, R::DrawRotatedSmooth32},
+        {"alpha rotated smoothly, palette", alpha | pal, OF_SMOOTH_ROTATE, 0.5, 1.0,
+         R::DrawRotatedSmoothAlphaPal},
+        {"alpha unrotated", alpha, 0, 0.0, 0.0, R::DrawAlpha32},
+        {"alpha unrotated, palette", alpha | pal, 0, 0.0, 1.0, R::DrawAlphaPal},
+        {"alpha onto opaque pixels only", alpha, OF_OPAQUE_ONLY, 0.0, 1.0, R::DrawAlphaMasked32},
+        {"alpha onto opaque pixels only, palette", alpha | pal, OF_OPAQUE_ONLY, 0.0, 1.0,
+         R::DrawAlphaMaskedPal},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseBlitRoutine(c.picFlags, c.geoFlags, c.angle, c.opacity), c.want) << c.name;
 }
 
 TEST(BlitTrig, FixedPointSineAndCosine) {

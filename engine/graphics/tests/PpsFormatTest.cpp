@@ -155,7 +155,7 @@ TEST(PpsRoundTrip, EveryMethodAndKind) {
     BYTE block[32];
     for (int i = 0; i < 32; ++i) block[i] = BYTE(i + 100);
     for (const PicSpec& s : specs) {
-        for (int method = 1; method <= 6; ++method) {
+        for (int method = PPS_METHOD_RAW; method <= PPS_METHOD_BEST; ++method) {
             SCOPED_TRACE(std::string(s.name) + " method " + std::to_string(method));
             PictureData pic = MakePicture(s, method);
             DWORD size = 0;
@@ -175,12 +175,13 @@ TEST(PpsRoundTrip, EveryMethodAndKind) {
             EXPECT_EQ(back.wHeight, pic.wHeight);
             EXPECT_EQ(back.wFrameCount, pic.wFrameCount);
             EXPECT_EQ(back.dwFlags, pic.dwFlags);
-            if (method == 2) {
+            if (method == PPS_METHOD_EMPTY) {
                 // Method 2 stores no pixels; the reader leaves the block zeroed.
                 EXPECT_EQ(std::vector<BYTE>(back.pPixels, back.pPixels + n), std::vector<BYTE>(n, 0));
             } else {
                 std::vector<BYTE> want(pic.pPixels, pic.pPixels + pic.dwPixelBytes);
-                if (!(s.flags & (PIC_PALETTE | PIC_BLOCK)) && !(s.flags & PIC_ALPHA) && method != 1)
+                if (!(s.flags & (PIC_PALETTE | PIC_BLOCK)) && !(s.flags & PIC_ALPHA) &&
+                    method != PPS_METHOD_RAW)
                     for (size_t i = 3; i < want.size(); i += 4) want[i] = 255;
                 EXPECT_EQ(std::vector<BYTE>(back.pPixels, back.pPixels + n), want);
             }
@@ -208,7 +209,7 @@ TEST(PpsRoundTrip, EveryMethodAndKind) {
 TEST(PpsFormat, SecondOfTwoIdenticalFramesIsXorAndFirstIsPlain) {
     PictureData pic = MakePicture({"", PIC_ALPHA | PIC_DELAYS, 8, 8, 2}, 1);
     DWORD size = 0;
-    BYTE* file = EncodePps(pic, nullptr, 6, &size);
+    BYTE* file = EncodePps(pic, nullptr, PPS_METHOD_BEST, &size);
     ASSERT_NE(file, nullptr);
     PpsFrameHeader f0, f1;
     ASSERT_TRUE(ReadPpsFrameHeader(file + 32, size - 32, &f0));
@@ -228,7 +229,7 @@ TEST(PpsFormat, XorFrameWithoutAlphaReadsBackOpaque) {
     PictureData pic = MakePicture({"", PIC_DELAYS, 5, 5, 3}, 9);
     for (DWORD i = 3; i < pic.dwPixelBytes; i += 4) pic.pPixels[i] = 255;
     DWORD size = 0;
-    BYTE* file = EncodePps(pic, nullptr, 6, &size);
+    BYTE* file = EncodePps(pic, nullptr, PPS_METHOD_BEST, &size);
     PictureData back;
     ASSERT_EQ(DecodePps(file, size, &back), pic.dwPixelBytes);
     EXPECT_EQ(0, std::memcmp(back.pPixels, pic.pPixels, pic.dwPixelBytes));
@@ -241,7 +242,7 @@ TEST(PpsFormat, IndexedWithoutTransparentFlagReadsBack256) {
     PictureData pic = MakePicture({"", PIC_PALETTE, 4, 4, 1}, 2);
     pic.dwTransparent = 7;
     DWORD size = 0;
-    BYTE* file = EncodePps(pic, nullptr, 3, &size);
+    BYTE* file = EncodePps(pic, nullptr, PPS_METHOD_RLE, &size);
     PictureData back;
     ASSERT_NE(DecodePps(file, size, &back), 0u);
     EXPECT_EQ(back.dwTransparent, 256u);
@@ -253,7 +254,7 @@ TEST(PpsFormat, IndexedWithoutTransparentFlagReadsBack256) {
 TEST(PpsFormat, NoAlphaPlaneWithoutAlphaFlag) {
     PictureData pic = MakePicture({"", 0, 6, 3, 1}, 4);
     DWORD size = 0;
-    BYTE* file = EncodePps(pic, nullptr, 5, &size);
+    BYTE* file = EncodePps(pic, nullptr, PPS_METHOD_ZLIB, &size);
     PpsFrameHeader f;
     ASSERT_TRUE(ReadPpsFrameHeader(file + 32, size - 32, &f));
     EXPECT_EQ(f.dwAlphaSize, 0u);
@@ -267,7 +268,7 @@ TEST(PpsFormat, SliceWordHoldsSignedHalves) {
     pic.sSliceX = -3;
     pic.sSliceY = -2;
     DWORD size = 0;
-    BYTE* file = EncodePps(pic, nullptr, 1, &size);
+    BYTE* file = EncodePps(pic, nullptr, PPS_METHOD_RAW, &size);
     const BYTE* w = file + size - 4;
     EXPECT_EQ(std::vector<BYTE>(w, w + 4), (std::vector<BYTE>{0xFE, 0xFF, 0xFD, 0xFF}));
     PictureData back;
@@ -283,7 +284,7 @@ TEST(PpsFormat, HeaderGoldenBytes) {
     PictureData pic = MakePicture({"", PIC_PALETTE | PIC_TRANSPARENT, 3, 2, 1}, 6);
     pic.wPaletteCount = 2;
     DWORD size = 0;
-    BYTE* file = EncodePps(pic, nullptr, 1, &size);
+    BYTE* file = EncodePps(pic, nullptr, PPS_METHOD_RAW, &size);
     const std::vector<BYTE> want = {'p', 'p', 's', 1, 0x05, 0, 0, 0, 1, 0, 3, 0, 2, 0, 0, 0,
                                     3,   0,   0,   0, 6,    0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
     std::vector<BYTE> got(file, file + 32);
@@ -321,18 +322,18 @@ TEST(PpsFormat, DamagedFilesAreRefusedAndLeaveTheRecordAlone) {
         for (int i = 0; i < 4; ++i) v[at + i] = BYTE(x >> (8 * i));
     };
     const Case cases[] = {
-        {"third magic byte", 6, [](std::vector<BYTE>& v) { v[2] = 'x'; }, PpsError::BadMagic},
-        {"cut inside header", 6, [](std::vector<BYTE>& v) { v.erase(v.begin() + 20, v.end()); },
+        {"third magic byte", PPS_METHOD_BEST, [](std::vector<BYTE>& v) { v[2] = 'x'; }, PpsError::BadMagic},
+        {"cut inside header", PPS_METHOD_BEST, [](std::vector<BYTE>& v) { v.erase(v.begin() + 20, v.end()); },
          PpsError::Truncated},
-        {"cut before the slice word", 6, [](std::vector<BYTE>& v) { v.erase(v.end() - 2, v.end()); },
-         PpsError::Truncated},
-        {"total size beyond data", 6, [&](std::vector<BYTE>& v) { put32(v, 24, DWORD(v.size() + 1)); },
-         PpsError::Truncated},
-        {"method 7", 6, [](std::vector<BYTE>& v) { v[3] = 7; }, PpsError::BadHeader},
-        {"zero frames", 6, [](std::vector<BYTE>& v) { v[8] = v[9] = 0; }, PpsError::BadHeader},
-        {"pixel bytes not frames times size", 6, [&](std::vector<BYTE>& v) { put32(v, 20, 8); },
+        {"cut before the slice word", PPS_METHOD_BEST,
+         [](std::vector<BYTE>& v) { v.erase(v.end() - 2, v.end()); }, PpsError::Truncated},
+        {"total size beyond data", PPS_METHOD_BEST,
+         [&](std::vector<BYTE>& v) { put32(v, 24, DWORD(v.size() + 1)); }, PpsError::Truncated},
+        {"method 7", PPS_METHOD_BEST, [](std::vector<BYTE>& v) { v[3] = 7; }, PpsError::BadHeader},
+        {"zero frames", PPS_METHOD_BEST, [](std::vector<BYTE>& v) { v[8] = v[9] = 0; }, PpsError::BadHeader},
+        {"pixel bytes not frames times size", PPS_METHOD_BEST, [&](std::vector<BYTE>& v) { put32(v, 20, 8); },
          PpsError::BadHeader},
-        {"picture above the size cap", 6,
+        {"picture above the size cap", PPS_METHOD_BEST,
          [&](std::vector<BYTE>& v) {
              v[8] = 1;
              v[9] = 0;
@@ -343,21 +344,23 @@ TEST(PpsFormat, DamagedFilesAreRefusedAndLeaveTheRecordAlone) {
              put32(v, 20, 0x4000u * 0x1001u * 4u);
          },
          PpsError::TooLarge},
-        {"palette beyond data", 6,
+        {"palette beyond data", PPS_METHOD_BEST,
          [](std::vector<BYTE>& v) {
              v[4] |= PIC_PALETTE;
              v[28] = v[29] = 0xff;
          },
          PpsError::Truncated},
-        {"frame unpacked size", 6, [&](std::vector<BYTE>& v) { put32(v, 32 + 16, 12); }, PpsError::BadFrame},
-        {"frame claims indexed", 6, [](std::vector<BYTE>& v) { v[32] |= PPSF_INDEXED; }, PpsError::BadFrame},
-        {"colour plane beyond data", 6, [&](std::vector<BYTE>& v) { put32(v, 32 + 8, 0x7fffffff); },
-         PpsError::Truncated},
-        {"alpha plane beyond data", 6, [&](std::vector<BYTE>& v) { put32(v, 32 + 12, 0xffffffffu); },
-         PpsError::Truncated},
-        {"raw plane of wrong size", 1, [&](std::vector<BYTE>& v) { put32(v, 32 + 8, 100); },
+        {"frame unpacked size", PPS_METHOD_BEST, [&](std::vector<BYTE>& v) { put32(v, 32 + 16, 12); },
          PpsError::BadFrame},
-        {"damaged zlib plane", 5,
+        {"frame claims indexed", PPS_METHOD_BEST, [](std::vector<BYTE>& v) { v[32] |= PPSF_INDEXED; },
+         PpsError::BadFrame},
+        {"colour plane beyond data", PPS_METHOD_BEST,
+         [&](std::vector<BYTE>& v) { put32(v, 32 + 8, 0x7fffffff); }, PpsError::Truncated},
+        {"alpha plane beyond data", PPS_METHOD_BEST,
+         [&](std::vector<BYTE>& v) { put32(v, 32 + 12, 0xffffffffu); }, PpsError::Truncated},
+        {"raw plane of wrong size", PPS_METHOD_RAW, [&](std::vector<BYTE>& v) { put32(v, 32 + 8, 100); },
+         PpsError::BadFrame},
+        {"damaged zlib plane", PPS_METHOD_ZLIB,
          [](std::vector<BYTE>& v) {
              v[32 + 20 + 4] ^= 0x55;
              v[32 + 20 + 5] ^= 0x55;
@@ -394,11 +397,11 @@ TEST(PpsFormat, EncodeRefusesPicturesWhoseBlocksDoNotMatch) {
     EXPECT_EQ(EncodePps(pic, nullptr, 7, nullptr), nullptr);
     PictureData shortBlock = pic;
     shortBlock.dwPixelBytes = 10;
-    EXPECT_EQ(EncodePps(shortBlock, nullptr, 6, nullptr), nullptr);
+    EXPECT_EQ(EncodePps(shortBlock, nullptr, PPS_METHOD_BEST, nullptr), nullptr);
     PictureData noPalette = pic;
     noPalette.dwFlags = PIC_PALETTE;
     noPalette.wPaletteCount = 4;
-    EXPECT_EQ(EncodePps(noPalette, nullptr, 6, nullptr), nullptr);
+    EXPECT_EQ(EncodePps(noPalette, nullptr, PPS_METHOD_BEST, nullptr), nullptr);
     FreePictureData(&pic);
 }
 
