@@ -23,11 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FreePictureData(&pic);
         return int(sum & 0);
     }
-    DWORD size2 = 0;
-    BYTE* again = EncodePps(pic, pic.dwFlags & PIC_BLOCK ? pic.pPalette : nullptr, data[3], &size2);
+    DWORD againSize = 0;
+    BYTE* again = EncodePps(pic, pic.dwFlags & PIC_BLOCK ? pic.pPalette : nullptr, data[3], &againSize);
     if (!again) std::abort();
     PictureData back;
-    if (DecodePps(again, size2, &back) != n) std::abort();
+    if (DecodePps(again, againSize, &back) != n) std::abort();
     delete[] again;
     FreePictureData(&back);
     FreePictureData(&pic);

@@ -628,8 +628,8 @@ TEST_P(BlitBoth, ResamplingStepTables) {
     // Geometry larger than the source: nearest through BlitPicture.
     Pic row(2, 1, 0, std::vector<DWORD>{Px(1, 0, 0, 255), Px(2, 0, 0, 255)});
     Canvas wide(5, 1);
-    BlitGeometry g5 = Geo(3, 1, 5, 1);
-    BlitPicture(wide.t, g5, row.d, 0, 0, 2, 1, 1.0, kBlendWithTarget);
+    BlitGeometry wideGeo = Geo(3, 1, 5, 1);
+    BlitPicture(wide.t, wideGeo, row.d, 0, 0, 2, 1, 1.0, kBlendWithTarget);
     EXPECT_EQ(wide.Pixels(), (std::vector<DWORD>{Px(1, 0, 0, 255), Px(1, 0, 0, 255), Px(2, 0, 0, 255),
                                                  Px(2, 0, 0, 255), Px(2, 0, 0, 255)}));
     EXPECT_TRUE(wide.GuardsIntact());

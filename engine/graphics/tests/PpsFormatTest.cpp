@@ -42,19 +42,19 @@ std::vector<BYTE> Repeat(size_t n, BYTE v) {
 }
 
 TEST(PpsRle, GoldenBytes) {
-    std::vector<BYTE> long16384 = {0xFE, 0xFF, 0x2A};  // long repeat of 16383
-    long16384.push_back(0x04);                         // short repeat of 1
-    long16384.push_back(0x2A);
-    std::vector<BYTE> copy70 = {BYTE((70 & 63) << 2 | 3), BYTE(70 >> 6)};
-    std::vector<BYTE> plane70;
-    for (int i = 0; i < 70; ++i) plane70.push_back(BYTE(i));
-    copy70.insert(copy70.end(), plane70.begin(), plane70.end());
+    std::vector<BYTE> longRepeatPacked = {0xFE, 0xFF, 0x2A};  // long repeat of 16383
+    longRepeatPacked.push_back(0x04);                         // short repeat of 1
+    longRepeatPacked.push_back(0x2A);
+    std::vector<BYTE> longCopyPacked = {BYTE((70 & 63) << 2 | 3), BYTE(70 >> 6)};
+    std::vector<BYTE> distinctBytes;
+    for (int i = 0; i < 70; ++i) distinctBytes.push_back(BYTE(i));
+    longCopyPacked.insert(longCopyPacked.end(), distinctBytes.begin(), distinctBytes.end());
     const RleGolden cases[] = {
         {"short repeat then copy", {7, 7, 7, 9}, 1, {0x0C, 0x07, 0x05, 0x09}},
         {"100 zeros long repeat", Repeat(100, 0), 1, {0x92, 0x01, 0x00}},
-        {"16384 equal bytes", Repeat(16384, 0x2A), 1, long16384},
+        {"16384 equal bytes", Repeat(16384, 0x2A), 1, longRepeatPacked},
         {"3-byte units: repeat 2, copy 1", {1, 2, 3, 1, 2, 3, 9, 8, 7}, 3, {0x08, 1, 2, 3, 0x05, 9, 8, 7}},
-        {"long copy of 70 distinct", plane70, 1, copy70},
+        {"long copy of 70 distinct", distinctBytes, 1, longCopyPacked},
         {"copy then repeat", {1, 2, 2}, 1, {0x05, 0x01, 0x08, 0x02}},
         {"single byte", {5}, 1, {0x05, 0x05}},
         {"empty plane", {}, 1, {}},
