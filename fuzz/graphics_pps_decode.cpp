@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // keep each run quick).
     if (n > (1u << 20)) {
         FreePictureData(&pic);
-        return int(sum & 0);
+        return static_cast<int>(sum & 0);
     }
     DWORD againSize = 0;
     BYTE* again = EncodePps(pic, pic.dwFlags & PIC_BLOCK ? pic.pPalette : nullptr, data[3], &againSize);
@@ -31,5 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     delete[] again;
     FreePictureData(&back);
     FreePictureData(&pic);
-    return int(sum & 0);
+    return static_cast<int>(sum & 0);
 }

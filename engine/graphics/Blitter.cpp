@@ -51,7 +51,7 @@ inline DWORD MixBgr(DWORD s, DWORD d, DWORD w) {
 
 // Opacity as a byte weight; callers use it for 0 <= p < 1 only.
 inline DWORD OpacityByte(double p) {
-    return DWORD(BYTE(int(p * 255)));
+    return static_cast<DWORD>(static_cast<BYTE>(static_cast<int>(p * 255)));
 }
 
 enum class Mode { RowCopy, Copy, Fade, AlphaFull, AlphaPartial, Invert, InvertPal };
@@ -154,7 +154,7 @@ struct Source {
     const DWORD* pLut = nullptr;
     DWORD dwTransparent = kPicNoTransparent;
 
-    const BYTE* At(int x, int y) const { return pPixels + (size_t(y) * nStride + x) * nBytes; }
+    const BYTE* At(int x, int y) const { return pPixels + (static_cast<size_t>(y) * nStride + x) * nBytes; }
     // The pixel as drawn, false when a palette pixel is the transparent index.
     bool Fetch(int x, int y, DWORD* s) const {
         const BYTE* p = At(x, y);
@@ -163,14 +163,14 @@ struct Source {
             return true;
         }
         if (p[0] == dwTransparent) return false;
-        *s = pLut[p[0]] | (nBytes == 2 ? DWORD(p[1]) << 24 : 0xff000000u);
+        *s = pLut[p[0]] | (nBytes == 2 ? static_cast<DWORD>(p[1]) << 24 : 0xff000000u);
         return true;
     }
     // Palette colour with alpha, the transparent index not tested (smooth routines).
     DWORD Colour(int x, int y) const {
         const BYTE* p = At(x, y);
         if (nBytes == 4) return Load32(p);
-        return pLut[p[0]] | (nBytes == 2 ? DWORD(p[1]) << 24 : 0xff000000u);
+        return pLut[p[0]] | (nBytes == 2 ? static_cast<DWORD>(p[1]) << 24 : 0xff000000u);
     }
 };
 
@@ -200,13 +200,15 @@ inline DWORD BilinearRows(const BYTE* r0, const BYTE* r1, DWORD fx, DWORD fy) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
     const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1)), zero);
-    const __m128i wt = _mm_set_epi16(short(w10), short(w10), short(w10), short(w10), short(w00), short(w00),
-                                     short(w00), short(w00));
-    const __m128i wb = _mm_set_epi16(short(w11), short(w11), short(w11), short(w11), short(w01), short(w01),
-                                     short(w01), short(w01));
+    const __m128i wt = _mm_set_epi16(
+        static_cast<short>(w10), static_cast<short>(w10), static_cast<short>(w10), static_cast<short>(w10),
+        static_cast<short>(w00), static_cast<short>(w00), static_cast<short>(w00), static_cast<short>(w00));
+    const __m128i wb = _mm_set_epi16(
+        static_cast<short>(w11), static_cast<short>(w11), static_cast<short>(w11), static_cast<short>(w11),
+        static_cast<short>(w01), static_cast<short>(w01), static_cast<short>(w01), static_cast<short>(w01));
     __m128i sum = _mm_add_epi16(_mm_mullo_epi16(top, wt), _mm_mullo_epi16(bottom, wb));
     sum = _mm_srli_epi16(_mm_add_epi16(sum, _mm_srli_si128(sum, 8)), 8);
-    return DWORD(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+    return static_cast<DWORD>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
 #else
     return Bilinear4(Load32(r0), Load32(r0 + 4), Load32(r1), Load32(r1 + 4), fx, fy);
 #endif
@@ -231,7 +233,7 @@ inline void BilinearRows4(const BYTE* r0, const BYTE* r1, const int* off, const 
     pairs(r0, off, &p00, &p10);
     pairs(r1, off, &p01, &p11);
     const __m128i fxv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fx));
-    const __m128i fyv = _mm_set1_epi32(int(fy));
+    const __m128i fyv = _mm_set1_epi32(static_cast<int>(fy));
     const __m128i w11 = _mm_srli_epi32(_mm_mullo_epi16(fxv, fyv), 8);
     const __m128i w10 = _mm_sub_epi32(fxv, w11);
     const __m128i w01 = _mm_sub_epi32(fyv, w11);
@@ -248,7 +250,7 @@ inline void BilinearRows4(const BYTE* r0, const BYTE* r1, const int* off, const 
     const __m128i lo = sum(p00, p10, p01, p11);
     const __m128i hi =
         sum(_mm_srli_epi32(p00, 8), _mm_srli_epi32(p10, 8), _mm_srli_epi32(p01, 8), _mm_srli_epi32(p11, 8));
-    const __m128i keep = _mm_set1_epi32(int(0xff00ff00u));
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(0xff00ff00u));
     const __m128i r = _mm_or_si128(_mm_and_si128(hi, keep), _mm_srli_epi32(_mm_and_si128(lo, keep), 8));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), r);
 }
@@ -287,7 +289,7 @@ __attribute__((target("avx2"))) void BilinearRows8Avx2(const BYTE* r0, const BYT
     Pairs8(r0, off, &p[0], &p[1]);
     Pairs8(r1, off, &p[2], &p[3]);
     const __m256i fxv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fx));
-    const __m256i fyv = _mm256_set1_epi32(int(fy));
+    const __m256i fyv = _mm256_set1_epi32(static_cast<int>(fy));
     const __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi16(fxv, fyv), 8);
     const __m256i w10 = _mm256_sub_epi32(fxv, w11);
     const __m256i w01 = _mm256_sub_epi32(fyv, w11);
@@ -298,7 +300,7 @@ __attribute__((target("avx2"))) void BilinearRows8Avx2(const BYTE* r0, const BYT
     const __m256i q[4] = {_mm256_srli_epi32(p[0], 8), _mm256_srli_epi32(p[1], 8), _mm256_srli_epi32(p[2], 8),
                           _mm256_srli_epi32(p[3], 8)};
     const __m256i hi = WeightedSum(q, w);
-    const __m256i keep = _mm256_set1_epi32(int(0xff00ff00u));
+    const __m256i keep = _mm256_set1_epi32(static_cast<int>(0xff00ff00u));
     const __m256i r =
         _mm256_or_si256(_mm256_and_si256(hi, keep), _mm256_srli_epi32(_mm256_and_si256(lo, keep), 8));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), r);
@@ -321,7 +323,7 @@ struct ClipRect {
 // Copy where the source alpha is not 0 (colour-keyed pictures at full opacity).
 void CopyKeyedRow(BYTE* d, const BYTE* s, int n) {
     int i = 0;
-    const __m128i amask = _mm_set1_epi32(int(0xff000000u));
+    const __m128i amask = _mm_set1_epi32(static_cast<int>(0xff000000u));
     const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
@@ -349,7 +351,7 @@ inline __m128i MixLanes(__m128i s16, __m128i d16, __m128i a16) {
 // for every s above 0, a saturating subtract.
 void AlphaRowSse2(BYTE* d, const BYTE* s, int n) {
     int i = 0;
-    const __m128i amask = _mm_set1_epi32(int(0xff000000u));
+    const __m128i amask = _mm_set1_epi32(static_cast<int>(0xff000000u));
     const __m128i cmask = _mm_set1_epi32(0x00ffffff);
     const __m128i one = _mm_set1_epi32(0x00010101);
     const __m128i zero = _mm_setzero_si128();
@@ -387,7 +389,7 @@ void AlphaRowSse2(BYTE* d, const BYTE* s, int n) {
 // The same rule eight pixels at a time, for processors that have AVX2.
 __attribute__((target("avx2"))) void AlphaRowAvx2(BYTE* d, const BYTE* s, int n) {
     int i = 0;
-    const __m256i amask = _mm256_set1_epi32(int(0xff000000u));
+    const __m256i amask = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     const __m256i cmask = _mm256_set1_epi32(0x00ffffff);
     const __m256i one = _mm256_set1_epi32(0x00010101);
     const __m256i zero = _mm256_setzero_si256();
@@ -398,12 +400,12 @@ __attribute__((target("avx2"))) void AlphaRowAvx2(BYTE* d, const BYTE* s, int n)
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
         const __m256i sa = _mm256_and_si256(sv, amask);
         const __m256i s0 = _mm256_cmpeq_epi32(sa, zero);
-        const unsigned s0bits = unsigned(_mm256_movemask_epi8(s0));
+        const unsigned s0bits = static_cast<unsigned>(_mm256_movemask_epi8(s0));
         if (s0bits == 0xffffffffu) continue;
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i));
         const __m256i d0 = _mm256_cmpeq_epi32(_mm256_and_si256(dv, amask), zero);
         __m256i mixed;
-        if (unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask))) == 0xffffffffu) {
+        if (static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask))) == 0xffffffffu) {
             mixed = _mm256_subs_epu8(sv, one);
         } else {
             const __m256i sl = _mm256_unpacklo_epi8(sv, zero);
@@ -448,9 +450,9 @@ void AlphaRow(BYTE* d, const BYTE* s, int n) {
 // Uniform opacity over the target for pictures without alpha (source alpha 0 skipped).
 void FadeRow(BYTE* d, const BYTE* s, int n, DWORD a) {
     int i = 0;
-    const __m128i amask = _mm_set1_epi32(int(0xff000000u));
+    const __m128i amask = _mm_set1_epi32(static_cast<int>(0xff000000u));
     const __m128i zero = _mm_setzero_si128();
-    const __m128i a16 = _mm_set1_epi16(short(a));
+    const __m128i a16 = _mm_set1_epi16(static_cast<short>(a));
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
         const __m128i s0 = _mm_cmpeq_epi32(_mm_and_si128(sv, amask), zero);
@@ -488,11 +490,11 @@ void DrawUnrotated(const BlitTarget& t, const ClipRect& clip, int x, int y, cons
     if (w <= 0 || h <= 0) return;
     const bool fast = !g_bReferenceOnly && src.nBytes == 4;
     for (int r = 0; r < h; ++r) {
-        BYTE* d = t.pPixels + (size_t(y + r) * t.nWidth + x) * 4;
+        BYTE* d = t.pPixels + (static_cast<size_t>(y + r) * t.nWidth + x) * 4;
         const BYTE* s = src.At(sx, sy + r);
         if (fast) {
             if (op.mode == Mode::RowCopy) {
-                std::memcpy(d, s, size_t(w) * 4);
+                std::memcpy(d, s, static_cast<size_t>(w) * 4);
                 continue;
             }
 #if defined(__SSE2__)
@@ -512,7 +514,7 @@ void DrawUnrotated(const BlitTarget& t, const ClipRect& clip, int x, int y, cons
         }
         for (int c = 0; c < w; ++c) {
             DWORD sp;
-            if (src.Fetch(sx + c, sy + r, &sp)) ApplyPixel(op, sp, d + size_t(c) * 4);
+            if (src.Fetch(sx + c, sy + r, &sp)) ApplyPixel(op, sp, d + static_cast<size_t>(c) * 4);
         }
     }
 }
@@ -561,26 +563,27 @@ void MapRotated(const BlitTarget& t, const ClipRect& clip, int left, int top, in
     if (g_bReferenceOnly) {
         for (int i = 0; i < 2 * r; ++i) {
             for (int j = 0; j < 2 * r; ++j) {
-                const int64_t tx = int64_t(left) + j;
-                const int64_t ty = int64_t(top) + i;
+                const int64_t tx = static_cast<int64_t>(left) + j;
+                const int64_t ty = static_cast<int64_t>(top) + i;
                 if (tx < clip.L || tx >= clip.R || ty < clip.T || ty >= clip.B) continue;
                 const int64_t dx = j - r;
                 const int64_t dy = r - i;
-                visit(t.pPixels + (size_t(ty) * t.nWidth + size_t(tx)) * 4, dx * c + dy * s, dy * c - dx * s);
+                visit(t.pPixels + (static_cast<size_t>(ty) * t.nWidth + static_cast<size_t>(tx)) * 4,
+                      dx * c + dy * s, dy * c - dx * s);
             }
         }
         return;
     }
     // The same mapping stepped by c and s along a row, rows and columns cut to
     // the clip and to the source first.
-    const int jFrom = int(std::max<int64_t>(0, int64_t(clip.L) - left));
-    const int jTo = int(std::min<int64_t>(2 * r, int64_t(clip.R) - left));
-    const int iFrom = int(std::max<int64_t>(0, int64_t(clip.T) - top));
-    const int iTo = int(std::min<int64_t>(2 * r, int64_t(clip.B) - top));
+    const int jFrom = static_cast<int>(std::max<int64_t>(0, static_cast<int64_t>(clip.L) - left));
+    const int jTo = static_cast<int>(std::min<int64_t>(2 * r, static_cast<int64_t>(clip.R) - left));
+    const int iFrom = static_cast<int>(std::max<int64_t>(0, static_cast<int64_t>(clip.T) - top));
+    const int iTo = static_cast<int>(std::min<int64_t>(2 * r, static_cast<int64_t>(clip.B) - top));
     if (jFrom >= jTo) return;
     for (int i = iFrom; i < iTo; ++i) {
         const int64_t dy = r - i;
-        const int64_t dx0 = int64_t(jFrom) - r;
+        const int64_t dx0 = static_cast<int64_t>(jFrom) - r;
         const int64_t u0 = dx0 * c + dy * s;
         const int64_t v0 = dy * c - dx0 * s;
         int64_t k0 = 0;
@@ -590,7 +593,8 @@ void MapRotated(const BlitTarget& t, const ClipRect& clip, int left, int top, in
         if (k0 >= k1) continue;
         int64_t u = u0 + k0 * c;
         int64_t v = v0 - k0 * s;
-        BYTE* d = t.pPixels + (size_t(top + i) * t.nWidth + size_t(left + jFrom + k0)) * 4;
+        BYTE* d = t.pPixels +
+                  (static_cast<size_t>(top + i) * t.nWidth + static_cast<size_t>(left + jFrom + k0)) * 4;
         for (int64_t k = k0; k < k1; ++k, u += c, v -= s, d += 4) visit(d, u, v);
     }
 }
@@ -605,15 +609,15 @@ void DrawRotatedNearest(const BlitTarget& t, const ClipRect& clip, int left, int
     if (!g_bReferenceOnly && src.nBytes == 4 && op.mode == Mode::Copy) {
         // Keyed pictures at full opacity, the common case, without the rule switch.
         const BYTE* base = src.At(sx0, sy0);
-        const size_t stride = size_t(src.nStride) * 4;
-        MapRotated<10>(t, clip, left, top, w, h, angle, uLo, uHi, vLo, vHi,
-                       [&](BYTE* d, int64_t u, int64_t v) {
-                           const int64_t sx = cx + (u >> 10);
-                           const int64_t sy = cy - (v >> 10);
-                           if (sx < 0 || sx >= w || sy < 0 || sy >= h) return;
-                           const DWORD p = Load32(base + size_t(sy) * stride + size_t(sx) * 4);
-                           if (p >> 24) Store32(d, p);
-                       });
+        const size_t stride = static_cast<size_t>(src.nStride) * 4;
+        MapRotated<10>(
+            t, clip, left, top, w, h, angle, uLo, uHi, vLo, vHi, [&](BYTE* d, int64_t u, int64_t v) {
+                const int64_t sx = cx + (u >> 10);
+                const int64_t sy = cy - (v >> 10);
+                if (sx < 0 || sx >= w || sy < 0 || sy >= h) return;
+                const DWORD p = Load32(base + static_cast<size_t>(sy) * stride + static_cast<size_t>(sx) * 4);
+                if (p >> 24) Store32(d, p);
+            });
         return;
     }
     MapRotated<10>(t, clip, left, top, w, h, angle, uLo, uHi, vLo, vHi, [&](BYTE* d, int64_t u, int64_t v) {
@@ -621,17 +625,17 @@ void DrawRotatedNearest(const BlitTarget& t, const ClipRect& clip, int left, int
         const int64_t sy = cy - (v >> 10);
         if (sx < 0 || sx >= w || sy < 0 || sy >= h) return;
         DWORD p;
-        if (src.Fetch(sx0 + int(sx), sy0 + int(sy), &p)) ApplyPixel(op, p, d);
+        if (src.Fetch(sx0 + static_cast<int>(sx), sy0 + static_cast<int>(sy), &p)) ApplyPixel(op, p, d);
     });
 }
 
 void DrawRotatedSmooth(const BlitTarget& t, const ClipRect& clip, int left, int top, const Source& src,
                        int sx0, int sy0, int w, int h, double angle, DWORD f) {
-    const int64_t hx = int64_t(w + 1) * 32768;
-    const int64_t hy = int64_t(h + 1) * 32768;
+    const int64_t hx = static_cast<int64_t>(w + 1) * 32768;
+    const int64_t hy = static_cast<int64_t>(h + 1) * 32768;
     // fx = hx + u in [0, w << 16); fy = hy - v in [0, h << 16).
-    const int64_t uLo = -hx, uHi = (int64_t(w) << 16) - hx;
-    const int64_t vLo = hy - (int64_t(h) << 16) + 1, vHi = hy + 1;
+    const int64_t uLo = -hx, uHi = (static_cast<int64_t>(w) << 16) - hx;
+    const int64_t vLo = hy - (static_cast<int64_t>(h) << 16) + 1, vHi = hy + 1;
     MapRotated<16>(t, clip, left, top, w, h, angle, uLo, uHi, vLo, vHi, [&](BYTE* d, int64_t u, int64_t v) {
         const int64_t fx = hx + u;
         const int64_t fy = hy - v;
@@ -640,12 +644,13 @@ void DrawRotatedSmooth(const BlitTarget& t, const ClipRect& clip, int left, int 
         if (sx < 0 || sx >= w || sy < 0 || sy >= h) return;
         DWORD p;
         if (sx == 0 || sy == 0 || sx == w - 1 || sy == h - 1) {
-            p = src.Colour(sx0 + int(sx), sy0 + int(sy));
+            p = src.Colour(sx0 + static_cast<int>(sx), sy0 + static_cast<int>(sy));
         } else {
-            const int x = sx0 + int(sx);
-            const int y = sy0 + int(sy);
+            const int x = sx0 + static_cast<int>(sx);
+            const int y = sy0 + static_cast<int>(sy);
             p = Bilinear4(src.Colour(x, y), src.Colour(x + 1, y), src.Colour(x, y + 1),
-                          src.Colour(x + 1, y + 1), DWORD(fx >> 8) & 0xff, DWORD(fy >> 8) & 0xff);
+                          src.Colour(x + 1, y + 1), static_cast<DWORD>(fx >> 8) & 0xff,
+                          static_cast<DWORD>(fy >> 8) & 0xff);
         }
         BlendSmooth(f, p, d);
     });
@@ -659,30 +664,33 @@ int64_t Clamp64(int64_t v, int64_t lo, int64_t hi) {
 
 // 32-bit nearest: step ((w-1) * 1024) / (W-1), rounded by +512.
 int64_t NearestStep(int w, int W) {
-    return (w >= 2 && W >= 2) ? (int64_t(w - 1) * 1024) / (W - 1) : 0;
+    return (w >= 2 && W >= 2) ? (static_cast<int64_t>(w - 1) * 1024) / (W - 1) : 0;
 }
 int64_t SmoothStep(int w, int W) {
-    return (w >= 2 && W >= 2) ? (int64_t(w - 1) * 65536) / (W - 1) : 0;
+    return (w >= 2 && W >= 2) ? (static_cast<int64_t>(w - 1) * 65536) / (W - 1) : 0;
 }
 
 void ResampleNearest32(const Source& src, int sx0, int sy0, int w, int h, int W, int H, BYTE* out) {
     const int64_t stepX = NearestStep(w, W);
     const int64_t stepY = NearestStep(h, H);
-    auto col = [&](int x) { return int(Clamp64((x * stepX + 512) >> 10, 0, w - 1)); };
-    auto row = [&](int y) { return int(Clamp64((y * stepY + 512) >> 10, 0, h - 1)); };
+    auto col = [&](int x) { return static_cast<int>(Clamp64((x * stepX + 512) >> 10, 0, w - 1)); };
+    auto row = [&](int y) { return static_cast<int>(Clamp64((y * stepY + 512) >> 10, 0, h - 1)); };
     if (g_bReferenceOnly) {
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
-                std::memcpy(out + (size_t(y) * W + x) * 4, src.At(sx0 + col(x), sy0 + row(y)), 4);
+                std::memcpy(out + (static_cast<size_t>(y) * W + x) * 4, src.At(sx0 + col(x), sy0 + row(y)),
+                            4);
         return;
     }
     thread_local std::vector<int> cols;
-    cols.resize(size_t(W));
-    for (int x = 0; x < W; ++x) cols[size_t(x)] = sx0 + col(x);
+    cols.resize(static_cast<size_t>(W));
+    for (int x = 0; x < W; ++x) cols[static_cast<size_t>(x)] = sx0 + col(x);
     for (int y = 0; y < H; ++y) {
         const BYTE* s = src.At(0, sy0 + row(y));
-        BYTE* d = out + size_t(y) * W * 4;
-        for (int x = 0; x < W; ++x) std::memcpy(d + size_t(x) * 4, s + size_t(cols[size_t(x)]) * 4, 4);
+        BYTE* d = out + static_cast<size_t>(y) * W * 4;
+        for (int x = 0; x < W; ++x)
+            std::memcpy(d + static_cast<size_t>(x) * 4,
+                        s + static_cast<size_t>(cols[static_cast<size_t>(x)]) * 4, 4);
     }
 }
 
@@ -692,8 +700,8 @@ void ResampleSmooth32(const Source& src, int sx0, int sy0, int w, int h, int W, 
     auto pixel = [&](int64_t fx, int64_t fy) {
         const int64_t ix = Clamp64(fx >> 16, 0, w - 1);
         const int64_t iy = Clamp64(fy >> 16, 0, h - 1);
-        const int64_t px = fx + int64_t(sx0) * 65536;
-        const int64_t py = fy + int64_t(sy0) * 65536;
+        const int64_t px = fx + static_cast<int64_t>(sx0) * 65536;
+        const int64_t py = fy + static_cast<int64_t>(sy0) * 65536;
         if (ix > 0 && iy > 0 && ix < w - 1 && iy < h - 1)
             return SampleBilinear(src.pPixels, src.nStride, px, py);
         return FetchClamped(src.pPixels, src.nStride, src.nRows, px >> 16, py >> 16);
@@ -701,9 +709,9 @@ void ResampleSmooth32(const Source& src, int sx0, int sy0, int w, int h, int W, 
     [[maybe_unused]] bool tablesReady = false;  // column tables for this call, made at the first inner row
     for (int y = 0; y < H; ++y) {
         const int64_t fy = y * stepY;
-        BYTE* d = out + size_t(y) * W * 4;
+        BYTE* d = out + static_cast<size_t>(y) * W * 4;
         if (g_bReferenceOnly) {
-            for (int x = 0; x < W; ++x) Store32(d + size_t(x) * 4, pixel(x * stepX, fy));
+            for (int x = 0; x < W; ++x) Store32(d + static_cast<size_t>(x) * 4, pixel(x * stepX, fy));
             continue;
         }
         // Stepped positions; the inner columns (a run, as ix grows with x) are
@@ -717,12 +725,12 @@ void ResampleSmooth32(const Source& src, int sx0, int sy0, int w, int h, int W, 
             xb = xa;
             while (xb < W && ((xb * stepX) >> 16) < w - 1) ++xb;
         }
-        for (int x = 0; x < xa; ++x) Store32(d + size_t(x) * 4, pixel(x * stepX, fy));
+        for (int x = 0; x < xa; ++x) Store32(d + static_cast<size_t>(x) * 4, pixel(x * stepX, fy));
         if (xa < xb) {
-            const int64_t py = fy + int64_t(sy0) * 65536;
-            const BYTE* r0 = src.pPixels + size_t(py >> 16) * src.nStride * 4;
-            const BYTE* r1 = r0 + size_t(src.nStride) * 4;
-            const DWORD fyb = DWORD(py >> 8) & 0xff;
+            const int64_t py = fy + static_cast<int64_t>(sy0) * 65536;
+            const BYTE* r0 = src.pPixels + static_cast<size_t>(py >> 16) * src.nStride * 4;
+            const BYTE* r1 = r0 + static_cast<size_t>(src.nStride) * 4;
+            const DWORD fyb = static_cast<DWORD>(py >> 8) & 0xff;
             int x = xa;
 #if defined(__SSE2__)
             // Column offsets and fractions are the same on every row.
@@ -730,43 +738,46 @@ void ResampleSmooth32(const Source& src, int sx0, int sy0, int w, int h, int W, 
             thread_local std::vector<int> fractions;
             if (!tablesReady) {
                 tablesReady = true;
-                offsets.resize(size_t(W));
-                fractions.resize(size_t(W));
-                int64_t cpx = xa * stepX + int64_t(sx0) * 65536;
+                offsets.resize(static_cast<size_t>(W));
+                fractions.resize(static_cast<size_t>(W));
+                int64_t cpx = xa * stepX + static_cast<int64_t>(sx0) * 65536;
                 for (int k = xa; k < xb; ++k, cpx += stepX) {
-                    offsets[size_t(k)] = int((cpx >> 16) * 4);
-                    fractions[size_t(k)] = int((cpx >> 8) & 0xff);
+                    offsets[static_cast<size_t>(k)] = static_cast<int>((cpx >> 16) * 4);
+                    fractions[static_cast<size_t>(k)] = static_cast<int>((cpx >> 8) & 0xff);
                 }
             }
 #if defined(MJ_HAVE_AVX2_ROWS)
             if (HaveAvx2())
                 for (; x + 8 <= xb; x += 8)
-                    BilinearRows8Avx2(r0, r1, &offsets[size_t(x)], &fractions[size_t(x)], fyb,
-                                      d + size_t(x) * 4);
+                    BilinearRows8Avx2(r0, r1, &offsets[static_cast<size_t>(x)],
+                                      &fractions[static_cast<size_t>(x)], fyb,
+                                      d + static_cast<size_t>(x) * 4);
 #endif
             for (; x + 4 <= xb; x += 4)
-                BilinearRows4(r0, r1, &offsets[size_t(x)], &fractions[size_t(x)], fyb, d + size_t(x) * 4);
+                BilinearRows4(r0, r1, &offsets[static_cast<size_t>(x)], &fractions[static_cast<size_t>(x)],
+                              fyb, d + static_cast<size_t>(x) * 4);
 #endif
-            int64_t px = x * stepX + int64_t(sx0) * 65536;
+            int64_t px = x * stepX + static_cast<int64_t>(sx0) * 65536;
             for (; x < xb; ++x, px += stepX) {
-                const size_t c = size_t(px >> 16) * 4;
-                Store32(d + size_t(x) * 4, BilinearRows(r0 + c, r1 + c, DWORD(px >> 8) & 0xff, fyb));
+                const size_t c = static_cast<size_t>(px >> 16) * 4;
+                Store32(d + static_cast<size_t>(x) * 4,
+                        BilinearRows(r0 + c, r1 + c, static_cast<DWORD>(px >> 8) & 0xff, fyb));
             }
         }
-        for (int x = xb; x < W; ++x) Store32(d + size_t(x) * 4, pixel(x * stepX, fy));
+        for (int x = xb; x < W; ++x) Store32(d + static_cast<size_t>(x) * 4, pixel(x * stepX, fy));
     }
 }
 
 // Palette pictures: step (w * 1024) / W, no rounding; index (and alpha) bytes copied.
 void ResamplePalette(const Source& src, int sx0, int sy0, int w, int h, int W, int H, BYTE* out) {
-    const int64_t stepX = (int64_t(w) * 1024) / W;
-    const int64_t stepY = (int64_t(h) * 1024) / H;
-    const size_t n = size_t(src.nBytes);
+    const int64_t stepX = (static_cast<int64_t>(w) * 1024) / W;
+    const int64_t stepY = (static_cast<int64_t>(h) * 1024) / H;
+    const size_t n = static_cast<size_t>(src.nBytes);
     for (int y = 0; y < H; ++y) {
-        const int sy = int(std::min<int64_t>((y * stepY) >> 10, h - 1));
+        const int sy = static_cast<int>(std::min<int64_t>((y * stepY) >> 10, h - 1));
         for (int x = 0; x < W; ++x) {
-            const int sx = int(std::min<int64_t>((x * stepX) >> 10, w - 1));
-            std::memcpy(out + (size_t(y) * W + x) * n, src.At(sx0 + sx, sy0 + sy), n);
+            const int sx = static_cast<int>(std::min<int64_t>((x * stepX) >> 10, w - 1));
+            std::memcpy(out + (static_cast<size_t>(y) * W + x) * n, src.At(sx0 + sx, sy0 + sy), n);
         }
     }
 }
@@ -797,20 +808,20 @@ bool CutSource(const BlitTarget& target, const BlitGeometry& g, const PictureDat
     const bool indexed = IsIndexedPicture(pic);
     const int bytes = indexed ? ((pic.dwFlags & PIC_ALPHA) ? 2 : 1) : 4;
     // Rows of all frames, never more than the pixel block holds.
-    int64_t rows = pic.wFrameCount > 1 ? WORD(pic.wHeight * pic.wFrameCount) : pic.wHeight;
-    rows = std::min<int64_t>(rows, pic.dwPixelBytes / (int64_t(pic.wWidth) * bytes));
+    int64_t rows = pic.wFrameCount > 1 ? static_cast<WORD>(pic.wHeight * pic.wFrameCount) : pic.wHeight;
+    rows = std::min<int64_t>(rows, pic.dwPixelBytes / (static_cast<int64_t>(pic.wWidth) * bytes));
     // A rectangle starting before the picture would read before its block.
     if (nSrcX < 0 || nSrcY < 0) return false;
     int w = nSrcWidth;
     int h = nSrcHeight;
-    if (rows - nSrcY < h) h = int(rows - nSrcY);
+    if (rows - nSrcY < h) h = static_cast<int>(rows - nSrcY);
     if (pic.wWidth - nSrcX < w) w = pic.wWidth - nSrcX;
     if (w < 0 || h < 0) return false;
     if (indexed && !pic.pPalette) {
         WriteDailyLog("256color pic without rgbquad!");
         return false;
     }
-    *pOut = SourceRect{nSrcX, nSrcY, w, h, int(rows), bytes, indexed};
+    *pOut = SourceRect{nSrcX, nSrcY, w, h, static_cast<int>(rows), bytes, indexed};
     return true;
 }
 
@@ -819,14 +830,14 @@ bool CutSource(const BlitTarget& target, const BlitGeometry& g, const PictureDat
 bool ClipToTarget(const BlitTarget& target, const BlitGeometry& g, ClipRect* pOut) {
     ClipRect clip = {0, 0, target.nWidth, target.nHeight};
     if (g.dwFlags & OF_CLIP) {
-        const int64_t l = int64_t(g.rcClip.left) + g.nX - g.nCenterX;
-        const int64_t t = int64_t(g.rcClip.top) + g.nY - g.nCenterY;
-        const int64_t r = l + (int64_t(g.rcClip.right) - g.rcClip.left);
-        const int64_t b = t + (int64_t(g.rcClip.bottom) - g.rcClip.top);
-        clip.L = int(std::max<int64_t>(clip.L, l));
-        clip.T = int(std::max<int64_t>(clip.T, t));
-        clip.R = int(std::min<int64_t>(clip.R, r));
-        clip.B = int(std::min<int64_t>(clip.B, b));
+        const int64_t l = static_cast<int64_t>(g.rcClip.left) + g.nX - g.nCenterX;
+        const int64_t t = static_cast<int64_t>(g.rcClip.top) + g.nY - g.nCenterY;
+        const int64_t r = l + (static_cast<int64_t>(g.rcClip.right) - g.rcClip.left);
+        const int64_t b = t + (static_cast<int64_t>(g.rcClip.bottom) - g.rcClip.top);
+        clip.L = static_cast<int>(std::max<int64_t>(clip.L, l));
+        clip.T = static_cast<int>(std::max<int64_t>(clip.T, t));
+        clip.R = static_cast<int>(std::min<int64_t>(clip.R, r));
+        clip.B = static_cast<int>(std::min<int64_t>(clip.B, b));
         if (clip.L >= clip.R || clip.T >= clip.B) return false;
     }
     *pOut = clip;
@@ -850,7 +861,8 @@ bool LoadSource(const PictureData& pic, const BlitGeometry& g, int nSrcWidth, in
         const int n = std::min(UsablePaletteEntries(pic), 256);
         for (int i = 0; i < n; ++i) {
             const BYTE* e = pic.pPalette + 3 * i;
-            lut[i] = DWORD(e[2]) | DWORD(e[1]) << 8 | DWORD(e[0]) << 16;
+            lut[i] =
+                static_cast<DWORD>(e[2]) | static_cast<DWORD>(e[1]) << 8 | static_cast<DWORD>(e[0]) << 16;
         }
         src.pLut = lut;
         src.dwTransparent = pic.dwTransparent;
@@ -860,7 +872,7 @@ bool LoadSource(const PictureData& pic, const BlitGeometry& g, int nSrcWidth, in
         const int H = g.nHeight;
         if (W <= 0 || H <= 0 || r.w <= 0 || r.h <= 0) return false;
         std::vector<BYTE>& buf = ScratchBuffer();
-        const size_t need = size_t(W) * size_t(H) * size_t(r.bytes);
+        const size_t need = static_cast<size_t>(W) * static_cast<size_t>(H) * static_cast<size_t>(r.bytes);
         if (buf.size() < need) {
             // A drawn size the memory cannot hold is not drawn.
             try {
@@ -1003,7 +1015,7 @@ bool IsBlitReferenceOnly() {
 
 int BlitRadius(int w, int h) {
     if (w <= 0 || h <= 0) return 0;
-    return int(std::sqrt((w / 2.0) * (w / 2.0) + (h / 2.0) * (h / 2.0)));
+    return static_cast<int>(std::sqrt((w / 2.0) * (w / 2.0) + (h / 2.0) * (h / 2.0)));
 }
 
 void BlitSinCos(double dAngle, int q, int64_t* pCos, int64_t* pSin) {
@@ -1021,32 +1033,32 @@ void BlitSinCos(double dAngle, int q, int64_t* pCos, int64_t* pSin) {
         *pSin = -q;
     } else {
         const double r = dAngle * 3.14159 / 180.0;
-        *pCos = int64_t(std::cos(r) * q);
-        *pSin = int64_t(std::sin(r) * q);
+        *pCos = static_cast<int64_t>(std::cos(r) * q);
+        *pSin = static_cast<int64_t>(std::sin(r) * q);
     }
 }
 
 DWORD SampleBilinear(const BYTE* pImage, int nStride, int64_t x, int64_t y) {
-    const BYTE* p = pImage + (size_t(y >> 16) * nStride + size_t(x >> 16)) * 4;
-    const BYTE* q = p + size_t(nStride) * 4;
-    return Bilinear4(Load32(p), Load32(p + 4), Load32(q), Load32(q + 4), DWORD(x >> 8) & 0xff,
-                     DWORD(y >> 8) & 0xff);
+    const BYTE* p = pImage + (static_cast<size_t>(y >> 16) * nStride + static_cast<size_t>(x >> 16)) * 4;
+    const BYTE* q = p + static_cast<size_t>(nStride) * 4;
+    return Bilinear4(Load32(p), Load32(p + 4), Load32(q), Load32(q + 4), static_cast<DWORD>(x >> 8) & 0xff,
+                     static_cast<DWORD>(y >> 8) & 0xff);
 }
 
 DWORD FetchClamped(const BYTE* pImage, int nWidth, int nRows, int64_t x, int64_t y) {
     const int64_t cx = Clamp64(x, 0, nWidth - 1);
     const int64_t cy = Clamp64(y, 0, nRows - 1);
-    const DWORD v = Load32(pImage + (size_t(cy) * nWidth + size_t(cx)) * 4);
+    const DWORD v = Load32(pImage + (static_cast<size_t>(cy) * nWidth + static_cast<size_t>(cx)) * 4);
     return (cx != x || cy != y) ? (v & 0xffffff) : v;
 }
 
 BYTE* ScalePixels32(const BYTE* pSource, int nStride, int nRows, int nSrcX, int nSrcY, int w, int h, int W,
                     int H) {
     if (W <= 0 || H <= 0 || !pSource) return nullptr;
-    if (nSrcX < 0 || nSrcY < 0 || w <= 0 || h <= 0 || int64_t(nSrcX) + w > nStride ||
-        int64_t(nSrcY) + h > nRows)
+    if (nSrcX < 0 || nSrcY < 0 || w <= 0 || h <= 0 || static_cast<int64_t>(nSrcX) + w > nStride ||
+        static_cast<int64_t>(nSrcY) + h > nRows)
         return nullptr;
-    BYTE* out = new (std::nothrow) BYTE[size_t(W) * H * 4]();
+    BYTE* out = new (std::nothrow) BYTE[static_cast<size_t>(W) * H * 4]();
     if (!out) return nullptr;
     Source src;
     src.pPixels = pSource;
@@ -1055,7 +1067,8 @@ BYTE* ScalePixels32(const BYTE* pSource, int nStride, int nRows, int nSrcX, int 
     if (w == W && h == H) {
         // The rectangle itself, row by row (the same bytes as one block for a whole buffer).
         for (int y = 0; y < H; ++y)
-            std::memcpy(out + size_t(y) * W * 4, src.At(nSrcX, nSrcY + y), size_t(W) * 4);
+            std::memcpy(out + static_cast<size_t>(y) * W * 4, src.At(nSrcX, nSrcY + y),
+                        static_cast<size_t>(W) * 4);
         return out;
     }
     ResampleNearest32(src, nSrcX, nSrcY, w, h, W, H, out);

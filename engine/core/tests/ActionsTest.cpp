@@ -149,7 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
         GroupCase{"outer chain waits for an inner chain", "BBa1Nb1ENc1E", {{"a@0"}, {"b@0"}, {"c@0"}, {}}},
         GroupCase{"empty group ended alone", "BEa1", {{"a@0"}, {}}},
         GroupCase{"group closed before its actions finish", "Ba1Eb1", {{"a@0", "b@0"}, {}}}),
-    [](const ::testing::TestParamInfo<GroupCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<GroupCase>& caseInfo) {
+        return "case" + std::to_string(caseInfo.index);
+    });
 
 TEST_F(ActionsTest, StopGroupStopsItsSuccessorsWithoutMessages) {
     TestObject* listener = Make(0, 0, 1, 1);

@@ -139,7 +139,7 @@ TEST_F(GameCoreTest, SendAndPost) {
 
 TEST_F(GameCoreTest, OrderOfOneStep) {
     StubModule* a = Add(1001, "A");
-    StubModule* b = Add(1002, "B");
+    [[maybe_unused]] StubModule* b = Add(1002, "B");
     StubModule* c = Add(1003, "C");
     static int idC = 1003;
     a->onProcess = [&](StubModule& self) {
@@ -162,7 +162,6 @@ TEST_F(GameCoreTest, OrderOfOneStep) {
     Step();
     EXPECT_EQ(trace.events, (std::vector<std::string>{"A.process", "A.88", "B.process"}));
     EXPECT_EQ(core->GetPostedCount(), 0);
-    (void)b;
 }
 
 TEST_F(GameCoreTest, IntervalMustBeStrictlyExceeded) {

@@ -112,8 +112,10 @@ int Reference(const RECT& r, const ObjectGeometry& g) {
     RECT b = GetObjectBoundRect(g);
     double ox = static_cast<LONG>(g.x), oy = static_cast<LONG>(g.y);
     double a = g.angle * kEnginePi / 180, c = std::cos(a), s = std::sin(a);
-    const double cornersX[4] = {double(b.left), double(b.left), double(b.right), double(b.right)};
-    const double cornersY[4] = {double(b.top), double(b.bottom), double(b.bottom), double(b.top)};
+    const double cornersX[4] = {static_cast<double>(b.left), static_cast<double>(b.left),
+                                static_cast<double>(b.right), static_cast<double>(b.right)};
+    const double cornersY[4] = {static_cast<double>(b.top), static_cast<double>(b.bottom),
+                                static_cast<double>(b.bottom), static_cast<double>(b.top)};
     double qx[4], qy[4];
     for (int i = 0; i < 4; ++i) {
         double dx = cornersX[i] - ox, dy = oy - cornersY[i];

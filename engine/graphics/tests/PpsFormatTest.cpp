@@ -20,13 +20,13 @@ std::vector<BYTE> Packed(BYTE* p, DWORD n) {
 
 std::vector<BYTE> Rle8(const std::vector<BYTE>& plane) {
     DWORD n = 0;
-    BYTE* p = PackRle8(plane.data(), DWORD(plane.size()), &n);
+    BYTE* p = PackRle8(plane.data(), static_cast<DWORD>(plane.size()), &n);
     return Packed(p, n);
 }
 
 std::vector<BYTE> Rle24(const std::vector<BYTE>& plane) {
     DWORD n = 0;
-    BYTE* p = PackRle24(plane.data(), DWORD(plane.size()), &n);
+    BYTE* p = PackRle24(plane.data(), static_cast<DWORD>(plane.size()), &n);
     return Packed(p, n);
 }
 
@@ -45,9 +45,9 @@ TEST(PpsRle, GoldenBytes) {
     std::vector<BYTE> longRepeatPacked = {0xFE, 0xFF, 0x2A};  // long repeat of 16383
     longRepeatPacked.push_back(0x04);                         // short repeat of 1
     longRepeatPacked.push_back(0x2A);
-    std::vector<BYTE> longCopyPacked = {BYTE((70 & 63) << 2 | 3), BYTE(70 >> 6)};
+    std::vector<BYTE> longCopyPacked = {static_cast<BYTE>((70 & 63) << 2 | 3), static_cast<BYTE>(70 >> 6)};
     std::vector<BYTE> distinctBytes;
-    for (int i = 0; i < 70; ++i) distinctBytes.push_back(BYTE(i));
+    for (int i = 0; i < 70; ++i) distinctBytes.push_back(static_cast<BYTE>(i));
     longCopyPacked.insert(longCopyPacked.end(), distinctBytes.begin(), distinctBytes.end());
     const RleGolden cases[] = {
         {"short repeat then copy", {7, 7, 7, 9}, 1, {0x0C, 0x07, 0x05, 0x09}},
@@ -64,7 +64,8 @@ TEST(PpsRle, GoldenBytes) {
         std::vector<BYTE> got = c.unit == 1 ? Rle8(c.plane) : Rle24(c.plane);
         EXPECT_EQ(got, c.packed);
         std::vector<BYTE> back(c.plane.size() + 1, 0xEE);
-        EXPECT_TRUE(UnpackRle(got.data(), DWORD(got.size()), back.data(), DWORD(c.plane.size()), c.unit));
+        EXPECT_TRUE(UnpackRle(got.data(), static_cast<DWORD>(got.size()), back.data(),
+                              static_cast<DWORD>(c.plane.size()), c.unit));
         back.pop_back();
         EXPECT_EQ(back, c.plane);
     }
@@ -88,7 +89,8 @@ TEST(PpsRle, DamagedInputIsRefusedWithoutOverrun) {
         SCOPED_TRACE(c.name);
         std::vector<BYTE> out(c.planeSize + 8, 0xEE);
         const int unit = std::string(c.name) == "plane not whole units" ? 3 : 1;
-        EXPECT_FALSE(UnpackRle(c.packed.data(), DWORD(c.packed.size()), out.data(), c.planeSize, unit));
+        EXPECT_FALSE(
+            UnpackRle(c.packed.data(), static_cast<DWORD>(c.packed.size()), out.data(), c.planeSize, unit));
         for (size_t i = c.planeSize; i < out.size(); ++i) EXPECT_EQ(out[i], 0xEE) << i;
     }
 }
@@ -101,7 +103,7 @@ void Fill(std::vector<BYTE>& v, uint32_t seed) {
         x ^= x << 13;
         x ^= x >> 17;
         x ^= x << 5;
-        v[i] = (i / 7) % 3 == 0 ? BYTE(x) : BYTE(i / 40);
+        v[i] = (i / 7) % 3 == 0 ? static_cast<BYTE>(x) : static_cast<BYTE>(i / 40);
     }
 }
 
@@ -119,7 +121,7 @@ PictureData MakePicture(const PicSpec& s, uint32_t seed) {
     p.dwFlags = s.flags;
     const bool indexed = s.flags & (PIC_PALETTE | PIC_BLOCK);
     const size_t bpp = indexed ? ((s.flags & PIC_ALPHA) ? 2 : 1) : 4;
-    p.dwPixelBytes = DWORD(size_t(s.width) * s.height * bpp * s.frames);
+    p.dwPixelBytes = static_cast<DWORD>(static_cast<size_t>(s.width) * s.height * bpp * s.frames);
     p.pPixels = new BYTE[p.dwPixelBytes];
     std::vector<BYTE> v(p.dwPixelBytes);
     Fill(v, seed);
@@ -130,11 +132,11 @@ PictureData MakePicture(const PicSpec& s, uint32_t seed) {
     if (s.flags & PIC_PALETTE) {
         p.wPaletteCount = 200;
         p.pPalette = new BYTE[600];
-        for (int i = 0; i < 600; ++i) p.pPalette[i] = BYTE(i * 7);
+        for (int i = 0; i < 600; ++i) p.pPalette[i] = static_cast<BYTE>(i * 7);
     }
     if (s.flags & PIC_DELAYS) {
         p.pDelays = new DWORD[s.frames];
-        for (int i = 0; i < s.frames; ++i) p.pDelays[i] = DWORD(40 + 10 * i);
+        for (int i = 0; i < s.frames; ++i) p.pDelays[i] = static_cast<DWORD>(40 + 10 * i);
     }
     if (s.flags & PIC_SLICE) {
         p.sSliceX = -3;
@@ -153,7 +155,7 @@ TEST(PpsRoundTrip, EveryMethodAndKind) {
         {"changed mark travels", PIC_ALPHA | PIC_CHANGED, 4, 4, 1},
     };
     BYTE block[32];
-    for (int i = 0; i < 32; ++i) block[i] = BYTE(i + 100);
+    for (int i = 0; i < 32; ++i) block[i] = static_cast<BYTE>(i + 100);
     for (const PicSpec& s : specs) {
         for (int method = PPS_METHOD_RAW; method <= PPS_METHOD_BEST; ++method) {
             SCOPED_TRACE(std::string(s.name) + " method " + std::to_string(method));
@@ -291,7 +293,7 @@ TEST(PpsFormat, HeaderGoldenBytes) {
     const DWORD total = 32 + 6 + 20 + 6;
     EXPECT_EQ(size, total);
     std::vector<BYTE> w = want;
-    w[24] = BYTE(total);
+    w[24] = static_cast<BYTE>(total);
     EXPECT_EQ(got, w);
     // Frame header: indexed, delay 0, colour size 6 (raw), alpha 0, unpacked 6.
     const std::vector<BYTE> frame = {1, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0};
@@ -319,7 +321,7 @@ TEST(PpsFormat, DamagedFilesAreRefusedAndLeaveTheRecordAlone) {
         PpsError want;
     };
     auto put32 = [](std::vector<BYTE>& v, size_t at, DWORD x) {
-        for (int i = 0; i < 4; ++i) v[at + i] = BYTE(x >> (8 * i));
+        for (int i = 0; i < 4; ++i) v[at + i] = static_cast<BYTE>(x >> (8 * i));
     };
     const Case cases[] = {
         {"third magic byte", PPS_METHOD_BEST, [](std::vector<BYTE>& v) { v[2] = 'x'; }, PpsError::BadMagic},
@@ -328,7 +330,7 @@ TEST(PpsFormat, DamagedFilesAreRefusedAndLeaveTheRecordAlone) {
         {"cut before the slice word", PPS_METHOD_BEST,
          [](std::vector<BYTE>& v) { v.erase(v.end() - 2, v.end()); }, PpsError::Truncated},
         {"total size beyond data", PPS_METHOD_BEST,
-         [&](std::vector<BYTE>& v) { put32(v, 24, DWORD(v.size() + 1)); }, PpsError::Truncated},
+         [&](std::vector<BYTE>& v) { put32(v, 24, static_cast<DWORD>(v.size() + 1)); }, PpsError::Truncated},
         {"method 7", PPS_METHOD_BEST, [](std::vector<BYTE>& v) { v[3] = 7; }, PpsError::BadHeader},
         {"zero frames", PPS_METHOD_BEST, [](std::vector<BYTE>& v) { v[8] = v[9] = 0; }, PpsError::BadHeader},
         {"pixel bytes not frames times size", PPS_METHOD_BEST, [&](std::vector<BYTE>& v) { put32(v, 20, 8); },
