@@ -601,6 +601,9 @@ void MapRotated(const BlitTarget& t, const ClipRect& clip, int left, int top, in
 
 void DrawRotatedNearest(const BlitTarget& t, const ClipRect& clip, int left, int top, const Source& src,
                         int sx0, int sy0, int w, int h, double angle, const PixelOp& op) {
+    // Nothing to map; stated here, it also lets the compiler fold each
+    // pixel's bounds test into one unsigned compare.
+    if (w <= 0 || h <= 0) return;
     const int64_t cx = (w + 1) / 2;
     const int64_t cy = (h + 1) / 2;
     // sx = cx + (u >> 10) in [0, w); sy = cy - (v >> 10) in [0, h).
@@ -631,6 +634,7 @@ void DrawRotatedNearest(const BlitTarget& t, const ClipRect& clip, int left, int
 
 void DrawRotatedSmooth(const BlitTarget& t, const ClipRect& clip, int left, int top, const Source& src,
                        int sx0, int sy0, int w, int h, double angle, DWORD f) {
+    if (w <= 0 || h <= 0) return;  // as in DrawRotatedNearest
     const int64_t hx = static_cast<int64_t>(w + 1) * 32768;
     const int64_t hy = static_cast<int64_t>(h + 1) * 32768;
     // fx = hx + u in [0, w << 16); fy = hy - v in [0, h << 16).

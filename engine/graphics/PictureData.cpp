@@ -54,7 +54,7 @@ int UsablePaletteEntries(const PictureData& pic) {
 void FreePictureData(PictureData* pPic) {
     if (!pPic) return;
     if (pPic->dwFlags & PIC_DELAYS) delete[] pPic->pDelays;
-    // The flag-2 block is released with the record too: every holder has its own copy.
+    // The PIC_BLOCK block is released with the record too: every holder has its own copy.
     if (pPic->dwFlags & (PIC_PALETTE | PIC_BLOCK)) delete[] pPic->pPalette;
     delete[] pPic->pPixels;
     *pPic = PictureData();
