@@ -18,7 +18,6 @@
 
 namespace {
 
-
 class Frame : public PictureFrameBase {
 public:
     int HitTest(int, int) override { return 1; }
@@ -137,6 +136,5 @@ void BM_RebuildForNewViewSize(benchmark::State& state) {
 BENCHMARK(BM_RebuildForNewViewSize);
 
 }  // namespace
-
 
 BENCHMARK_MAIN();

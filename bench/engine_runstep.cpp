@@ -13,7 +13,6 @@
 
 namespace {
 
-
 class RelayModule : public BaseModule {
 public:
     RelayModule(int id, int next, int perStep) : m_id(id), m_next(next), m_perStep(perStep) {}
@@ -65,6 +64,5 @@ void BM_RunStep(benchmark::State& state) {
 BENCHMARK(BM_RunStep)->Arg(4)->Arg(32)->Arg(256);
 
 }  // namespace
-
 
 BENCHMARK_MAIN();

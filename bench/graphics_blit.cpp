@@ -33,14 +33,15 @@ struct Positions {
 
 // A soft disc: transparent corners, a graded rim, an opaque middle.
 std::vector<uint32_t> MakeSprite(bool binaryAlpha) {
-    std::vector<uint32_t> px(size_t(kS) * kS);
+    std::vector<uint32_t> px(static_cast<size_t>(kS) * kS);
     for (int y = 0; y < kS; ++y) {
         for (int x = 0; x < kS; ++x) {
             const double d = std::hypot(x - 127.5, y - 127.5);
-            int a = d < 100 ? 255 : d > 128 ? 0 : int(255 * (128 - d) / 28);
+            int a = d < 100 ? 255 : d > 128 ? 0 : static_cast<int>(255 * (128 - d) / 28);
             if (binaryAlpha) a = a >= 128 ? 255 : 0;
-            const uint32_t b = uint32_t(x), g = uint32_t(y), r = uint32_t((x ^ y) & 0xff);
-            px[size_t(y) * kS + x] = b | g << 8 | r << 16 | uint32_t(a) << 24;
+            const uint32_t b = static_cast<uint32_t>(x), g = static_cast<uint32_t>(y),
+                           r = static_cast<uint32_t>((x ^ y) & 0xff);
+            px[static_cast<size_t>(y) * kS + x] = b | g << 8 | r << 16 | static_cast<uint32_t>(a) << 24;
         }
     }
     return px;
@@ -57,7 +58,7 @@ std::vector<uint32_t> Premultiply(const std::vector<uint32_t>& px) {
 }
 
 struct Target {
-    std::vector<uint32_t> px = std::vector<uint32_t>(size_t(kTW) * kTH, 0xff204060u);
+    std::vector<uint32_t> px = std::vector<uint32_t>(static_cast<size_t>(kTW) * kTH, 0xff204060u);
     BlitTarget Blit() {
         BlitTarget t;
         t.pPixels = reinterpret_cast<BYTE*>(px.data());
@@ -77,7 +78,7 @@ PictureData Picture(std::vector<uint32_t>& px, DWORD flags) {
     p.wFrameCount = 1;
     p.dwFlags = flags;
     p.pPixels = reinterpret_cast<BYTE*>(px.data());
-    p.dwPixelBytes = DWORD(px.size() * 4);
+    p.dwPixelBytes = static_cast<DWORD>(px.size() * 4);
     p.nFramesPerRow = 1;
     return p;
 }
@@ -104,7 +105,7 @@ void Ours(benchmark::State& state, bool binary, DWORD picFlags, double angle, in
         benchmark::ClobberMemory();
     }
     SetBlitReferenceOnly(false);
-    state.SetItemsProcessed(int64_t(state.iterations()) * drawn * drawn);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * drawn * drawn);
 }
 
 void PixmanDraw(benchmark::State& state, bool binary, double angle, int drawn, pixman_filter_t filter) {
@@ -116,7 +117,7 @@ void PixmanDraw(benchmark::State& state, bool binary, double angle, int drawn, p
     if (angle != 0.0 || drawn != kS) {
         // Destination pixel -> source pixel, about the centres.
         const double r = angle * 3.14159 / 180.0, c = std::cos(r), s = std::sin(r);
-        const double k = double(kS) / drawn;
+        const double k = static_cast<double>(kS) / drawn;
         if (angle != 0.0) outW = outH = 2 * BlitRadius(kS, kS);
         const double h = outW / 2.0;
         pixman_transform_t m;
@@ -138,7 +139,7 @@ void PixmanDraw(benchmark::State& state, bool binary, double angle, int drawn, p
     }
     pixman_image_unref(src);
     pixman_image_unref(dst);
-    state.SetItemsProcessed(int64_t(state.iterations()) * drawn * drawn);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * drawn * drawn);
 }
 
 void BM_Memcpy(benchmark::State& state) {
@@ -148,10 +149,11 @@ void BM_Memcpy(benchmark::State& state) {
     for (auto _ : state) {
         auto [x, y] = pos.Next();
         for (int r = 0; r < kS; ++r)
-            std::memcpy(&target.px[size_t(y + r) * kTW + x], &sprite[size_t(r) * kS], kS * 4);
+            std::memcpy(&target.px[static_cast<size_t>(y + r) * kTW + x],
+                        &sprite[static_cast<size_t>(r) * kS], kS * 4);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kS * kS);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kS * kS);
 }
 
 void BM_AlphaBlit(benchmark::State& s) {

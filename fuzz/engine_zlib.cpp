@@ -32,7 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     char ext[MAX_PATH];
     GetFileExtLower(text.c_str(), ext);
-    NameKey key(text.c_str());
-    (void)key;
+    [[maybe_unused]] NameKey key(text.c_str());
     return 0;
 }

@@ -21,15 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // keep each run quick).
     if (n > (1u << 20)) {
         FreePictureData(&pic);
-        return int(sum & 0);
+        return static_cast<int>(sum & 0);
     }
-    DWORD size2 = 0;
-    BYTE* again = EncodePps(pic, pic.dwFlags & PIC_BLOCK ? pic.pPalette : nullptr, data[3], &size2);
+    DWORD againSize = 0;
+    BYTE* again = EncodePps(pic, pic.dwFlags & PIC_BLOCK ? pic.pPalette : nullptr, data[3], &againSize);
     if (!again) std::abort();
     PictureData back;
-    if (DecodePps(again, size2, &back) != n) std::abort();
+    if (DecodePps(again, againSize, &back) != n) std::abort();
     delete[] again;
     FreePictureData(&back);
     FreePictureData(&pic);
-    return int(sum & 0);
+    return static_cast<int>(sum & 0);
 }

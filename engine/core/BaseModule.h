@@ -7,17 +7,11 @@
 #include <vector>
 
 #include "engine/core/EngineMsg.h"
+#include "engine/core/ModuleFlags.h"
 #include "platform/base/Sync.h"
 #include "platform/base/WinTypes.h"
 
 class GameCore;
-
-// Module flags.
-enum : DWORD {
-    MODULE_ENABLED = 0x1,
-    MODULE_SKIP_INIT = 0x2,  // LoadModule does not call Initialize
-    MODULE_GUARDED = 0x40,   // the run step catches what the module throws
-};
 
 class BaseModule {
 public:

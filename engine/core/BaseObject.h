@@ -9,49 +9,13 @@
 
 #include "engine/core/EngineMsg.h"
 #include "engine/core/Geometry.h"
+#include "engine/core/LinkFlags.h"
+#include "engine/core/ObjectFlags.h"
 #include "platform/base/WinTypes.h"
 
 class GameCore;
 class ObjectModule;
 class PictureFrameBase;
-
-// Object flags.
-enum : DWORD {
-    OF_INPUT = 0x1,
-    OF_CLIP = 0x2,
-    OF_PIXEL_HIT = 0x4,
-    OF_OPAQUE_ONLY = 0x8,
-    OF_SMOOTH_ROTATE = 0x20,
-    OF_TOPMOST = 0x40,
-    OF_HIT_PROXY = 0x80,
-    OF_FOCUSABLE = 0x100,
-    OF_FOCUSED = 0x200,
-    OF_CLIP_FOLLOWS = 0x400,
-    OF_INVERT = 0x800,
-    OF_DISABLED = 0x1000,
-    OF_SMOOTH_SCALE = 0x4000,
-    OF_CONFINE_CURSOR = 0x8000,
-};
-
-// Child-link flags: which changes of the parent the child follows.
-enum : DWORD {
-    LF_DESTROY = 0x1,
-    LF_ROTATE = 0x2,
-    LF_OPACITY = 0x8,
-    LF_INPUT = 0x10,
-    LF_REFRESH = 0x20,
-    LF_SCALE = 0x40,
-    LF_SIZE = 0x80,
-    LF_VISIBILITY = 0x1000,
-    LF_HIDDEN_BY_PARENT = 0x2000,
-    LF_CLIP = 0x4000,
-    LF_DEPTH = 0x8000,
-    LF_MOVE = 0x10000,
-    LF_FORWARD = 0x20000,
-    LF_BINDINGS = 0x40000,
-    LF_SHOW = 0x80000,
-    LF_HIDE = 0x100000,
-};
 
 constexpr DWORD kLayerMax = 1000000;
 constexpr DWORD kLayerTopmost = 1000100;

@@ -1,6 +1,7 @@
 // The engine's message record and its numeric families: module ids (MID_),
-// module message codes (MM_), engine message ids (EM_) and GameCore property
-// keys (PROP_). Framework and game notices travel in the same record.
+// module message codes (MM_) and engine message ids (EM_). Framework and game
+// notices travel in the same record; GameCore's property keys are in
+// EngineProps.h.
 #pragma once
 
 #include <cstdint>
@@ -145,29 +146,3 @@ enum : DWORD {
 inline bool IsInputTrigger(DWORD id) {
     return id >= EM_INPUT_FIRST && id <= EM_INPUT_LAST;
 }
-
-// GameCore property keys set by GameCore::SetDefaults. Keys from 50007 up
-// belong to the framework and the game.
-enum : int {
-    PROP_CONTROL_3 = 3,
-    PROP_CONTROL_4 = 4,
-    PROP_FONT_SIZE = 5,
-    PROP_LIST_ROW = 6,
-    PROP_CONTROL_7 = 7,
-    PROP_NOTE_TEXT_COLOR = 8,
-    PROP_NOTE_BACK_COLOR = 9,
-    PROP_NOTE_FRAME_COLOR = 10,
-    PROP_NOTE_BUILD_COLOR = 11,
-    PROP_CONFIG_MSG_TARGET = 16,
-    PROP_CONFIG_MSG_ID = 17,
-    PROP_SCROLL_VERT_BACK = 22,
-    PROP_SCROLL_VERT_BTN = 23,
-    PROP_SCROLL_VERT_PATTERN = 24,
-    PROP_SCROLL_VERT_UP_BTN = 25,
-    PROP_SCROLL_VERT_DOWN_BTN = 26,
-    PROP_SCROLL_HORZ_BACK = 27,
-    PROP_SCROLL_HORZ_BTN = 28,
-    PROP_SCROLL_HORZ_PATTERN = 29,
-    PROP_SCROLL_HORZ_LEFT_BTN = 30,
-    PROP_SCROLL_HORZ_RIGHT_BTN = 31,
-};

@@ -69,7 +69,7 @@ int SplitList(const char* pszText, std::vector<CString>& list) {
 
 int SplitVarList(const char* pszText, std::vector<VarValue>& list) {
     if (!pszText || !*pszText) return 0;
-    SplitCommas(pszText, [&](CString s) { list.emplace_back(s, BYTE{5}, BYTE{0}); });
+    SplitCommas(pszText, [&](CString s) { list.emplace_back(s, kVarListElementType, BYTE{0}); });
     return static_cast<int>(list.size());
 }
 

@@ -28,7 +28,11 @@ struct NameKey {
 
 DWORD NameHash(const char* pszName);
 
-// A text with two type bytes; the list splitter marks its elements 5, 0.
+// The first type byte SplitVarList gives its elements (the second is 0).
+constexpr BYTE kVarListElementType = 5;
+
+// A text with two type bytes. What the bytes mean belongs to the rich-text
+// controls that read them; the engine only carries them.
 class VarValue {
 public:
     VarValue() = default;

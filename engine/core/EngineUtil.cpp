@@ -113,6 +113,26 @@ bool CopyBounded(char* pszOut, size_t nOutSize, const char* pszFrom, size_t len)
     return true;
 }
 
+// Runs of backslashes become one, walked by characters: a trail byte of 0x5C
+// is part of its character, and the separator after it stays.
+std::string CollapseDoubledBackslashes(const char* pszPath) {
+    std::string out;
+    bool bAfterSeparator = false;
+    for (size_t i = 0; pszPath[i]; ++i) {
+        const unsigned char c = static_cast<unsigned char>(pszPath[i]);
+        if (IsGbkLead(c) && pszPath[i + 1]) {
+            out += pszPath[i];
+            out += pszPath[++i];
+            bAfterSeparator = false;
+            continue;
+        }
+        if (c == '\\' && bAfterSeparator) continue;
+        out += pszPath[i];
+        bAfterSeparator = c == '\\';
+    }
+    return out;
+}
+
 std::string ToBackslashes(const char* pszPath) {
     std::string s = pszPath ? pszPath : "";
     for (char& c : s) {
@@ -301,8 +321,7 @@ BOOL ExeFileExists(const char* pszName) {
 }
 
 BOOL MakeDirectoryTree(const char* pszPath, BOOL bCreate) {
-    std::string path = pszPath ? pszPath : "";
-    for (size_t pos; (pos = path.find("\\\\")) != std::string::npos;) path.erase(pos, 1);
+    std::string path = CollapseDoubledBackslashes(pszPath ? pszPath : "");
     if (path.empty()) return FALSE;
     if (path.size() >= MAX_PATH) {
         WriteDailyLog("MakeDirectoryTree: path too long: %s", path.c_str());

@@ -66,25 +66,35 @@ void GameCore::Start(HWND hWnd) {
 
 void GameCore::SetDefaults() {
     static const int kInts[][2] = {
-        {3, 22},
-        {4, 16},
-        {5, 14},
-        {6, 12},
-        {7, 40},
-        {8, 0xFFFFFF},
-        {9, 32768},
-        {10, 0},
-        {11, 0xFF0080},
-        {16, 0},
-        {17, static_cast<int>(EM_FREE_PARAM)},
+        {PROP_CONTROL_3, 22},
+        {PROP_CONTROL_4, 16},
+        {PROP_FONT_SIZE, 14},
+        {PROP_ROW_TEXT_SIZE, 12},
+        {PROP_CONTROL_7, 40},
+        {PROP_NOTE_TEXT_COLOR, 0xFFFFFF},
+        {PROP_NOTE_BACK_COLOR, 32768},
+        {PROP_NOTE_FRAME_COLOR, 0},
+        {PROP_NOTE_BUTTON_COLOR, 0xFF0080},
+        {PROP_CONFIG_MSG_TARGET, 0},
+        {PROP_CONFIG_MSG_ID, static_cast<int>(EM_FREE_PARAM)},
     };
     for (const auto& kv : kInts) SetIntProperty(kv[0], kv[1]);
-    static const char* const kScrollNames[] = {
-        "ScrollBar_VertBack",    "ScrollBar_VertBtn",      "ScrollBar_VertPattern", "ScrollBar_VertUpBtn",
-        "ScrollBar_VertDownBtn", "ScrollBar_HorzBack",     "ScrollBar_HorzBtn",     "ScrollBar_HorzPattern",
-        "ScrollBar_HorzLeftBtn", "ScrollBar_HorzRightBtn",
+    static const struct {
+        int key;
+        const char* name;
+    } kTexts[] = {
+        {PROP_SCROLL_VERT_BACK, "ScrollBar_VertBack"},
+        {PROP_SCROLL_VERT_BTN, "ScrollBar_VertBtn"},
+        {PROP_SCROLL_VERT_PATTERN, "ScrollBar_VertPattern"},
+        {PROP_SCROLL_VERT_UP_BTN, "ScrollBar_VertUpBtn"},
+        {PROP_SCROLL_VERT_DOWN_BTN, "ScrollBar_VertDownBtn"},
+        {PROP_SCROLL_HORZ_BACK, "ScrollBar_HorzBack"},
+        {PROP_SCROLL_HORZ_BTN, "ScrollBar_HorzBtn"},
+        {PROP_SCROLL_HORZ_PATTERN, "ScrollBar_HorzPattern"},
+        {PROP_SCROLL_HORZ_LEFT_BTN, "ScrollBar_HorzLeftBtn"},
+        {PROP_SCROLL_HORZ_RIGHT_BTN, "ScrollBar_HorzRightBtn"},
     };
-    for (int i = 0; i < 10; ++i) SetStringProperty(PROP_SCROLL_VERT_BACK + i, kScrollNames[i]);
+    for (const auto& t : kTexts) SetStringProperty(t.key, t.name);
 }
 
 int GameCore::LoadModule(BaseModule* pModule, BOOL bEnable, BOOL bGuarded) {

@@ -9,6 +9,7 @@
 
 #include "engine/core/BaseModule.h"
 #include "engine/core/EngineMsg.h"
+#include "engine/core/EngineProps.h"
 #include "platform/base/CString.h"
 #include "platform/base/Sync.h"
 #include "platform/base/WinTypes.h"

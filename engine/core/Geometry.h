@@ -16,7 +16,7 @@ struct ObjectGeometry {
     double opacity;
     double width;
     double height;
-    DWORD flags;
+    DWORD flags;  // OF_ flags
     DWORD layer;
     LONG visible;
     RECT clip;

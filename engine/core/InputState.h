@@ -2,6 +2,7 @@
 // (parameter 2 of an input event).
 #pragma once
 
+#include "engine/core/InputFlags.h"
 #include "platform/base/WinTypes.h"
 
 class BlockPool;
@@ -11,7 +12,7 @@ struct InputState {
     LONG y;
     LONG dx;  // change at the last pointer message
     LONG dy;
-    DWORD flags;  // 0x10 left, 0x20 right, 0x10000 hover reported, 0x80000 middle, 0x100000 key held
+    DWORD flags;  // INPUT_ flags
     DWORD hovered;
     DWORD focus;
     DWORD keyFlags;

@@ -221,7 +221,7 @@ void ObjectModule::RunActions() {
             if (rec->startTime == 0) {
                 rec->startTime = rec->lastTime = now;
                 bRun = true;
-            } else if (now >= static_cast<DWORD>(rec->lastTime + rec->interval)) {
+            } else if (now - rec->lastTime >= rec->interval) {  // wrapping difference, as the modules use
                 rec->lastTime = now;
                 bRun = true;
             }

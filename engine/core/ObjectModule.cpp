@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/base/WindowHost.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/PictureFrameBase.h"
+#include "platform/base/WindowHost.h"
 
 namespace {
 typedef void (*DeliverFreeFn)(int, MsgRecord*, int);
@@ -59,18 +59,21 @@ int ObjectModule::Release() {
     for (Node* n = m_pFirstCreated; n; n = n->nextCreated) n->object->DetachAllChildren();
     {
         CCsGuard lock(m_drawLock);
-        m_pDrawFirst = m_pDrawLast = nullptr;
-        m_nDrawCount = 0;
+        while (m_pDrawFirst) RemoveDraw(m_pDrawFirst);
         m_dirty.clear();
     }
+    m_pCacheNode = nullptr;
     while (Node* n = m_pFirstCreated) {
+        // Unlinked whole before the object goes: its destructor may destroy
+        // another object by id, which unlinks through these links and the map.
         m_pFirstCreated = n->nextCreated;
+        (m_pFirstCreated ? m_pFirstCreated->prevCreated : m_pLastCreated) = nullptr;
+        n->nextCreated = nullptr;
         m_idMap.erase(n->object->GetId());
+        if (m_pCacheNode == n) m_pCacheNode = nullptr;
         delete n->object;
         delete n;
     }
-    m_pLastCreated = nullptr;
-    m_pCacheNode = nullptr;
     m_idMap.clear();
     return 1;
 }

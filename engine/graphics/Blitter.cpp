@@ -1,3 +1,12 @@
+// Software blitter. Sections, in order:
+//   pixel rules             the scalar reference of every routine's pixel
+//   sources and sampling    32-bit and palette sources, bilinear samples (SSE2, AVX2)
+//   fast rows               SSE2 and AVX2 rows that give the bytes of the pixel rules
+//   unrotated drawing       clipped rows at the placement
+//   rotated drawing         the inverse mapping from the target square, nearest and smooth
+//   resampling              nearest, smooth and palette resampling to the drawn size
+//   the steps of one draw   cut the source, clip, load the source, the one dispatch
+//   public functions        helpers, ScalePixels32, ChooseBlitRoutine, BlitPicture
 #include "engine/graphics/Blitter.h"
 
 #include <algorithm>
@@ -20,6 +29,8 @@ namespace {
 
 bool g_bReferenceOnly = false;
 
+// ---- pixel rules ----
+
 inline DWORD Load32(const BYTE* p) {
     DWORD v;
     std::memcpy(&v, p, 4);
@@ -40,10 +51,10 @@ inline DWORD MixBgr(DWORD s, DWORD d, DWORD w) {
 
 // Opacity as a byte weight; callers use it for 0 <= p < 1 only.
 inline DWORD OpacityByte(double p) {
-    return DWORD(BYTE(int(p * 255)));
+    return static_cast<DWORD>(static_cast<BYTE>(static_cast<int>(p * 255)));
 }
 
-enum class Mode { RowCopy, Copy, Fade, AlphaFull, AlphaPartial, Invert };
+enum class Mode { RowCopy, Copy, Fade, AlphaFull, AlphaPartial, Invert, InvertPal };
 enum class Threshold { None, Greater, GreaterEqual };
 
 // The pixel rule of one draw, fixed once per call.
@@ -113,6 +124,10 @@ inline void ApplyPixel(const PixelOp& op, DWORD s, BYTE* pd) {
         case Mode::Invert:
             if (sa) Store32(pd, (~Load32(pd) & 0xffffff) | 0xff000000u);
             return;
+        case Mode::InvertPal:
+            // Drawn by its index alone: the fetch has passed over the transparent one.
+            Store32(pd, (~Load32(pd) & 0xffffff) | 0xff000000u);
+            return;
     }
 }
 
@@ -127,6 +142,8 @@ inline void BlendSmooth(DWORD f, DWORD s, BYTE* pd) {
     Store32(pd, MixBgr(s, d, w8) | std::max(w8, 255 - w8) << 24);
 }
 
+// ---- sources and sampling ----
+
 // A source image: 32-bit pixels, or palette indexes (1 byte) or index and
 // alpha (2 bytes) looked up in a 256-entry table.
 struct Source {
@@ -137,7 +154,7 @@ struct Source {
     const DWORD* pLut = nullptr;
     DWORD dwTransparent = kPicNoTransparent;
 
-    const BYTE* At(int x, int y) const { return pPixels + (size_t(y) * nStride + x) * nBytes; }
+    const BYTE* At(int x, int y) const { return pPixels + (static_cast<size_t>(y) * nStride + x) * nBytes; }
     // The pixel as drawn, false when a palette pixel is the transparent index.
     bool Fetch(int x, int y, DWORD* s) const {
         const BYTE* p = At(x, y);
@@ -146,14 +163,14 @@ struct Source {
             return true;
         }
         if (p[0] == dwTransparent) return false;
-        *s = pLut[p[0]] | (nBytes == 2 ? DWORD(p[1]) << 24 : 0xff000000u);
+        *s = pLut[p[0]] | (nBytes == 2 ? static_cast<DWORD>(p[1]) << 24 : 0xff000000u);
         return true;
     }
     // Palette colour with alpha, the transparent index not tested (smooth routines).
     DWORD Colour(int x, int y) const {
         const BYTE* p = At(x, y);
         if (nBytes == 4) return Load32(p);
-        return pLut[p[0]] | (nBytes == 2 ? DWORD(p[1]) << 24 : 0xff000000u);
+        return pLut[p[0]] | (nBytes == 2 ? static_cast<DWORD>(p[1]) << 24 : 0xff000000u);
     }
 };
 
@@ -183,13 +200,15 @@ inline DWORD BilinearRows(const BYTE* r0, const BYTE* r1, DWORD fx, DWORD fy) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
     const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1)), zero);
-    const __m128i wt = _mm_set_epi16(short(w10), short(w10), short(w10), short(w10), short(w00), short(w00),
-                                     short(w00), short(w00));
-    const __m128i wb = _mm_set_epi16(short(w11), short(w11), short(w11), short(w11), short(w01), short(w01),
-                                     short(w01), short(w01));
+    const __m128i wt = _mm_set_epi16(
+        static_cast<short>(w10), static_cast<short>(w10), static_cast<short>(w10), static_cast<short>(w10),
+        static_cast<short>(w00), static_cast<short>(w00), static_cast<short>(w00), static_cast<short>(w00));
+    const __m128i wb = _mm_set_epi16(
+        static_cast<short>(w11), static_cast<short>(w11), static_cast<short>(w11), static_cast<short>(w11),
+        static_cast<short>(w01), static_cast<short>(w01), static_cast<short>(w01), static_cast<short>(w01));
     __m128i sum = _mm_add_epi16(_mm_mullo_epi16(top, wt), _mm_mullo_epi16(bottom, wb));
     sum = _mm_srli_epi16(_mm_add_epi16(sum, _mm_srli_si128(sum, 8)), 8);
-    return DWORD(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+    return static_cast<DWORD>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
 #else
     return Bilinear4(Load32(r0), Load32(r0 + 4), Load32(r1), Load32(r1 + 4), fx, fy);
 #endif
@@ -214,7 +233,7 @@ inline void BilinearRows4(const BYTE* r0, const BYTE* r1, const int* off, const 
     pairs(r0, off, &p00, &p10);
     pairs(r1, off, &p01, &p11);
     const __m128i fxv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fx));
-    const __m128i fyv = _mm_set1_epi32(int(fy));
+    const __m128i fyv = _mm_set1_epi32(static_cast<int>(fy));
     const __m128i w11 = _mm_srli_epi32(_mm_mullo_epi16(fxv, fyv), 8);
     const __m128i w10 = _mm_sub_epi32(fxv, w11);
     const __m128i w01 = _mm_sub_epi32(fyv, w11);
@@ -231,7 +250,7 @@ inline void BilinearRows4(const BYTE* r0, const BYTE* r1, const int* off, const 
     const __m128i lo = sum(p00, p10, p01, p11);
     const __m128i hi =
         sum(_mm_srli_epi32(p00, 8), _mm_srli_epi32(p10, 8), _mm_srli_epi32(p01, 8), _mm_srli_epi32(p11, 8));
-    const __m128i keep = _mm_set1_epi32(int(0xff00ff00u));
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(0xff00ff00u));
     const __m128i r = _mm_or_si128(_mm_and_si128(hi, keep), _mm_srli_epi32(_mm_and_si128(lo, keep), 8));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), r);
 }
@@ -270,7 +289,7 @@ __attribute__((target("avx2"))) void BilinearRows8Avx2(const BYTE* r0, const BYT
     Pairs8(r0, off, &p[0], &p[1]);
     Pairs8(r1, off, &p[2], &p[3]);
     const __m256i fxv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fx));
-    const __m256i fyv = _mm256_set1_epi32(int(fy));
+    const __m256i fyv = _mm256_set1_epi32(static_cast<int>(fy));
     const __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi16(fxv, fyv), 8);
     const __m256i w10 = _mm256_sub_epi32(fxv, w11);
     const __m256i w01 = _mm256_sub_epi32(fyv, w11);
@@ -281,7 +300,7 @@ __attribute__((target("avx2"))) void BilinearRows8Avx2(const BYTE* r0, const BYT
     const __m256i q[4] = {_mm256_srli_epi32(p[0], 8), _mm256_srli_epi32(p[1], 8), _mm256_srli_epi32(p[2], 8),
                           _mm256_srli_epi32(p[3], 8)};
     const __m256i hi = WeightedSum(q, w);
-    const __m256i keep = _mm256_set1_epi32(int(0xff00ff00u));
+    const __m256i keep = _mm256_set1_epi32(static_cast<int>(0xff00ff00u));
     const __m256i r =
         _mm256_or_si256(_mm256_and_si256(hi, keep), _mm256_srli_epi32(_mm256_and_si256(lo, keep), 8));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), r);
@@ -298,13 +317,13 @@ struct ClipRect {
     int L, T, R, B;
 };
 
-// ---- fast rows (SSE2); each gives the bytes of ApplyPixel ----
+// ---- fast rows (SSE2, AVX2); each gives the bytes of ApplyPixel ----
 
 #if defined(__SSE2__)
 // Copy where the source alpha is not 0 (colour-keyed pictures at full opacity).
 void CopyKeyedRow(BYTE* d, const BYTE* s, int n) {
     int i = 0;
-    const __m128i amask = _mm_set1_epi32(int(0xff000000u));
+    const __m128i amask = _mm_set1_epi32(static_cast<int>(0xff000000u));
     const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
@@ -332,7 +351,7 @@ inline __m128i MixLanes(__m128i s16, __m128i d16, __m128i a16) {
 // for every s above 0, a saturating subtract.
 void AlphaRowSse2(BYTE* d, const BYTE* s, int n) {
     int i = 0;
-    const __m128i amask = _mm_set1_epi32(int(0xff000000u));
+    const __m128i amask = _mm_set1_epi32(static_cast<int>(0xff000000u));
     const __m128i cmask = _mm_set1_epi32(0x00ffffff);
     const __m128i one = _mm_set1_epi32(0x00010101);
     const __m128i zero = _mm_setzero_si128();
@@ -370,7 +389,7 @@ void AlphaRowSse2(BYTE* d, const BYTE* s, int n) {
 // The same rule eight pixels at a time, for processors that have AVX2.
 __attribute__((target("avx2"))) void AlphaRowAvx2(BYTE* d, const BYTE* s, int n) {
     int i = 0;
-    const __m256i amask = _mm256_set1_epi32(int(0xff000000u));
+    const __m256i amask = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     const __m256i cmask = _mm256_set1_epi32(0x00ffffff);
     const __m256i one = _mm256_set1_epi32(0x00010101);
     const __m256i zero = _mm256_setzero_si256();
@@ -381,12 +400,12 @@ __attribute__((target("avx2"))) void AlphaRowAvx2(BYTE* d, const BYTE* s, int n)
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
         const __m256i sa = _mm256_and_si256(sv, amask);
         const __m256i s0 = _mm256_cmpeq_epi32(sa, zero);
-        const unsigned s0bits = unsigned(_mm256_movemask_epi8(s0));
+        const unsigned s0bits = static_cast<unsigned>(_mm256_movemask_epi8(s0));
         if (s0bits == 0xffffffffu) continue;
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i));
         const __m256i d0 = _mm256_cmpeq_epi32(_mm256_and_si256(dv, amask), zero);
         __m256i mixed;
-        if (unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask))) == 0xffffffffu) {
+        if (static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask))) == 0xffffffffu) {
             mixed = _mm256_subs_epu8(sv, one);
         } else {
             const __m256i sl = _mm256_unpacklo_epi8(sv, zero);
@@ -431,9 +450,9 @@ void AlphaRow(BYTE* d, const BYTE* s, int n) {
 // Uniform opacity over the target for pictures without alpha (source alpha 0 skipped).
 void FadeRow(BYTE* d, const BYTE* s, int n, DWORD a) {
     int i = 0;
-    const __m128i amask = _mm_set1_epi32(int(0xff000000u));
+    const __m128i amask = _mm_set1_epi32(static_cast<int>(0xff000000u));
     const __m128i zero = _mm_setzero_si128();
-    const __m128i a16 = _mm_set1_epi16(short(a));
+    const __m128i a16 = _mm_set1_epi16(static_cast<short>(a));
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
         const __m128i s0 = _mm_cmpeq_epi32(_mm_and_si128(sv, amask), zero);
@@ -471,11 +490,11 @@ void DrawUnrotated(const BlitTarget& t, const ClipRect& clip, int x, int y, cons
     if (w <= 0 || h <= 0) return;
     const bool fast = !g_bReferenceOnly && src.nBytes == 4;
     for (int r = 0; r < h; ++r) {
-        BYTE* d = t.pPixels + (size_t(y + r) * t.nWidth + x) * 4;
+        BYTE* d = t.pPixels + (static_cast<size_t>(y + r) * t.nWidth + x) * 4;
         const BYTE* s = src.At(sx, sy + r);
         if (fast) {
             if (op.mode == Mode::RowCopy) {
-                std::memcpy(d, s, size_t(w) * 4);
+                std::memcpy(d, s, static_cast<size_t>(w) * 4);
                 continue;
             }
 #if defined(__SSE2__)
@@ -495,7 +514,7 @@ void DrawUnrotated(const BlitTarget& t, const ClipRect& clip, int x, int y, cons
         }
         for (int c = 0; c < w; ++c) {
             DWORD sp;
-            if (src.Fetch(sx + c, sy + r, &sp)) ApplyPixel(op, sp, d + size_t(c) * 4);
+            if (src.Fetch(sx + c, sy + r, &sp)) ApplyPixel(op, sp, d + static_cast<size_t>(c) * 4);
         }
     }
 }
@@ -544,26 +563,27 @@ void MapRotated(const BlitTarget& t, const ClipRect& clip, int left, int top, in
     if (g_bReferenceOnly) {
         for (int i = 0; i < 2 * r; ++i) {
             for (int j = 0; j < 2 * r; ++j) {
-                const int64_t tx = int64_t(left) + j;
-                const int64_t ty = int64_t(top) + i;
+                const int64_t tx = static_cast<int64_t>(left) + j;
+                const int64_t ty = static_cast<int64_t>(top) + i;
                 if (tx < clip.L || tx >= clip.R || ty < clip.T || ty >= clip.B) continue;
                 const int64_t dx = j - r;
                 const int64_t dy = r - i;
-                visit(t.pPixels + (size_t(ty) * t.nWidth + size_t(tx)) * 4, dx * c + dy * s, dy * c - dx * s);
+                visit(t.pPixels + (static_cast<size_t>(ty) * t.nWidth + static_cast<size_t>(tx)) * 4,
+                      dx * c + dy * s, dy * c - dx * s);
             }
         }
         return;
     }
     // The same mapping stepped by c and s along a row, rows and columns cut to
     // the clip and to the source first.
-    const int jFrom = int(std::max<int64_t>(0, int64_t(clip.L) - left));
-    const int jTo = int(std::min<int64_t>(2 * r, int64_t(clip.R) - left));
-    const int iFrom = int(std::max<int64_t>(0, int64_t(clip.T) - top));
-    const int iTo = int(std::min<int64_t>(2 * r, int64_t(clip.B) - top));
+    const int jFrom = static_cast<int>(std::max<int64_t>(0, static_cast<int64_t>(clip.L) - left));
+    const int jTo = static_cast<int>(std::min<int64_t>(2 * r, static_cast<int64_t>(clip.R) - left));
+    const int iFrom = static_cast<int>(std::max<int64_t>(0, static_cast<int64_t>(clip.T) - top));
+    const int iTo = static_cast<int>(std::min<int64_t>(2 * r, static_cast<int64_t>(clip.B) - top));
     if (jFrom >= jTo) return;
     for (int i = iFrom; i < iTo; ++i) {
         const int64_t dy = r - i;
-        const int64_t dx0 = int64_t(jFrom) - r;
+        const int64_t dx0 = static_cast<int64_t>(jFrom) - r;
         const int64_t u0 = dx0 * c + dy * s;
         const int64_t v0 = dy * c - dx0 * s;
         int64_t k0 = 0;
@@ -573,13 +593,17 @@ void MapRotated(const BlitTarget& t, const ClipRect& clip, int left, int top, in
         if (k0 >= k1) continue;
         int64_t u = u0 + k0 * c;
         int64_t v = v0 - k0 * s;
-        BYTE* d = t.pPixels + (size_t(top + i) * t.nWidth + size_t(left + jFrom + k0)) * 4;
+        BYTE* d = t.pPixels +
+                  (static_cast<size_t>(top + i) * t.nWidth + static_cast<size_t>(left + jFrom + k0)) * 4;
         for (int64_t k = k0; k < k1; ++k, u += c, v -= s, d += 4) visit(d, u, v);
     }
 }
 
 void DrawRotatedNearest(const BlitTarget& t, const ClipRect& clip, int left, int top, const Source& src,
                         int sx0, int sy0, int w, int h, double angle, const PixelOp& op) {
+    // Nothing to map; stated here, it also lets the compiler fold each
+    // pixel's bounds test into one unsigned compare.
+    if (w <= 0 || h <= 0) return;
     const int64_t cx = (w + 1) / 2;
     const int64_t cy = (h + 1) / 2;
     // sx = cx + (u >> 10) in [0, w); sy = cy - (v >> 10) in [0, h).
@@ -588,15 +612,15 @@ void DrawRotatedNearest(const BlitTarget& t, const ClipRect& clip, int left, int
     if (!g_bReferenceOnly && src.nBytes == 4 && op.mode == Mode::Copy) {
         // Keyed pictures at full opacity, the common case, without the rule switch.
         const BYTE* base = src.At(sx0, sy0);
-        const size_t stride = size_t(src.nStride) * 4;
-        MapRotated<10>(t, clip, left, top, w, h, angle, uLo, uHi, vLo, vHi,
-                       [&](BYTE* d, int64_t u, int64_t v) {
-                           const int64_t sx = cx + (u >> 10);
-                           const int64_t sy = cy - (v >> 10);
-                           if (sx < 0 || sx >= w || sy < 0 || sy >= h) return;
-                           const DWORD p = Load32(base + size_t(sy) * stride + size_t(sx) * 4);
-                           if (p >> 24) Store32(d, p);
-                       });
+        const size_t stride = static_cast<size_t>(src.nStride) * 4;
+        MapRotated<10>(
+            t, clip, left, top, w, h, angle, uLo, uHi, vLo, vHi, [&](BYTE* d, int64_t u, int64_t v) {
+                const int64_t sx = cx + (u >> 10);
+                const int64_t sy = cy - (v >> 10);
+                if (sx < 0 || sx >= w || sy < 0 || sy >= h) return;
+                const DWORD p = Load32(base + static_cast<size_t>(sy) * stride + static_cast<size_t>(sx) * 4);
+                if (p >> 24) Store32(d, p);
+            });
         return;
     }
     MapRotated<10>(t, clip, left, top, w, h, angle, uLo, uHi, vLo, vHi, [&](BYTE* d, int64_t u, int64_t v) {
@@ -604,17 +628,18 @@ void DrawRotatedNearest(const BlitTarget& t, const ClipRect& clip, int left, int
         const int64_t sy = cy - (v >> 10);
         if (sx < 0 || sx >= w || sy < 0 || sy >= h) return;
         DWORD p;
-        if (src.Fetch(sx0 + int(sx), sy0 + int(sy), &p)) ApplyPixel(op, p, d);
+        if (src.Fetch(sx0 + static_cast<int>(sx), sy0 + static_cast<int>(sy), &p)) ApplyPixel(op, p, d);
     });
 }
 
 void DrawRotatedSmooth(const BlitTarget& t, const ClipRect& clip, int left, int top, const Source& src,
                        int sx0, int sy0, int w, int h, double angle, DWORD f) {
-    const int64_t hx = int64_t(w + 1) * 32768;
-    const int64_t hy = int64_t(h + 1) * 32768;
+    if (w <= 0 || h <= 0) return;  // as in DrawRotatedNearest
+    const int64_t hx = static_cast<int64_t>(w + 1) * 32768;
+    const int64_t hy = static_cast<int64_t>(h + 1) * 32768;
     // fx = hx + u in [0, w << 16); fy = hy - v in [0, h << 16).
-    const int64_t uLo = -hx, uHi = (int64_t(w) << 16) - hx;
-    const int64_t vLo = hy - (int64_t(h) << 16) + 1, vHi = hy + 1;
+    const int64_t uLo = -hx, uHi = (static_cast<int64_t>(w) << 16) - hx;
+    const int64_t vLo = hy - (static_cast<int64_t>(h) << 16) + 1, vHi = hy + 1;
     MapRotated<16>(t, clip, left, top, w, h, angle, uLo, uHi, vLo, vHi, [&](BYTE* d, int64_t u, int64_t v) {
         const int64_t fx = hx + u;
         const int64_t fy = hy - v;
@@ -623,12 +648,13 @@ void DrawRotatedSmooth(const BlitTarget& t, const ClipRect& clip, int left, int 
         if (sx < 0 || sx >= w || sy < 0 || sy >= h) return;
         DWORD p;
         if (sx == 0 || sy == 0 || sx == w - 1 || sy == h - 1) {
-            p = src.Colour(sx0 + int(sx), sy0 + int(sy));
+            p = src.Colour(sx0 + static_cast<int>(sx), sy0 + static_cast<int>(sy));
         } else {
-            const int x = sx0 + int(sx);
-            const int y = sy0 + int(sy);
+            const int x = sx0 + static_cast<int>(sx);
+            const int y = sy0 + static_cast<int>(sy);
             p = Bilinear4(src.Colour(x, y), src.Colour(x + 1, y), src.Colour(x, y + 1),
-                          src.Colour(x + 1, y + 1), DWORD(fx >> 8) & 0xff, DWORD(fy >> 8) & 0xff);
+                          src.Colour(x + 1, y + 1), static_cast<DWORD>(fx >> 8) & 0xff,
+                          static_cast<DWORD>(fy >> 8) & 0xff);
         }
         BlendSmooth(f, p, d);
     });
@@ -642,30 +668,33 @@ int64_t Clamp64(int64_t v, int64_t lo, int64_t hi) {
 
 // 32-bit nearest: step ((w-1) * 1024) / (W-1), rounded by +512.
 int64_t NearestStep(int w, int W) {
-    return (w >= 2 && W >= 2) ? (int64_t(w - 1) * 1024) / (W - 1) : 0;
+    return (w >= 2 && W >= 2) ? (static_cast<int64_t>(w - 1) * 1024) / (W - 1) : 0;
 }
 int64_t SmoothStep(int w, int W) {
-    return (w >= 2 && W >= 2) ? (int64_t(w - 1) * 65536) / (W - 1) : 0;
+    return (w >= 2 && W >= 2) ? (static_cast<int64_t>(w - 1) * 65536) / (W - 1) : 0;
 }
 
 void ResampleNearest32(const Source& src, int sx0, int sy0, int w, int h, int W, int H, BYTE* out) {
     const int64_t stepX = NearestStep(w, W);
     const int64_t stepY = NearestStep(h, H);
-    auto col = [&](int x) { return int(Clamp64((x * stepX + 512) >> 10, 0, w - 1)); };
-    auto row = [&](int y) { return int(Clamp64((y * stepY + 512) >> 10, 0, h - 1)); };
+    auto col = [&](int x) { return static_cast<int>(Clamp64((x * stepX + 512) >> 10, 0, w - 1)); };
+    auto row = [&](int y) { return static_cast<int>(Clamp64((y * stepY + 512) >> 10, 0, h - 1)); };
     if (g_bReferenceOnly) {
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
-                std::memcpy(out + (size_t(y) * W + x) * 4, src.At(sx0 + col(x), sy0 + row(y)), 4);
+                std::memcpy(out + (static_cast<size_t>(y) * W + x) * 4, src.At(sx0 + col(x), sy0 + row(y)),
+                            4);
         return;
     }
     thread_local std::vector<int> cols;
-    cols.resize(size_t(W));
-    for (int x = 0; x < W; ++x) cols[size_t(x)] = sx0 + col(x);
+    cols.resize(static_cast<size_t>(W));
+    for (int x = 0; x < W; ++x) cols[static_cast<size_t>(x)] = sx0 + col(x);
     for (int y = 0; y < H; ++y) {
         const BYTE* s = src.At(0, sy0 + row(y));
-        BYTE* d = out + size_t(y) * W * 4;
-        for (int x = 0; x < W; ++x) std::memcpy(d + size_t(x) * 4, s + size_t(cols[size_t(x)]) * 4, 4);
+        BYTE* d = out + static_cast<size_t>(y) * W * 4;
+        for (int x = 0; x < W; ++x)
+            std::memcpy(d + static_cast<size_t>(x) * 4,
+                        s + static_cast<size_t>(cols[static_cast<size_t>(x)]) * 4, 4);
     }
 }
 
@@ -675,8 +704,8 @@ void ResampleSmooth32(const Source& src, int sx0, int sy0, int w, int h, int W, 
     auto pixel = [&](int64_t fx, int64_t fy) {
         const int64_t ix = Clamp64(fx >> 16, 0, w - 1);
         const int64_t iy = Clamp64(fy >> 16, 0, h - 1);
-        const int64_t px = fx + int64_t(sx0) * 65536;
-        const int64_t py = fy + int64_t(sy0) * 65536;
+        const int64_t px = fx + static_cast<int64_t>(sx0) * 65536;
+        const int64_t py = fy + static_cast<int64_t>(sy0) * 65536;
         if (ix > 0 && iy > 0 && ix < w - 1 && iy < h - 1)
             return SampleBilinear(src.pPixels, src.nStride, px, py);
         return FetchClamped(src.pPixels, src.nStride, src.nRows, px >> 16, py >> 16);
@@ -684,9 +713,9 @@ void ResampleSmooth32(const Source& src, int sx0, int sy0, int w, int h, int W, 
     [[maybe_unused]] bool tablesReady = false;  // column tables for this call, made at the first inner row
     for (int y = 0; y < H; ++y) {
         const int64_t fy = y * stepY;
-        BYTE* d = out + size_t(y) * W * 4;
+        BYTE* d = out + static_cast<size_t>(y) * W * 4;
         if (g_bReferenceOnly) {
-            for (int x = 0; x < W; ++x) Store32(d + size_t(x) * 4, pixel(x * stepX, fy));
+            for (int x = 0; x < W; ++x) Store32(d + static_cast<size_t>(x) * 4, pixel(x * stepX, fy));
             continue;
         }
         // Stepped positions; the inner columns (a run, as ix grows with x) are
@@ -700,12 +729,12 @@ void ResampleSmooth32(const Source& src, int sx0, int sy0, int w, int h, int W, 
             xb = xa;
             while (xb < W && ((xb * stepX) >> 16) < w - 1) ++xb;
         }
-        for (int x = 0; x < xa; ++x) Store32(d + size_t(x) * 4, pixel(x * stepX, fy));
+        for (int x = 0; x < xa; ++x) Store32(d + static_cast<size_t>(x) * 4, pixel(x * stepX, fy));
         if (xa < xb) {
-            const int64_t py = fy + int64_t(sy0) * 65536;
-            const BYTE* r0 = src.pPixels + size_t(py >> 16) * src.nStride * 4;
-            const BYTE* r1 = r0 + size_t(src.nStride) * 4;
-            const DWORD fyb = DWORD(py >> 8) & 0xff;
+            const int64_t py = fy + static_cast<int64_t>(sy0) * 65536;
+            const BYTE* r0 = src.pPixels + static_cast<size_t>(py >> 16) * src.nStride * 4;
+            const BYTE* r1 = r0 + static_cast<size_t>(src.nStride) * 4;
+            const DWORD fyb = static_cast<DWORD>(py >> 8) & 0xff;
             int x = xa;
 #if defined(__SSE2__)
             // Column offsets and fractions are the same on every row.
@@ -713,43 +742,46 @@ void ResampleSmooth32(const Source& src, int sx0, int sy0, int w, int h, int W, 
             thread_local std::vector<int> fractions;
             if (!tablesReady) {
                 tablesReady = true;
-                offsets.resize(size_t(W));
-                fractions.resize(size_t(W));
-                int64_t cpx = xa * stepX + int64_t(sx0) * 65536;
+                offsets.resize(static_cast<size_t>(W));
+                fractions.resize(static_cast<size_t>(W));
+                int64_t cpx = xa * stepX + static_cast<int64_t>(sx0) * 65536;
                 for (int k = xa; k < xb; ++k, cpx += stepX) {
-                    offsets[size_t(k)] = int((cpx >> 16) * 4);
-                    fractions[size_t(k)] = int((cpx >> 8) & 0xff);
+                    offsets[static_cast<size_t>(k)] = static_cast<int>((cpx >> 16) * 4);
+                    fractions[static_cast<size_t>(k)] = static_cast<int>((cpx >> 8) & 0xff);
                 }
             }
 #if defined(MJ_HAVE_AVX2_ROWS)
             if (HaveAvx2())
                 for (; x + 8 <= xb; x += 8)
-                    BilinearRows8Avx2(r0, r1, &offsets[size_t(x)], &fractions[size_t(x)], fyb,
-                                      d + size_t(x) * 4);
+                    BilinearRows8Avx2(r0, r1, &offsets[static_cast<size_t>(x)],
+                                      &fractions[static_cast<size_t>(x)], fyb,
+                                      d + static_cast<size_t>(x) * 4);
 #endif
             for (; x + 4 <= xb; x += 4)
-                BilinearRows4(r0, r1, &offsets[size_t(x)], &fractions[size_t(x)], fyb, d + size_t(x) * 4);
+                BilinearRows4(r0, r1, &offsets[static_cast<size_t>(x)], &fractions[static_cast<size_t>(x)],
+                              fyb, d + static_cast<size_t>(x) * 4);
 #endif
-            int64_t px = x * stepX + int64_t(sx0) * 65536;
+            int64_t px = x * stepX + static_cast<int64_t>(sx0) * 65536;
             for (; x < xb; ++x, px += stepX) {
-                const size_t c = size_t(px >> 16) * 4;
-                Store32(d + size_t(x) * 4, BilinearRows(r0 + c, r1 + c, DWORD(px >> 8) & 0xff, fyb));
+                const size_t c = static_cast<size_t>(px >> 16) * 4;
+                Store32(d + static_cast<size_t>(x) * 4,
+                        BilinearRows(r0 + c, r1 + c, static_cast<DWORD>(px >> 8) & 0xff, fyb));
             }
         }
-        for (int x = xb; x < W; ++x) Store32(d + size_t(x) * 4, pixel(x * stepX, fy));
+        for (int x = xb; x < W; ++x) Store32(d + static_cast<size_t>(x) * 4, pixel(x * stepX, fy));
     }
 }
 
 // Palette pictures: step (w * 1024) / W, no rounding; index (and alpha) bytes copied.
 void ResamplePalette(const Source& src, int sx0, int sy0, int w, int h, int W, int H, BYTE* out) {
-    const int64_t stepX = (int64_t(w) * 1024) / W;
-    const int64_t stepY = (int64_t(h) * 1024) / H;
-    const size_t n = size_t(src.nBytes);
+    const int64_t stepX = (static_cast<int64_t>(w) * 1024) / W;
+    const int64_t stepY = (static_cast<int64_t>(h) * 1024) / H;
+    const size_t n = static_cast<size_t>(src.nBytes);
     for (int y = 0; y < H; ++y) {
-        const int sy = int(std::min<int64_t>((y * stepY) >> 10, h - 1));
+        const int sy = static_cast<int>(std::min<int64_t>((y * stepY) >> 10, h - 1));
         for (int x = 0; x < W; ++x) {
-            const int sx = int(std::min<int64_t>((x * stepX) >> 10, w - 1));
-            std::memcpy(out + (size_t(y) * W + x) * n, src.At(sx0 + sx, sy0 + sy), n);
+            const int sx = static_cast<int>(std::min<int64_t>((x * stepX) >> 10, w - 1));
+            std::memcpy(out + (static_cast<size_t>(y) * W + x) * n, src.At(sx0 + sx, sy0 + sy), n);
         }
     }
 }
@@ -761,7 +793,222 @@ std::vector<BYTE>& ScratchBuffer() {
     return buffer;
 }
 
+// ---- the steps of one draw ----
+
+// The source rectangle and the picture's layout, as the routines read them.
+struct SourceRect {
+    int x, y, w, h;
+    int rows;   // rows of all frames that the pixel block holds
+    int bytes;  // per pixel: 4, or 1 or 2 (index, alpha) for palette pictures
+    bool indexed;
+};
+
+// Refuses what cannot be drawn and cuts the source rectangle to the picture.
+bool CutSource(const BlitTarget& target, const BlitGeometry& g, const PictureData& pic, int nSrcX, int nSrcY,
+               int nSrcWidth, int nSrcHeight, double dOpacity, SourceRect* pOut) {
+    if (!target.pPixels || target.nWidth <= 0 || target.nHeight <= 0 || !pic.pPixels || pic.wWidth == 0)
+        return false;
+    if (!std::isfinite(g.dAngle) || std::isnan(dOpacity)) return false;
+    const bool indexed = IsIndexedPicture(pic);
+    const int bytes = indexed ? ((pic.dwFlags & PIC_ALPHA) ? 2 : 1) : 4;
+    // Rows of all frames, never more than the pixel block holds.
+    int64_t rows = pic.wFrameCount > 1 ? static_cast<WORD>(pic.wHeight * pic.wFrameCount) : pic.wHeight;
+    rows = std::min<int64_t>(rows, pic.dwPixelBytes / (static_cast<int64_t>(pic.wWidth) * bytes));
+    // A rectangle starting before the picture would read before its block.
+    if (nSrcX < 0 || nSrcY < 0) return false;
+    int w = nSrcWidth;
+    int h = nSrcHeight;
+    if (rows - nSrcY < h) h = static_cast<int>(rows - nSrcY);
+    if (pic.wWidth - nSrcX < w) w = pic.wWidth - nSrcX;
+    if (w < 0 || h < 0) return false;
+    if (indexed && !pic.pPalette) {
+        WriteDailyLog("256color pic without rgbquad!");
+        return false;
+    }
+    *pOut = SourceRect{nSrcX, nSrcY, w, h, static_cast<int>(rows), bytes, indexed};
+    return true;
+}
+
+// The whole target, cut by the geometry's clip rectangle when OF_CLIP is set;
+// false when nothing is left.
+bool ClipToTarget(const BlitTarget& target, const BlitGeometry& g, ClipRect* pOut) {
+    ClipRect clip = {0, 0, target.nWidth, target.nHeight};
+    if (g.dwFlags & OF_CLIP) {
+        const int64_t l = static_cast<int64_t>(g.rcClip.left) + g.nX - g.nCenterX;
+        const int64_t t = static_cast<int64_t>(g.rcClip.top) + g.nY - g.nCenterY;
+        const int64_t r = l + (static_cast<int64_t>(g.rcClip.right) - g.rcClip.left);
+        const int64_t b = t + (static_cast<int64_t>(g.rcClip.bottom) - g.rcClip.top);
+        clip.L = static_cast<int>(std::max<int64_t>(clip.L, l));
+        clip.T = static_cast<int>(std::max<int64_t>(clip.T, t));
+        clip.R = static_cast<int>(std::min<int64_t>(clip.R, r));
+        clip.B = static_cast<int>(std::min<int64_t>(clip.B, b));
+        if (clip.L >= clip.R || clip.T >= clip.B) return false;
+    }
+    *pOut = clip;
+    return true;
+}
+
+// The pixels the routine reads: a palette becomes a colour table (lut, 256
+// entries), and the rectangle is resampled to the drawn size when the
+// geometry's size differs from the size asked for (the rectangle then starts
+// at 0, 0 of the resampled buffer). False when nothing is to be drawn.
+bool LoadSource(const PictureData& pic, const BlitGeometry& g, int nSrcWidth, int nSrcHeight, DWORD* lut,
+                SourceRect* pRect, Source* pOut) {
+    SourceRect& r = *pRect;
+    Source src;
+    src.pPixels = pic.pPixels;
+    src.nStride = pic.wWidth;
+    src.nRows = r.rows;
+    src.nBytes = r.bytes;
+    if (r.indexed) {
+        // Entries past the palette read as black rather than past its block.
+        const int n = std::min(UsablePaletteEntries(pic), 256);
+        for (int i = 0; i < n; ++i) {
+            const BYTE* e = pic.pPalette + 3 * i;
+            lut[i] =
+                static_cast<DWORD>(e[2]) | static_cast<DWORD>(e[1]) << 8 | static_cast<DWORD>(e[0]) << 16;
+        }
+        src.pLut = lut;
+        src.dwTransparent = pic.dwTransparent;
+    }
+    if (g.nWidth != nSrcWidth || g.nHeight != nSrcHeight) {
+        const int W = g.nWidth;
+        const int H = g.nHeight;
+        if (W <= 0 || H <= 0 || r.w <= 0 || r.h <= 0) return false;
+        std::vector<BYTE>& buf = ScratchBuffer();
+        const size_t need = static_cast<size_t>(W) * static_cast<size_t>(H) * static_cast<size_t>(r.bytes);
+        if (buf.size() < need) {
+            // A drawn size the memory cannot hold is not drawn.
+            try {
+                buf.resize(need);
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+        }
+        if (r.indexed) {
+            ResamplePalette(src, r.x, r.y, r.w, r.h, W, H, buf.data());
+        } else if (g.dwFlags & OF_SMOOTH_SCALE) {
+            ResampleSmooth32(src, r.x, r.y, r.w, r.h, W, H, buf.data());
+        } else {
+            ResampleNearest32(src, r.x, r.y, r.w, r.h, W, H, buf.data());
+        }
+        src.pPixels = buf.data();
+        src.nStride = W;
+        src.nRows = H;
+        r.x = 0;
+        r.y = 0;
+        r.w = W;
+        r.h = H;
+    }
+    *pOut = src;
+    return r.w != 0 && r.h != 0;
+}
+
+bool IsPaletteRoutine(BlitRoutine routine) {
+    switch (routine) {
+        case BlitRoutine::DrawFadedPal:
+        case BlitRoutine::DrawRotatedPal:
+        case BlitRoutine::DrawRotatedSmoothPal:
+        case BlitRoutine::DrawRotatedSmoothAlphaPal:
+        case BlitRoutine::DrawRotatedAlphaPal:
+        case BlitRoutine::DrawAlphaPal:
+        case BlitRoutine::DrawAlphaMaskedPal:
+        case BlitRoutine::InvertRotatedPal:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The one dispatch: the routine's pixel rule at this opacity and blend
+// colour, drawn unrotated at the placement or through the rotation mapping.
+void DrawWith(BlitRoutine routine, const BlitTarget& t, const ClipRect& clip, const BlitGeometry& g,
+              const Source& src, const SourceRect& r, double p, DWORD dwBlendColor) {
+    // Placement: the drawn rectangle by its centre at angle 0, else the
+    // square of the radius (where an unrotated routine also draws).
+    int left = g.nCenterX - g.nRadius;
+    int top = g.nCenterY - g.nRadius;
+    if (g.dAngle == 0.0) {
+        left = g.nCenterX - (g.nWidth + 1) / 2;
+        top = g.nCenterY - (g.nHeight + 1) / 2;
+    }
+    const bool pal = IsPaletteRoutine(routine);
+    PixelOp op;
+    op.bUseK = dwBlendColor != kBlendWithTarget;
+    op.dwK = (dwBlendColor & 0xff) << 16 | (dwBlendColor & 0xff00) | ((dwBlendColor >> 16) & 0xff);
+    op.dwT = dwBlendColor >> 24;
+    switch (routine) {
+        case BlitRoutine::InvertRotated32:
+        case BlitRoutine::InvertRotatedPal:
+            // Through the rotation mapping at every angle; the 32-bit form is off at opacity 0.
+            if (!pal && p == 0.0) return;
+            op.mode = pal ? Mode::InvertPal : Mode::Invert;
+            DrawRotatedNearest(t, clip, g.nCenterX - g.nRadius, g.nCenterY - g.nRadius, src, r.x, r.y, r.w,
+                               r.h, g.dAngle, op);
+            return;
+        case BlitRoutine::DrawRotatedSmooth32:
+        case BlitRoutine::DrawRotatedSmoothPal:
+        case BlitRoutine::DrawRotatedSmoothAlphaPal:
+            DrawRotatedSmooth(t, clip, left, top, src, r.x, r.y, r.w, r.h, g.dAngle,
+                              p <= 0.0 ? 0 : (p >= 1.0 ? 255 : OpacityByte(p)));
+            return;
+        case BlitRoutine::RowCopy:
+        case BlitRoutine::DrawFaded32:
+        case BlitRoutine::DrawFadedPal:
+        case BlitRoutine::DrawRotated32:
+        case BlitRoutine::DrawRotatedPal:
+            if (p <= 0.0) return;
+            op.thr = pal ? Threshold::None : Threshold::Greater;
+            if (routine == BlitRoutine::RowCopy) {
+                op.mode = Mode::RowCopy;
+            } else if (p >= 1.0) {
+                op.mode = Mode::Copy;
+            } else {
+                op.mode = Mode::Fade;
+                op.dwA = OpacityByte(p);
+            }
+            if (routine == BlitRoutine::DrawRotated32 || routine == BlitRoutine::DrawRotatedPal) {
+                DrawRotatedNearest(t, clip, left, top, src, r.x, r.y, r.w, r.h, g.dAngle, op);
+            } else {
+                DrawUnrotated(t, clip, left, top, src, r.x, r.y, r.w, r.h, op);
+            }
+            return;
+        case BlitRoutine::DrawRotatedAlpha32:
+        case BlitRoutine::DrawRotatedAlphaPal:
+            op.thr = pal ? Threshold::GreaterEqual : Threshold::Greater;
+            // Only p < 0 and p >= 1 take full strength here; p = 0 is the partial rule at weight 0.
+            if (p < 0.0 || p >= 1.0) {
+                op.mode = Mode::AlphaFull;
+            } else {
+                op.mode = Mode::AlphaPartial;
+                op.dwA = OpacityByte(p);
+            }
+            DrawRotatedNearest(t, clip, left, top, src, r.x, r.y, r.w, r.h, g.dAngle, op);
+            return;
+        case BlitRoutine::DrawAlpha32:
+        case BlitRoutine::DrawAlphaPal:
+        case BlitRoutine::DrawAlphaMasked32:
+        case BlitRoutine::DrawAlphaMaskedPal:
+            op.thr = pal ? Threshold::GreaterEqual : Threshold::Greater;
+            // "When p != 0" holds for combining with the target only; a blend colour
+            // is drawn at full strength at p = 0, as at any p <= 0.
+            if (p == 0.0 && !op.bUseK) return;
+            if (p <= 0.0 || p >= 1.0) {
+                op.mode = Mode::AlphaFull;
+            } else {
+                op.mode = Mode::AlphaPartial;
+                op.dwA = OpacityByte(p);
+            }
+            op.bMasked =
+                routine == BlitRoutine::DrawAlphaMasked32 || routine == BlitRoutine::DrawAlphaMaskedPal;
+            DrawUnrotated(t, clip, left, top, src, r.x, r.y, r.w, r.h, op);
+            return;
+    }
+}
+
 }  // namespace
+
+// ---- public functions ----
 
 void SetBlitReferenceOnly(bool bOn) {
     g_bReferenceOnly = bOn;
@@ -772,7 +1019,7 @@ bool IsBlitReferenceOnly() {
 
 int BlitRadius(int w, int h) {
     if (w <= 0 || h <= 0) return 0;
-    return int(std::sqrt((w / 2.0) * (w / 2.0) + (h / 2.0) * (h / 2.0)));
+    return static_cast<int>(std::sqrt((w / 2.0) * (w / 2.0) + (h / 2.0) * (h / 2.0)));
 }
 
 void BlitSinCos(double dAngle, int q, int64_t* pCos, int64_t* pSin) {
@@ -790,32 +1037,32 @@ void BlitSinCos(double dAngle, int q, int64_t* pCos, int64_t* pSin) {
         *pSin = -q;
     } else {
         const double r = dAngle * 3.14159 / 180.0;
-        *pCos = int64_t(std::cos(r) * q);
-        *pSin = int64_t(std::sin(r) * q);
+        *pCos = static_cast<int64_t>(std::cos(r) * q);
+        *pSin = static_cast<int64_t>(std::sin(r) * q);
     }
 }
 
 DWORD SampleBilinear(const BYTE* pImage, int nStride, int64_t x, int64_t y) {
-    const BYTE* p = pImage + (size_t(y >> 16) * nStride + size_t(x >> 16)) * 4;
-    const BYTE* q = p + size_t(nStride) * 4;
-    return Bilinear4(Load32(p), Load32(p + 4), Load32(q), Load32(q + 4), DWORD(x >> 8) & 0xff,
-                     DWORD(y >> 8) & 0xff);
+    const BYTE* p = pImage + (static_cast<size_t>(y >> 16) * nStride + static_cast<size_t>(x >> 16)) * 4;
+    const BYTE* q = p + static_cast<size_t>(nStride) * 4;
+    return Bilinear4(Load32(p), Load32(p + 4), Load32(q), Load32(q + 4), static_cast<DWORD>(x >> 8) & 0xff,
+                     static_cast<DWORD>(y >> 8) & 0xff);
 }
 
 DWORD FetchClamped(const BYTE* pImage, int nWidth, int nRows, int64_t x, int64_t y) {
     const int64_t cx = Clamp64(x, 0, nWidth - 1);
     const int64_t cy = Clamp64(y, 0, nRows - 1);
-    const DWORD v = Load32(pImage + (size_t(cy) * nWidth + size_t(cx)) * 4);
+    const DWORD v = Load32(pImage + (static_cast<size_t>(cy) * nWidth + static_cast<size_t>(cx)) * 4);
     return (cx != x || cy != y) ? (v & 0xffffff) : v;
 }
 
 BYTE* ScalePixels32(const BYTE* pSource, int nStride, int nRows, int nSrcX, int nSrcY, int w, int h, int W,
                     int H) {
     if (W <= 0 || H <= 0 || !pSource) return nullptr;
-    if (nSrcX < 0 || nSrcY < 0 || w <= 0 || h <= 0 || int64_t(nSrcX) + w > nStride ||
-        int64_t(nSrcY) + h > nRows)
+    if (nSrcX < 0 || nSrcY < 0 || w <= 0 || h <= 0 || static_cast<int64_t>(nSrcX) + w > nStride ||
+        static_cast<int64_t>(nSrcY) + h > nRows)
         return nullptr;
-    BYTE* out = new (std::nothrow) BYTE[size_t(W) * H * 4]();
+    BYTE* out = new (std::nothrow) BYTE[static_cast<size_t>(W) * H * 4]();
     if (!out) return nullptr;
     Source src;
     src.pPixels = pSource;
@@ -824,166 +1071,48 @@ BYTE* ScalePixels32(const BYTE* pSource, int nStride, int nRows, int nSrcX, int 
     if (w == W && h == H) {
         // The rectangle itself, row by row (the same bytes as one block for a whole buffer).
         for (int y = 0; y < H; ++y)
-            std::memcpy(out + size_t(y) * W * 4, src.At(nSrcX, nSrcY + y), size_t(W) * 4);
+            std::memcpy(out + static_cast<size_t>(y) * W * 4, src.At(nSrcX, nSrcY + y),
+                        static_cast<size_t>(W) * 4);
         return out;
     }
     ResampleNearest32(src, nSrcX, nSrcY, w, h, W, H, out);
     return out;
 }
 
+BlitRoutine ChooseBlitRoutine(DWORD dwPicFlags, DWORD dwGeoFlags, double dAngle, double dOpacity) {
+    const bool indexed = (dwPicFlags & (PIC_BLOCK | PIC_PALETTE)) != 0;
+    const bool alpha = (dwPicFlags & PIC_ALPHA) != 0;
+    if ((dwGeoFlags & OF_INVERT) && (dwPicFlags & PIC_TRANSPARENT))
+        return indexed ? BlitRoutine::InvertRotatedPal : BlitRoutine::InvertRotated32;
+    // Without alpha an angle that truncates to 0 draws unrotated.
+    const bool rotated = alpha ? dAngle != 0.0 : std::trunc(dAngle) != 0.0;
+    const bool smooth = (dwGeoFlags & OF_SMOOTH_ROTATE) != 0;
+    if (!alpha) {
+        if (rotated && smooth)
+            return indexed ? BlitRoutine::DrawRotatedSmoothPal : BlitRoutine::DrawRotatedSmooth32;
+        if (rotated) return indexed ? BlitRoutine::DrawRotatedPal : BlitRoutine::DrawRotated32;
+        if (indexed) return BlitRoutine::DrawFadedPal;
+        return !(dwPicFlags & PIC_TRANSPARENT) && dOpacity >= 1.0 ? BlitRoutine::RowCopy
+                                                                  : BlitRoutine::DrawFaded32;
+    }
+    if (rotated && smooth)
+        return indexed ? BlitRoutine::DrawRotatedSmoothAlphaPal : BlitRoutine::DrawRotatedSmooth32;
+    if (rotated) return indexed ? BlitRoutine::DrawRotatedAlphaPal : BlitRoutine::DrawRotatedAlpha32;
+    if (dwGeoFlags & OF_OPAQUE_ONLY)
+        return indexed ? BlitRoutine::DrawAlphaMaskedPal : BlitRoutine::DrawAlphaMasked32;
+    return indexed ? BlitRoutine::DrawAlphaPal : BlitRoutine::DrawAlpha32;
+}
+
 void BlitPicture(BlitTarget& target, BlitGeometry& g, const PictureData& pic, int nSrcX, int nSrcY,
                  int nSrcWidth, int nSrcHeight, double dOpacity, DWORD dwBlendColor) {
-    if (!target.pPixels || target.nWidth <= 0 || target.nHeight <= 0 || !pic.pPixels || pic.wWidth == 0)
-        return;
-    if (!std::isfinite(g.dAngle) || std::isnan(dOpacity)) return;
-    const bool indexed = IsIndexedPicture(pic);
-    const bool alpha = (pic.dwFlags & PIC_ALPHA) != 0;
-    const int bytes = indexed ? (alpha ? 2 : 1) : 4;
-
-    // Rows of all frames, never more than the pixel block holds.
-    int64_t rows = pic.wFrameCount > 1 ? WORD(pic.wHeight * pic.wFrameCount) : pic.wHeight;
-    rows = std::min<int64_t>(rows, pic.dwPixelBytes / (int64_t(pic.wWidth) * bytes));
-    // A rectangle starting before the picture would read before its block.
-    if (nSrcX < 0 || nSrcY < 0) return;
-    int w = nSrcWidth;
-    int h = nSrcHeight;
-    if (rows - nSrcY < h) h = int(rows - nSrcY);
-    if (pic.wWidth - nSrcX < w) w = pic.wWidth - nSrcX;
-    if (w < 0 || h < 0) return;
-    if (indexed && !pic.pPalette) {
-        WriteDailyLog("256color pic without rgbquad!");
-        return;
-    }
-
-    ClipRect clip = {0, 0, target.nWidth, target.nHeight};
-    if (g.dwFlags & OF_CLIP) {
-        const int64_t l = int64_t(g.rcClip.left) + g.nX - g.nCenterX;
-        const int64_t t = int64_t(g.rcClip.top) + g.nY - g.nCenterY;
-        const int64_t r = l + (int64_t(g.rcClip.right) - g.rcClip.left);
-        const int64_t b = t + (int64_t(g.rcClip.bottom) - g.rcClip.top);
-        clip.L = int(std::max<int64_t>(clip.L, l));
-        clip.T = int(std::max<int64_t>(clip.T, t));
-        clip.R = int(std::min<int64_t>(clip.R, r));
-        clip.B = int(std::min<int64_t>(clip.B, b));
-        if (clip.L >= clip.R || clip.T >= clip.B) return;
-    }
-
+    SourceRect rect;
+    if (!CutSource(target, g, pic, nSrcX, nSrcY, nSrcWidth, nSrcHeight, dOpacity, &rect)) return;
+    ClipRect clip;
+    if (!ClipToTarget(target, g, &clip)) return;
     DWORD lut[256] = {};
     Source src;
-    src.pPixels = pic.pPixels;
-    src.nStride = pic.wWidth;
-    src.nRows = int(rows);
-    src.nBytes = bytes;
-    if (indexed) {
-        // Entries past the palette read as black rather than past its block.
-        const int n = std::min(UsablePaletteEntries(pic), 256);
-        for (int i = 0; i < n; ++i) {
-            const BYTE* e = pic.pPalette + 3 * i;
-            lut[i] = DWORD(e[2]) | DWORD(e[1]) << 8 | DWORD(e[0]) << 16;
-        }
-        src.pLut = lut;
-        src.dwTransparent = pic.dwTransparent;
-    }
-    int sx0 = nSrcX;
-    int sy0 = nSrcY;
-
-    if (g.nWidth != nSrcWidth || g.nHeight != nSrcHeight) {
-        const int W = g.nWidth;
-        const int H = g.nHeight;
-        if (W <= 0 || H <= 0 || w <= 0 || h <= 0) return;
-        std::vector<BYTE>& buf = ScratchBuffer();
-        const size_t need = size_t(W) * size_t(H) * size_t(bytes);
-        if (buf.size() < need) {
-            // A drawn size the memory cannot hold is not drawn.
-            try {
-                buf.resize(need);
-            } catch (const std::bad_alloc&) {
-                return;
-            }
-        }
-        if (indexed) {
-            ResamplePalette(src, sx0, sy0, w, h, W, H, buf.data());
-        } else if (g.dwFlags & OF_SMOOTH_SCALE) {
-            ResampleSmooth32(src, sx0, sy0, w, h, W, H, buf.data());
-        } else {
-            ResampleNearest32(src, sx0, sy0, w, h, W, H, buf.data());
-        }
-        src.pPixels = buf.data();
-        src.nStride = W;
-        src.nRows = H;
-        sx0 = 0;
-        sy0 = 0;
-        w = W;
-        h = H;
-    }
-    if (w == 0 || h == 0) return;
-
+    if (!LoadSource(pic, g, nSrcWidth, nSrcHeight, lut, &rect, &src)) return;
     if (g.nRadius < 1) g.nRadius = BlitRadius(g.nWidth, g.nHeight);
-    const double angle = g.dAngle;
-    int left, top;
-    if (angle == 0.0) {
-        left = g.nCenterX - (g.nWidth + 1) / 2;
-        top = g.nCenterY - (g.nHeight + 1) / 2;
-    } else {
-        left = g.nCenterX - g.nRadius;
-        top = g.nCenterY - g.nRadius;
-    }
-    const double p = dOpacity;
-
-    PixelOp op;
-    op.bUseK = dwBlendColor != kBlendWithTarget;
-    op.dwK = (dwBlendColor & 0xff) << 16 | (dwBlendColor & 0xff00) | ((dwBlendColor >> 16) & 0xff);
-    op.dwT = dwBlendColor >> 24;
-
-    if ((g.dwFlags & OF_INVERT) && (pic.dwFlags & PIC_TRANSPARENT)) {
-        if (!indexed && p == 0.0) return;
-        op.mode = Mode::Invert;
-        DrawRotatedNearest(target, clip, g.nCenterX - g.nRadius, g.nCenterY - g.nRadius, src, sx0, sy0, w, h,
-                           angle, op);
-        return;
-    }
-    const bool rotated = alpha ? angle != 0.0 : std::trunc(angle) != 0.0;
-    const bool smooth = (g.dwFlags & OF_SMOOTH_ROTATE) != 0;
-    if (rotated && smooth) {
-        DrawRotatedSmooth(target, clip, left, top, src, sx0, sy0, w, h, angle,
-                          p <= 0.0 ? 0 : (p >= 1.0 ? 255 : OpacityByte(p)));
-        return;
-    }
-    if (!alpha) {
-        if (p <= 0.0) return;
-        op.thr = indexed ? Threshold::None : Threshold::Greater;
-        if (p >= 1.0) {
-            op.mode = (!rotated && !indexed && !(pic.dwFlags & PIC_TRANSPARENT)) ? Mode::RowCopy : Mode::Copy;
-        } else {
-            op.mode = Mode::Fade;
-            op.dwA = OpacityByte(p);
-        }
-        if (rotated) {
-            DrawRotatedNearest(target, clip, left, top, src, sx0, sy0, w, h, angle, op);
-        } else {
-            DrawUnrotated(target, clip, left, top, src, sx0, sy0, w, h, op);
-        }
-        return;
-    }
-    op.thr = indexed ? Threshold::GreaterEqual : Threshold::Greater;
-    if (rotated) {
-        // Only p < 0 and p >= 1 take full strength here; p = 0 is the partial rule at weight 0.
-        if (p < 0.0 || p >= 1.0) {
-            op.mode = Mode::AlphaFull;
-        } else {
-            op.mode = Mode::AlphaPartial;
-            op.dwA = OpacityByte(p);
-        }
-        DrawRotatedNearest(target, clip, left, top, src, sx0, sy0, w, h, angle, op);
-        return;
-    }
-    if (p == 0.0) return;
-    if (p < 0.0 || p >= 1.0) {
-        op.mode = Mode::AlphaFull;
-    } else {
-        op.mode = Mode::AlphaPartial;
-        op.dwA = OpacityByte(p);
-    }
-    op.bMasked = (g.dwFlags & OF_OPAQUE_ONLY) != 0;
-    DrawUnrotated(target, clip, left, top, src, sx0, sy0, w, h, op);
+    const BlitRoutine routine = ChooseBlitRoutine(pic.dwFlags, g.dwFlags, g.dAngle, dOpacity);
+    DrawWith(routine, target, clip, g, src, rect, dOpacity, dwBlendColor);
 }

@@ -10,7 +10,8 @@
 
 #include <cstdint>
 
-#include "engine/core/BaseObject.h"
+#include "engine/core/ObjectFlags.h"
+#include "engine/graphics/BlitRoutine.h"
 #include "engine/graphics/PictureData.h"
 #include "platform/base/WinTypes.h"
 
@@ -19,18 +20,19 @@ struct BlitTarget {
     int nWidth = 0;
     int nHeight = 0;
     int nBytesPerPixel = 4;
-    DWORD dwColorKey = 0xff00ff;  // set by callers, not read here
+    DWORD dwColorKey = kEngineColorKey;  // set by callers, not read here
 };
 
 // The placement of one draw (16 words).
+// Words 4 and 7 (the two pads) carry nothing; callers leave them 0.
 struct BlitGeometry {
     double dAngle = 0.0;  // degrees, counter-clockwise on screen
     int nCenterX = 0;     // target column of the picture's centre
     int nCenterY = 0;
-    int nReserved1 = 0;
+    int nCenterPad = 0;
     int nX = 0;  // the object's x and y, truncated: the clip rectangle is in these coordinates
     int nY = 0;
-    int nReserved2 = 0;
+    int nPositionPad = 0;
     int nWidth = 0;  // drawn size
     int nHeight = 0;
     int nRadius = 0;    // half diagonal; computed and stored when below 1
@@ -40,12 +42,17 @@ struct BlitGeometry {
 static_assert(sizeof(BlitGeometry) == 64, "BlitGeometry is 16 words");
 
 // Blend colour meaning "combine with the target".
-constexpr DWORD kBlendWithTarget = 0xff00ff;
+constexpr DWORD kBlendWithTarget = kEngineColorKey;
 
 // Draws the source rectangle (frame f of a multi-frame picture starts at row
 // f * height) at the geometry. opacity 1.0 is fully opaque.
 void BlitPicture(BlitTarget& target, BlitGeometry& geometry, const PictureData& pic, int nSrcX, int nSrcY,
                  int nSrcWidth, int nSrcHeight, double dOpacity, DWORD dwBlendColor);
+
+// The routine that draws a picture with these flags at this angle and
+// opacity (rotated means an angle that is not 0, or that does not truncate to
+// 0 for a picture without alpha).
+BlitRoutine ChooseBlitRoutine(DWORD dwPicFlags, DWORD dwGeoFlags, double dAngle, double dOpacity);
 
 // Nearest resampling of a rectangle of a 32-bit buffer (stride in pixels) to
 // W x H, in a new[] buffer the caller delete[]s; null when W or H is 0 or the

@@ -46,14 +46,15 @@ BYTE* CopyBlock(const void* pSource, size_t n) {
 
 int UsablePaletteEntries(const PictureData& pic) {
     if (!pic.pPalette) return 0;
-    if (pic.dwFlags & PIC_BLOCK) return std::min<int>(pic.wPaletteCount, kPicBlockBytes / 3);
+    // The block's entries are read whatever the count; only past the block is black.
+    if (pic.dwFlags & PIC_BLOCK) return kPicBlockBytes / 3;
     return pic.wPaletteCount;
 }
 
 void FreePictureData(PictureData* pPic) {
     if (!pPic) return;
     if (pPic->dwFlags & PIC_DELAYS) delete[] pPic->pDelays;
-    // The flag-2 block is released with the record too: every holder has its own copy.
+    // The PIC_BLOCK block is released with the record too: every holder has its own copy.
     if (pPic->dwFlags & (PIC_PALETTE | PIC_BLOCK)) delete[] pPic->pPalette;
     delete[] pPic->pPixels;
     *pPic = PictureData();
@@ -74,7 +75,7 @@ void CopyPictureData(const PictureData* pSource, PictureData* pTarget, BOOL bWit
         if (pSource->dwFlags & PIC_BLOCK)
             copy.pPalette = CopyBlock(pSource->pPalette, kPicBlockBytes);
         else if (pSource->dwFlags & PIC_PALETTE)
-            copy.pPalette = CopyBlock(pSource->pPalette, size_t(pSource->wPaletteCount) * 3);
+            copy.pPalette = CopyBlock(pSource->pPalette, static_cast<size_t>(pSource->wPaletteCount) * 3);
     }
     if (bWithPixels && pSource->pPixels) {
         copy.pPixels = CopyBlock(pSource->pPixels, pSource->dwPixelBytes);
@@ -97,10 +98,11 @@ PictureData ExtractPictureFrame(const PictureData& source, int nFrame) {
     const int64_t start = (nFrame / n) * h * rowBytes + (nFrame % n) * w * 4;
     // The last row of the frame must lie inside the block.
     if (h > 0 && start + (h - 1) * rowBytes + w * 4 > static_cast<int64_t>(source.dwPixelBytes)) return out;
-    const size_t frameBytes = size_t(w * h * 4);
+    const size_t frameBytes = static_cast<size_t>(w * h * 4);
     out.pPixels = new BYTE[frameBytes ? frameBytes : 1]();
     for (int64_t y = 0; y < h; ++y)
-        std::memcpy(out.pPixels + y * w * 4, source.pPixels + start + y * rowBytes, size_t(w * 4));
+        std::memcpy(out.pPixels + y * w * 4, source.pPixels + start + y * rowBytes,
+                    static_cast<size_t>(w * 4));
     out.wWidth = source.wWidth;
     out.wHeight = source.wHeight;
     out.dwPixelBytes = static_cast<DWORD>(frameBytes);
@@ -108,7 +110,7 @@ PictureData ExtractPictureFrame(const PictureData& source, int nFrame) {
     out.sSliceX = source.sSliceX;
     out.sSliceY = source.sSliceY;
     out.wFrameCount = 1;
-    out.dwFlags = source.dwFlags & ~DWORD(PIC_DELAYS);
+    out.dwFlags = source.dwFlags & ~static_cast<DWORD>(PIC_DELAYS);
     out.nFramesPerRow = 1;
     return out;
 }
@@ -141,11 +143,11 @@ void PictureFrame::MarkChanged() {
 }
 
 void PictureFrame::ClearChanged() {
-    if (m_info.pPicture) m_info.pPicture->dwFlags &= ~DWORD(PIC_CHANGED);
+    if (m_info.pPicture) m_info.pPicture->dwFlags &= ~static_cast<DWORD>(PIC_CHANGED);
 }
 
 DWORD PictureFrame::GetPictureColorKey() const {
-    return m_info.pPicture ? m_info.pPicture->dwTransparent : 0xff00ff;
+    return m_info.pPicture ? m_info.pPicture->dwTransparent : kEngineColorKey;
 }
 
 DWORD PictureFrame::GetFrameDelay(int i) const {
@@ -214,7 +216,7 @@ DWORD PictureFrame::SetFrame(int i) {
 DWORD PictureFrame::NextFrame() {
     PictureData* pic = m_info.pPicture;
     if (!pic || pic->wFrameCount < 2) return 0;
-    m_info.nFrame = WrapIndex(int64_t(m_info.nFrame) + 1, pic->wFrameCount);
+    m_info.nFrame = WrapIndex(static_cast<int64_t>(m_info.nFrame) + 1, pic->wFrameCount);
     return GetFrameDelay(m_info.nFrame);
 }
 
@@ -226,7 +228,7 @@ void PictureFrame::SetFrameByTime(DWORD dwElapsed, int nStart) {
     const DWORD t = total > 0 ? dwElapsed % total : dwElapsed;
     DWORD acc = 0;
     for (int k = 0; k < n; ++k) {
-        const int j = WrapIndex(int64_t(k) + nStart, n);
+        const int j = WrapIndex(static_cast<int64_t>(k) + nStart, n);
         acc += pic->pDelays[j];
         if (t < acc) {
             if (j != m_info.nFrame) SetFrame(j);

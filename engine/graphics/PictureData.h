@@ -9,21 +9,13 @@
 
 #include "engine/core/EngineTypes.h"
 #include "engine/core/PictureFrameBase.h"
+#include "engine/graphics/PictureFlags.h"
 #include "platform/base/WinTypes.h"
 
-// PictureData flags. They travel as they stand through the .pps format.
-enum : DWORD {
-    PIC_TRANSPARENT = 0x1,  // the transparent value is in force
-    PIC_BLOCK = 0x2,        // indexed; the palette field holds a 32-byte block
-    PIC_PALETTE = 0x4,      // indexed with a palette of 3-byte entries (red, green, blue)
-    PIC_ALPHA = 0x8,        // 32-bit: the fourth byte counts; indexed: 2 bytes (index, alpha)
-    PIC_DELAYS = 0x10,      // per-frame delay table present
-    PIC_SLICE = 0x20,       // slice offsets present
-    PIC_CHANGED = 0x200,    // changed mark (MarkChanged / SetFrame)
-};
-
-constexpr DWORD kPicBlockBytes = 32;      // size of the flag-2 block
+constexpr DWORD kPicBlockBytes = 32;      // size of the PIC_BLOCK block
 constexpr DWORD kPicNoTransparent = 256;  // transparent index meaning "none"
+// The engine's transparent colour; as a blend colour it means: combine with the target.
+constexpr DWORD kEngineColorKey = 0xff00ff;
 
 // A decoded picture. Pixels, palette and delays are new[] blocks owned by the
 // record's holder and released with FreePictureData.
@@ -49,8 +41,9 @@ inline bool IsIndexedPicture(const PictureData& pic) {
     return (pic.dwFlags & (PIC_BLOCK | PIC_PALETTE)) != 0;
 }
 
-// Palette entries that may be read: never past the block that holds them, so
-// an index beyond them is treated as absent rather than read out of bounds.
+// Palette entries that may be read: the count of a palette, every entry of a
+// 32-byte block whatever the count. An index beyond them reads black rather
+// than past the block that holds them.
 int UsablePaletteEntries(const PictureData& pic);
 
 // A reference to a rectangle of one frame of a cached picture (11 words).
@@ -62,7 +55,7 @@ struct ImageInfo {
     LONG nWidth = 0;
     LONG nHeight = 0;
     LONG nFrame = 0;
-    DWORD dwBlendColor = 0;  // 0xff00ff: combine with the target
+    DWORD dwBlendColor = 0;  // kEngineColorKey: combine with the target
     NameKey key;             // name + ".imge", to find the picture again
 };
 

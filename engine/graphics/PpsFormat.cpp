@@ -1,3 +1,9 @@
+// The .pps reader and writer. Sections, in order:
+//   helpers          little-endian bytes, frame sizes, run-length runs, packing one frame
+//   records          the file header and the frame header, by offset
+//   planes           run-length and zlib packing, unpacking, splitting and merging
+//   frames           DecodePpsFrame
+//   files            DecodePps, EncodePpsFrame, EncodePps, WritePpsFile
 #include "engine/graphics/PpsFormat.h"
 
 #include <zlib.h>
@@ -11,23 +17,26 @@
 #include "engine/core/EngineTypes.h"
 #include "engine/core/EngineUtil.h"
 
+// ---- helpers ----
+
 namespace {
 
 WORD Get16(const BYTE* p) {
-    return WORD(p[0] | p[1] << 8);
+    return static_cast<WORD>(p[0] | p[1] << 8);
 }
 DWORD Get32(const BYTE* p) {
-    return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
+    return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16 |
+           static_cast<DWORD>(p[3]) << 24;
 }
 void Put16(BYTE* p, WORD v) {
-    p[0] = BYTE(v);
-    p[1] = BYTE(v >> 8);
+    p[0] = static_cast<BYTE>(v);
+    p[1] = static_cast<BYTE>(v >> 8);
 }
 void Put32(BYTE* p, DWORD v) {
-    p[0] = BYTE(v);
-    p[1] = BYTE(v >> 8);
-    p[2] = BYTE(v >> 16);
-    p[3] = BYTE(v >> 24);
+    p[0] = static_cast<BYTE>(v);
+    p[1] = static_cast<BYTE>(v >> 8);
+    p[2] = static_cast<BYTE>(v >> 16);
+    p[3] = static_cast<BYTE>(v >> 24);
 }
 
 bool HasMagic(const BYTE* p, size_t n) {
@@ -40,7 +49,7 @@ bool IsIndexedFlags(DWORD dwFlags) {
 
 // Unpacked bytes of one frame of a picture with these flags.
 uint64_t FrameBytes(DWORD dwFlags, WORD w, WORD h) {
-    const uint64_t n = uint64_t(w) * h;
+    const uint64_t n = static_cast<uint64_t>(w) * h;
     if (IsIndexedFlags(dwFlags)) return (dwFlags & PIC_ALPHA) ? n * 2 : n;
     return n * 4;
 }
@@ -60,7 +69,8 @@ void ForEachRun(const BYTE* plane, DWORD m, Visit visit) {
         if constexpr (U == 1) {
             return plane[i];
         } else {
-            return DWORD(plane[3 * i]) | DWORD(plane[3 * i + 1]) << 8 | DWORD(plane[3 * i + 2]) << 16;
+            return static_cast<DWORD>(plane[3 * i]) | static_cast<DWORD>(plane[3 * i + 1]) << 8 |
+                   static_cast<DWORD>(plane[3 * i + 2]) << 16;
         }
     };
     auto mark = [&](DWORD i) -> DWORD {
@@ -89,23 +99,23 @@ BYTE* PackRle(const BYTE* plane, DWORD dwLength, DWORD* pdwPacked) {
     // First pass sizes the output exactly, so it is never grown.
     uint64_t size = 0;
     ForEachRun<U>(plane, m, [&](DWORD, DWORD c, bool repeat) {
-        size += (c < 64 ? 1 : 2) + (repeat ? U : uint64_t(c) * U);
+        size += (c < 64 ? 1 : 2) + (repeat ? U : static_cast<uint64_t>(c) * U);
     });
-    BYTE* out = NewBuffer(size_t(size));
+    BYTE* out = NewBuffer(static_cast<size_t>(size));
     BYTE* p = out;
     ForEachRun<U>(plane, m, [&](DWORD last, DWORD c, bool repeat) {
-        const BYTE op = BYTE((repeat ? 0 : 1) | (c < 64 ? 0 : 2));
-        *p++ = BYTE(((c & 63) << 2) | op);
-        if (c >= 64) *p++ = BYTE(c >> 6);
+        const BYTE op = static_cast<BYTE>((repeat ? 0 : 1) | (c < 64 ? 0 : 2));
+        *p++ = static_cast<BYTE>(((c & 63) << 2) | op);
+        if (c >= 64) *p++ = static_cast<BYTE>(c >> 6);
         if (repeat) {
-            std::memcpy(p, plane + size_t(last) * U, U);
+            std::memcpy(p, plane + static_cast<size_t>(last) * U, U);
             p += U;
         } else {
-            std::memcpy(p, plane + size_t(last + 1 - c) * U, size_t(c) * U);
-            p += size_t(c) * U;
+            std::memcpy(p, plane + static_cast<size_t>(last + 1 - c) * U, static_cast<size_t>(c) * U);
+            p += static_cast<size_t>(c) * U;
         }
     });
-    if (pdwPacked) *pdwPacked = DWORD(size);
+    if (pdwPacked) *pdwPacked = static_cast<DWORD>(size);
     return out;
 }
 
@@ -127,22 +137,22 @@ PackedFrame PackFrame(const BYTE* pixels, const PpsHeader& header, DWORD dwPicFl
     PackedFrame f;
     const bool indexed = IsIndexedFlags(dwPicFlags);
     const bool alpha = (dwPicFlags & PIC_ALPHA) != 0;
-    const DWORD count = DWORD(header.wWidth) * header.wHeight;
-    const DWORD unpacked = DWORD(FrameBytes(dwPicFlags, header.wWidth, header.wHeight));
+    const DWORD count = static_cast<DWORD>(header.wWidth) * header.wHeight;
+    const DWORD unpacked = static_cast<DWORD>(FrameBytes(dwPicFlags, header.wWidth, header.wHeight));
     if (indexed) f.wFlags |= PPSF_INDEXED;
     if (alpha) f.wFlags |= PPSF_ALPHA;
-    if (nMethod == 1) {
+    if (nMethod == PPS_METHOD_RAW) {
         f.color.assign(pixels, pixels + unpacked);
         return f;
     }
-    if (nMethod == 2) return f;
+    if (nMethod == PPS_METHOD_EMPTY) return f;
 
     std::vector<BYTE> colorPlane;
     std::vector<BYTE> alphaPlane;
     const BYTE* color = pixels;
     DWORD colorBytes = unpacked;
     if (!indexed) {
-        colorPlane.resize(size_t(count) * 3);
+        colorPlane.resize(static_cast<size_t>(count) * 3);
         alphaPlane.resize(count);
         SplitPlanes(pixels, colorPlane.data(), alphaPlane.data(), count, 32);
         color = colorPlane.data();
@@ -156,17 +166,17 @@ PackedFrame PackFrame(const BYTE* pixels, const PpsHeader& header, DWORD dwPicFl
     }
     DWORD n = 0;
     BYTE* packed = nullptr;
-    if (nMethod == 5) {
+    if (nMethod == PPS_METHOD_ZLIB) {
         packed = PackZlib(color, colorBytes, &n);
-    } else if (nMethod == 6) {
+    } else if (nMethod == PPS_METHOD_BEST) {
         packed = PackBest(color, colorBytes, &n, dwPicFlags, &f.wFlags);
     } else {
         packed = indexed ? PackRle8(color, colorBytes, &n) : PackRle24(color, colorBytes, &n);
     }
     f.color = TakeBuffer(packed, n);
     if (alpha) {
-        packed =
-            nMethod == 3 ? PackRle8(alphaPlane.data(), count, &n) : PackZlib(alphaPlane.data(), count, &n);
+        packed = nMethod == PPS_METHOD_RLE ? PackRle8(alphaPlane.data(), count, &n)
+                                           : PackZlib(alphaPlane.data(), count, &n);
         f.alpha = TakeBuffer(packed, n);
     }
     return f;
@@ -177,9 +187,9 @@ PackedFrame PackFrameBest(const BYTE* pixels, const BYTE* prev, const PpsHeader&
                           int nMethod) {
     PackedFrame plain = PackFrame(pixels, header, dwPicFlags, nMethod);
     if (!prev) return plain;
-    const size_t unpacked = size_t(FrameBytes(dwPicFlags, header.wWidth, header.wHeight));
+    const size_t unpacked = static_cast<size_t>(FrameBytes(dwPicFlags, header.wWidth, header.wHeight));
     std::vector<BYTE> diff(unpacked);
-    for (size_t i = 0; i < unpacked; ++i) diff[i] = BYTE(pixels[i] ^ prev[i]);
+    for (size_t i = 0; i < unpacked; ++i) diff[i] = static_cast<BYTE>(pixels[i] ^ prev[i]);
     PackedFrame x = PackFrame(diff.data(), header, dwPicFlags, nMethod);
     if (x.Size() < plain.Size()) {
         x.wFlags |= PPSF_XOR;
@@ -190,6 +200,8 @@ PackedFrame PackFrameBest(const BYTE* pixels, const BYTE* prev, const PpsHeader&
 
 }  // namespace
 
+// ---- records ----
+
 BOOL ReadPpsHeader(const BYTE* pData, size_t nLength, PpsHeader* pOut) {
     if (!pData || nLength < kPpsHeaderSize || !pOut) return FALSE;
     std::memcpy(pOut->magic, pData, 3);
@@ -198,12 +210,12 @@ BOOL ReadPpsHeader(const BYTE* pData, size_t nLength, PpsHeader* pOut) {
     pOut->wFrameCount = Get16(pData + 8);
     pOut->wWidth = Get16(pData + 10);
     pOut->wHeight = Get16(pData + 12);
-    pOut->wReserved1 = Get16(pData + 14);
+    pOut->wHeightPad = Get16(pData + 14);
     pOut->dwTransparent = Get32(pData + 16);
     pOut->dwPixelBytes = Get32(pData + 20);
     pOut->dwTotalSize = Get32(pData + 24);
     pOut->wPaletteCount = Get16(pData + 28);
-    pOut->wReserved2 = Get16(pData + 30);
+    pOut->wPaletteCountPad = Get16(pData + 30);
     return TRUE;
 }
 
@@ -214,18 +226,18 @@ void WritePpsHeader(const PpsHeader& h, BYTE* p) {
     Put16(p + 8, h.wFrameCount);
     Put16(p + 10, h.wWidth);
     Put16(p + 12, h.wHeight);
-    Put16(p + 14, h.wReserved1);
+    Put16(p + 14, h.wHeightPad);
     Put32(p + 16, h.dwTransparent);
     Put32(p + 20, h.dwPixelBytes);
     Put32(p + 24, h.dwTotalSize);
     Put16(p + 28, h.wPaletteCount);
-    Put16(p + 30, h.wReserved2);
+    Put16(p + 30, h.wPaletteCountPad);
 }
 
 BOOL ReadPpsFrameHeader(const BYTE* pData, size_t nLength, PpsFrameHeader* pOut) {
     if (!pData || nLength < kPpsFrameHeaderSize || !pOut) return FALSE;
     pOut->wFlags = Get16(pData);
-    pOut->wReserved = Get16(pData + 2);
+    pOut->wFlagsPad = Get16(pData + 2);
     pOut->dwDelay = Get32(pData + 4);
     pOut->dwColorSize = Get32(pData + 8);
     pOut->dwAlphaSize = Get32(pData + 12);
@@ -235,12 +247,14 @@ BOOL ReadPpsFrameHeader(const BYTE* pData, size_t nLength, PpsFrameHeader* pOut)
 
 void WritePpsFrameHeader(const PpsFrameHeader& h, BYTE* p) {
     Put16(p, h.wFlags);
-    Put16(p + 2, h.wReserved);
+    Put16(p + 2, h.wFlagsPad);
     Put32(p + 4, h.dwDelay);
     Put32(p + 8, h.dwColorSize);
     Put32(p + 12, h.dwAlphaSize);
     Put32(p + 16, h.dwUnpackedSize);
 }
+
+// ---- planes ----
 
 BYTE* PackRle8(const BYTE* pPlane, DWORD dwLength, DWORD* pdwPacked) {
     return PackRle<1>(pPlane, dwLength, pdwPacked);
@@ -283,7 +297,7 @@ BOOL UnpackRle(const BYTE* pPacked, DWORD dwPackedSize, BYTE* pPlane, DWORD dwPl
     if (nUnitBytes != 1 && nUnitBytes != 3) return FALSE;
     if (dwPlaneSize % nUnitBytes) return FALSE;
     const size_t units = dwPlaneSize / nUnitBytes;
-    const size_t u = size_t(nUnitBytes);
+    const size_t u = static_cast<size_t>(nUnitBytes);
     size_t pos = 0;
     size_t out = 0;
     while (pos < dwPackedSize) {
@@ -292,7 +306,7 @@ BOOL UnpackRle(const BYTE* pPacked, DWORD dwPackedSize, BYTE* pPlane, DWORD dwPl
         size_t count = b0 >> 2;
         if (op >= 2) {
             if (pos >= dwPackedSize) return FALSE;
-            count |= size_t(pPacked[pos++]) << 6;
+            count |= static_cast<size_t>(pPacked[pos++]) << 6;
         }
         if (count > units - out) return FALSE;
         if ((op & 1) == 0) {
@@ -360,36 +374,39 @@ void MergePlanes(BYTE* pPixels, const BYTE* pColor, const BYTE* pAlpha, DWORD dw
     }
 }
 
+// ---- frames ----
+
 BOOL DecodePpsFrame(const BYTE* pPacked, const BYTE* pPrev, BYTE* pOut, const PpsHeader& header,
                     const PpsFrameHeader& frame, int nMethod) {
     const DWORD s = frame.dwUnpackedSize;
-    const uint64_t count64 = uint64_t(header.wWidth) * header.wHeight;
-    const DWORD count = DWORD(count64);
+    const uint64_t count64 = static_cast<uint64_t>(header.wWidth) * header.wHeight;
+    const DWORD count = static_cast<DWORD>(count64);
     const bool indexed = (frame.wFlags & PPSF_INDEXED) != 0;
     const bool alpha = (frame.wFlags & PPSF_ALPHA) != 0;
     if (!indexed && count64 * 4 != s) return FALSE;
     if (indexed && alpha && s % 2) return FALSE;
 
     switch (nMethod) {
-        case 1:
+        case PPS_METHOD_RAW:
             if (frame.dwColorSize != s) return FALSE;
             std::memcpy(pOut, pPacked, s);
             break;
-        case 2:
+        case PPS_METHOD_EMPTY:
             break;
-        case 3:
-        case 4:
-        case 5:
-        case 6: {
+        case PPS_METHOD_RLE:
+        case PPS_METHOD_RLE_ZALPHA:
+        case PPS_METHOD_ZLIB:
+        case PPS_METHOD_BEST: {
             WORD colorFlags = frame.wFlags & PPSF_INDEXED;
-            if (nMethod == 5 || (nMethod == 6 && (frame.wFlags & PPSF_ZLIB))) colorFlags |= PPSF_ZLIB;
+            if (nMethod == PPS_METHOD_ZLIB || (nMethod == PPS_METHOD_BEST && (frame.wFlags & PPSF_ZLIB)))
+                colorFlags |= PPSF_ZLIB;
             const BYTE* alphaPacked = pPacked + frame.dwColorSize;
             auto unpackAlpha = [&](BYTE* plane, DWORD n) {
-                return nMethod == 3 ? UnpackRle(alphaPacked, frame.dwAlphaSize, plane, n, 1)
-                                    : UnpackZlib(alphaPacked, frame.dwAlphaSize, plane, n);
+                return nMethod == PPS_METHOD_RLE ? UnpackRle(alphaPacked, frame.dwAlphaSize, plane, n, 1)
+                                                 : UnpackZlib(alphaPacked, frame.dwAlphaSize, plane, n);
             };
             if (!indexed) {
-                std::vector<BYTE> color(size_t(count) * 3);
+                std::vector<BYTE> color(static_cast<size_t>(count) * 3);
                 if (!UnpackPlane(pPacked, color.data(), frame.dwColorSize, count * 3, colorFlags))
                     return FALSE;
                 std::vector<BYTE> alphaPlane;
@@ -429,6 +446,8 @@ BOOL DecodePpsFrame(const BYTE* pPacked, const BYTE* pPrev, BYTE* pOut, const Pp
     return TRUE;
 }
 
+// ---- files ----
+
 namespace {
 DWORD DecodePpsChecked(const BYTE* pData, size_t nLength, PictureData* pOut, PpsError* pError) {
     PpsError dummy;
@@ -448,7 +467,7 @@ DWORD DecodePpsChecked(const BYTE* pData, size_t nLength, PictureData* pOut, Pps
         return 0;
     }
     const size_t limit = h.dwTotalSize;
-    if (h.method < 1 || h.method > 6 || h.wFrameCount == 0) {
+    if (h.method < PPS_METHOD_RAW || h.method > PPS_METHOD_BEST || h.wFrameCount == 0) {
         err = PpsError::BadHeader;
         return 0;
     }
@@ -458,7 +477,7 @@ DWORD DecodePpsChecked(const BYTE* pData, size_t nLength, PictureData* pOut, Pps
     if (h.dwFlags & PIC_BLOCK)
         paletteBytes = kPicBlockBytes;
     else if (h.dwFlags & PIC_PALETTE)
-        paletteBytes = size_t(h.wPaletteCount) * 3;
+        paletteBytes = static_cast<size_t>(h.wPaletteCount) * 3;
     if (limit - pos < paletteBytes) {
         err = PpsError::Truncated;
         return 0;
@@ -488,17 +507,17 @@ DWORD DecodePpsChecked(const BYTE* pData, size_t nLength, PictureData* pOut, Pps
         }
         pos += kPpsFrameHeaderSize;
         if (fh.dwUnpackedSize != frameBytes || ((fh.wFlags & PPSF_INDEXED) != 0) != indexed ||
-            (h.method == 1 && fh.dwColorSize != frameBytes)) {
+            (h.method == PPS_METHOD_RAW && fh.dwColorSize != frameBytes)) {
             err = PpsError::BadFrame;
             return 0;
         }
-        const uint64_t packed = uint64_t(fh.dwColorSize) + fh.dwAlphaSize;
+        const uint64_t packed = static_cast<uint64_t>(fh.dwColorSize) + fh.dwAlphaSize;
         if (packed > limit - pos) {
             err = PpsError::Truncated;
             return 0;
         }
         planesAt[f] = pos;
-        pos += size_t(packed);
+        pos += static_cast<size_t>(packed);
     }
     const bool hasSlice = (h.dwFlags & PIC_SLICE) != 0;
     if (hasSlice && limit - pos < 4) {
@@ -506,8 +525,8 @@ DWORD DecodePpsChecked(const BYTE* pData, size_t nLength, PictureData* pOut, Pps
         return 0;
     }
 
-    // Frames decode straight into the picture's block; method 2 leaves it zero.
-    std::unique_ptr<BYTE[]> pixels(new BYTE[size_t(totalPixels)]());
+    // Frames decode straight into the picture's block; PPS_METHOD_EMPTY leaves it zero.
+    std::unique_ptr<BYTE[]> pixels(new BYTE[static_cast<size_t>(totalPixels)]());
     for (size_t f = 0; f < frames.size(); ++f) {
         BYTE* out = pixels.get() + f * frameBytes;
         const BYTE* prev = f ? out - frameBytes : nullptr;
@@ -544,8 +563,8 @@ DWORD DecodePpsChecked(const BYTE* pData, size_t nLength, PictureData* pOut, Pps
     p.sSliceY = 0;
     if (hasSlice) {
         const DWORD word = Get32(pData + pos);
-        p.sSliceX = SHORT(WORD(word >> 16));
-        p.sSliceY = SHORT(WORD(word));
+        p.sSliceX = static_cast<SHORT>(static_cast<WORD>(word >> 16));
+        p.sSliceY = static_cast<SHORT>(static_cast<WORD>(word));
     }
     return h.dwPixelBytes;
 }
@@ -564,12 +583,12 @@ DWORD DecodePps(const BYTE* pData, size_t nLength, PictureData* pOut, PpsError* 
 
 BYTE* EncodePpsFrame(const BYTE* pPixels, const BYTE* pPrev, const PpsHeader& header, PpsFrameHeader* pFrame,
                      DWORD dwPicFlags, int nMethod) {
-    if (!pPixels || !pFrame || nMethod < 1 || nMethod > 6) return nullptr;
+    if (!pPixels || !pFrame || nMethod < PPS_METHOD_RAW || nMethod > PPS_METHOD_BEST) return nullptr;
     PackedFrame f = PackFrameBest(pPixels, pPrev, header, dwPicFlags, nMethod);
     pFrame->wFlags = f.wFlags;
-    pFrame->dwColorSize = DWORD(f.color.size());
-    pFrame->dwAlphaSize = DWORD(f.alpha.size());
-    pFrame->dwUnpackedSize = DWORD(FrameBytes(dwPicFlags, header.wWidth, header.wHeight));
+    pFrame->dwColorSize = static_cast<DWORD>(f.color.size());
+    pFrame->dwAlphaSize = static_cast<DWORD>(f.alpha.size());
+    pFrame->dwUnpackedSize = static_cast<DWORD>(FrameBytes(dwPicFlags, header.wWidth, header.wHeight));
     BYTE* out = NewBuffer(f.Size());
     if (!f.color.empty()) std::memcpy(out, f.color.data(), f.color.size());
     if (!f.alpha.empty()) std::memcpy(out + f.color.size(), f.alpha.data(), f.alpha.size());
@@ -579,7 +598,7 @@ BYTE* EncodePpsFrame(const BYTE* pPixels, const BYTE* pPrev, const PpsHeader& he
 namespace {
 BYTE* EncodePpsChecked(const PictureData& pic, const BYTE* pBlock, int nMethod, DWORD* pdwSize) {
     if (pdwSize) *pdwSize = 0;
-    if (nMethod < 1 || nMethod > 6 || pic.wFrameCount == 0) return nullptr;
+    if (nMethod < PPS_METHOD_RAW || nMethod > PPS_METHOD_BEST || pic.wFrameCount == 0) return nullptr;
     const uint64_t frameBytes = FrameBytes(pic.dwFlags, pic.wWidth, pic.wHeight);
     if (frameBytes > 0 && (!pic.pPixels || pic.dwPixelBytes < frameBytes)) return nullptr;
     if ((pic.dwFlags & PIC_PALETTE) && !(pic.dwFlags & PIC_BLOCK) && pic.wPaletteCount && !pic.pPalette)
@@ -591,7 +610,7 @@ BYTE* EncodePpsChecked(const PictureData& pic, const BYTE* pBlock, int nMethod, 
     h.magic[0] = 'p';
     h.magic[1] = 'p';
     h.magic[2] = 's';
-    h.method = BYTE(nMethod);
+    h.method = static_cast<BYTE>(nMethod);
     h.dwFlags = pic.dwFlags;
     h.wFrameCount = pic.wFrameCount;
     h.wWidth = pic.wWidth;
@@ -603,7 +622,7 @@ BYTE* EncodePpsChecked(const PictureData& pic, const BYTE* pBlock, int nMethod, 
     if (pic.dwFlags & PIC_BLOCK)
         size += kPicBlockBytes;
     else if (pic.dwFlags & PIC_PALETTE)
-        size += uint64_t(pic.wPaletteCount) * 3;
+        size += static_cast<uint64_t>(pic.wPaletteCount) * 3;
 
     std::vector<PpsFrameHeader> headers(pic.wFrameCount);
     std::vector<PackedFrame> packed(pic.wFrameCount);
@@ -616,11 +635,11 @@ BYTE* EncodePpsChecked(const PictureData& pic, const BYTE* pBlock, int nMethod, 
         PpsFrameHeader& fh = headers[f];
         fh = PpsFrameHeader{};
         if (pic.wFrameCount > 1 && delays) fh.dwDelay = pic.pDelays[f];
-        fh.dwUnpackedSize = DWORD(frameBytes);
+        fh.dwUnpackedSize = static_cast<DWORD>(frameBytes);
         packed[f] = frameBytes ? PackFrameBest(in, prev, h, pic.dwFlags, nMethod) : PackedFrame{};
         fh.wFlags = packed[f].wFlags;
-        fh.dwColorSize = DWORD(packed[f].color.size());
-        fh.dwAlphaSize = DWORD(packed[f].alpha.size());
+        fh.dwColorSize = static_cast<DWORD>(packed[f].color.size());
+        fh.dwAlphaSize = static_cast<DWORD>(packed[f].alpha.size());
         pixelBytes += frameBytes;
         // A block shorter than all frames repeats its last frame rather than being read past.
         if (pixelBytes < pic.dwPixelBytes && pixelBytes + frameBytes <= pic.dwPixelBytes) {
@@ -631,10 +650,10 @@ BYTE* EncodePpsChecked(const PictureData& pic, const BYTE* pBlock, int nMethod, 
     }
     if (pic.dwFlags & PIC_SLICE) size += 4;
     if (size > 0xffffffffu) return nullptr;
-    h.dwPixelBytes = DWORD(pixelBytes);
-    h.dwTotalSize = DWORD(size);
+    h.dwPixelBytes = static_cast<DWORD>(pixelBytes);
+    h.dwTotalSize = static_cast<DWORD>(size);
 
-    BYTE* out = NewBuffer(size_t(size));
+    BYTE* out = NewBuffer(static_cast<size_t>(size));
     BYTE* p = out;
     WritePpsHeader(h, p);
     p += kPpsHeaderSize;
@@ -645,7 +664,7 @@ BYTE* EncodePpsChecked(const PictureData& pic, const BYTE* pBlock, int nMethod, 
             std::memset(p, 0, kPicBlockBytes);
         p += kPicBlockBytes;
     } else if (pic.dwFlags & PIC_PALETTE) {
-        const size_t n = size_t(pic.wPaletteCount) * 3;
+        const size_t n = static_cast<size_t>(pic.wPaletteCount) * 3;
         if (n) std::memcpy(p, pic.pPalette, n);
         p += n;
     }
@@ -657,8 +676,9 @@ BYTE* EncodePpsChecked(const PictureData& pic, const BYTE* pBlock, int nMethod, 
         if (!packed[f].alpha.empty()) std::memcpy(p, packed[f].alpha.data(), packed[f].alpha.size());
         p += packed[f].alpha.size();
     }
-    if (pic.dwFlags & PIC_SLICE) Put32(p, DWORD(WORD(pic.sSliceX)) << 16 | WORD(pic.sSliceY));
-    if (pdwSize) *pdwSize = DWORD(size);
+    if (pic.dwFlags & PIC_SLICE)
+        Put32(p, static_cast<DWORD>(static_cast<WORD>(pic.sSliceX)) << 16 | static_cast<WORD>(pic.sSliceY));
+    if (pdwSize) *pdwSize = static_cast<DWORD>(size);
     return out;
 }
 

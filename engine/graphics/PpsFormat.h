@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "engine/graphics/PictureData.h"
+#include "engine/graphics/PpsFrameFlags.h"
+#include "engine/graphics/PpsMethods.h"
 #include "platform/base/WinTypes.h"
 
 constexpr DWORD kPpsHeaderSize = 32;
@@ -14,34 +16,27 @@ constexpr DWORD kPpsFrameHeaderSize = 20;
 // Largest pixel block a file may ask for; a bigger one is refused before allocation.
 constexpr DWORD kPpsMaxPixelBytes = 256u * 1024u * 1024u;
 
+// The pads of both records (header offsets 14 and 30, frame header offset 2)
+// are 0 in every file the engine writes; they are read and written as they stand.
 struct PpsHeader {
     BYTE magic[3];  // 'p', 'p', 's'
-    BYTE method;    // packing method 1..6
+    BYTE method;    // PPS_METHOD_
     DWORD dwFlags;  // picture flags as they stand
     WORD wFrameCount;
     WORD wWidth;
     WORD wHeight;
-    WORD wReserved1;
+    WORD wHeightPad;
     DWORD dwTransparent;
     DWORD dwPixelBytes;  // sum of the unpacked frame sizes
     DWORD dwTotalSize;   // the whole file
     WORD wPaletteCount;
-    WORD wReserved2;
+    WORD wPaletteCountPad;
 };
 static_assert(sizeof(PpsHeader) == kPpsHeaderSize, "PpsHeader is a 32-byte file record");
 
-// Frame flags.
-enum : WORD {
-    PPSF_INDEXED = 0x1,
-    PPSF_ALPHA = 0x4,  // an alpha plane follows the colour plane
-    PPSF_RLE = 0x10,   // method 6: colour plane run-length packed
-    PPSF_ZLIB = 0x20,  // method 6: colour plane zlib packed
-    PPSF_XOR = 0x40,   // stored as XOR with the frame before
-};
-
 struct PpsFrameHeader {
-    WORD wFlags;
-    WORD wReserved;
+    WORD wFlags;  // PPSF_ flags
+    WORD wFlagsPad;
     DWORD dwDelay;
     DWORD dwColorSize;  // packed colour (index) plane
     DWORD dwAlphaSize;  // packed alpha plane, 0 when none

@@ -59,22 +59,40 @@ protected:
 
 using Log = std::vector<std::string>;
 
-TEST_F(ActionsTest, IntervalZeroRunsEveryStepFromElapsedZero) {
-    Add(Action("a", 3));
-    EXPECT_EQ(StepLog(), Log{"a@0"});
-    EXPECT_EQ(om->GetActionCount(), 1);
-    EXPECT_EQ(StepLog(), Log{"a@11"});
-    EXPECT_EQ(StepLog(), Log{"a@22"});
-    EXPECT_EQ(om->GetActionCount(), 0);
-    EXPECT_EQ(StepLog(), Log{});
-}
-
-TEST_F(ActionsTest, IntervalSpacesTheUpdates) {
-    Add(Action("a", 3, nullptr, 30));
-    EXPECT_EQ(StepLog(), Log{"a@0"});
-    EXPECT_EQ(StepLog(), Log{});
-    EXPECT_EQ(StepLog(), Log{});
-    EXPECT_EQ(StepLog(), Log{"a@33"});  // 33 >= 0 + 30
+TEST_F(ActionsTest, IntervalsBetweenUpdates) {
+    struct Case {
+        const char* name;
+        uint64_t firstUpdateAt;  // core clock of the first update; each step is 11 ms
+        DWORD interval;
+        int updates;  // to finish
+        std::vector<Log> steps;
+    } cases[] = {
+        {"interval 0 runs every step from elapsed 0", 11, 0, 3, {{"a@0"}, {"a@11"}, {"a@22"}, {}}},
+        {"the interval spaces the updates (33 >= 0 + 30)", 11, 30, 2, {{"a@0"}, {}, {}, {"a@33"}, {}}},
+        // The next update is due at 2^32 - 2 and the step after it comes at 1.
+        {"the tick count wraps between two updates", 4294967264u, 30, 2, {{"a@0"}, {}, {}, {"a@33"}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectFixture f;
+        f.clock->AdvanceMs(c.firstUpdateAt - 11);
+        ActionRecord* rec = f.om->NewActionRecord();
+        rec->interval = c.interval;
+        rec->update = CountingUpdate;
+        Script log;
+        Params params{&log, "a", c.updates, 0};
+        std::memcpy(rec->params, &params, sizeof(params));
+        f.core->PostMessage(MID_OBJECT, MM_OBJ_ADD_ACTION, reinterpret_cast<uintptr_t>(rec), 0);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            log.log.clear();
+            f.Step();
+            EXPECT_EQ(log.log, c.steps[i]) << "step " << i;
+            if (i == 0) {
+                EXPECT_EQ(f.om->GetActionCount(), 1);
+            }
+        }
+        EXPECT_EQ(f.om->GetActionCount(), 0);
+    }
 }
 
 TEST_F(ActionsTest, FinishedActionDeliversItsMessageAndHandsItBack) {
@@ -131,7 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
         GroupCase{"outer chain waits for an inner chain", "BBa1Nb1ENc1E", {{"a@0"}, {"b@0"}, {"c@0"}, {}}},
         GroupCase{"empty group ended alone", "BEa1", {{"a@0"}, {}}},
         GroupCase{"group closed before its actions finish", "Ba1Eb1", {{"a@0", "b@0"}, {}}}),
-    [](const ::testing::TestParamInfo<GroupCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<GroupCase>& caseInfo) {
+        return "case" + std::to_string(caseInfo.index);
+    });
 
 TEST_F(ActionsTest, StopGroupStopsItsSuccessorsWithoutMessages) {
     TestObject* listener = Make(0, 0, 1, 1);

@@ -140,9 +140,12 @@ TEST_F(BaseObjectTest, RotateAround) {
         double x, y, px, py, da;
         double ex, ey;
     } cases[] = {
-        {110, 100, 100, 100, 0, 110, 100},   {110, 100, 100, 100, 90, 100, 90},  // about 10 pixels above the
-                                                                                 // point (y down)
-        {110, 100, 100, 100, -90, 100, 110}, {110, 100, 100, 100, 180, 90, 100}, {0, 0, 0, 0, 45, 0, 0},
+        // At 90 degrees the centre ends about 10 pixels above the point (y down).
+        {110, 100, 100, 100, 0, 110, 100},
+        {110, 100, 100, 100, 90, 100, 90},
+        {110, 100, 100, 100, -90, 100, 110},
+        {110, 100, 100, 100, 180, 90, 100},
+        {0, 0, 0, 0, 45, 0, 0},
     };
     for (const Case& c : cases) {
         BaseObject obj;

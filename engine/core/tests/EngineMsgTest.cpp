@@ -71,25 +71,50 @@ TEST(EngineMsgTest, OnlyInputEventsAreTriggers) {
 TEST(EngineMsgTest, PropertyDefaults) {
     CScopedFakeClock clock;
     GameCore core;
-    EXPECT_EQ(core.GetIntProperty(3), -1);  // nothing before SetDefaults
+    EXPECT_EQ(core.GetIntProperty(PROP_CONTROL_3), -1);  // nothing before SetDefaults
     core.SetDefaults();
+    // The keys are what the controls, the framework and the game read by number.
     struct IntCase {
-        int key, value;
+        int key, number, value;
     } ints[] = {
-        {3, 22}, {4, 16},        {5, 14}, {6, 12},        {7, 40},  {8, 0xFFFFFF}, {9, 32768},
-        {10, 0}, {11, 0xFF0080}, {16, 0}, {17, 19840388}, {12, -1}, {0, -1},       {50007, -1},
+        {PROP_CONTROL_3, 3, 22},
+        {PROP_CONTROL_4, 4, 16},
+        {PROP_FONT_SIZE, 5, 14},
+        {PROP_ROW_TEXT_SIZE, 6, 12},
+        {PROP_CONTROL_7, 7, 40},
+        {PROP_NOTE_TEXT_COLOR, 8, 0xFFFFFF},
+        {PROP_NOTE_BACK_COLOR, 9, 32768},
+        {PROP_NOTE_FRAME_COLOR, 10, 0},
+        {PROP_NOTE_BUTTON_COLOR, 11, 0xFF0080},
+        {PROP_CONFIG_MSG_TARGET, 16, 0},
+        {PROP_CONFIG_MSG_ID, 17, EM_FREE_PARAM},
+        {12, 12, -1},  // keys without a name are never set
+        {0, 0, -1},
+        {50007, 50007, -1},
     };
-    for (const IntCase& c : ints) EXPECT_EQ(core.GetIntProperty(c.key), c.value) << c.key;
+    for (const IntCase& c : ints) {
+        EXPECT_EQ(c.key, c.number);
+        EXPECT_EQ(core.GetIntProperty(c.key), c.value) << c.number;
+    }
     struct TextCase {
-        int key;
+        int key, number;
         const char* text;
     } texts[] = {
-        {22, "ScrollBar_VertBack"},     {23, "ScrollBar_VertBtn"},     {24, "ScrollBar_VertPattern"},
-        {25, "ScrollBar_VertUpBtn"},    {26, "ScrollBar_VertDownBtn"}, {27, "ScrollBar_HorzBack"},
-        {28, "ScrollBar_HorzBtn"},      {29, "ScrollBar_HorzPattern"}, {30, "ScrollBar_HorzLeftBtn"},
-        {31, "ScrollBar_HorzRightBtn"},
+        {PROP_SCROLL_VERT_BACK, 22, "ScrollBar_VertBack"},
+        {PROP_SCROLL_VERT_BTN, 23, "ScrollBar_VertBtn"},
+        {PROP_SCROLL_VERT_PATTERN, 24, "ScrollBar_VertPattern"},
+        {PROP_SCROLL_VERT_UP_BTN, 25, "ScrollBar_VertUpBtn"},
+        {PROP_SCROLL_VERT_DOWN_BTN, 26, "ScrollBar_VertDownBtn"},
+        {PROP_SCROLL_HORZ_BACK, 27, "ScrollBar_HorzBack"},
+        {PROP_SCROLL_HORZ_BTN, 28, "ScrollBar_HorzBtn"},
+        {PROP_SCROLL_HORZ_PATTERN, 29, "ScrollBar_HorzPattern"},
+        {PROP_SCROLL_HORZ_LEFT_BTN, 30, "ScrollBar_HorzLeftBtn"},
+        {PROP_SCROLL_HORZ_RIGHT_BTN, 31, "ScrollBar_HorzRightBtn"},
     };
-    for (const TextCase& c : texts) EXPECT_STREQ(core.GetStringProperty(c.key), c.text) << c.key;
+    for (const TextCase& c : texts) {
+        EXPECT_EQ(c.key, c.number);
+        EXPECT_STREQ(core.GetStringProperty(c.key), c.text) << c.number;
+    }
     EXPECT_EQ(core.GetStringProperty(21), nullptr);
     EXPECT_EQ(core.GetStringProperty(32), nullptr);
 

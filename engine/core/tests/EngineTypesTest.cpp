@@ -80,7 +80,8 @@ TEST(SplitListTest, AppendsAndEmptyTextLeavesListAlone) {
 
     std::vector<VarValue> vars;
     EXPECT_EQ(SplitVarList("1,TRUE", vars), 2);
-    EXPECT_EQ(vars[0].GetType1(), 5);
+    EXPECT_EQ(kVarListElementType, 5);
+    EXPECT_EQ(vars[0].GetType1(), kVarListElementType);
     EXPECT_EQ(vars[0].GetType2(), 0);
     EXPECT_EQ(vars[1].AsBool(), 1);
 }
@@ -170,14 +171,14 @@ protected:
 };
 
 TEST_F(BlockPoolTest, SixtyFifthBlockComesFromADoubledChunk) {
-    int64_t reserved0 = BlockPool::GetReservedBytes();
-    int64_t used0 = BlockPool::GetUsedBytes();
+    int64_t reservedBefore = BlockPool::GetReservedBytes();
+    int64_t usedBefore = BlockPool::GetUsedBytes();
     {
         BlockPool pool(16, 64);
         const size_t first = (16 + H) * 64;
         EXPECT_EQ(pool.GetChunkCount(), 1u);
         EXPECT_EQ(pool.GetTotalBytes(), first);
-        EXPECT_EQ(BlockPool::GetReservedBytes() - reserved0, static_cast<int64_t>(first));
+        EXPECT_EQ(BlockPool::GetReservedBytes() - reservedBefore, static_cast<int64_t>(first));
 
         std::set<char*> seen;
         for (int i = 0; i < 64; ++i) {
@@ -193,15 +194,15 @@ TEST_F(BlockPoolTest, SixtyFifthBlockComesFromADoubledChunk) {
         EXPECT_EQ(pool.GetChunkCount(), 2u);
         EXPECT_EQ(pool.GetTotalBytes(), 2 * first);
         EXPECT_EQ(pool.GetNextChunkSize(), 2 * first);
-        EXPECT_EQ(BlockPool::GetUsedBytes() - used0, 65 * 16);
+        EXPECT_EQ(BlockPool::GetUsedBytes() - usedBefore, 65 * 16);
 
         // A request bigger than the planned chunk gets a chunk of its own size.
         pool.Alloc(10 * first);
         EXPECT_EQ(pool.GetTotalBytes(), 2 * first + 10 * first + H);
         EXPECT_EQ(pool.GetNextChunkSize(), 4 * first);
     }
-    EXPECT_EQ(BlockPool::GetReservedBytes(), reserved0);
-    EXPECT_EQ(BlockPool::GetUsedBytes(), used0);
+    EXPECT_EQ(BlockPool::GetReservedBytes(), reservedBefore);
+    EXPECT_EQ(BlockPool::GetUsedBytes(), usedBefore);
 }
 
 TEST_F(BlockPoolTest, FreeReuseSplitAndReset) {

@@ -199,12 +199,27 @@ TEST(FileExistsTest, FilesFoldersAndWildcards) {
 
 TEST(MakeDirectoryTreeTest, CreatesEachFolderOfThePath) {
     BoxCapture boxes;
-    std::string path = std::string(GetProgramFolder()) + "tree\\\\a\\b";
-    EXPECT_FALSE(MakeDirectoryTree(path.c_str(), FALSE));
-    EXPECT_FALSE(std::filesystem::exists(DiskFolder() + "tree"));
-    EXPECT_TRUE(MakeDirectoryTree(path.c_str(), TRUE));
-    EXPECT_TRUE(std::filesystem::is_directory(DiskFolder() + "tree/a/b"));
-    EXPECT_TRUE(MakeDirectoryTree(path.c_str(), FALSE));
+    struct Case {
+        const char* name;
+        const char* rel;      // under the program folder
+        const char8_t* disk;  // the deepest folder made, as it lies on disk
+        const char8_t* top;   // the first folder made
+    } cases[] = {
+        {"doubled separator", "tree\\\\a\\b", u8"tree/a/b", u8"tree"},
+        // 誠 is D5 5C: its trail byte followed by a separator is no doubled separator.
+        {"trail byte 0x5C before a separator", "mkg\\\xD5\x5C\\sub", u8"mkg/誠/sub", u8"mkg"},
+        {"trail byte 0x5C before a doubled separator", "mkh\\\xD5\x5C\\\\sub", u8"mkh/誠/sub", u8"mkh"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = std::string(GetProgramFolder()) + c.rel;
+        const std::filesystem::path folder = std::filesystem::path(DiskFolder()) / c.disk;
+        EXPECT_FALSE(MakeDirectoryTree(path.c_str(), FALSE));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(DiskFolder()) / c.top));
+        EXPECT_TRUE(MakeDirectoryTree(path.c_str(), TRUE));
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+        EXPECT_TRUE(MakeDirectoryTree(path.c_str(), FALSE));
+    }
     EXPECT_TRUE(boxes.calls.empty());
 
     // A file where a folder should be: the box names the folder that failed.

@@ -139,7 +139,7 @@ TEST_F(GameCoreTest, SendAndPost) {
 
 TEST_F(GameCoreTest, OrderOfOneStep) {
     StubModule* a = Add(1001, "A");
-    StubModule* b = Add(1002, "B");
+    [[maybe_unused]] StubModule* b = Add(1002, "B");
     StubModule* c = Add(1003, "C");
     static int idC = 1003;
     a->onProcess = [&](StubModule& self) {
@@ -162,7 +162,6 @@ TEST_F(GameCoreTest, OrderOfOneStep) {
     Step();
     EXPECT_EQ(trace.events, (std::vector<std::string>{"A.process", "A.88", "B.process"}));
     EXPECT_EQ(core->GetPostedCount(), 0);
-    (void)b;
 }
 
 TEST_F(GameCoreTest, IntervalMustBeStrictlyExceeded) {
@@ -356,7 +355,7 @@ TEST_F(GameCoreTest, StartWritesTheRunLog) {
     WriteRunLog("from an earlier run");
     core->Start(reinterpret_cast<HWND>(0x1234));
     EXPECT_EQ(core->GetWindow(), reinterpret_cast<HWND>(0x1234));
-    EXPECT_EQ(core->GetIntProperty(17), 19840388);
+    EXPECT_EQ(core->GetIntProperty(PROP_CONFIG_MSG_ID), static_cast<int>(EM_FREE_PARAM));
     std::vector<std::string> lines = SplitLines(ReadDiskFile("GameRun.log"));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "2024/03/05     10:00:00     GameCore Start");

@@ -39,7 +39,7 @@ TEST(GeometryTest, SameGeometryComparesPlacementOnly) {
     ObjectGeometry a = Geo(1, 2, 3, 4, 5), b = a;
     b.z = 9;
     b.opacity = 0.1;
-    b.flags = 7;
+    b.flags = OF_INPUT | OF_CLIP | OF_PIXEL_HIT;
     b.visible = 1;
     EXPECT_TRUE(IsSameGeometry(a, b));
     b.angle = 5.0000001;
@@ -112,8 +112,10 @@ int Reference(const RECT& r, const ObjectGeometry& g) {
     RECT b = GetObjectBoundRect(g);
     double ox = static_cast<LONG>(g.x), oy = static_cast<LONG>(g.y);
     double a = g.angle * kEnginePi / 180, c = std::cos(a), s = std::sin(a);
-    const double cornersX[4] = {double(b.left), double(b.left), double(b.right), double(b.right)};
-    const double cornersY[4] = {double(b.top), double(b.bottom), double(b.bottom), double(b.top)};
+    const double cornersX[4] = {static_cast<double>(b.left), static_cast<double>(b.left),
+                                static_cast<double>(b.right), static_cast<double>(b.right)};
+    const double cornersY[4] = {static_cast<double>(b.top), static_cast<double>(b.bottom),
+                                static_cast<double>(b.bottom), static_cast<double>(b.top)};
     double qx[4], qy[4];
     for (int i = 0; i < 4; ++i) {
         double dx = cornersX[i] - ox, dy = oy - cornersY[i];

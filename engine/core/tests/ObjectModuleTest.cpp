@@ -170,9 +170,9 @@ TEST_F(ObjectModuleTest, DirtyRectangleMerging) {
 
 TEST_F(ObjectModuleTest, RedrawHandsThePaintModuleTheObjectsThatMeetDirtyRectangles) {
     FakeFrame f1(4, 4), f2(4, 4), f3(4, 4);
-    TestObject* a = Make(20, 20, 10, 10, &f1);            // {15, 15, 25, 25}
-    TestObject* b = Make(100, 100, 10, 10, &f2);          // {95, 95, 105, 105}
-    TestObject* noFrame = Make(20, 20, 10, 10, nullptr);  // listed, never painted
+    TestObject* a = Make(20, 20, 10, 10, &f1);                             // {15, 15, 25, 25}
+    [[maybe_unused]] TestObject* b = Make(100, 100, 10, 10, &f2);          // {95, 95, 105, 105}
+    [[maybe_unused]] TestObject* noFrame = Make(20, 20, 10, 10, nullptr);  // listed, never painted
     TestObject* turned = Make(200, 200, 40, 40, &f3);
     turned->SetAngle(45);
     turned->Refresh();
@@ -192,8 +192,6 @@ TEST_F(ObjectModuleTest, RedrawHandsThePaintModuleTheObjectsThatMeetDirtyRectang
     EXPECT_EQ(job.items[0].geometry.x, 20);
     EXPECT_EQ(job.items[1].frame, &f3);
     EXPECT_EQ(job.items[1].geometry.angle, 45);
-    (void)b;
-    (void)noFrame;
 
     // Nothing dirty: no job.
     Step();
@@ -268,7 +266,7 @@ TEST_F(ObjectModuleTest, HitTestPicksHighestLayerThenDepth) {
     TestObject* low = Make(100, 100, 50, 50);
     TestObject* high = Make(100, 100, 50, 50);
     TestObject* proxy = Make(100, 100, 50, 50);
-    TestObject* noInput = Make(100, 100, 50, 50);
+    [[maybe_unused]] TestObject* noInput = Make(100, 100, 50, 50);
     for (TestObject* o : {low, high, proxy}) o->SetInputEnabled(true);
     proxy->AddFlags(OF_HIT_PROXY);
     EXPECT_EQ(om->HitTest(100, 100), high);  // same layer: greater z; the proxy is skipped
@@ -281,7 +279,6 @@ TEST_F(ObjectModuleTest, HitTestPicksHighestLayerThenDepth) {
     EXPECT_EQ(om->HitTest(100, 100), high);
     om->SetHitTestFloor(1e9);  // layer 0 candidates must beat the floor
     EXPECT_EQ(om->HitTest(100, 100), nullptr);
-    (void)noInput;
 
     // Window coordinates are moved by the view's corner.
     om->SetHitTestFloor(-9999999.99999);
@@ -417,6 +414,39 @@ TEST_F(ObjectModuleTest, ReleaseDestroysEveryObject) {
     core->UnloadModule(MID_OBJECT);
     EXPECT_TRUE(aGone);
     EXPECT_TRUE(bGone);
+}
+
+// An object whose destructor destroys another registered object by id.
+class DestroysOnDeath : public BaseObject {
+public:
+    DestroysOnDeath(int* pCount, ObjectModule* pModule) : m_pCount(pCount), m_pModule(pModule) {}
+    ~DestroysOnDeath() override {
+        ++*m_pCount;
+        if (victim) m_pModule->DestroyObject(victim);
+    }
+    DWORD victim = 0;
+
+private:
+    int* m_pCount;
+    ObjectModule* m_pModule;
+};
+
+TEST_F(ObjectModuleTest, ReleaseSurvivesADestructorThatDestroysTheNextObject) {
+    int counts[3] = {0, 0, 0};
+    DestroysOnDeath* objs[3];
+    for (int i = 0; i < 3; ++i) {
+        objs[i] = new DestroysOnDeath(&counts[i], om);
+        om->AddObject(objs[i], nullptr);
+        objs[i]->SetSize(10, 10);
+        objs[i]->SetPos(20 + 10 * i, 20);
+        objs[i]->Show();
+        objs[i]->Refresh();
+    }
+    objs[0]->victim = objs[1]->GetId();
+    core->UnloadModule(MID_OBJECT);
+    EXPECT_EQ(counts[0], 1);
+    EXPECT_EQ(counts[1], 1);
+    EXPECT_EQ(counts[2], 1);
 }
 
 }  // namespace

@@ -1,3 +1,11 @@
+// Blitter tests. Sections, in order:
+//   fixtures        a guarded canvas, pictures that own their blocks, both paths
+//   placement       placement, clipping, frames by source row
+//   pixel rules     32-bit, invert and palette pictures, cut source rectangles
+//   routine choice  the routine for each picture, angle and opacity
+//   rotation        fixed-point trigonometry, quarter turns, smooth and alpha rotation
+//   sampling        bilinear weights, resampling steps
+//   differential    the fast paths against the scalar reference
 #include "engine/graphics/Blitter.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +26,20 @@ struct Canvas {
     std::vector<DWORD> mem;
     BlitTarget t;
     Canvas(int width, int height, DWORD fill = 0)
-        : w(width), h(height), mem(size_t(width * height + 2 * kGuardPixels)) {
+        : w(width), h(height), mem(static_cast<size_t>(width * height + 2 * kGuardPixels)) {
         std::fill(mem.begin(), mem.end(), kGuard);
         std::fill(mem.begin() + kGuardPixels, mem.end() - kGuardPixels, fill);
         t.pPixels = reinterpret_cast<BYTE*>(mem.data() + kGuardPixels);
         t.nWidth = width;
         t.nHeight = height;
     }
-    DWORD& At(int x, int y) { return mem[size_t(kGuardPixels + y * w + x)]; }
+    DWORD& At(int x, int y) { return mem[static_cast<size_t>(kGuardPixels + y * w + x)]; }
     std::vector<DWORD> Pixels() const { return {mem.begin() + kGuardPixels, mem.end() - kGuardPixels}; }
     bool GuardsIntact() const {
         for (int i = 0; i < kGuardPixels; ++i)
-            if (mem[size_t(i)] != kGuard || mem[mem.size() - 1 - size_t(i)] != kGuard) return false;
+            if (mem[static_cast<size_t>(i)] != kGuard ||
+                mem[mem.size() - 1 - static_cast<size_t>(i)] != kGuard)
+                return false;
         return true;
     }
 };
@@ -38,28 +48,37 @@ struct Canvas {
 struct Pic {
     PictureData d;
     Pic(int w, int h, DWORD flags, const std::vector<DWORD>& px, int frames = 1) {
-        d.wWidth = WORD(w);
-        d.wHeight = WORD(h);
-        d.wFrameCount = WORD(frames);
+        d.wWidth = static_cast<WORD>(w);
+        d.wHeight = static_cast<WORD>(h);
+        d.wFrameCount = static_cast<WORD>(frames);
         d.dwFlags = flags;
-        d.dwPixelBytes = DWORD(px.size() * 4);
+        d.dwPixelBytes = static_cast<DWORD>(px.size() * 4);
         d.pPixels = new BYTE[d.dwPixelBytes];
         std::memcpy(d.pPixels, px.data(), d.dwPixelBytes);
         d.nFramesPerRow = 1;
     }
     // Palette picture: bytes are indexes, or (index, alpha) pairs with PIC_ALPHA.
+    // With PIC_BLOCK the palette is the 32-byte block: rgb at its start, then
+    // the bytes' own offsets (byte i holds i), and a count of one entry.
     Pic(int w, int h, DWORD flags, const std::vector<BYTE>& bytes, const std::vector<BYTE>& rgb,
         DWORD transparent) {
-        d.wWidth = WORD(w);
-        d.wHeight = WORD(h);
+        d.wWidth = static_cast<WORD>(w);
+        d.wHeight = static_cast<WORD>(h);
         d.wFrameCount = 1;
-        d.dwFlags = flags | PIC_PALETTE;
-        d.dwPixelBytes = DWORD(bytes.size());
+        d.dwFlags = (flags & PIC_BLOCK) ? flags : flags | PIC_PALETTE;
+        d.dwPixelBytes = static_cast<DWORD>(bytes.size());
         d.pPixels = new BYTE[bytes.size()];
         std::memcpy(d.pPixels, bytes.data(), bytes.size());
-        d.wPaletteCount = WORD(rgb.size() / 3);
-        d.pPalette = new BYTE[rgb.size()];
-        std::memcpy(d.pPalette, rgb.data(), rgb.size());
+        if (flags & PIC_BLOCK) {
+            d.wPaletteCount = 1;
+            d.pPalette = new BYTE[kPicBlockBytes];
+            for (DWORD i = 0; i < kPicBlockBytes; ++i)
+                d.pPalette[i] = i < rgb.size() ? rgb[i] : static_cast<BYTE>(i);
+        } else {
+            d.wPaletteCount = static_cast<WORD>(rgb.size() / 3);
+            d.pPalette = new BYTE[rgb.size()];
+            std::memcpy(d.pPalette, rgb.data(), rgb.size());
+        }
         d.dwTransparent = transparent;
     }
     ~Pic() { FreePictureData(&d); }
@@ -100,7 +119,9 @@ std::string PathName(const ::testing::TestParamInfo<bool>& info) {
 
 std::vector<DWORD> Numbered(int n, DWORD alpha = 0xff) {
     std::vector<DWORD> v;
-    for (int i = 0; i < n; ++i) v.push_back(Px(DWORD(i + 1), DWORD(2 * i + 1), DWORD(3 * i + 1), alpha));
+    for (int i = 0; i < n; ++i)
+        v.push_back(Px(static_cast<DWORD>(i + 1), static_cast<DWORD>(2 * i + 1),
+                       static_cast<DWORD>(3 * i + 1), alpha));
     return v;
 }
 
@@ -141,7 +162,7 @@ TEST_P(BlitBoth, PlacementAndClippingAtEveryEdge) {
                 bool in = sx >= 0 && sx < 4 && sy >= 0 && sy < 3;
                 if (c.flags & OF_CLIP)
                     in = in && x >= c.clip.left && x < c.clip.right && y >= c.clip.top && y < c.clip.bottom;
-                const DWORD want = in ? Numbered(12)[size_t(sy * 4 + sx)] : Px(9, 9, 9, 9);
+                const DWORD want = in ? Numbered(12)[static_cast<size_t>(sy * 4 + sx)] : Px(9, 9, 9, 9);
                 EXPECT_EQ(canvas.At(x, y), want) << x << "," << y;
             }
         }
@@ -162,7 +183,7 @@ TEST_P(BlitBoth, OddWidthStartsHalfARoundedWidthLeftOfCentre) {
 TEST_P(BlitBoth, ThirdFrameBySourceRow) {
     std::vector<DWORD> px;
     for (int f = 0; f < 3; ++f)
-        for (int i = 0; i < 2 * 20; ++i) px.push_back(Px(DWORD(f + 1), 0, 0, 255));
+        for (int i = 0; i < 2 * 20; ++i) px.push_back(Px(static_cast<DWORD>(f + 1), 0, 0, 255));
     Pic p(2, 20, 0, px, 3);
     Canvas canvas(4, 22);
     BlitGeometry g = Geo(2, 11, 2, 20);
@@ -213,6 +234,10 @@ TEST_P(BlitBoth, PixelRules32) {
          Px(0, (255 * 55) >> 8, 0, 255)},
         {"alpha at opacity 0 draws nothing", PIC_ALPHA, 0, Px(1, 1, 1, 255), Px(7, 7, 7, 7), 0.0,
          kBlendWithTarget, Px(7, 7, 7, 7)},
+        {"alpha with blend colour at opacity 0 mixes by the source alpha", PIC_ALPHA, 0, Px(0, 0, 0, 200),
+         Px(9, 9, 9, 0), 0.0, 0x0000ff00, Px(0, (255 * 55) >> 8, 0, 255)},
+        {"opaque-only with blend colour at opacity 0", PIC_ALPHA, OF_OPAQUE_ONLY, Px(0, 0, 0, 200),
+         Px(9, 9, 9, 255), 0.0, 0x0000ff00, Px(0, (255 * 55) >> 8, 0, 255)},
         {"opaque-only: transparent target untouched", PIC_ALPHA, OF_OPAQUE_ONLY, Px(10, 20, 30, 40),
          Px(5, 5, 5, 0), 1.0, kBlendWithTarget, Px(5, 5, 5, 0)},
         {"opaque-only: opaque target mixed, alpha kept", PIC_ALPHA, OF_OPAQUE_ONLY, Px(255, 255, 255, 128),
@@ -262,6 +287,23 @@ TEST_P(BlitBoth, InvertUnderKeyedPictures) {
     Canvas normal(6, 4, bg);
     Draw(normal, Geo(3, 2, 4, 2, 0.0, OF_INVERT), plain);
     EXPECT_EQ(normal.At(2, 1), Px(1, 1, 1, 0));
+
+    // A palette pixel is drawn when its index is not the transparent one,
+    // whatever its alpha: (index, alpha) pairs, transparent index 5.
+    Pic pal(2, 2, PIC_TRANSPARENT | PIC_ALPHA, std::vector<BYTE>{0, 0, 0, 255, 5, 255, 1, 0},
+            {9, 9, 9, 8, 8, 8}, 5);
+    for (double opacity : {1.0, 0.0}) {
+        SCOPED_TRACE(opacity);
+        Canvas canvas(4, 4, bg);
+        Draw(canvas, Geo(2, 2, 2, 2, 0.0, OF_INVERT), pal, opacity);
+        EXPECT_EQ(canvas.At(1, 1), inv);
+        EXPECT_EQ(canvas.At(2, 1), inv);
+        EXPECT_EQ(canvas.At(1, 2), bg);
+        EXPECT_EQ(canvas.At(2, 2), inv);
+        EXPECT_EQ(canvas.At(0, 0), bg);
+        EXPECT_EQ(canvas.At(3, 3), bg);
+        EXPECT_TRUE(canvas.GuardsIntact());
+    }
 }
 
 TEST_P(BlitBoth, PalettePictures) {
@@ -312,6 +354,13 @@ TEST_P(BlitBoth, PalettePictures) {
          1.0,
          kBlendWithTarget,
          std::vector<DWORD>(3, Px(0, 0, 0, 255))},
+        {"block form reads every entry inside the block, past its count too",
+         PIC_BLOCK,
+         {1, 9, 10},
+         256,
+         1.0,
+         kBlendWithTarget,
+         {Px(0, 255, 0, 255), Px(29, 28, 27, 255), Px(0, 0, 0, 255)}},
         {"index and alpha",
          PIC_ALPHA,
          {0, 128, 1, 0, 2, 255},
@@ -324,6 +373,13 @@ TEST_P(BlitBoth, PalettePictures) {
          {0, 127, 0, 128, 0, 129},
          256,
          1.0,
+         0x80000000,
+         {bg, Px(0, 0, (255 * 128) >> 8, 255), Px(0, 0, (255 * 129) >> 8, 255)}},
+        {"index and alpha with blend colour at opacity 0",
+         PIC_ALPHA,
+         {0, 127, 0, 128, 0, 129},
+         256,
+         0.0,
          0x80000000,
          {bg, Px(0, 0, (255 * 128) >> 8, 255), Px(0, 0, (255 * 129) >> 8, 255)}},
     };
@@ -360,6 +416,44 @@ TEST_P(BlitBoth, SourceRectangleOutsideThePictureDrawsNothing) {
         EXPECT_EQ(canvas.Pixels(), std::vector<DWORD>(64, 3)) << c.sx << "," << c.sy;
         EXPECT_TRUE(canvas.GuardsIntact());
     }
+}
+
+TEST(BlitChoice, RoutineByPictureFlagsAngleAndOpacity) {
+    using R = BlitRoutine;
+    struct Case {
+        const char* name;
+        DWORD picFlags, geoFlags;
+        double angle, opacity;
+        R want;
+    };
+    const DWORD key = PIC_TRANSPARENT, pal = PIC_PALETTE, alpha = PIC_ALPHA;
+    const Case cases[] = {
+        {"invert of a keyed picture", key, OF_INVERT, 0.0, 1.0, R::InvertRotated32},
+        {"invert of a keyed palette picture", key | pal, OF_INVERT, 30.0, 0.0, R::InvertRotatedPal},
+        {"invert without the key draws normally", 0, OF_INVERT, 0.0, 1.0, R::RowCopy},
+        {"plain picture at full opacity", 0, 0, 0.0, 1.0, R::RowCopy},
+        {"keyed picture at full opacity", key, 0, 0.0, 1.0, R::DrawFaded32},
+        {"plain picture faded", 0, 0, 0.0, 0.5, R::DrawFaded32},
+        {"palette picture", pal, 0, 0.0, 1.0, R::DrawFadedPal},
+        {"palette in the 32-byte block", PIC_BLOCK, 0, 0.0, 1.0, R::DrawFadedPal},
+        {"no alpha, angle truncating to 0", 0, OF_SMOOTH_ROTATE, 0.5, 1.0, R::RowCopy},
+        {"no alpha, rotated", key, 0, 30.0, 1.0, R::DrawRotated32},
+        {"no alpha, rotated, palette", pal, 0, -1.0, 1.0, R::DrawRotatedPal},
+        {"no alpha, rotated smoothly", 0, OF_SMOOTH_ROTATE, 30.0, 1.0, R::DrawRotatedSmooth32},
+        {"no alpha, rotated smoothly, palette", pal, OF_SMOOTH_ROTATE, 30.0, 1.0, R::DrawRotatedSmoothPal},
+        {"alpha at angle 0.5", alpha, 0, 0.5, 1.0, R::DrawRotatedAlpha32},
+        {"alpha rotated, palette", alpha | pal, OF_OPAQUE_ONLY, 90.0, 1.0, R::DrawRotatedAlphaPal},
+        {"alpha rotated smoothly", alpha, OF_SMOOTH_ROTATE, 0.5, 1.0, R::DrawRotatedSmooth32},
+        {"alpha rotated smoothly, palette", alpha | pal, OF_SMOOTH_ROTATE, 0.5, 1.0,
+         R::DrawRotatedSmoothAlphaPal},
+        {"alpha unrotated", alpha, 0, 0.0, 0.0, R::DrawAlpha32},
+        {"alpha unrotated, palette", alpha | pal, 0, 0.0, 1.0, R::DrawAlphaPal},
+        {"alpha onto opaque pixels only", alpha, OF_OPAQUE_ONLY, 0.0, 1.0, R::DrawAlphaMasked32},
+        {"alpha onto opaque pixels only, palette", alpha | pal, OF_OPAQUE_ONLY, 0.0, 1.0,
+         R::DrawAlphaMaskedPal},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseBlitRoutine(c.picFlags, c.geoFlags, c.angle, c.opacity), c.want) << c.name;
 }
 
 TEST(BlitTrig, FixedPointSineAndCosine) {
@@ -405,7 +499,8 @@ TEST_P(BlitBoth, QuarterTurnsAreExact) {
                     if (angle == 270.0) sx = cx - r + i, sy = cy + r - j;
                 }
                 const bool in = sx >= 0 && sx < w && sy >= 0 && sy < h;
-                EXPECT_EQ(canvas.At(tx, ty), in ? px[size_t(sy * w + sx)] : 0u) << tx << "," << ty;
+                EXPECT_EQ(canvas.At(tx, ty), in ? px[static_cast<size_t>(sy * w + sx)] : 0u)
+                    << tx << "," << ty;
             }
         }
         EXPECT_TRUE(canvas.GuardsIntact());
@@ -413,7 +508,7 @@ TEST_P(BlitBoth, QuarterTurnsAreExact) {
     // Counter-clockwise: at 90 degrees the top-right pixel becomes the turned picture's top-left.
     Canvas canvas(12, 12, 0);
     Draw(canvas, Geo(6, 6, w, h, 90.0), p);
-    EXPECT_EQ(canvas.At(6 - r + (0 - cy + r), 6 - r + (cx + r - (w - 1))), px[size_t(w - 1)]);
+    EXPECT_EQ(canvas.At(6 - r + (0 - cy + r), 6 - r + (cx + r - (w - 1))), px[static_cast<size_t>(w - 1)]);
 }
 
 TEST_P(BlitBoth, RotatedSquareAndSmallAngles) {
@@ -498,8 +593,8 @@ TEST(BlitSampling, BilinearWeights) {
     };
     for (const Case& c : cases) {
         const DWORD img[4] = {c.p00, c.p10, c.p01, c.p11};
-        const DWORD got =
-            SampleBilinear(reinterpret_cast<const BYTE*>(img), 2, int64_t(c.fx) << 8, int64_t(c.fy) << 8);
+        const DWORD got = SampleBilinear(reinterpret_cast<const BYTE*>(img), 2,
+                                         static_cast<int64_t>(c.fx) << 8, static_cast<int64_t>(c.fy) << 8);
         EXPECT_EQ(got, c.want) << std::hex << c.p00 << " " << c.fx << "," << c.fy;
     }
     const DWORD img[4] = {0x11223344, 0x55667788, 0x99aabbcc, 0xddeeff00};
@@ -539,8 +634,8 @@ TEST_P(BlitBoth, ResamplingStepTables) {
     // Geometry larger than the source: nearest through BlitPicture.
     Pic row(2, 1, 0, std::vector<DWORD>{Px(1, 0, 0, 255), Px(2, 0, 0, 255)});
     Canvas wide(5, 1);
-    BlitGeometry g5 = Geo(3, 1, 5, 1);
-    BlitPicture(wide.t, g5, row.d, 0, 0, 2, 1, 1.0, kBlendWithTarget);
+    BlitGeometry wideGeo = Geo(3, 1, 5, 1);
+    BlitPicture(wide.t, wideGeo, row.d, 0, 0, 2, 1, 1.0, kBlendWithTarget);
     EXPECT_EQ(wide.Pixels(), (std::vector<DWORD>{Px(1, 0, 0, 255), Px(1, 0, 0, 255), Px(2, 0, 0, 255),
                                                  Px(2, 0, 0, 255), Px(2, 0, 0, 255)}));
     EXPECT_TRUE(wide.GuardsIntact());
@@ -579,36 +674,37 @@ TEST(BlitDifferential, FastPathsMatchTheReference) {
                               OF_SMOOTH_ROTATE | OF_SMOOTH_SCALE | OF_CLIP};
     const DWORD picFlagSets[] = {0, PIC_TRANSPARENT, PIC_ALPHA, PIC_ALPHA | PIC_TRANSPARENT};
     for (int iter = 0; iter < 600; ++iter) {
-        const int w = 1 + int(next() % 23);
-        const int h = 1 + int(next() % 19);
+        const int w = 1 + static_cast<int>(next() % 23);
+        const int h = 1 + static_cast<int>(next() % 19);
         const bool palette = next() % 4 == 0;
         const DWORD picFlags = picFlagSets[next() % 4];
-        std::vector<DWORD> px(size_t(w * h));
+        std::vector<DWORD> px(static_cast<size_t>(w * h));
         for (DWORD& v : px) {
             v = next();
             if (next() % 3 == 0) v &= 0x00ffffff;
             if (next() % 3 == 0) v |= 0xff000000;
         }
-        std::vector<BYTE> bytes(size_t(w * h) * ((picFlags & PIC_ALPHA) ? 2 : 1));
-        for (BYTE& b : bytes) b = BYTE(next() % 12);
+        std::vector<BYTE> bytes(static_cast<size_t>(w * h) * ((picFlags & PIC_ALPHA) ? 2 : 1));
+        for (BYTE& b : bytes) b = static_cast<BYTE>(next() % 12);
         std::vector<BYTE> rgb(30);
-        for (BYTE& b : rgb) b = BYTE(next());
+        for (BYTE& b : rgb) b = static_cast<BYTE>(next());
         Pic p32(w, h, picFlags, px);
         Pic pal(w, h, picFlags, bytes, rgb, next() % 2 ? 3 : 256);
         const Pic& p = palette ? pal : p32;
 
-        BlitGeometry g =
-            Geo(int(next() % 40) - 5, int(next() % 30) - 5, w, h, angles[next() % 9], flagSets[next() % 7]);
+        BlitGeometry g = Geo(static_cast<int>(next() % 40) - 5, static_cast<int>(next() % 30) - 5, w, h,
+                             angles[next() % 9], flagSets[next() % 7]);
         if (next() % 3 == 0) {
-            g.nWidth = 1 + int(next() % 40);
-            g.nHeight = 1 + int(next() % 30);
+            g.nWidth = 1 + static_cast<int>(next() % 40);
+            g.nHeight = 1 + static_cast<int>(next() % 30);
         }
-        g.rcClip = {LONG(next() % 20) - 3, LONG(next() % 20) - 3, LONG(next() % 40), LONG(next() % 30)};
+        g.rcClip = {static_cast<LONG>(next() % 20) - 3, static_cast<LONG>(next() % 20) - 3,
+                    static_cast<LONG>(next() % 40), static_cast<LONG>(next() % 30)};
         const double opacity = opacities[next() % 7];
         const DWORD blend = next() % 3 == 0 ? (next() & 0xffffffffu) : kBlendWithTarget;
-        const int sx = int(next() % 3), sy = int(next() % 3);
+        const int sx = static_cast<int>(next() % 3), sy = static_cast<int>(next() % 3);
 
-        std::vector<DWORD> bg(size_t(32 * 24));
+        std::vector<DWORD> bg(static_cast<size_t>(32 * 24));
         for (DWORD& v : bg) {
             v = next();
             if (next() % 4 == 0) v &= 0x00ffffff;
@@ -644,19 +740,19 @@ TEST(BlitDifferential, GroupedAlphaRowsMatchTheReference) {
     };
     const int w = 67, h = 5;
     for (int layout = 0; layout < 40; ++layout) {
-        std::vector<DWORD> px(size_t(w * h));
+        std::vector<DWORD> px(static_cast<size_t>(w * h));
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                const int group = int((x / (layout % 2 ? 4 : 8) + y + layout) % 4);
+                const int group = ((x / (layout % 2 ? 4 : 8) + y + layout) % 4);
                 DWORD v = next() & 0x00ffffff;
                 if (group == 0) v |= 0xff000000u;                         // opaque
                 if (group == 2) v |= (next() & 0xff) << 24;               // mixed
                 if (group == 3) v |= (next() % 2 ? 0xffu : 0x80u) << 24;  // nearly opaque
-                px[size_t(y * w + x)] = v;                                // group 1: transparent
+                px[static_cast<size_t>(y * w + x)] = v;                   // group 1: transparent
             }
         }
         Pic p(w, h, PIC_ALPHA, px);
-        std::vector<DWORD> bg(size_t(80 * 8));
+        std::vector<DWORD> bg(static_cast<size_t>(80 * 8));
         for (DWORD& v : bg) v = (next() % 3 == 0) ? (next() & 0x00ffffff) : (next() | 0x01000000u);
         std::vector<DWORD> results[2];
         for (int ref = 0; ref < 2; ++ref) {
@@ -684,13 +780,15 @@ TEST(BlitDifferential, RotationSweepMatchesTheReference) {
     };
     int cases = 0;
     for (double angle = -361.0; angle <= 361.0; angle += 6.37) {
-        const int w = 1 + int(next() % 17), h = 1 + int(next() % 13);
-        std::vector<DWORD> px(size_t(w * h));
+        const int w = 1 + static_cast<int>(next() % 17), h = 1 + static_cast<int>(next() % 13);
+        std::vector<DWORD> px(static_cast<size_t>(w * h));
         for (DWORD& v : px) v = next() | ((next() % 4) ? 0xff000000u : 0);
-        const DWORD picFlags = (next() % 2) ? DWORD(PIC_ALPHA) : DWORD(PIC_TRANSPARENT);
+        const DWORD picFlags =
+            (next() % 2) ? static_cast<DWORD>(PIC_ALPHA) : static_cast<DWORD>(PIC_TRANSPARENT);
         Pic p(w, h, picFlags, px);
-        const DWORD flags = (next() % 2) ? DWORD(OF_SMOOTH_ROTATE) : 0u;
-        const BlitGeometry g = Geo(int(next() % 30), int(next() % 26), w, h, angle, flags);
+        const DWORD flags = (next() % 2) ? static_cast<DWORD>(OF_SMOOTH_ROTATE) : 0u;
+        const BlitGeometry g =
+            Geo(static_cast<int>(next() % 30), static_cast<int>(next() % 26), w, h, angle, flags);
         std::vector<DWORD> results[2];
         for (int ref = 0; ref < 2; ++ref) {
             SetBlitReferenceOnly(ref == 1);
@@ -720,7 +818,7 @@ TEST(BlitDifferential, SmoothScalingMatchesTheReference) {
     const int sizes[][4] = {
         {40, 9, 77, 23}, {13, 13, 61, 30}, {64, 4, 70, 7}, {5, 30, 37, 31}, {33, 17, 19, 9}};
     for (const auto& z : sizes) {
-        std::vector<DWORD> px(size_t(z[0] * z[1]));
+        std::vector<DWORD> px(static_cast<size_t>(z[0] * z[1]));
         for (DWORD& v : px) v = next();
         Pic p(z[0], z[1], PIC_ALPHA, px);
         std::vector<DWORD> results[2];

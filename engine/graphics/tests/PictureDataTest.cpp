@@ -11,26 +11,26 @@ namespace {
 PictureData Make32(int w, int h, int frames, int perRow = 1) {
     PictureData p;
     p.dwPictureKey = 5;
-    p.wWidth = WORD(w);
-    p.wHeight = WORD(h);
-    p.wFrameCount = WORD(frames);
+    p.wWidth = static_cast<WORD>(w);
+    p.wHeight = static_cast<WORD>(h);
+    p.wFrameCount = static_cast<WORD>(frames);
     p.nFramesPerRow = perRow;
     p.dwFlags = PIC_ALPHA;
     const int cols = perRow > 1 ? perRow : 1;
     const int gridRows = (frames + cols - 1) / cols;
     const int rowPixels = w * cols;
-    p.dwPixelBytes = DWORD(rowPixels * h * gridRows * 4);
+    p.dwPixelBytes = static_cast<DWORD>(rowPixels * h * gridRows * 4);
     p.pPixels = new BYTE[p.dwPixelBytes]();
     for (int f = 0; f < frames; ++f) {
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const int gx = (f % cols) * w + x;
                 const int gy = (f / cols) * h + y;
-                BYTE* px = p.pPixels + (size_t(gy) * rowPixels + gx) * 4;
-                px[0] = BYTE(x);       // blue
-                px[1] = BYTE(y);       // green
-                px[2] = BYTE(f + 10);  // red
-                px[3] = BYTE((x + y) % 2 ? 0 : 200);
+                BYTE* px = p.pPixels + (static_cast<size_t>(gy) * rowPixels + gx) * 4;
+                px[0] = static_cast<BYTE>(x);       // blue
+                px[1] = static_cast<BYTE>(y);       // green
+                px[2] = static_cast<BYTE>(f + 10);  // red
+                px[3] = static_cast<BYTE>((x + y) % 2 ? 0 : 200);
             }
         }
     }
@@ -211,6 +211,10 @@ TEST(PictureFrame, IndexedPixels) {
         {"2-byte transparent index", PIC_ALPHA, {1, 255}, FALSE, 255, RGB(40, 50, 60)},
         {"2-byte alpha 0", PIC_ALPHA, {0, 0}, FALSE, 0, RGB(10, 20, 30)},
         {"2-byte opaque", PIC_ALPHA, {0, 7}, TRUE, 7, RGB(10, 20, 30)},
+        // The 32-byte block holds the palette, then byte i = i: entries inside it
+        // are read whatever the count; an entry past it reads black.
+        {"block form: entry inside the block past the count", PIC_BLOCK, {9}, TRUE, 255, RGB(27, 28, 29)},
+        {"block form: entry past the block", PIC_BLOCK, {10}, TRUE, 255, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,14 +223,14 @@ TEST(PictureFrame, IndexedPixels) {
         p.wWidth = 1;
         p.wHeight = 1;
         p.wFrameCount = 1;
-        p.dwFlags = PIC_PALETTE | c.flags;
+        p.dwFlags = (c.flags & PIC_BLOCK) ? c.flags : PIC_PALETTE | c.flags;
         p.dwTransparent = 1;
-        p.dwPixelBytes = DWORD(c.pixels.size());
+        p.dwPixelBytes = static_cast<DWORD>(c.pixels.size());
         p.pPixels = new BYTE[c.pixels.size()];
         std::memcpy(p.pPixels, c.pixels.data(), c.pixels.size());
         p.wPaletteCount = 2;
-        p.pPalette = new BYTE[6];
-        std::memcpy(p.pPalette, palette, 6);
+        p.pPalette = new BYTE[kPicBlockBytes];
+        for (DWORD i = 0; i < kPicBlockBytes; ++i) p.pPalette[i] = i < 6 ? palette[i] : static_cast<BYTE>(i);
         PictureFrame f;
         f.SetImageInfo(InfoFor(&p, 1, 1));
         EXPECT_EQ(f.HitTest(0, 0), c.hit);

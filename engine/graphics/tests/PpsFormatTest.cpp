@@ -20,13 +20,13 @@ std::vector<BYTE> Packed(BYTE* p, DWORD n) {
 
 std::vector<BYTE> Rle8(const std::vector<BYTE>& plane) {
     DWORD n = 0;
-    BYTE* p = PackRle8(plane.data(), DWORD(plane.size()), &n);
+    BYTE* p = PackRle8(plane.data(), static_cast<DWORD>(plane.size()), &n);
     return Packed(p, n);
 }
 
 std::vector<BYTE> Rle24(const std::vector<BYTE>& plane) {
     DWORD n = 0;
-    BYTE* p = PackRle24(plane.data(), DWORD(plane.size()), &n);
+    BYTE* p = PackRle24(plane.data(), static_cast<DWORD>(plane.size()), &n);
     return Packed(p, n);
 }
 
@@ -42,19 +42,19 @@ std::vector<BYTE> Repeat(size_t n, BYTE v) {
 }
 
 TEST(PpsRle, GoldenBytes) {
-    std::vector<BYTE> long16384 = {0xFE, 0xFF, 0x2A};  // long repeat of 16383
-    long16384.push_back(0x04);                         // short repeat of 1
-    long16384.push_back(0x2A);
-    std::vector<BYTE> copy70 = {BYTE((70 & 63) << 2 | 3), BYTE(70 >> 6)};
-    std::vector<BYTE> plane70;
-    for (int i = 0; i < 70; ++i) plane70.push_back(BYTE(i));
-    copy70.insert(copy70.end(), plane70.begin(), plane70.end());
+    std::vector<BYTE> longRepeatPacked = {0xFE, 0xFF, 0x2A};  // long repeat of 16383
+    longRepeatPacked.push_back(0x04);                         // short repeat of 1
+    longRepeatPacked.push_back(0x2A);
+    std::vector<BYTE> longCopyPacked = {static_cast<BYTE>((70 & 63) << 2 | 3), static_cast<BYTE>(70 >> 6)};
+    std::vector<BYTE> distinctBytes;
+    for (int i = 0; i < 70; ++i) distinctBytes.push_back(static_cast<BYTE>(i));
+    longCopyPacked.insert(longCopyPacked.end(), distinctBytes.begin(), distinctBytes.end());
     const RleGolden cases[] = {
         {"short repeat then copy", {7, 7, 7, 9}, 1, {0x0C, 0x07, 0x05, 0x09}},
         {"100 zeros long repeat", Repeat(100, 0), 1, {0x92, 0x01, 0x00}},
-        {"16384 equal bytes", Repeat(16384, 0x2A), 1, long16384},
+        {"16384 equal bytes", Repeat(16384, 0x2A), 1, longRepeatPacked},
         {"3-byte units: repeat 2, copy 1", {1, 2, 3, 1, 2, 3, 9, 8, 7}, 3, {0x08, 1, 2, 3, 0x05, 9, 8, 7}},
-        {"long copy of 70 distinct", plane70, 1, copy70},
+        {"long copy of 70 distinct", distinctBytes, 1, longCopyPacked},
         {"copy then repeat", {1, 2, 2}, 1, {0x05, 0x01, 0x08, 0x02}},
         {"single byte", {5}, 1, {0x05, 0x05}},
         {"empty plane", {}, 1, {}},
@@ -64,7 +64,8 @@ TEST(PpsRle, GoldenBytes) {
         std::vector<BYTE> got = c.unit == 1 ? Rle8(c.plane) : Rle24(c.plane);
         EXPECT_EQ(got, c.packed);
         std::vector<BYTE> back(c.plane.size() + 1, 0xEE);
-        EXPECT_TRUE(UnpackRle(got.data(), DWORD(got.size()), back.data(), DWORD(c.plane.size()), c.unit));
+        EXPECT_TRUE(UnpackRle(got.data(), static_cast<DWORD>(got.size()), back.data(),
+                              static_cast<DWORD>(c.plane.size()), c.unit));
         back.pop_back();
         EXPECT_EQ(back, c.plane);
     }
@@ -88,7 +89,8 @@ TEST(PpsRle, DamagedInputIsRefusedWithoutOverrun) {
         SCOPED_TRACE(c.name);
         std::vector<BYTE> out(c.planeSize + 8, 0xEE);
         const int unit = std::string(c.name) == "plane not whole units" ? 3 : 1;
-        EXPECT_FALSE(UnpackRle(c.packed.data(), DWORD(c.packed.size()), out.data(), c.planeSize, unit));
+        EXPECT_FALSE(
+            UnpackRle(c.packed.data(), static_cast<DWORD>(c.packed.size()), out.data(), c.planeSize, unit));
         for (size_t i = c.planeSize; i < out.size(); ++i) EXPECT_EQ(out[i], 0xEE) << i;
     }
 }
@@ -101,7 +103,7 @@ void Fill(std::vector<BYTE>& v, uint32_t seed) {
         x ^= x << 13;
         x ^= x >> 17;
         x ^= x << 5;
-        v[i] = (i / 7) % 3 == 0 ? BYTE(x) : BYTE(i / 40);
+        v[i] = (i / 7) % 3 == 0 ? static_cast<BYTE>(x) : static_cast<BYTE>(i / 40);
     }
 }
 
@@ -119,7 +121,7 @@ PictureData MakePicture(const PicSpec& s, uint32_t seed) {
     p.dwFlags = s.flags;
     const bool indexed = s.flags & (PIC_PALETTE | PIC_BLOCK);
     const size_t bpp = indexed ? ((s.flags & PIC_ALPHA) ? 2 : 1) : 4;
-    p.dwPixelBytes = DWORD(size_t(s.width) * s.height * bpp * s.frames);
+    p.dwPixelBytes = static_cast<DWORD>(static_cast<size_t>(s.width) * s.height * bpp * s.frames);
     p.pPixels = new BYTE[p.dwPixelBytes];
     std::vector<BYTE> v(p.dwPixelBytes);
     Fill(v, seed);
@@ -130,11 +132,11 @@ PictureData MakePicture(const PicSpec& s, uint32_t seed) {
     if (s.flags & PIC_PALETTE) {
         p.wPaletteCount = 200;
         p.pPalette = new BYTE[600];
-        for (int i = 0; i < 600; ++i) p.pPalette[i] = BYTE(i * 7);
+        for (int i = 0; i < 600; ++i) p.pPalette[i] = static_cast<BYTE>(i * 7);
     }
     if (s.flags & PIC_DELAYS) {
         p.pDelays = new DWORD[s.frames];
-        for (int i = 0; i < s.frames; ++i) p.pDelays[i] = DWORD(40 + 10 * i);
+        for (int i = 0; i < s.frames; ++i) p.pDelays[i] = static_cast<DWORD>(40 + 10 * i);
     }
     if (s.flags & PIC_SLICE) {
         p.sSliceX = -3;
@@ -153,9 +155,9 @@ TEST(PpsRoundTrip, EveryMethodAndKind) {
         {"changed mark travels", PIC_ALPHA | PIC_CHANGED, 4, 4, 1},
     };
     BYTE block[32];
-    for (int i = 0; i < 32; ++i) block[i] = BYTE(i + 100);
+    for (int i = 0; i < 32; ++i) block[i] = static_cast<BYTE>(i + 100);
     for (const PicSpec& s : specs) {
-        for (int method = 1; method <= 6; ++method) {
+        for (int method = PPS_METHOD_RAW; method <= PPS_METHOD_BEST; ++method) {
             SCOPED_TRACE(std::string(s.name) + " method " + std::to_string(method));
             PictureData pic = MakePicture(s, method);
             DWORD size = 0;
@@ -175,12 +177,13 @@ TEST(PpsRoundTrip, EveryMethodAndKind) {
             EXPECT_EQ(back.wHeight, pic.wHeight);
             EXPECT_EQ(back.wFrameCount, pic.wFrameCount);
             EXPECT_EQ(back.dwFlags, pic.dwFlags);
-            if (method == 2) {
+            if (method == PPS_METHOD_EMPTY) {
                 // Method 2 stores no pixels; the reader leaves the block zeroed.
                 EXPECT_EQ(std::vector<BYTE>(back.pPixels, back.pPixels + n), std::vector<BYTE>(n, 0));
             } else {
                 std::vector<BYTE> want(pic.pPixels, pic.pPixels + pic.dwPixelBytes);
-                if (!(s.flags & (PIC_PALETTE | PIC_BLOCK)) && !(s.flags & PIC_ALPHA) && method != 1)
+                if (!(s.flags & (PIC_PALETTE | PIC_BLOCK)) && !(s.flags & PIC_ALPHA) &&
+                    method != PPS_METHOD_RAW)
                     for (size_t i = 3; i < want.size(); i += 4) want[i] = 255;
                 EXPECT_EQ(std::vector<BYTE>(back.pPixels, back.pPixels + n), want);
             }
@@ -208,7 +211,7 @@ TEST(PpsRoundTrip, EveryMethodAndKind) {
 TEST(PpsFormat, SecondOfTwoIdenticalFramesIsXorAndFirstIsPlain) {
     PictureData pic = MakePicture({"", PIC_ALPHA | PIC_DELAYS, 8, 8, 2}, 1);
     DWORD size = 0;
-    BYTE* file = EncodePps(pic, nullptr, 6, &size);
+    BYTE* file = EncodePps(pic, nullptr, PPS_METHOD_BEST, &size);
     ASSERT_NE(file, nullptr);
     PpsFrameHeader f0, f1;
     ASSERT_TRUE(ReadPpsFrameHeader(file + 32, size - 32, &f0));
@@ -228,7 +231,7 @@ TEST(PpsFormat, XorFrameWithoutAlphaReadsBackOpaque) {
     PictureData pic = MakePicture({"", PIC_DELAYS, 5, 5, 3}, 9);
     for (DWORD i = 3; i < pic.dwPixelBytes; i += 4) pic.pPixels[i] = 255;
     DWORD size = 0;
-    BYTE* file = EncodePps(pic, nullptr, 6, &size);
+    BYTE* file = EncodePps(pic, nullptr, PPS_METHOD_BEST, &size);
     PictureData back;
     ASSERT_EQ(DecodePps(file, size, &back), pic.dwPixelBytes);
     EXPECT_EQ(0, std::memcmp(back.pPixels, pic.pPixels, pic.dwPixelBytes));
@@ -241,7 +244,7 @@ TEST(PpsFormat, IndexedWithoutTransparentFlagReadsBack256) {
     PictureData pic = MakePicture({"", PIC_PALETTE, 4, 4, 1}, 2);
     pic.dwTransparent = 7;
     DWORD size = 0;
-    BYTE* file = EncodePps(pic, nullptr, 3, &size);
+    BYTE* file = EncodePps(pic, nullptr, PPS_METHOD_RLE, &size);
     PictureData back;
     ASSERT_NE(DecodePps(file, size, &back), 0u);
     EXPECT_EQ(back.dwTransparent, 256u);
@@ -253,7 +256,7 @@ TEST(PpsFormat, IndexedWithoutTransparentFlagReadsBack256) {
 TEST(PpsFormat, NoAlphaPlaneWithoutAlphaFlag) {
     PictureData pic = MakePicture({"", 0, 6, 3, 1}, 4);
     DWORD size = 0;
-    BYTE* file = EncodePps(pic, nullptr, 5, &size);
+    BYTE* file = EncodePps(pic, nullptr, PPS_METHOD_ZLIB, &size);
     PpsFrameHeader f;
     ASSERT_TRUE(ReadPpsFrameHeader(file + 32, size - 32, &f));
     EXPECT_EQ(f.dwAlphaSize, 0u);
@@ -267,7 +270,7 @@ TEST(PpsFormat, SliceWordHoldsSignedHalves) {
     pic.sSliceX = -3;
     pic.sSliceY = -2;
     DWORD size = 0;
-    BYTE* file = EncodePps(pic, nullptr, 1, &size);
+    BYTE* file = EncodePps(pic, nullptr, PPS_METHOD_RAW, &size);
     const BYTE* w = file + size - 4;
     EXPECT_EQ(std::vector<BYTE>(w, w + 4), (std::vector<BYTE>{0xFE, 0xFF, 0xFD, 0xFF}));
     PictureData back;
@@ -283,14 +286,14 @@ TEST(PpsFormat, HeaderGoldenBytes) {
     PictureData pic = MakePicture({"", PIC_PALETTE | PIC_TRANSPARENT, 3, 2, 1}, 6);
     pic.wPaletteCount = 2;
     DWORD size = 0;
-    BYTE* file = EncodePps(pic, nullptr, 1, &size);
+    BYTE* file = EncodePps(pic, nullptr, PPS_METHOD_RAW, &size);
     const std::vector<BYTE> want = {'p', 'p', 's', 1, 0x05, 0, 0, 0, 1, 0, 3, 0, 2, 0, 0, 0,
                                     3,   0,   0,   0, 6,    0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
     std::vector<BYTE> got(file, file + 32);
     const DWORD total = 32 + 6 + 20 + 6;
     EXPECT_EQ(size, total);
     std::vector<BYTE> w = want;
-    w[24] = BYTE(total);
+    w[24] = static_cast<BYTE>(total);
     EXPECT_EQ(got, w);
     // Frame header: indexed, delay 0, colour size 6 (raw), alpha 0, unpacked 6.
     const std::vector<BYTE> frame = {1, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0};
@@ -318,21 +321,21 @@ TEST(PpsFormat, DamagedFilesAreRefusedAndLeaveTheRecordAlone) {
         PpsError want;
     };
     auto put32 = [](std::vector<BYTE>& v, size_t at, DWORD x) {
-        for (int i = 0; i < 4; ++i) v[at + i] = BYTE(x >> (8 * i));
+        for (int i = 0; i < 4; ++i) v[at + i] = static_cast<BYTE>(x >> (8 * i));
     };
     const Case cases[] = {
-        {"third magic byte", 6, [](std::vector<BYTE>& v) { v[2] = 'x'; }, PpsError::BadMagic},
-        {"cut inside header", 6, [](std::vector<BYTE>& v) { v.erase(v.begin() + 20, v.end()); },
+        {"third magic byte", PPS_METHOD_BEST, [](std::vector<BYTE>& v) { v[2] = 'x'; }, PpsError::BadMagic},
+        {"cut inside header", PPS_METHOD_BEST, [](std::vector<BYTE>& v) { v.erase(v.begin() + 20, v.end()); },
          PpsError::Truncated},
-        {"cut before the slice word", 6, [](std::vector<BYTE>& v) { v.erase(v.end() - 2, v.end()); },
-         PpsError::Truncated},
-        {"total size beyond data", 6, [&](std::vector<BYTE>& v) { put32(v, 24, DWORD(v.size() + 1)); },
-         PpsError::Truncated},
-        {"method 7", 6, [](std::vector<BYTE>& v) { v[3] = 7; }, PpsError::BadHeader},
-        {"zero frames", 6, [](std::vector<BYTE>& v) { v[8] = v[9] = 0; }, PpsError::BadHeader},
-        {"pixel bytes not frames times size", 6, [&](std::vector<BYTE>& v) { put32(v, 20, 8); },
+        {"cut before the slice word", PPS_METHOD_BEST,
+         [](std::vector<BYTE>& v) { v.erase(v.end() - 2, v.end()); }, PpsError::Truncated},
+        {"total size beyond data", PPS_METHOD_BEST,
+         [&](std::vector<BYTE>& v) { put32(v, 24, static_cast<DWORD>(v.size() + 1)); }, PpsError::Truncated},
+        {"method 7", PPS_METHOD_BEST, [](std::vector<BYTE>& v) { v[3] = 7; }, PpsError::BadHeader},
+        {"zero frames", PPS_METHOD_BEST, [](std::vector<BYTE>& v) { v[8] = v[9] = 0; }, PpsError::BadHeader},
+        {"pixel bytes not frames times size", PPS_METHOD_BEST, [&](std::vector<BYTE>& v) { put32(v, 20, 8); },
          PpsError::BadHeader},
-        {"picture above the size cap", 6,
+        {"picture above the size cap", PPS_METHOD_BEST,
          [&](std::vector<BYTE>& v) {
              v[8] = 1;
              v[9] = 0;
@@ -343,21 +346,23 @@ TEST(PpsFormat, DamagedFilesAreRefusedAndLeaveTheRecordAlone) {
              put32(v, 20, 0x4000u * 0x1001u * 4u);
          },
          PpsError::TooLarge},
-        {"palette beyond data", 6,
+        {"palette beyond data", PPS_METHOD_BEST,
          [](std::vector<BYTE>& v) {
              v[4] |= PIC_PALETTE;
              v[28] = v[29] = 0xff;
          },
          PpsError::Truncated},
-        {"frame unpacked size", 6, [&](std::vector<BYTE>& v) { put32(v, 32 + 16, 12); }, PpsError::BadFrame},
-        {"frame claims indexed", 6, [](std::vector<BYTE>& v) { v[32] |= PPSF_INDEXED; }, PpsError::BadFrame},
-        {"colour plane beyond data", 6, [&](std::vector<BYTE>& v) { put32(v, 32 + 8, 0x7fffffff); },
-         PpsError::Truncated},
-        {"alpha plane beyond data", 6, [&](std::vector<BYTE>& v) { put32(v, 32 + 12, 0xffffffffu); },
-         PpsError::Truncated},
-        {"raw plane of wrong size", 1, [&](std::vector<BYTE>& v) { put32(v, 32 + 8, 100); },
+        {"frame unpacked size", PPS_METHOD_BEST, [&](std::vector<BYTE>& v) { put32(v, 32 + 16, 12); },
          PpsError::BadFrame},
-        {"damaged zlib plane", 5,
+        {"frame claims indexed", PPS_METHOD_BEST, [](std::vector<BYTE>& v) { v[32] |= PPSF_INDEXED; },
+         PpsError::BadFrame},
+        {"colour plane beyond data", PPS_METHOD_BEST,
+         [&](std::vector<BYTE>& v) { put32(v, 32 + 8, 0x7fffffff); }, PpsError::Truncated},
+        {"alpha plane beyond data", PPS_METHOD_BEST,
+         [&](std::vector<BYTE>& v) { put32(v, 32 + 12, 0xffffffffu); }, PpsError::Truncated},
+        {"raw plane of wrong size", PPS_METHOD_RAW, [&](std::vector<BYTE>& v) { put32(v, 32 + 8, 100); },
+         PpsError::BadFrame},
+        {"damaged zlib plane", PPS_METHOD_ZLIB,
          [](std::vector<BYTE>& v) {
              v[32 + 20 + 4] ^= 0x55;
              v[32 + 20 + 5] ^= 0x55;
@@ -394,11 +399,11 @@ TEST(PpsFormat, EncodeRefusesPicturesWhoseBlocksDoNotMatch) {
     EXPECT_EQ(EncodePps(pic, nullptr, 7, nullptr), nullptr);
     PictureData shortBlock = pic;
     shortBlock.dwPixelBytes = 10;
-    EXPECT_EQ(EncodePps(shortBlock, nullptr, 6, nullptr), nullptr);
+    EXPECT_EQ(EncodePps(shortBlock, nullptr, PPS_METHOD_BEST, nullptr), nullptr);
     PictureData noPalette = pic;
     noPalette.dwFlags = PIC_PALETTE;
     noPalette.wPaletteCount = 4;
-    EXPECT_EQ(EncodePps(noPalette, nullptr, 6, nullptr), nullptr);
+    EXPECT_EQ(EncodePps(noPalette, nullptr, PPS_METHOD_BEST, nullptr), nullptr);
     FreePictureData(&pic);
 }
 
