@@ -41,6 +41,7 @@ GdiFont::GdiFont()
       m_bDrawPass(false),
       m_bMeasureOnly(false),
       m_nStopIndex(SIZE_MAX),
+      m_bEmptyDrawnLine(false),
       m_nMaxX(0),
       m_nBottom(0),
       m_lineStartDesc(),
@@ -155,22 +156,22 @@ void GdiFont::DrawGlyph(BYTE* pTarget, int nWidth, int nHeight, int64_t* pPenX, 
         // The glyph DIB is 300 x 300: nothing of a character reaches beyond it.
         const int rows = std::min(m_desc.nHeight, kFontDibHeight);
         const int cols = std::min(advance, 2 * kFontDibHalfWidth);
+        // Only the part of the cell inside the target is read.
+        const int64_t penX = *pPenX;
+        const int64_t r0 = std::max<int64_t>(0, -y), r1 = std::min<int64_t>(rows, nHeight - y);
+        const int64_t k0 = std::max<int64_t>(0, -penX), k1 = std::min<int64_t>(cols, nWidth - penX);
         const BYTE* pCoverage =
-            rows > 0 && cols > 0 ? m_pSource->RenderGlyph(pChar, nBytes, cols, rows) : nullptr;
+            r0 < r1 && k0 < k1 ? m_pSource->RenderGlyph(pChar, nBytes, cols, rows) : nullptr;
         if (pCoverage) {
-            const int64_t penX = *pPenX;
             const int opacity = m_desc.nOpacity;
-            for (int r = 0; r < rows; ++r) {
-                const int64_t ty = y + r;
-                if (ty < 0 || ty >= nHeight) continue;
-                const BYTE* src = pCoverage + static_cast<size_t>(r) * static_cast<size_t>(cols);
-                BYTE* row = pTarget + static_cast<size_t>(ty) * static_cast<size_t>(nWidth) * 4;
-                for (int k = 0; k < cols; ++k) {
-                    const int64_t tx = penX + k;
-                    if (tx < 0 || tx >= nWidth || src[k] == 0) continue;
+            for (int64_t r = r0; r < r1; ++r) {
+                const BYTE* src = pCoverage + r * cols;
+                BYTE* row = pTarget + static_cast<size_t>(y + r) * static_cast<size_t>(nWidth) * 4;
+                for (int64_t k = k0; k < k1; ++k) {
+                    if (src[k] == 0) continue;
                     int64_t a = src[k];
                     if (opacity != 255) a = a * opacity >> 8;
-                    BYTE* p = row + tx * 4;
+                    BYTE* p = row + (penX + k) * 4;
                     if (p[3] != 0) {
                         for (int i = 0; i < 3; ++i) {
                             p[i] = static_cast<BYTE>((m_colorBytes[i] * a + p[i] * (255 - a)) >> 8);

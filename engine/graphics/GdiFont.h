@@ -130,9 +130,10 @@ private:
     size_t m_nIndex;
     size_t m_nLineStartIndex;
     int64_t m_nLineStartX;
-    bool m_bDrawPass;     // the line is being drawn after it was measured
-    bool m_bMeasureOnly;  // no line is drawn
-    size_t m_nStopIndex;  // where the text stops once the measured line is drawn
+    bool m_bDrawPass;        // the line is being drawn after it was measured
+    bool m_bMeasureOnly;     // no line is drawn
+    size_t m_nStopIndex;     // where the text stops once the measured line is drawn
+    bool m_bEmptyDrawnLine;  // the last line the draw pass ended held no character
     int64_t m_nMaxX;
     int64_t m_nBottom;
     FontDesc m_lineStartDesc;  // as the current line began

@@ -11,6 +11,10 @@
 //  - a character that cannot fit even at the start of a line (left margin +
 //    advance + pitch beyond the right edge less the right margin) ends it too,
 //    instead of starting empty lines for ever;
+//  - a leftmargin tag moves the start of the line it is on, so the draw pass
+//    may begin right of where the line was measured and end it before its
+//    first character; when the line after that ends the same way, the text
+//    ends (the lines that follow would all be the same);
 //  - when the text ends while a line is being measured, that line is drawn up
 //    to where it stopped first: an over-long label without wrap shows what fits;
 //  - a text that stops measures down to the line where it stopped.
@@ -223,6 +227,7 @@ void GdiFont::Layout(BYTE* pTarget, int nWidth, int nHeight, int x, int y, const
     m_nLineStartIndex = 0;
     m_bDrawPass = false;
     m_nStopIndex = SIZE_MAX;
+    m_bEmptyDrawnLine = false;
     m_lineStartDesc = m_desc;
     for (;;) {
         if (m_nIndex >= nLength) {
@@ -292,7 +297,9 @@ bool GdiFont::CannotPlace(int64_t nAdvance, int64_t nAdvanceWithPitch) {
         m_desc.nWrap == 0 ||
         (m_bDrawPass && m_nLineTop + m_desc.nHeight + m_nLineHeight + m_desc.nRowSpace > m_nTargetHeight) ||
         // No line could ever hold it.
-        (index == m_nLineStartIndex && m_desc.nLeftMargin + nAdvanceWithPitch > right);
+        (index == m_nLineStartIndex && m_desc.nLeftMargin + nAdvanceWithPitch > right) ||
+        // A second line in a row drawn without a character: the next would be the same again.
+        (m_bDrawPass && index == m_nLineStartIndex && m_bEmptyDrawnLine);
     if (!bStop) {
         const int64_t bottom = m_nLineBottom;
         EndLine();
@@ -317,6 +324,7 @@ bool GdiFont::CannotPlace(int64_t nAdvance, int64_t nAdvanceWithPitch) {
 
 void GdiFont::EndLine() {
     if (m_bMeasureOnly || m_bDrawPass) {
+        if (m_bDrawPass) m_bEmptyDrawnLine = m_nIndex == m_nLineStartIndex;
         m_nLineTop += m_nLineHeight + m_desc.nRowSpace;
         m_nPenX = m_desc.nLeftMargin;
         m_nLineStartX = m_nPenX;

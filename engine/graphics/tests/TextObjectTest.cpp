@@ -544,7 +544,7 @@ TEST(TextObject, DrawTextLinesKnowsTagsWithoutAValue) {
     o.DrawTextLines("<bold>abcd</bold>efgh", 0);
     EXPECT_EQ(ArtOf(o),
               (Rows{"kkk.......", "kkk.......", "..........", "..........", "..........", ".........."}));
-    EXPECT_EQ(f.src->GetRendered(), "abcdefgh");
+    EXPECT_EQ(f.src->GetRendered(), "fgh");  // a..e fall left of the canvas
     EXPECT_EQ(std::memcmp(&f.font.GetDesc(), &shared, sizeof(shared)), 0);
 }
 

@@ -242,6 +242,8 @@ TEST(TextScript, EveryLayoutEnds) {
         {"and rows do not advance", "ab", 16, 10, 100, 5, -16, 1, "", 1},
         {"after some that fit", "ab<size=8>c", 2, 3, 100, 0, 0, 1, "ab", 2},
         {"rows going up", "ab<size=8>cd", 2, 3, 100, 0, -10, 1, "ab", 2},
+        {"a line start moved right and rows that do not advance", "a<leftmargin=9>b", 4, 10, 100, 0, -4, 1,
+         "", 4},
         // Without wrap the line shows what fits.
         {"no wrap", "abcdef", 2, 4, 100, 0, 0, 0, "abcd", 2},
         {"no wrap, second line", "ab\nabcdef", 2, 4, 100, 0, 0, 0, "ababcd", 4},
@@ -250,7 +252,7 @@ TEST(TextScript, EveryLayoutEnds) {
         // Spacing at the ends of the int range.
         {"huge pitch", "<pitch=2147483647>ab", 2, 8, 100, 0, 0, 1, "", 2},
         {"huge negative spacing", "<pitch=-2147483648>abcd\n<rowspace=-2147483648>e\nf", 2, 8, 100, 0, 0, 1,
-         "abcdef", -2147483642},
+         "ae", -2147483642},  // b, c, d and f fall far outside
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
