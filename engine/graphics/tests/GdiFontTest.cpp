@@ -205,4 +205,32 @@ TEST(GdiFont, WithoutAGlyphSourceNothingIsDrawnButTextStillMeasures) {
     EXPECT_EQ(h, 4);
 }
 
+// The engine's font over the real faces: every character leaves ink inside
+// its own advance box and none falls outside the line.
+TEST(GdiFont, RealFacesDrawInsideTheAdvanceBoxes) {
+    GdiFont font;
+    font.Initialize();
+    for (const char* face : {"宋体", "黑体"}) {
+        FontDesc d = MakeDesc(16, 0x0000ff);
+        std::strcpy(d.szFace, face);
+        font.SetFontDesc(&d);
+        Canvas c(80, 24);
+        font.DrawText(c.data(), c.w, c.h, 4, 4, "Ag中文W");
+        const int cells[][2] = {{4, 12}, {12, 20}, {20, 36}, {36, 52}, {52, 60}};
+        for (const auto& cell : cells) {
+            int ink = 0;
+            for (int y = 4; y < 20; ++y) {
+                for (int x = cell[0]; x < cell[1]; ++x) ink += c.at(x, y)[3] != 0;
+            }
+            EXPECT_GT(ink, 0) << "cell at " << cell[0];
+        }
+        for (int y = 0; y < c.h; ++y) {
+            for (int x = 0; x < c.w; ++x) {
+                if (x >= 4 && x < 60 && y >= 4 && y < 20) continue;
+                ASSERT_EQ(c.at(x, y)[3], 0) << x << "," << y;
+            }
+        }
+    }
+}
+
 }  // namespace
