@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<BYTE> pixels(static_cast<size_t>(W * H * 4), 0);
     font.SetFontDesc(&d);
-    font.DrawText(pixels.data(), W, H, data[5] % 8 - 2, data[6] % 8 - 2, text.c_str());
+    // The raw bytes, with no terminator after them: the layout keeps to the length.
+    font.DrawTextBytes(pixels.data(), W, H, data[5] % 8 - 2, data[6] % 8 - 2,
+                       reinterpret_cast<const char*>(data) + 8, size - 8);
     font.SetFontDesc(&d);
     int w = 0, h = 0;
     font.MeasureText(0, 0, text.c_str(), &w, &h);

@@ -16,6 +16,13 @@ using texttest::BoxFont;
 using texttest::Canvas;
 using texttest::MakeDesc;
 
+// fontconfig keeps a few blocks from parsing the system configuration and
+// never frees them; sanitized runs are told so. Its frames carry no frame
+// pointers, so the library is named rather than the call.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 TEST(GdiFont, AFreshFontHasTheInitialColourAndNoFont) {

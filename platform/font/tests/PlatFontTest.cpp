@@ -7,6 +7,13 @@
 #include "platform/font/BoxGlyphSource.h"
 #include "platform/font/PlatFont.h"
 
+// fontconfig keeps a few blocks from parsing the system configuration and
+// never frees them; sanitized runs are told so. Its frames carry no frame
+// pointers, so the library is named rather than the call.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 PlatFontSpec Spec(const char* face, int height, int weight = 400, BOOL italic = FALSE,
