@@ -7,17 +7,18 @@
 // A chat line's re-layout (measure, then draw into a text object's buffer) is
 // reported in microseconds.
 //
-// Once fontconfig has started in a process (FreeType 2.12.1, fontconfig
-// 2.14.1), FreeType's FTC caches miss on every look-up and render each glyph
-// again. So the FreeType rows run first, in a process where fontconfig never
-// starts: a child run of this program (--print-faces) resolves the faces.
+// FreeType 2.12.1's FTC_Manager_New leaves part of the manager uninitialised
+// (valgrind shows the look-ups branching on it): on a heap block used before,
+// every look-up misses and renders the glyph again. The FreeType rows use a
+// library whose allocator zeroes, as a fresh heap would.
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_CACHE_H
+#include FT_MODULE_H
 
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -110,17 +111,31 @@ void Decode(const std::string& gbk, std::vector<FT_UInt32>* codes, std::vector<i
     }
 }
 
-// The face files, read from a child run before this process touches fontconfig.
-FaceId g_faces[2];
+void* ZeroedAlloc(FT_Memory, long size) {
+    return std::calloc(1, static_cast<size_t>(size));
+}
+
+void Free(FT_Memory, void* p) {
+    std::free(p);
+}
+
+void* Realloc(FT_Memory, long, long size, void* p) {
+    return std::realloc(p, static_cast<size_t>(size));
+}
+
+FT_MemoryRec_ g_zeroedMemory = {nullptr, ZeroedAlloc, Free, Realloc};
 
 void BM_FreeTypeCacheLine(benchmark::State& state) {
-    FaceId id = g_faces[state.range(0)];
-    if (id.file.empty()) {
+    PlatFaceFile file;
+    if (!PlatResolveFontFace(FaceOf(state.range(0)), &file)) {
         state.SkipWithError("face not found");
         return;
     }
+    FaceId id{file.strFile, file.nIndex};
     FT_Library lib;
-    FT_Init_FreeType(&lib);
+    FT_New_Library(&g_zeroedMemory, &lib);
+    FT_Add_Default_Modules(lib);
+    FT_Set_Default_Properties(lib);
     FTC_Manager manager;
     // A 4 MB budget: with the default 200 KB one a glyph of this line keeps
     // being evicted and rendered again.
@@ -179,7 +194,7 @@ void BM_FreeTypeCacheLine(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kLineChars);
     state.SetLabel(state.range(0) == 0 ? "song" : "hei");
     FTC_Manager_Done(manager);
-    FT_Done_FreeType(lib);
+    FT_Done_Library(lib);
 }
 
 // A chat line as the chat panel draws it: measured for its height, then drawn
@@ -203,30 +218,10 @@ void BM_ChatLineRelayout(benchmark::State& state) {
     }
 }
 
+BENCHMARK(BM_EngineFontLine)->Arg(0)->Arg(1);
+BENCHMARK(BM_FreeTypeCacheLine)->Arg(0)->Arg(1);
+BENCHMARK(BM_ChatLineRelayout)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--print-faces") == 0) {
-        for (int i = 0; i < 2; ++i) {
-            PlatFaceFile file;
-            if (PlatResolveFontFace(FaceOf(i), &file))
-                std::printf("%d %s\n", file.nIndex, file.strFile.c_str());
-        }
-        return 0;
-    }
-    const std::string command = std::string("'") + argv[0] + "' --print-faces";
-    if (FILE* child = popen(command.c_str(), "r")) {
-        char path[4096];
-        for (FaceId& face : g_faces) {
-            if (std::fscanf(child, "%d %4095s", &face.index, path) == 2) face.file = path;
-        }
-        pclose(child);
-    }
-    benchmark::RegisterBenchmark("BM_FreeTypeCacheLine", BM_FreeTypeCacheLine)->Arg(0)->Arg(1);
-    benchmark::RegisterBenchmark("BM_EngineFontLine", BM_EngineFontLine)->Arg(0)->Arg(1);
-    benchmark::RegisterBenchmark("BM_ChatLineRelayout", BM_ChatLineRelayout)->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
