@@ -137,9 +137,7 @@ void BM_FreeTypeCacheLine(benchmark::State& state) {
     FT_Add_Default_Modules(lib);
     FT_Set_Default_Properties(lib);
     FTC_Manager manager;
-    // A 4 MB budget: with the default 200 KB one a glyph of this line keeps
-    // being evicted and rendered again.
-    FTC_Manager_New(lib, 0, 0, 4 << 20, RequestFace, nullptr, &manager);
+    FTC_Manager_New(lib, 0, 0, 0, RequestFace, nullptr, &manager);
     FTC_CMapCache cmaps;
     FTC_CMapCache_New(manager, &cmaps);
     FTC_SBitCache sbits;
