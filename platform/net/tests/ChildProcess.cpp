@@ -149,3 +149,7 @@ BOOL MJ_WaitForListener(WORD wPort, DWORD dwMs, CChildProcess* pChild) {
     }
     return FALSE;
 }
+
+BOOL MJ_IsSuperUser() {
+    return geteuid() == 0 ? TRUE : FALSE;
+}

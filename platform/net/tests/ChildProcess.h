@@ -37,3 +37,7 @@ WORD MJ_FreeLoopbackPort();
 // Waits until something accepts connections on 127.0.0.1:wPort, for at most
 // dwMs; gives up at once when pChild has ended.
 BOOL MJ_WaitForListener(WORD wPort, DWORD dwMs, CChildProcess* pChild);
+
+// TRUE when the tests run as the superuser (a helper daemon then needs its
+// user settings, and may run in a mount namespace of its own).
+BOOL MJ_IsSuperUser();
