@@ -446,6 +446,7 @@ DWORD CYskSocket::ThreadMain() {
     }
     m_threadUp.SetEvent();
     SOCKET s = m_socket.load();
+    m_nReadError = 0;
     m_windowSink.hWnd = m_hWnd;
     if (!m_poller.Select(s, FD_READ | FD_WRITE | FD_CLOSE, &m_windowSink)) {
         YskDestroyWindow(m_hWnd);
@@ -471,7 +472,12 @@ DWORD CYskSocket::ThreadMain() {
                     OnWritable();
                     break;
                 case FD_CLOSE:
-                    OnSocketClosed();
+                    // A reset that a read already took from the socket is still a reset.
+                    if (m_nReadError != 0) {
+                        OnSocketError();
+                    } else {
+                        OnSocketClosed();
+                    }
                     break;
                 default:
                     break;
@@ -506,6 +512,9 @@ DWORD CYskSocket::ReadAll(YskConnRecord& rec) {
     while (rec.receive.GetLength() < kMaxReceiveBacklog) {
         int n = Recv(chunk, static_cast<int>(nChunk));
         if (n <= 0) {
+            if (n < 0 && WSAGetLastError() != WSAEWOULDBLOCK) {
+                m_nReadError = WSAGetLastError();
+            }
             break;
         }
         DWORD nGot = static_cast<DWORD>(n);

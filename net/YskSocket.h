@@ -211,6 +211,7 @@ private:
     HANDLE m_hThread = nullptr;
     DWORD m_dwThreadId = 0;
     HWND m_hWnd = nullptr;  // connection thread only
+    int m_nReadError = 0;   // connection thread only: the last read's failure
     CSocketPoller m_poller;
     DirectSink m_directSink;
     WindowSink m_windowSink;
