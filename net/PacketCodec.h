@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "net/ByteBuffer.h"
+#include "net/YskWindow.h"
 #include "platform/base/WinTypes.h"
 
 struct evp_cipher_ctx_st;
@@ -68,7 +69,19 @@ public:
     static DWORD Compute(const void* pData, size_t nLength);
     // Continues a CRC over more bytes (start with 0).
     static DWORD Extend(DWORD dwCrc, const void* pData, size_t nLength);
+    // With a progress window: a worker thread computes the CRC of a copy of
+    // the data (or of a file), posts its progress to the window and
+    // CRC_MSG_DONE (wParam the thread's handle, lParam the CRC) to the
+    // window's parent, and ends with the CRC as its exit code. Answers the
+    // handle, which the caller closes (YskCloseThread); null on failure.
+    static HANDLE Compute(const void* pData, size_t nLength, HWND hProgress);
+    static HANDLE ComputeFile(const char* pszPath, HWND hProgress);
 };
+
+constexpr UINT PBM_SETPOS = WM_USER + 2;
+constexpr UINT PBM_SETRANGE32 = WM_USER + 6;
+constexpr UINT CRC_MSG_DONE = 0xADB1;
+constexpr size_t CRC_WORKER_CHUNK = 102400;
 
 // zlib with sync flushes and no final block, as peers expect.
 BOOL ZlibCompress(const BYTE* pIn, DWORD nLength, CByteBuffer& out);

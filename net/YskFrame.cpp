@@ -306,6 +306,17 @@ void CYskAssembler::GetAwaitedReply(DWORD* pdwSeq, DWORD* pdwLast) {
     }
 }
 
+BOOL CYskAssembler::ClearAwaitedReplyIf(DWORD dwSeq) {
+    CCsGuard guard(m_csReply);
+    if (dwSeq == 0 || m_dwReplySeq != dwSeq) {
+        return FALSE;
+    }
+    m_dwReplySeq = 0;
+    m_dwReplyIndex = 0;
+    m_reply.Clear();
+    return TRUE;
+}
+
 int CYskAssembler::TakeFrame(const BYTE* pFrame, DWORD nAvailable, CByteBuffer& done) {
     YskPieceEnvelope env;
     const BYTE* pPiece = nullptr;

@@ -136,6 +136,9 @@ public:
     // 0 when no reply is awaited. Clears the reply buffer and its last index.
     void SetAwaitedReply(DWORD dwSeq);
     void GetAwaitedReply(DWORD* pdwSeq, DWORD* pdwLast);
+    // Clears the awaited number only when it is still dwSeq (a finished
+    // reply must not cancel a newer request's wait); TRUE when it was.
+    BOOL ClearAwaitedReplyIf(DWORD dwSeq);
 
     // A whole frame from its length word (the receive loop has already read L
     // and has L + 4 bytes). A finished message or reply is moved into done

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "net/PacketCodec.h"
+#include "net/tests/LinkPeer.h"
+#include "net/tests/NetTestSupport.h"
+
+namespace {
+
+struct Seen {
+    std::vector<std::pair<UINT, WPARAM>> progress;  // (message, wParam) to the progress window
+    bool bDone = false;
+    WPARAM wDoneHandle = 0;
+    LPARAM lDoneCrc = 0;
+};
+
+// Collects what the worker posted until CRC_MSG_DONE (or the worker's end).
+Seen Collect(HWND hProgress, HWND hParent, HANDLE hThread) {
+    Seen seen;
+    YskWaitForThread(hThread, 10000);
+    YskMsg msg;
+    while (YskPeekMessage(&msg)) {
+        if (msg.hwnd == hProgress) seen.progress.emplace_back(msg.message, msg.wParam);
+        if (msg.hwnd == hParent && msg.message == CRC_MSG_DONE) {
+            seen.bDone = true;
+            seen.wDoneHandle = msg.wParam;
+            seen.lDoneCrc = msg.lParam;
+        }
+    }
+    return seen;
+}
+
+TEST(CrcWorker, ReportsProgressAndTheResult) {
+    std::vector<BYTE> data = nettest::BodyOf(250000, 9);  // three chunks
+    const DWORD dwWant = CCrc32::Compute(data.data(), data.size());
+    HWND hParent = YskCreateHiddenWindow(nullptr);
+    HWND hProgress = YskCreateHiddenWindow(nullptr, hParent);
+
+    HANDLE h = CCrc32::Compute(data.data(), data.size(), hProgress);
+    ASSERT_NE(h, nullptr);
+    Seen seen = Collect(hProgress, hParent, h);
+    const std::vector<std::pair<UINT, WPARAM>> expected = {
+        {PBM_SETPOS, 0}, {PBM_SETRANGE32, 0}, {PBM_SETPOS, 0}, {PBM_SETPOS, 40}, {PBM_SETPOS, 81}};
+    EXPECT_EQ(seen.progress, expected);
+    ASSERT_TRUE(seen.bDone);
+    EXPECT_EQ(seen.wDoneHandle, reinterpret_cast<WPARAM>(h));
+    EXPECT_EQ(static_cast<DWORD>(seen.lDoneCrc), dwWant);
+    DWORD dwExit = 0;
+    ASSERT_TRUE(YskGetExitCodeThread(h, &dwExit));
+    EXPECT_EQ(dwExit, dwWant);
+    YskCloseThread(h);
+
+    // The same bytes from a file.
+    nettest::CLogCapture folder;
+    std::string path = (folder.Dir() / "input.bin").string();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
+    h = CCrc32::ComputeFile(path.c_str(), hProgress);
+    ASSERT_NE(h, nullptr);
+    seen = Collect(hProgress, hParent, h);
+    ASSERT_TRUE(seen.bDone);
+    EXPECT_EQ(static_cast<DWORD>(seen.lDoneCrc), dwWant);
+    EXPECT_EQ(seen.progress.back(), std::make_pair(PBM_SETPOS, WPARAM{100}));
+    YskCloseThread(h);
+
+    YskDestroyWindow(hProgress);
+    YskDestroyWindow(hParent);
+}
+
+TEST(CrcWorker, NothingPostedOnceTheWindowHasGone) {
+    std::vector<BYTE> data = nettest::BodyOf(1000, 3);
+    HWND hParent = YskCreateHiddenWindow(nullptr);
+    HWND hProgress = YskCreateHiddenWindow(nullptr, hParent);
+    EXPECT_EQ(CCrc32::Compute(data.data(), data.size(), nullptr), nullptr);  // no window: no worker
+    HANDLE h = CCrc32::Compute(data.data(), data.size(), hProgress);
+    ASSERT_NE(h, nullptr);
+    YskDestroyWindow(hProgress);
+    Seen seen = Collect(hProgress, hParent, h);
+    EXPECT_FALSE(seen.bDone);
+    DWORD dwExit = 0;
+    ASSERT_TRUE(YskGetExitCodeThread(h, &dwExit));
+    EXPECT_EQ(dwExit, CCrc32::Compute(data.data(), data.size()));
+    YskCloseThread(h);
+    YskDestroyWindow(hParent);
+}
+
+}  // namespace

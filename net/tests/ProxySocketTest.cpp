@@ -1,0 +1,491 @@
+#include "net/ProxySocket.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "net/Base64.h"
+#include "net/PacketCodec.h"
+#include "net/YskSocket.h"
+#include "net/tests/LinkPeer.h"
+#include "net/tests/NetTestSupport.h"
+#include "platform/net/tests/ChildProcess.h"
+
+namespace {
+
+using namespace nettest;
+
+std::string Text(const CByteBuffer& b) {
+    return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetLength());
+}
+
+std::vector<BYTE> Vec(const CByteBuffer& b) {
+    return std::vector<BYTE>(b.GetData(), b.GetData() + b.GetLength());
+}
+
+TEST(Base64, EncodeAndDecode) {
+    struct Case {
+        const char* plain;
+        const char* encoded;
+    } cases[] = {
+        {"", ""}, {"a", "YQ=="}, {"ab", "YWI="}, {"abc", "YWJj"}, {"user:pass", "dXNlcjpwYXNz"},
+    };
+    CBase64Codec codec;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plain);
+        CByteBuffer out;
+        ASSERT_TRUE(codec.EncodeToBytes(reinterpret_cast<const BYTE*>(c.plain),
+                                        static_cast<DWORD>(std::strlen(c.plain)), out));
+        EXPECT_EQ(Text(out), c.encoded);
+        ASSERT_TRUE(codec.DecodeText(c.encoded, out));
+        EXPECT_EQ(Text(out), c.plain);
+    }
+}
+
+TEST(Base64, DecoderSkipsBlanksStopsAtPadAndRefusesOthers) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* plain;
+    } cases[] = {
+        {"YW\r\nJj", true, "abc"},  {" Y W J j\t", true, "abc"},
+        {"YQ==ignored", true, "a"}, {"YWJ", true, "ab"},
+        {"YWJj*", false, ""},       {"Y", false, ""},
+        {"YW-j", false, ""},        {"", true, ""},
+    };
+    CBase64Codec codec;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CByteBuffer out;
+        out.Append("junk", 4);
+        EXPECT_EQ(codec.DecodeText(c.text, out) != FALSE, c.ok);
+        EXPECT_EQ(Text(out), c.plain);
+    }
+}
+
+TEST(Base64, TextBreaksLinesAfter72Characters) {
+    CBase64Codec codec;
+    std::vector<BYTE> bytes = BodyOf(109, 1);  // 148 characters
+    CString text;
+    ASSERT_TRUE(codec.EncodeToText(bytes.data(), static_cast<DWORD>(bytes.size()), text));
+    ASSERT_EQ(text.GetLength(), 148 + 4);
+    EXPECT_EQ(text.Mid(72, 2), CString("\r\n"));
+    EXPECT_EQ(text.Mid(146, 2), CString("\r\n"));
+    CByteBuffer back;
+    ASSERT_TRUE(codec.DecodeText(text, back));
+    EXPECT_EQ(Vec(back), bytes);
+}
+
+// ---------------------------------------------------------------- handshake bytes
+
+DWORD Addr(const char* dotted) {
+    DWORD dw = 0;
+    MJ_ResolveAddress(dotted, &dw);
+    return dw;
+}
+
+struct FirstCase {
+    const char* name;
+    DWORD dwType;
+    BOOL bLogin;
+    const char* host;
+    DWORD dwAddr;
+    std::string expected;
+};
+
+TEST(ProxyHandshake, FirstMessages) {
+    using namespace std::string_literals;
+    const FirstCase cases[] = {
+        {"socks4 address", PROXY_SOCKS4, FALSE, "", Addr("10.1.2.3"),
+         "\x04\x01\x54\x96\x0a\x01\x02\x03\x00"s},
+        {"socks4a name: 0.0.0.1 and the name after the empty user id", PROXY_SOCKS4A, FALSE, "game.example",
+         0, "\x04\x01\x54\x96\x00\x00\x00\x01\x00game.example\x00"s},
+        {"socks5 without login", PROXY_SOCKS5, FALSE, "", Addr("10.1.2.3"), "\x05\x01\x00"s},
+        {"socks5 with login", PROXY_SOCKS5, TRUE, "", Addr("10.1.2.3"), "\x05\x02\x00\x02"s},
+        {"http without login", PROXY_HTTP, FALSE, "game.example", 0,
+         "CONNECT game.example:21654 HTTP/1.1\r\nHost: game.example:21654\r\n\r\n"s},
+        {"http with login: only the proxy's header", PROXY_HTTP, TRUE, "", Addr("10.1.2.3"),
+         "CONNECT 10.1.2.3:21654 HTTP/1.1\r\nHost: 10.1.2.3:21654\r\n"
+         "Proxy-Authorization: Basic dXNlcjpwYXNz\r\n\r\n"s},
+    };
+    for (const FirstCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CProxyHandshake h;
+        h.Setup(c.dwType, c.bLogin, "user", "pass", c.host, c.dwAddr, 21654, PROXY_REQUEST_CONNECT);
+        CByteBuffer out;
+        ASSERT_TRUE(h.Begin(out));
+        EXPECT_EQ(Text(out), c.expected);
+        EXPECT_EQ(h.GetStep(), 1u);
+    }
+}
+
+TEST(ProxyHandshake, RefusedBeforeAnythingIsSent) {
+    struct Case {
+        const char* name;
+        DWORD dwType;
+        std::string user;
+        std::string host;
+        DWORD dwError;
+    } cases[] = {
+        {"socks4 cannot pass a name", PROXY_SOCKS4, "u", "game.example", PROXY_ERR_RESOLVE},
+        {"user of 256 bytes", PROXY_SOCKS5, std::string(256, 'u'), "game.example", PROXY_ERR_TOO_LONG},
+        {"host of 256 bytes", PROXY_SOCKS5, "u", std::string(256, 'h'), PROXY_ERR_TOO_LONG},
+        {"a header in the host", PROXY_HTTP, "u", "evil\r\nX-Injected: 1", PROXY_ERR_PROTOCOL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CProxyHandshake h;
+        h.Setup(c.dwType, TRUE, c.user.c_str(), "p", c.host.c_str(), 0, 80, PROXY_REQUEST_CONNECT);
+        CByteBuffer out;
+        EXPECT_FALSE(h.Begin(out));
+        EXPECT_EQ(h.GetError(), c.dwError);
+        EXPECT_EQ(out.GetLength(), 0u);
+    }
+    CProxyHandshake h;  // exactly 255 is allowed
+    h.Setup(PROXY_SOCKS5, TRUE, std::string(255, 'u').c_str(), std::string(255, 'p').c_str(), "",
+            Addr("1.2.3.4"), 80, PROXY_REQUEST_CONNECT);
+    CByteBuffer out;
+    EXPECT_TRUE(h.Begin(out));
+}
+
+// The proxy's replies, fed in one piece: the end state and error.
+TEST(ProxyHandshake, Replies) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        DWORD dwType;
+        BOOL bLogin;
+        std::vector<std::string> replies;  // fed one after another
+        int last;
+        DWORD dwError;
+        std::string lastSent;  // what the last step asked to send
+    } cases[] = {
+        {"socks4 granted", PROXY_SOCKS4, FALSE, {"\x00\x5a\x00\x00\x00\x00\x00\x00"s}, PROXY_DONE, 0, ""},
+        {"socks4 refused",
+         PROXY_SOCKS4,
+         FALSE,
+         {"\x00\x5b\x00\x00\x00\x00\x00\x00"s},
+         PROXY_FAILED,
+         PROXY_ERR_PROTOCOL,
+         ""},
+        {"socks5 no method acceptable",
+         PROXY_SOCKS5,
+         TRUE,
+         {"\x05\xff"s},
+         PROXY_FAILED,
+         PROXY_ERR_METHOD,
+         ""},
+        {"socks5 wrong version", PROXY_SOCKS5, FALSE, {"\x04\x00"s}, PROXY_FAILED, PROXY_ERR_METHOD, ""},
+        {"socks5 method not offered",
+         PROXY_SOCKS5,
+         FALSE,
+         {"\x05\x01"s},
+         PROXY_FAILED,
+         PROXY_ERR_BAD_METHOD,
+         ""},
+        {"socks5 asks a login none is set",
+         PROXY_SOCKS5,
+         FALSE,
+         {"\x05\x02"s},
+         PROXY_FAILED,
+         PROXY_ERR_NO_LOGIN,
+         ""},
+        {"socks5 login sent", PROXY_SOCKS5, TRUE, {"\x05\x02"s}, PROXY_SEND, 0, "\x01\x04user\x04pass"s},
+        {"socks5 login refused",
+         PROXY_SOCKS5,
+         TRUE,
+         {"\x05\x02"s, "\x01\x01"s},
+         PROXY_FAILED,
+         PROXY_ERR_LOGIN,
+         ""},
+        {"socks5 request after the login",
+         PROXY_SOCKS5,
+         TRUE,
+         {"\x05\x02"s, "\x01\x00"s},
+         PROXY_SEND,
+         0,
+         "\x05\x01\x00\x01\x0a\x01\x02\x03\x00\x50"s},
+        {"socks5 connect, IPv4 reply",
+         PROXY_SOCKS5,
+         FALSE,
+         {"\x05\x00"s, "\x05\x00\x00\x01\x01\x02\x03\x04\x00\x50"s},
+         PROXY_DONE,
+         0,
+         ""},
+        {"socks5 connect, name reply",
+         PROXY_SOCKS5,
+         FALSE,
+         {"\x05\x00"s, "\x05\x00\x00\x03\x03"s + "abc\x00\x50"s},
+         PROXY_DONE,
+         0,
+         ""},
+        {"socks5 connect, IPv6 reply of 22 bytes",
+         PROXY_SOCKS5,
+         FALSE,
+         {"\x05\x00"s, "\x05\x00\x00\x04"s + std::string(16, '\x01') + "\x00\x50"s},
+         PROXY_DONE,
+         0,
+         ""},
+        {"socks5 IPv6 reply cut short",
+         PROXY_SOCKS5,
+         FALSE,
+         {"\x05\x00"s, "\x05\x00\x00\x04"s + std::string(12, '\x01')},
+         PROXY_MORE,
+         0,
+         ""},
+        {"socks5 unknown address type",
+         PROXY_SOCKS5,
+         FALSE,
+         {"\x05\x00"s, "\x05\x00\x00\x07\x00"s},
+         PROXY_FAILED,
+         PROXY_ERR_PROTOCOL,
+         ""},
+        {"socks5 refused",
+         PROXY_SOCKS5,
+         FALSE,
+         {"\x05\x00"s, "\x05\x05\x00\x01\x00"s},
+         PROXY_FAILED,
+         PROXY_ERR_PROTOCOL,
+         ""},
+        {"http 200 then an empty line",
+         PROXY_HTTP,
+         FALSE,
+         {"HTTP/1.0 200 Connection established\r\nProxy-agent: x\r\n\r\n"s},
+         PROXY_DONE,
+         0,
+         ""},
+        {"http 407",
+         PROXY_HTTP,
+         TRUE,
+         {"HTTP/1.0 407 Proxy Authentication Required\r\n"s},
+         PROXY_FAILED,
+         PROXY_ERR_PROTOCOL,
+         ""},
+        {"http status line without a blank",
+         PROXY_HTTP,
+         FALSE,
+         {"HTTP/1.0\r\n"s},
+         PROXY_FAILED,
+         PROXY_ERR_PROTOCOL,
+         ""},
+        {"not http", PROXY_HTTP, FALSE, {"SSH-2.0"s}, PROXY_FAILED, PROXY_ERR_PROTOCOL, ""},
+        {"http header without end",
+         PROXY_HTTP,
+         FALSE,
+         {"HTTP/1.1 200 OK\r\n"s + std::string(PROXY_MAX_HTTP_REPLY, 'x')},
+         PROXY_FAILED,
+         PROXY_ERR_PROTOCOL,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CProxyHandshake h;
+        h.Setup(c.dwType, c.bLogin, "user", "pass", "", Addr("10.1.2.3"), 80, PROXY_REQUEST_CONNECT);
+        CByteBuffer out;
+        ASSERT_TRUE(h.Begin(out));
+        int r = PROXY_MORE;
+        for (const std::string& reply : c.replies) {
+            r = h.Feed(reinterpret_cast<const BYTE*>(reply.data()), static_cast<DWORD>(reply.size()), out);
+        }
+        EXPECT_EQ(r, c.last);
+        EXPECT_EQ(h.GetError(), c.dwError);
+        if (!c.lastSent.empty()) {
+            EXPECT_EQ(Text(out), c.lastSent);
+        }
+    }
+}
+
+// A reply that arrives a byte at a time gives the same outcome.
+TEST(ProxyHandshake, RepliesByteByByte) {
+    using namespace std::string_literals;
+    CProxyHandshake h;
+    h.Setup(PROXY_SOCKS5, FALSE, "", "", "", Addr("10.1.2.3"), 80, PROXY_REQUEST_CONNECT);
+    CByteBuffer out;
+    ASSERT_TRUE(h.Begin(out));
+    std::string all = "\x05\x00"s + "\x05\x00\x00\x03\x05hello\x00\x50"s;
+    int r = PROXY_MORE;
+    for (size_t i = 0; i < all.size(); ++i) {
+        ASSERT_LE(h.Wanted(), all.size() - i);
+        r = h.Feed(reinterpret_cast<const BYTE*>(&all[i]), 1, out);
+        if (i + 1 < all.size()) {
+            ASSERT_TRUE(r == PROXY_MORE || r == PROXY_SEND) << i;
+        }
+    }
+    EXPECT_EQ(r, PROXY_DONE);
+}
+
+// ---------------------------------------------------------------- real proxies
+
+namespace fs = std::filesystem;
+
+// A proxy program started on loopback with its own files in a temporary folder.
+class CProxyDaemon {
+public:
+    CProxyDaemon() {
+        char tmpl[] = "/tmp/mjproxyXXXXXX";
+        if (mkdtemp(tmpl) != nullptr) m_dir = tmpl;
+        fs::permissions(m_dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        m_wPort = MJ_FreeLoopbackPort();
+    }
+    ~CProxyDaemon() {
+        m_child.Stop();
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    WORD Port() const { return m_wPort; }
+    const fs::path& Dir() const { return m_dir; }
+    void Write(const char* name, const std::string& text) { std::ofstream(m_dir / name) << text; }
+    ::testing::AssertionResult Start(const std::vector<std::string>& argv) {
+        std::string log = (m_dir / "daemon.out").string();
+        if (!m_child.Start(argv, log.c_str()))
+            return ::testing::AssertionFailure() << "cannot start " << argv[0];
+        if (!MJ_WaitForListener(m_wPort, 10000, &m_child)) {
+            std::ifstream in(log);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return ::testing::AssertionFailure() << argv[0] << " did not come up: " << text;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    fs::path m_dir;
+    WORD m_wPort = 0;
+    CChildProcess m_child;
+};
+
+// Connects through the proxy to a raw peer, hands the tunnel to a connection
+// and makes one request and reply through it.
+void RoundTripThroughProxy(DWORD dwType, WORD wProxyPort, const char* user, const char* password,
+                           bool bExpectOk, DWORD dwExpectError) {
+    CLogCapture log;
+    CRawPeer peer;
+    CSyncProxySocket proxy;
+    BOOL ok = proxy.ConnectBlocking("127.0.0.1", peer.Port(), dwType, "127.0.0.1", wProxyPort, user, password,
+                                    10, FALSE);
+    ASSERT_EQ(ok != FALSE, bExpectOk) << "error " << proxy.GetError();
+    if (!bExpectOk) {
+        EXPECT_EQ(proxy.GetError(), dwExpectError);
+        EXPECT_EQ(proxy.GetSocket(), INVALID_SOCKET);
+        return;
+    }
+    CYskSocket link(kTestKey, 128, YSK_STEP_CIPHER, 0, 1, YSK_MAX_PIECE);
+    YskEnsureQueue();
+    ASSERT_TRUE(link.Attach(proxy.Detach(), nullptr, YskGetCurrentThreadId(), 0, kTestGreeting,
+                            sizeof(kTestGreeting), 10000, nullptr, 0, 5));
+    ASSERT_TRUE(peer.Accept());
+    std::string greeting;
+    ASSERT_TRUE(peer.ReadGreeting(&greeting));
+    EXPECT_EQ(greeting, std::string(kTestGreeting, sizeof(kTestGreeting)));
+    auto pending = std::async(std::launch::async, [&link] {
+        YskConnInfo info = {};
+        info.dwNeedReply = 1;
+        YskMessage msg = {};
+        msg.header.dwCode = 201001;
+        YskMessage reply = {};
+        BOOL bTimedOut = FALSE;
+        BOOL bOk = link.SendRequest(info, msg, &reply, &bTimedOut, 10000, 0, 0, 1, nullptr, 0);
+        DWORD dwCode = reply.header.dwCode;
+        FreeMessageBody(&reply);
+        return bOk ? dwCode : 0u;
+    });
+    PeerMessage m;
+    ASSERT_TRUE(peer.ReadMessage(&m));
+    EXPECT_EQ(m.dwCode, 201001u);
+    ASSERT_TRUE(peer.SendMessage(YSK_PIECE_REPLY, m.dwSeq, 10, {2, 1}, YSK_STEP_CIPHER));
+    EXPECT_EQ(pending.get(), 10u);
+    link.Close();
+    DrainNotices();
+}
+
+constexpr char kUser[] = "mjtest";
+constexpr char kPassword[] = "test-pass-1";  // test value
+// crypt(3) SHA-512 hash of kPassword, for the proxy's private user database.
+constexpr char kPasswordHash[] =
+    "$6$mjtestsalt$v3I9S6AS7X0rgtQj4T1wvcZ.ztkmaUzr6H87cWxqKo8UcMUGf7527RJWIgWsOScb08B1Z117b5Qp5kwo04.x2.";
+
+std::string DanteConfig(const CProxyDaemon& d, bool bLogin) {
+    std::string conf;
+    conf += "logoutput: " + (d.Dir() / "danted.log").string() + "\n";
+    conf += "internal: 127.0.0.1 port = " + std::to_string(d.Port()) + "\n";
+    conf += "external: 127.0.0.1\n";
+    conf += "clientmethod: none\n";
+    conf += bLogin ? "socksmethod: username\n" : "socksmethod: none\n";
+    if (MJ_IsSuperUser()) conf += "user.privileged: root\nuser.unprivileged: nobody\n";
+    conf += "client pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n";
+    conf += "socks pass {\n  from: 127.0.0.0/8 to: 127.0.0.0/8\n  command: connect\n}\n";
+    return conf;
+}
+
+TEST(ProxyPeers, DanteWithoutLogin) {
+    std::string danted;
+    if (!MJ_FindProgram("danted", &danted)) GTEST_SKIP() << "danted (dante-server) is not installed";
+    CProxyDaemon d;
+    d.Write("danted.conf", DanteConfig(d, false));
+    ASSERT_TRUE(d.Start({danted, "-f", (d.Dir() / "danted.conf").string(), "-N", "1"}));
+    for (DWORD dwType : {PROXY_SOCKS4, PROXY_SOCKS4A, PROXY_SOCKS5}) {
+        SCOPED_TRACE(dwType);
+        RoundTripThroughProxy(dwType, d.Port(), "", "", true, 0);
+    }
+}
+
+// dante checks logins against the system's user database: it runs in a
+// mount namespace of its own over a copy that holds the test user.
+TEST(ProxyPeers, DanteWithLogin) {
+    std::string danted;
+    if (!MJ_FindProgram("danted", &danted)) GTEST_SKIP() << "danted (dante-server) is not installed";
+    std::string unshare;
+    if (!MJ_IsSuperUser() || !MJ_FindProgram("unshare", &unshare))
+        GTEST_SKIP() << "a private user database for danted needs root and unshare(1)";
+    CProxyDaemon d;
+    d.Write("danted.conf", DanteConfig(d, true));
+    std::ifstream passwdIn("/etc/passwd");
+    std::string passwd((std::istreambuf_iterator<char>(passwdIn)), std::istreambuf_iterator<char>());
+    d.Write("passwd", passwd + std::string(kUser) + ":x:4242:4242::/nonexistent:/usr/sbin/nologin\n");
+    d.Write("shadow", std::string(kUser) + ":" + kPasswordHash + ":19000:0:99999:7:::\n");
+    std::string script = "mount --bind " + (d.Dir() / "passwd").string() + " /etc/passwd && mount --bind " +
+                         (d.Dir() / "shadow").string() + " /etc/shadow && exec " + danted + " -f " +
+                         (d.Dir() / "danted.conf").string() + " -N 1";
+    ASSERT_TRUE(d.Start({unshare, "-m", "--propagation", "private", "sh", "-c", script}));
+    RoundTripThroughProxy(PROXY_SOCKS5, d.Port(), kUser, kPassword, true, 0);
+    RoundTripThroughProxy(PROXY_SOCKS5, d.Port(), kUser, "wrong-pass", false, PROXY_ERR_LOGIN);
+}
+
+std::string TinyproxyConfig(const CProxyDaemon& d, bool bLogin) {
+    std::string conf;
+    conf += "Port " + std::to_string(d.Port()) + "\n";
+    conf += "Listen 127.0.0.1\nTimeout 10\nAllow 127.0.0.1\nMaxClients 10\n";
+    if (MJ_IsSuperUser()) conf += "User nobody\nGroup nogroup\n";
+    if (bLogin) conf += std::string("BasicAuth ") + kUser + " " + kPassword + "\n";
+    return conf;
+}
+
+TEST(ProxyPeers, TinyproxyConnect) {
+    std::string tinyproxy;
+    if (!MJ_FindProgram("tinyproxy", &tinyproxy)) GTEST_SKIP() << "tinyproxy is not installed";
+    for (bool bLogin : {false, true}) {
+        SCOPED_TRACE(bLogin);
+        CProxyDaemon d;
+        d.Write("tinyproxy.conf", TinyproxyConfig(d, bLogin));
+        ASSERT_TRUE(d.Start({tinyproxy, "-d", "-c", (d.Dir() / "tinyproxy.conf").string()}));
+        RoundTripThroughProxy(PROXY_HTTP, d.Port(), bLogin ? kUser : "", bLogin ? kPassword : "", true, 0);
+        if (bLogin) {
+            // 407 for a wrong login: the handshake fails at once.
+            RoundTripThroughProxy(PROXY_HTTP, d.Port(), kUser, "wrong-pass", false, PROXY_ERR_PROTOCOL);
+        }
+    }
+}
+
+TEST(ProxyPeers, NoProxyConnectsDirectly) {
+    RoundTripThroughProxy(PROXY_NONE, 0, "", "", true, 0);
+}
+
+TEST(ProxyPeers, ProxyThatIsNotThereFails) {
+    RoundTripThroughProxy(PROXY_SOCKS5, MJ_FreeLoopbackPort(), "", "", false, PROXY_ERR_CONNECT);
+}
+
+}  // namespace
