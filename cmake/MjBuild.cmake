@@ -49,8 +49,11 @@ function(mj__setup_escape)
   if(NOT MJ_IS_CLANG)
     return()
   endif()
+  # Built from the plain sources before anything is escaped: none of them
+  # holds a non-ASCII literal.
   add_executable(gbkescape ${PROJECT_SOURCE_DIR}/tools/gbkescape/main.cpp
-                           ${PROJECT_SOURCE_DIR}/tools/gbkescape/GbkEscape.cpp)
+                           ${PROJECT_SOURCE_DIR}/tools/gbkescape/GbkEscape.cpp
+                           ${PROJECT_SOURCE_DIR}/platform/base/Gbk.cpp)
   target_include_directories(gbkescape PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(gbkescape PRIVATE -Wall -Wextra -Werror -fno-sanitize=all)
   target_link_options(gbkescape PRIVATE -fno-sanitize=all)

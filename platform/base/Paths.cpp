@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,6 +148,27 @@ bool PlatFileExists(const char* winPath) {
 bool PlatDirExists(const char* winPath) {
     std::string p = MapPathToDisk(winPath);
     return !p.empty() && PathIs(p, S_IFDIR);
+}
+
+bool PlatWildcardExists(const char* winPattern) {
+    std::string disk = MapPathToDisk(winPattern);
+    if (disk.empty()) return false;
+    size_t slash = disk.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : disk.substr(0, slash));
+    std::string pattern = slash == std::string::npos ? disk : disk.substr(slash + 1);
+    if (pattern == "*.*") pattern.resize(1);  // "*": as on Windows, also names without a dot
+    DIR* d = opendir(dir.c_str());
+    if (!d) return false;
+    bool found = false;
+    while (dirent* e = readdir(d)) {
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+        if (fnmatch(pattern.c_str(), e->d_name, FNM_CASEFOLD) == 0) {
+            found = true;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
 }
 
 bool CreateDirectoryTree(const char* winPath) {

@@ -27,6 +27,10 @@ std::string MapPathToDisk(const char* winPath);
 
 bool PlatFileExists(const char* winPath);
 bool PlatDirExists(const char* winPath);
+// True when the folder of winPattern holds an entry (not "." or "..") whose name
+// matches the pattern's last part: '*' and '?' wildcards, ASCII case ignored;
+// "*.*" matches every name, with or without a dot, as on Windows.
+bool PlatWildcardExists(const char* winPattern);
 // Creates every missing folder of the path; true if it exists as a folder afterwards.
 bool CreateDirectoryTree(const char* winPath);
 

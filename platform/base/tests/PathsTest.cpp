@@ -64,6 +64,27 @@ TEST_F(PathsTest, ExistenceAndCreation) {
     EXPECT_FALSE(CreateDirectoryTree(Win("\\Data\\Skins\\skin.INI\\x").c_str()));  // a file in the way
 }
 
+TEST_F(PathsTest, WildcardExists) {
+    WriteFile(Disk("/Data/NoDot"), "");
+    struct Case {
+        std::string pattern;
+        bool want;
+    } cases[] = {
+        {Win("\\data\\skins\\*.ini"), true},  // folder and name without regard to case
+        {Win("\\Data\\Skins\\sk?n.*"), true},
+        {Win("\\Data\\Skins\\*.txt"), false},
+        {Win("\\Data\\No*"), true},
+        {Win("\\Data\\*.*"), true},  // as on Windows, also names without a dot
+        {Win("\\中文\\*.TXT"), true},
+        {Win("\\Missing\\*"), false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PlatWildcardExists(c.pattern.c_str()), c.want) << c.pattern;
+    ASSERT_EQ(mkdir(Disk("/Empty").c_str(), 0755), 0);
+    EXPECT_FALSE(PlatWildcardExists(Win("\\Empty\\*").c_str()));  // "." and ".." do not count
+    EXPECT_FALSE(PlatWildcardExists(Win("\\Empty\\*.*").c_str()));
+}
+
 TEST_F(PathsTest, ModuleFileNameRoundTrips) {
     char buf[MAX_PATH];
     SetModuleFolderForTests(nullptr);
