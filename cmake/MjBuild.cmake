@@ -10,7 +10,20 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   set(MJ_IS_CLANG ON)
 endif()
 
-set(MJ_COMPILE_OPTIONS -Wall -Wextra -Werror)
+# -Wold-style-cast waits behind an option until every folder is clean of C-style casts.
+option(MJ_OLD_STYLE_CAST_WARN "Refuse C-style casts (-Wold-style-cast)" OFF)
+
+set(MJ_WARNING_OPTIONS -Wall -Wextra -Wshadow -Wconversion -Werror)
+if(MJ_OLD_STYLE_CAST_WARN)
+  list(APPEND MJ_WARNING_OPTIONS -Wold-style-cast)
+endif()
+if(MJ_IS_CLANG)
+  # clang's -Wconversion also takes in sign changes, which GCC's leaves out;
+  # both compilers hold the code to the same set.
+  list(APPEND MJ_WARNING_OPTIONS -Wno-sign-conversion)
+endif()
+
+set(MJ_COMPILE_OPTIONS ${MJ_WARNING_OPTIONS})
 if(MJ_IS_CLANG)
   # clang has no GBK execution character set: it compiles escaped copies of
   # the sources (see tools/gbkescape), so every build runs on the same bytes.
@@ -55,7 +68,7 @@ function(mj__setup_escape)
                            ${PROJECT_SOURCE_DIR}/tools/gbkescape/GbkEscape.cpp
                            ${PROJECT_SOURCE_DIR}/platform/base/Gbk.cpp)
   target_include_directories(gbkescape PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(gbkescape PRIVATE -Wall -Wextra -Werror -fno-sanitize=all)
+  target_compile_options(gbkescape PRIVATE ${MJ_WARNING_OPTIONS} -fno-sanitize=all)
   target_link_options(gbkescape PRIVATE -fno-sanitize=all)
   set(globs)
   foreach(dir ${MJ_CODE_FOLDERS})
@@ -115,8 +128,15 @@ function(mj__sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# Targets still being cleaned for -Wshadow and -Wconversion: those two warn
+# there without failing the build.  Remove a name once its folder is clean.
+set(MJ_WARNINGS_PENDING rules_tests rules_win engine_core_tests)
+
 function(mj__common target)
   target_compile_options(${target} PRIVATE ${MJ_COMPILE_OPTIONS})
+  if(target IN_LIST MJ_WARNINGS_PENDING)
+    target_compile_options(${target} PRIVATE -Wno-error=shadow -Wno-error=conversion)
+  endif()
   if(MJ_IS_CLANG)
     target_include_directories(${target} PUBLIC ${MJ_ESC_DIR})
     add_dependencies(${target} mj_escape_all)
