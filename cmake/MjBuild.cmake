@@ -53,7 +53,7 @@ if(MJ_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-set(MJ_CODE_FOLDERS platform rules engine net framework mjclient game tools fuzz bench)
+set(MJ_CODE_FOLDERS platform testsupport rules engine net framework mjclient game tools fuzz bench)
 
 # In a clang build every header of the code folders is escaped once into
 # ${MJ_ESC_DIR}, mirroring the tree, and the include root points there; each

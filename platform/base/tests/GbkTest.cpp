@@ -1,8 +1,11 @@
 #include "platform/base/Gbk.h"
 
+#include <gtest/gtest.h>
 #include <cstring>
 
-#include "platform/base/tests/TestUtil.h"
+#include "testsupport/TempFolder.h"
+
+using mjtest::U8;
 
 namespace {
 
