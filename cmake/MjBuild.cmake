@@ -53,6 +53,9 @@ if(MJ_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The test binaries that hold suites starting threads (see mj_tests).
+add_custom_target(mj_thread_tests)
+
 set(MJ_CODE_FOLDERS platform testsupport rules engine net framework mjclient game tools fuzz bench)
 
 # In a clang build every header of the code folders is escaped once into
@@ -156,9 +159,13 @@ function(mj_library target)
   endif()
 endfunction()
 
-# mj_tests(<target> LABEL <label> SOURCES <files...> [DEPS <targets...>])
+# mj_tests(<target> LABEL <label> SOURCES <files...> [DEPS <targets...>]
+#          [THREAD_SUITES <suites...>])
+# THREAD_SUITES names the suites whose tests start threads: their tests carry
+# the label `thread` as well, and the target joins mj_thread_tests, which
+# `scripts/test.sh --thread` builds and runs under ThreadSanitizer.
 function(mj_tests target)
-  cmake_parse_arguments(A "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "LABEL" "SOURCES;DEPS;THREAD_SUITES" ${ARGN})
   if(MJ_FUZZ)
     return()
   endif()
@@ -166,8 +173,31 @@ function(mj_tests target)
   add_executable(${target} ${srcs})
   mj__common(${target})
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${target} PROPERTIES LABELS "${A_LABEL}" DISCOVERY_TIMEOUT 120
-                       DISCOVERY_MODE PRE_TEST)
+  set(discover PROPERTIES LABELS "${A_LABEL}" DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
+  if(NOT A_THREAD_SUITES)
+    gtest_discover_tests(${target} ${discover})
+    return()
+  endif()
+  list(TRANSFORM A_THREAD_SUITES APPEND ".*" OUTPUT_VARIABLE patterns)
+  list(JOIN patterns ":" filter)
+  gtest_discover_tests(${target} TEST_FILTER "-${filter}" ${discover})
+  gtest_discover_tests(${target} TEST_FILTER "${filter}" TEST_LIST ${target}_THREAD_TESTS ${discover})
+  # The discovery cannot pass a list of labels, so a script CTest reads after
+  # it adds `thread`; suite names that match nothing make a failing test
+  # rather than a silently smaller ThreadSanitizer run.
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_thread_labels.cmake)
+  file(GENERATE OUTPUT ${script} CONTENT
+"if(EXISTS \"$<TARGET_FILE:${target}>\")
+  if(${target}_THREAD_TESTS)
+    set_tests_properties(\${${target}_THREAD_TESTS} PROPERTIES LABELS \"${A_LABEL};thread\")
+  else()
+    add_test(${target}_THREAD_SUITES_MATCH_NOTHING \"${CMAKE_COMMAND}\" -E false)
+    set_tests_properties(${target}_THREAD_SUITES_MATCH_NOTHING PROPERTIES LABELS \"${A_LABEL};thread\")
+  endif()
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  add_dependencies(mj_thread_tests ${target})
 endfunction()
 
 # mj_fuzzer(<name> SOURCE <fuzz/name.cpp> [DEPS <targets...>])
