@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,8 +29,7 @@ std::string TestTag() {
 }
 
 std::string ToBackslashes(std::string s) {
-    for (char& c : s)
-        if (c == '/') c = '\\';
+    std::replace(s.begin(), s.end(), '/', '\\');
     return s;
 }
 
@@ -83,11 +83,11 @@ void CTempFolder::Remove(const std::string& rel) const {
 }
 
 CTempProgramFolder::CTempProgramFolder() {
-    if (!Path().empty()) SetModuleFolderForTests(Path().c_str());
+    if (!Path().empty()) m_strBefore = SetModuleFolderForTests(Path().c_str());
 }
 
 CTempProgramFolder::~CTempProgramFolder() {
-    SetModuleFolderForTests(nullptr);
+    if (!Path().empty()) SetModuleFolderForTests(m_strBefore.empty() ? nullptr : m_strBefore.c_str());
 }
 
 std::string ReadWholeFile(const std::string& path) {

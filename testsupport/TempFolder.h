@@ -38,11 +38,16 @@ private:
 
 // A temporary folder that is the program folder while the object lives:
 // GetModuleFileName answers a program inside it, so what the code keeps beside
-// the program (logs, ini files) lands here.
+// the program (logs, ini files) lands here. The program folder before it comes
+// back afterwards. (Code that caches the folder, as the engine does, must be
+// told to read it again.)
 class CTempProgramFolder : public CTempFolder {
 public:
     CTempProgramFolder();
     ~CTempProgramFolder();
+
+private:
+    std::string m_strBefore;  // "" when the real folder was in use
 };
 
 // Whole files by Linux path. ReadWholeFile answers "" for a missing file;

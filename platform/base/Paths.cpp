@@ -85,17 +85,19 @@ DWORD GetModuleFileName(void* /*hModule*/, char* buf, DWORD size) {
     return static_cast<DWORD>(n);
 }
 
-void SetModuleFolderForTests(const char* folder) {
+std::string SetModuleFolderForTests(const char* folder) {
     std::lock_guard<std::mutex> lock(g_moduleMutex);
+    std::string before = g_bModuleOverride ? g_moduleFolderOverride : std::string();
     if (!folder) {
         g_bModuleOverride = false;
         g_moduleFolderOverride.clear();
-        return;
+        return before;
     }
     std::string f = ToBackslashes(folder);
     while (f.size() > 1 && f.back() == '\\') f.pop_back();
     g_moduleFolderOverride = f;
     g_bModuleOverride = true;
+    return before;
 }
 
 std::string MapPathToDisk(const char* winPath) {

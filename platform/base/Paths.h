@@ -17,7 +17,8 @@ DWORD GetModuleFileName(void* hModule, char* buf, DWORD size);
 
 // Tests: make GetModuleFileName answer "<folder>\<program name>" where folder is
 // a Windows- or Linux-shaped GBK path. nullptr restores the real path.
-void SetModuleFolderForTests(const char* folder);
+// Answers the folder set before ("" when none), so a caller can put it back.
+std::string SetModuleFolderForTests(const char* folder);
 
 // '\' -> '/', GBK -> UTF-8, and each component that does not exist under its
 // exact name is looked up case-insensitively in its parent. Components that

@@ -64,7 +64,7 @@ TEST(TempFolder, PathsOnDiskAndTheWindowsWay) {
     f.Remove("missing");  // no complaint
 }
 
-TEST(TempFolder, ProgramFolderWhileAlive) {
+TEST(TempFolder, ProgramFolderWhileAliveThenTheOneBefore) {
     char buf[4096];
     ASSERT_GT(GetModuleFileName(nullptr, buf, sizeof(buf)), 0u);
     const std::string real = buf;
@@ -74,6 +74,13 @@ TEST(TempFolder, ProgramFolderWhileAlive) {
         ASSERT_GT(GetModuleFileName(nullptr, buf, sizeof(buf)), 0u);
         inside = buf;
         EXPECT_EQ(inside.substr(0, inside.rfind('\\')), f.WinPath());
+        {
+            mjtest::CTempProgramFolder nested;
+            ASSERT_GT(GetModuleFileName(nullptr, buf, sizeof(buf)), 0u);
+            EXPECT_NE(std::string(buf), inside);
+        }
+        ASSERT_GT(GetModuleFileName(nullptr, buf, sizeof(buf)), 0u);
+        EXPECT_EQ(std::string(buf), inside);  // the outer folder is back
     }
     ASSERT_GT(GetModuleFileName(nullptr, buf, sizeof(buf)), 0u);
     EXPECT_EQ(std::string(buf), real);
