@@ -29,8 +29,9 @@ status=0
 
 # format: one line per file that would change.
 if ! out=$(clang-format --dry-run -Werror "${files[@]}" 2>&1); then
-  grep -E '^[^ ].*:[0-9]+:[0-9]+: error:' <<<"$out" | awk -F: '!seen[$1]++ {
-    printf "%s:%s: format: differs from .clang-format (clang-format -i %s)\n", $1, $2, $1 }'
+  found=$(grep -E '^[^ ].*:[0-9]+:[0-9]+: error:' <<<"$out" | awk -F: '!seen[$1]++ {
+    printf "%s:%s: format: differs from .clang-format (clang-format -i %s)\n", $1, $2, $1 }' || true)
+  if [[ -n "$found" ]]; then echo "$found"; else head -n 20 <<<"$out"; fi
   status=1
 fi
 
@@ -118,10 +119,16 @@ BEGIN {
             "threads|time|uchar|wchar|wctype)\\.h$"
     libs = "^(zlib\\.h|jpeglib\\.h|jerror\\.h|openssl/[a-z0-9_]+\\.h|[a-z0-9]*intrin\\.h)$"
 }
+/^F:/ {
+    # Every file belongs to a folder of the table.
+    file = substr($0, 3)
+    if (owner(file) == "") { printf "%s: layers: in no folder of %s\n", file, layers; bad = 1 }
+    next
+}
 {
-    # file:line:text
-    file = $0; sub(/:.*/, "", file)
-    rest = substr($0, length(file) + 2)
+    # I:file:line:text
+    file = substr($0, 3); sub(/:.*/, "", file)
+    rest = substr($0, length(file) + 4)
     ln = rest; sub(/:.*/, "", ln)
     text = substr(rest, length(ln) + 2)
     match(text, /[<"][^>"]+[>"]/)
@@ -129,11 +136,7 @@ BEGIN {
     quoted = substr(text, RSTART, 1) == "\""
     fnode = owner(file)
     ftest = index(file, "/tests/") > 0
-    if (fnode == "") {
-        if (!(file in unowned)) printf "%s: layers: in no folder of %s\n", file, layers
-        unowned[file] = 1; bad = 1
-        next
-    }
+    if (fnode == "") next  # said above
     if (!quoted) {
         if (index(file, "platform/") == 1 || ftest || fnode == "testsupport" || fnode == "bench") next
         if (inc !~ /\./ && inc !~ /\//) next   # <vector>, <cstdio>: the standard library
@@ -164,7 +167,7 @@ BEGIN {
     bad = 1
 }
 END { exit bad ? 1 : 0 }
-' <<<"$includes"; then
+' < <(printf 'F:%s\n' "${files[@]}"; [[ -z "$includes" ]] || sed 's/^/I:/' <<<"$includes"); then
   status=1
 fi
 
