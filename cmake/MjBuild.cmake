@@ -133,7 +133,7 @@ endfunction()
 
 # Targets still being cleaned for -Wshadow and -Wconversion: those two warn
 # there without failing the build.  Remove a name once its folder is clean.
-set(MJ_WARNINGS_PENDING rules_tests rules_win engine_core_tests)
+set(MJ_WARNINGS_PENDING rules_tests rules_win)
 
 function(mj__common target)
   target_compile_options(${target} PRIVATE ${MJ_COMPILE_OPTIONS})

@@ -12,9 +12,11 @@
 #include "net/Base64.h"
 #include "net/PacketCodec.h"
 #include "net/YskSocket.h"
-#include "net/tests/LinkPeer.h"
 #include "net/tests/NetTestSupport.h"
-#include "platform/net/tests/ChildProcess.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/LinkPeer.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -326,17 +328,11 @@ namespace fs = std::filesystem;
 // A proxy program started on loopback with its own files in a temporary folder.
 class CProxyDaemon {
 public:
-    CProxyDaemon() {
-        char tmpl[] = "/tmp/mjproxyXXXXXX";
-        if (mkdtemp(tmpl) != nullptr) m_dir = tmpl;
+    CProxyDaemon() : m_dir(m_folder.Path()) {
         fs::permissions(m_dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
         m_wPort = MJ_FreeLoopbackPort();
     }
-    ~CProxyDaemon() {
-        m_child.Stop();
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
+    ~CProxyDaemon() { m_child.Stop(); }
     WORD Port() const { return m_wPort; }
     const fs::path& Dir() const { return m_dir; }
     void Write(const char* name, const std::string& text) { std::ofstream(m_dir / name) << text; }
@@ -353,6 +349,7 @@ public:
     }
 
 private:
+    mjtest::CTempFolder m_folder;
     fs::path m_dir;
     WORD m_wPort = 0;
     CChildProcess m_child;
@@ -362,7 +359,7 @@ private:
 // and makes one request and reply through it.
 void RoundTripThroughProxy(DWORD dwType, WORD wProxyPort, const char* user, const char* password,
                            bool bExpectOk, DWORD dwExpectError) {
-    CLogCapture log;
+    mjtest::CSocketLogCapture log;
     CRawPeer peer;
     CSyncProxySocket proxy;
     BOOL ok = proxy.ConnectBlocking("127.0.0.1", peer.Port(), dwType, "127.0.0.1", wProxyPort, user, password,
