@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/base/WindowHost.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/InputState.h"
 #include "engine/core/ObjectModule.h"
 #include "engine/core/PictureFrameBase.h"
+#include "platform/win/WindowHost.h"
 
 BaseObject::BaseObject()
     : m_pCore(nullptr),

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/base/WindowHost.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/PictureFrameBase.h"
+#include "platform/win/WindowHost.h"
 
 namespace {
 typedef void (*DeliverFreeFn)(int, MsgRecord*, int);

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/core/BaseObject.h"
-#include "platform/base/WindowHost.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/ObjectModule.h"
 #include "engine/core/PictureFrameBase.h"
 #include "platform/base/Clock.h"
+#include "platform/win/WindowHost.h"
 
 namespace enginetest {
 
