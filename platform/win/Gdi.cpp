@@ -77,18 +77,22 @@ RECT Intersect(const RECT& a, const RECT& b) {
     return Empty(r) ? RECT{0, 0, 0, 0} : r;
 }
 
+// The rectangle lists below work in place or through a scratch list of the
+// thread, so painting allocates nothing once the lists have grown.
 void IntersectList(std::vector<RECT>* list, const RECT& with) {
-    std::vector<RECT> out;
+    size_t n = 0;
     for (const RECT& r : *list) {
         RECT i = Intersect(r, with);
-        if (!Empty(i)) out.push_back(i);
+        if (!Empty(i)) (*list)[n++] = i;
     }
-    list->swap(out);
+    list->resize(n);
 }
 
 // Each rectangle less 'hole', in up to four pieces.
 void SubtractList(std::vector<RECT>* list, const RECT& hole) {
-    std::vector<RECT> out;
+    static thread_local std::vector<RECT> t_out;
+    std::vector<RECT>& out = t_out;
+    out.clear();
     for (const RECT& r : *list) {
         RECT i = Intersect(r, hole);
         if (Empty(i)) {
@@ -111,11 +115,13 @@ RECT Bounds(const std::vector<RECT>& list) {
 
 // What a window DC may touch, client coordinates: its client area within its
 // ancestors', less its children with WS_CLIPCHILDREN, within 'paint' if given.
-std::vector<RECT> WindowClipLocked(const std::shared_ptr<WindowRec>& w, const std::vector<RECT>* paint) {
+void WindowClipLocked(const std::shared_ptr<WindowRec>& w, const std::vector<RECT>* paint,
+                      std::vector<RECT>* out) {
     RECT client{0, 0, w->Width(), w->Height()};
-    std::vector<RECT> list;
+    std::vector<RECT>& list = *out;
+    list.clear();
     if (paint)
-        list = *paint;
+        list.assign(paint->begin(), paint->end());
     else
         list.push_back(client);
     IntersectList(&list, client);
@@ -134,7 +140,6 @@ std::vector<RECT> WindowClipLocked(const std::shared_ptr<WindowRec>& w, const st
             if (c && c->visible) SubtractList(&list, c->rect);
         }
     }
-    return list;
 }
 
 // A DC opened for pixel access. Rows are reached through base + y * pitch
@@ -147,11 +152,12 @@ struct View {
     int height = 0;
     Uint32 format = SDL_PIXELFORMAT_ARGB8888;
     int bpp = 4;
-    POINT org{0, 0};         // the DC's (0, 0) in surface coordinates
-    std::vector<RECT> clip;  // surface coordinates
+    POINT org{0, 0};          // the DC's (0, 0) in surface coordinates
+    std::vector<RECT>& clip;  // surface coordinates: one of the thread's scratch lists
     SDL_Surface* locked = nullptr;
     std::shared_ptr<WindowRec> top;  // window views: where presents are recorded
 
+    explicit View(std::vector<RECT>& scratch) : clip(scratch) { clip.clear(); }
     uint8_t* At(int x, int y) const { return base + static_cast<ptrdiff_t>(y) * pitch + x * bpp; }
     bool Is32() const { return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888; }
 };
@@ -203,7 +209,7 @@ void Open(PlatDC* dc, View* v) {
     v->bpp = surf->format->BytesPerPixel;
     v->org = off;
     v->top = top;
-    v->clip = WindowClipLocked(w, dc->bPaint ? &dc->paint : nullptr);
+    WindowClipLocked(w, dc->bPaint ? &dc->paint : nullptr, &v->clip);
     for (RECT& r : v->clip) OffsetRect(&r, off.x, off.y);
     IntersectList(&v->clip, RECT{0, 0, surf->w, surf->h});
 }
@@ -266,13 +272,44 @@ void CopyRect(View& d, RECT dr, const View& s, POINT srcTopLeft) {
     }
 }
 
-void FlushLocked(std::vector<std::pair<SDL_Window*, std::vector<SDL_Rect>>>* out) {
-    for (DWORD id : S().topLevel) {
-        auto w = FindLocked(id);
-        if (!w || !w->sdl || w->present.empty()) continue;
-        out->emplace_back(w->sdl, std::move(w->present));
-        w->present.clear();
+// Scratch lists of the calling thread: two views open at once, and a third
+// for the scaled picture of StretchBlt.
+std::vector<RECT>& Scratch(int i) {
+    static thread_local std::vector<RECT> t_lists[3];
+    return t_lists[i];
+}
+
+// Pooled DCs keep their lists' storage for the next GetDC or BeginPaint.
+std::mutex g_dcMutex;
+std::vector<PlatDC*> g_freeDCs;
+
+PlatDC* NewDC() {
+    PlatDC* dc = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_dcMutex);
+        if (!g_freeDCs.empty()) {
+            dc = g_freeDCs.back();
+            g_freeDCs.pop_back();
+        }
     }
+    if (!dc) return new PlatDC();
+    std::vector<RECT> keep;
+    keep.swap(dc->paint);
+    *dc = PlatDC();
+    keep.clear();
+    dc->paint.swap(keep);
+    return dc;
+}
+
+void FreeDC(PlatDC* dc) {
+    {
+        std::lock_guard<std::mutex> lock(g_dcMutex);
+        if (g_freeDCs.size() < 16) {
+            g_freeDCs.push_back(dc);
+            return;
+        }
+    }
+    delete dc;
 }
 
 }  // namespace
@@ -328,13 +365,25 @@ DWORD FindPaintLocked(ThreadQueue& q, HWND hFilter) {
 
 void FlushPresents() {
     if (!OnSdlThread()) return;
-    std::vector<std::pair<SDL_Window*, std::vector<SDL_Rect>>> work;
+    static thread_local std::vector<SDL_Rect> t_rects;
+    static thread_local std::vector<std::pair<SDL_Window*, size_t>> t_windows;  // window, rectangle count
+    t_rects.clear();
+    t_windows.clear();
     {
         std::lock_guard<std::mutex> lock(S().mu);
-        FlushLocked(&work);
+        for (DWORD id : S().topLevel) {
+            auto w = FindLocked(id);
+            if (!w || !w->sdl || w->present.empty()) continue;
+            t_windows.emplace_back(w->sdl, w->present.size());
+            t_rects.insert(t_rects.end(), w->present.begin(), w->present.end());
+            w->present.clear();
+        }
     }
-    for (auto& [win, rects] : work)
-        SDL_UpdateWindowSurfaceRects(win, rects.data(), static_cast<int>(rects.size()));
+    size_t at = 0;
+    for (auto [win, n] : t_windows) {
+        SDL_UpdateWindowSurfaceRects(win, t_rects.data() + at, static_cast<int>(n));
+        at += n;
+    }
 }
 
 void RepresentWindow(DWORD id) {
@@ -353,12 +402,12 @@ void RepresentWindow(DWORD id) {
 using namespace winimpl;
 
 HDC GetDC(HWND hWnd) {
-    auto* dc = new PlatDC();
+    PlatDC* dc = NewDC();
     if (hWnd) {
         std::lock_guard<std::mutex> lock(S().mu);
         auto w = FindLocked(hWnd);
         if (!w) {
-            delete dc;
+            FreeDC(dc);
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
@@ -370,13 +419,13 @@ HDC GetDC(HWND hWnd) {
 
 int ReleaseDC(HWND, HDC hDC) {
     if (!hDC || hDC->bMemory) return 0;
-    delete hDC;
+    FreeDC(hDC);
     FlushPresents();
     return 1;
 }
 
 HDC CreateCompatibleDC(HDC) {
-    auto* dc = new PlatDC();
+    PlatDC* dc = NewDC();
     dc->bMemory = true;
     for (DWORD t : {OBJ_BITMAP, OBJ_FONT, OBJ_BRUSH, OBJ_PEN}) dc->sel[t] = StockObject(t);
     return dc;
@@ -386,7 +435,7 @@ BOOL DeleteDC(HDC hDC) {
     if (!hDC) return FALSE;
     for (PlatGdiObject* o : hDC->sel)
         if (o && !o->bStock) o->pSelectedIn = nullptr;
-    delete hDC;
+    FreeDC(hDC);
     return TRUE;
 }
 
@@ -558,7 +607,7 @@ int GetDIBits(HDC, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, BITMAPI
     const bool topDown = h.biHeight < 0;
     const int rows = hbm->nHeight;
     const size_t rowBytes = static_cast<size_t>(hbm->nWidth) * 4;
-    View v;
+    View v(Scratch(0));
     OpenBitmap(hbm, &v);
     auto* out = static_cast<uint8_t*>(lpvBits);
     int copied = 0;
@@ -577,7 +626,7 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
         return FALSE;
     }
     if (cx <= 0 || cy <= 0) return TRUE;
-    View s, d;
+    View s(Scratch(0)), d(Scratch(1));
     Open(hdcSrc, &s);
     if (!s.ok) return hdcSrc->bMemory ? FALSE : TRUE;
     if (s.base == nullptr) return FALSE;
@@ -600,13 +649,13 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
     if (!wDest || !hDest || !wSrc || !hSrc) return TRUE;
     if (wDest == wSrc && hDest == hSrc)
         return BitBlt(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, rop);
-    View s, d;
+    View s(Scratch(0)), d(Scratch(1));
     Open(hdcSrc, &s);
     if (!s.ok) return hdcSrc->bMemory ? FALSE : TRUE;
     Open(hdcDest, &d);
     if (d.ok) {
         // The scaled picture is made in 32 bits first, then copied like a BitBlt.
-        View t;
+        View t(Scratch(2));
         std::vector<uint32_t> tmp(static_cast<size_t>(wDest) * static_cast<size_t>(hDest), 0);
         std::vector<uint8_t> mask(tmp.size(), 0);
         t.ok = true;
@@ -696,13 +745,13 @@ BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL) {
 
 HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint) {
     if (!lpPaint) return nullptr;
-    auto* dc = new PlatDC();
+    PlatDC* dc = NewDC();
     bool erase;
     {
         std::lock_guard<std::mutex> lock(S().mu);
         auto w = FindLocked(hWnd);
         if (!w) {
-            delete dc;
+            FreeDC(dc);
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
