@@ -32,10 +32,12 @@ void FreeHandedOut() {
 // The system clipboard is reached from the SDL thread; other threads share a
 // clipboard of this process.
 void SetSystemText(const std::string& utf8) {
-    if (winimpl::OnSdlThread())
+    if (winimpl::OnSdlThread()) {
         SDL_SetClipboardText(utf8.c_str());
-    else
+        winimpl::NoteXRequests();
+    } else {
         g_localText = utf8;
+    }
 }
 
 bool GetSystemText(std::string* utf8) {

@@ -121,6 +121,7 @@ SDL_Cursor* SdlCursor(PlatIcon* c) {
 // the layer's state.
 void ApplyLocked() {
     using namespace winimpl;
+    NoteXRequests();
     bool visible = g_showCount >= 0 && (g_current || !g_currentSet);
     if (g_current) {
         if (SDL_Cursor* c = SdlCursor(g_current)) SDL_SetCursor(c);

@@ -379,6 +379,7 @@ void FlushPresents() {
             w->present.clear();
         }
     }
+    if (!t_windows.empty()) NoteXRequests();
     size_t at = 0;
     for (auto [win, n] : t_windows) {
         SDL_UpdateWindowSurfaceRects(win, t_rects.data() + at, static_cast<int>(n));
@@ -394,7 +395,9 @@ void RepresentWindow(DWORD id) {
         auto w = FindLocked(id);
         if (w && !w->iconic) win = w->sdl;
     }
-    if (win) SDL_UpdateWindowSurface(win);  // fails harmlessly without a surface
+    if (!win) return;
+    SDL_UpdateWindowSurface(win);
+    NoteXRequests();  // fails harmlessly without a surface
 }
 
 }  // namespace winimpl

@@ -436,6 +436,12 @@ void OnWindowEvent(const SDL_Event& ev) {
     }
 }
 
+// Asking the window system costs a round of system calls. Its own wait asks
+// before and after sleeping, so a loop that sleeps between messages need not
+// ask again; one that stays busy asks every few retrievals.
+int g_sincePump = 0;
+constexpr int kPumpEvery = 3;
+
 bool NextEvent(SDL_Event* ev) {
     if (!g_stash.empty()) {
         *ev = g_stash.front();
@@ -443,11 +449,18 @@ bool NextEvent(SDL_Event* ev) {
         if (g_absorbed) --g_absorbed;
         return true;
     }
+    if (SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+    if (NativeWait() && ++g_sincePump < kPumpEvery) return false;
+    g_sincePump = 0;
     SDL_PumpEvents();
     return SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
 }
 
 }  // namespace
+
+void NoteSdlWaited() {
+    g_sincePump = 0;
+}
 
 void StashEvent(const SDL_Event& ev) {
     if (ev.type == WakeEventType()) return;
@@ -461,9 +474,15 @@ void StashEvent(const SDL_Event& ev) {
     g_stash.push_back(ev);
 }
 
-bool TranslateOneEvent(const std::shared_ptr<ThreadQueue>&) {
+bool TranslateOneEvent(const std::shared_ptr<ThreadQueue>& q) {
     SDL_Event ev;
     if (!NextEvent(&ev)) return false;
+    if (ev.type == WakeEventType()) {
+        // A wake that found the loop busy: the next one must be sent again.
+        std::lock_guard<std::mutex> lock(S().mu);
+        q->wakePending = false;
+        return true;
+    }
     switch (ev.type) {
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
@@ -585,7 +604,10 @@ BOOL ImmSetCompositionWindow(HIMC hIMC, const COMPOSITIONFORM* lpCompForm) {
             rect.y = off.y + lpCompForm->ptCurrentPos.y;
         }
     }
-    if (apply && OnSdlThread()) SDL_SetTextInputRect(&rect);
+    if (apply && OnSdlThread()) {
+        SDL_SetTextInputRect(&rect);
+        NoteXRequests();
+    }
     return TRUE;
 }
 

@@ -70,8 +70,16 @@ void SleepLocked(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Threa
     if (OnSdlThread() && NativeWait() && !S().sdlWindows.empty()) {
         q->sdlWaiting = true;
         lock.unlock();
+        if (X11WakeInUse()) {
+            X11Wait(timeoutMs);
+            lock.lock();
+            q->sdlWaiting = false;
+            q->wakePending = false;
+            return;
+        }
         SDL_Event ev;
         int got = SDL_WaitEventTimeout(&ev, timeoutMs);
+        NoteSdlWaited();
         lock.lock();
         q->sdlWaiting = false;
         if (got) {

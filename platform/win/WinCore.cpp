@@ -159,6 +159,9 @@ bool EnsureVideo() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Window surfaces stay plain memory: no renderer behind them (with one,
+    // every present uploads and draws the whole window, in software GL here).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         fprintf(stderr, "window layer: no video (%s); windows are not shown\n", SDL_GetError());
         g_videoStatus.store(-1);
@@ -226,6 +229,10 @@ void WakeLocked(ThreadQueue& q) {
     q.cv.notify_all();
     if (q.sdlWaiting && !q.wakePending) {
         q.wakePending = true;
+        if (X11WakeInUse()) {
+            X11Wake();
+            return;
+        }
         SDL_Event ev;
         memset(&ev, 0, sizeof(ev));
         ev.type = g_wakeType.load();

@@ -214,6 +214,22 @@ bool TranslateOneEvent(const std::shared_ptr<ThreadQueue>& q);
 void AbsorbEvents(const std::shared_ptr<ThreadQueue>& q);
 // Keeps an event taken out of SDL's queue for the next translation.
 void StashEvent(const SDL_Event& ev);
+// SDL's own wait has just asked the window system for events.
+void NoteSdlWaited();
+
+// ---- the X11 sleep (X11Wait.cpp) ------------------------------------------------
+
+// SDL thread, lock not held: sets up the sleep on the X connection once an
+// SDL window exists under the x11 driver; true when it is in use.
+bool X11WaitReady();
+// Lock held or not: true once set up; then wakes go through X11Wake.
+bool X11WakeInUse();
+void X11Wake();
+// SDL thread, lock not held: sleeps until X input, a wake or the time-out.
+void X11Wait(int timeoutMs);
+// Called after asking SDL to change something on the screen, so the X11
+// sleep flushes the request out first.
+void NoteXRequests();
 // Applies a retrieved input message to the key state.
 void ApplyKeyState(const InputMsg& m);
 // Before a window record goes: drops what the input state holds of it.

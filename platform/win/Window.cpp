@@ -119,6 +119,7 @@ namespace {
 
 // Brings one window's SDL side in step with its record. SDL thread only.
 void SyncOne(const std::shared_ptr<WindowRec>& w) {
+    NoteXRequests();
     bool want;
     RECT rect;
     std::string title;
@@ -217,7 +218,10 @@ void SyncOne(const std::shared_ptr<WindowRec>& w) {
         w->sdlIconic = iconic;
         w->sdlIcon = icon;
     }
-    if (created) ApplyCursorState();
+    if (created) {
+        ApplyCursorState();
+        X11WaitReady();
+    }
 }
 
 }  // namespace
@@ -236,6 +240,7 @@ void SyncSdlWindows() {
             }
         }
     }
+    if (!doomed.empty()) NoteXRequests();
     for (SDL_Window* s : doomed) SDL_DestroyWindow(s);
     for (auto& w : dirty) SyncOne(w);
 }
@@ -833,7 +838,10 @@ HWND SetCapture(HWND hWnd) {
         if (!FindLocked(old)) old = 0;
     }
     if (old && old != id) CallProc(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
-    if (OnSdlThread()) SDL_CaptureMouse(SDL_TRUE);
+    if (OnSdlThread()) {
+        SDL_CaptureMouse(SDL_TRUE);
+        NoteXRequests();
+    }
     return UlongToHandle(old);
 }
 
@@ -846,7 +854,10 @@ BOOL ReleaseCapture() {
         q->capture = 0;
         if (!FindLocked(old)) old = 0;
     }
-    if (OnSdlThread()) SDL_CaptureMouse(SDL_FALSE);
+    if (OnSdlThread()) {
+        SDL_CaptureMouse(SDL_FALSE);
+        NoteXRequests();
+    }
     if (old) CallProc(old, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }
