@@ -1,12 +1,14 @@
 // Opens a frame window with a child under the real window system, paints a
-// known pattern into both through DIB sections and BitBlt, prints "ready"
-// once both have shown it, and stays until its standard input closes.
+// known pattern into both through DIB sections and BitBlt, checks that other
+// threads wake its loop, prints "ready" and stays until its standard input
+// closes.
 //
 // Frame: 320 x 240 at screen (40, 30), rows in bands of 20 pixels alternating
 // kBandA and kBandB. Child: 120 x 80 at (60, 50) in the frame, a checker of
 // 10-pixel squares of kCheckA (top-left) and kCheckB.
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/win/Gdi.h"
 #include "platform/win/Window.h"
@@ -79,6 +81,17 @@ int main() {
         if (GetMessage(&m, nullptr, 0, 0) <= 0) return 4;
         DispatchMessage(&m);
     }
+    // Under X11 the loop sleeps on the X connection: another thread's post and
+    // an event it sets must still wake it.
+    std::thread poster([frame] { PostMessage(frame, WM_USER + 1, 0, 0); });
+    while (GetMessage(&m, nullptr, 0, 0) > 0 && m.message != WM_USER + 1) DispatchMessage(&m);
+    poster.join();
+    CEvent done(FALSE, TRUE);
+    CEvent* events[] = {&done};
+    std::thread setter([&done] { done.SetEvent(); });
+    DWORD waited = PlatWaitForEvents(events, 1, INFINITE);
+    setter.join();
+    if (waited != WAIT_OBJECT_0) return 5;
     printf("ready\n");
     fflush(stdout);
     char buf[64];
