@@ -258,12 +258,12 @@ void CopyRect(View& d, RECT dr, const View& s, POINT srcTopLeft) {
         if (overlap) {
             // Same surface: through a copy, so rows may overlap.
             uint8_t* t = reinterpret_cast<uint8_t*>(tmp.data());
+            const size_t rowBytes = static_cast<size_t>(n) * static_cast<size_t>(s.bpp);
             for (int y = r.top; y < r.bottom; ++y)
-                memcpy(t + static_cast<size_t>(y - r.top) * n * s.bpp, s.At(r.left + delta.x, y + delta.y),
-                       static_cast<size_t>(n) * s.bpp);
+                memcpy(t + static_cast<size_t>(y - r.top) * rowBytes, s.At(r.left + delta.x, y + delta.y),
+                       rowBytes);
             for (int y = r.top; y < r.bottom; ++y)
-                memcpy(d.At(r.left, y), t + static_cast<size_t>(y - r.top) * n * s.bpp,
-                       static_cast<size_t>(n) * s.bpp);
+                memcpy(d.At(r.left, y), t + static_cast<size_t>(y - r.top) * rowBytes, rowBytes);
         } else {
             for (int y = r.top; y < r.bottom; ++y)
                 CopyRow(d, d.At(r.left, y), s, s.At(r.left + delta.x, y + delta.y), n);
