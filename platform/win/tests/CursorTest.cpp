@@ -176,6 +176,31 @@ TEST_F(WinTest, CursorsFromTheSystemFilesAndResources) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(WinTest, WindowIconsComeFromTheExecutablesResources) {
+    std::string dir = testing::TempDir() + "winicon" + std::to_string(GetCurrentThreadId());
+    ASSERT_TRUE(CreateDirectoryTree((dir + "/resources/icons").c_str()));
+    std::vector<uint8_t> file = WriteCurFile(Arrow(), kCurTypeIcon);
+    std::ofstream(dir + "/resources/icons/128.ico", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    SetModuleFolderForTests(dir.c_str());
+    HINSTANCE self = reinterpret_cast<HINSTANCE>(1);
+    HICON icon = LoadIcon(self, MAKEINTRESOURCE(128));
+    SetModuleFolderForTests(nullptr);
+    ASSERT_NE(icon, nullptr) << GetLastCursorError();
+    EXPECT_EQ(LoadIcon(nullptr, MAKEINTRESOURCE(128)), nullptr);
+    CRecorder rec;
+    HWND h = Make(&rec, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+    EXPECT_EQ(SendMessage(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon)), 0);
+    Pump();  // the window system gets it
+    EXPECT_EQ(SendMessage(h, WM_GETICON, ICON_BIG, 0), reinterpret_cast<LRESULT>(icon));
+    EXPECT_EQ(SendMessage(h, WM_GETICON, ICON_SMALL, 0), 0);
+    {
+        std::lock_guard<std::mutex> lock(winimpl::S().mu);
+        EXPECT_EQ(winimpl::FindLocked(h)->sdlIcon, icon);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(WinTest, ShowCursorCountsAndClipCursorStaysOnTheScreen) {
     EXPECT_EQ(ShowCursor(FALSE), -1);
     EXPECT_EQ(ShowCursor(FALSE), -2);

@@ -227,3 +227,28 @@ TEST_F(WinThread, AMessageOnlyWindowServesAWorkerLoop) {
     EXPECT_EQ(handled.load(), 10);
     EXPECT_EQ(SdlWindow(hidden), nullptr);
 }
+
+// The socket library's start-up hand-shake relies on this: a post to a thread
+// fails until the thread has a queue, and succeeds once it made one.
+TEST_F(WinThread, PostThreadMessageFailsUntilTheThreadHasAQueue) {
+    std::atomic<DWORD> tid{0};
+    CEvent known(FALSE, TRUE), tried(FALSE, TRUE), queued(FALSE, TRUE);
+    std::atomic<WPARAM> got{0};
+    std::thread worker([&] {
+        tid = GetCurrentThreadId();  // no queue yet
+        known.SetEvent();
+        tried.Wait();
+        MSG m;
+        PeekMessage(&m, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+        queued.SetEvent();
+        if (GetMessage(&m, nullptr, 0, 0) > 0) got = m.wParam;
+    });
+    known.Wait();
+    EXPECT_FALSE(PostThreadMessage(tid, WM_USER, 1, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_THREAD_ID);
+    tried.SetEvent();
+    queued.Wait();
+    EXPECT_TRUE(PostThreadMessage(tid, WM_USER, 2, 0));
+    worker.join();
+    EXPECT_EQ(got.load(), 2u);
+}
