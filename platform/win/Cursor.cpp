@@ -24,8 +24,9 @@ int g_showCount = 0;
 bool g_clipSet = false;
 RECT g_clip{0, 0, 0, 0};
 SDL_Window* g_clipWindow = nullptr;
-std::map<WORD, HICON> g_resourceCursors;
-std::map<WORD, HICON> g_resourceIcons;
+// The executable's cursors and icons stay loaded until the process ends.
+std::map<WORD, HICON>& g_resourceCursors = *new std::map<WORD, HICON>();
+std::map<WORD, HICON>& g_resourceIcons = *new std::map<WORD, HICON>();
 
 PlatIcon* SystemCursor(WORD id) {
     static PlatIcon s_arrow{32512, true, {}, nullptr, false};

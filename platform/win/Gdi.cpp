@@ -279,9 +279,10 @@ std::vector<RECT>& Scratch(int i) {
     return t_lists[i];
 }
 
-// Pooled DCs keep their lists' storage for the next GetDC or BeginPaint.
+// Pooled DCs keep their lists' storage for the next GetDC or BeginPaint. The
+// pool lives as long as the process (DCs may be released during its exit).
 std::mutex g_dcMutex;
-std::vector<PlatDC*> g_freeDCs;
+std::vector<PlatDC*>& g_freeDCs = *new std::vector<PlatDC*>();
 
 PlatDC* NewDC() {
     PlatDC* dc = nullptr;

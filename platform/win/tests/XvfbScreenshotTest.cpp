@@ -176,7 +176,13 @@ TEST(XvfbScreenshot, AFrameWithAChildShowsItsPatternOnTheScreen) {
     posix_spawn_file_actions_adddup2(&pa, in[0], 0);
     posix_spawn_file_actions_addclose(&pa, out[0]);
     posix_spawn_file_actions_addclose(&pa, in[1]);
-    pid_t probe = Spawn({MJ_PAINT_PROBE}, {displayEnv, "SDL_VIDEODRIVER=x11"}, &pa);
+    // Under LeakSanitizer the probe keeps checking its own memory, but not the
+    // session-bus library SDL loads for X11 (it keeps blocks until exit).
+    std::string suppressions = dir + "/lsan.supp";
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    pid_t probe =
+        Spawn({MJ_PAINT_PROBE},
+              {displayEnv, "SDL_VIDEODRIVER=x11", "LSAN_OPTIONS=suppressions=" + suppressions}, &pa);
     posix_spawn_file_actions_destroy(&pa);
     close(out[1]);
     close(in[0]);
@@ -232,5 +238,6 @@ TEST(XvfbScreenshot, AFrameWithAChildShowsItsPatternOnTheScreen) {
         if (conv > 0 && Reap(conv) == 0) printf("screenshot: %s\n", kPng);
     }
     unlink(shot.c_str());
+    unlink(suppressions.c_str());
     rmdir(dir.c_str());
 }
