@@ -172,10 +172,15 @@ TEST_F(WinThread, APostToAWindowDestroyedMeanwhileFailsAndThePosterFrees) {
 
 TEST_F(WinThread, ABlockingWaitOnTheUiThreadDispatchesNothingAndRunsItsHook) {
     CRecorder rec;
-    rec.only = {WM_USER + 4};
+    rec.only = {WM_USER + 4, WM_PAINT, WM_LBUTTONDOWN};
     HWND h = Make(&rec, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
     Pump();
+    rec.log.clear();
     SetAppMainWindow(h);
+    // The window system meanwhile: exposed (shown again at once, painted
+    // later) and a click (kept for the loop).
+    PushWindowEvent(h, SDL_WINDOWEVENT_EXPOSED);
+    PushButton(h, SDL_BUTTON_LEFT, true, 1, 1);
     std::atomic<int> hookRuns{0};
     CEvent hookRan(FALSE, TRUE);
     SetBlockingWaitHook([&](HWND main) {
@@ -192,10 +197,13 @@ TEST_F(WinThread, ABlockingWaitOnTheUiThreadDispatchesNothingAndRunsItsHook) {
     CEvent* events[] = {&stop, &reply};
     EXPECT_EQ(PlatWaitForEvents(events, 2, 5000), WAIT_OBJECT_0 + 1);
     socket.join();
-    EXPECT_TRUE(rec.log.empty());
+    EXPECT_TRUE(rec.log.empty());  // nothing dispatched while it waited
     EXPECT_GE(hookRuns.load(), 1);
     Pump();
-    EXPECT_EQ(rec.log.size(), 1u);
+    std::vector<UINT> want = {WM_USER + 4, WM_LBUTTONDOWN, WM_PAINT};
+    EXPECT_EQ(rec.Messages(), want);
+    PushButton(h, SDL_BUTTON_LEFT, false, 1, 1);
+    Pump();
     EXPECT_EQ(PlatWaitForEvents(events, 1, 20), WAIT_TIMEOUT);
     EXPECT_EQ(PlatWaitForEvents(nullptr, 1, 20), WAIT_FAILED);
     SetBlockingWaitHook(nullptr);
