@@ -231,7 +231,8 @@ TEST(CurFile, TheExecutablesCursorResourcesAreMadeAtBuildTime) {
         int id, hotX, hotY;
     } wants[] = {{288, 0, 0}, {291, 5, 0}};
     for (const Want& w : wants) {
-        std::string path = std::string(MJ_BUILD_ROOT) + "/resources/cursors/" + std::to_string(w.id) + ".cur";
+        std::string path =
+            std::string(MJ_PROGRAM_DIR) + "/resources/cursors/" + std::to_string(w.id) + ".cur";
         std::ifstream f(path, std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         CursorImage img;

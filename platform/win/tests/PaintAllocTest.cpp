@@ -2,9 +2,9 @@
 // rectangles, WM_PAINT, a copy of the back buffer to the window) allocates
 // nothing once warm. This file replaces operator new for the whole binary to
 // count (include the counter in exactly one file).
-#include "bench/AllocCounter.h"
 #include "platform/base/Clock.h"
 #include "platform/win/tests/WinTestSupport.h"
+#include "testsupport/AllocCounter.h"
 
 namespace {
 
