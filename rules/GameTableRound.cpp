@@ -1,6 +1,7 @@
 // Round start, turn timing and settlement of the generic table.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
@@ -565,19 +566,21 @@ void CGameTableBase::StoreSilverBase(int32_t* w, int) {
 }
 
 int CGameTableBase::SettleRound(BYTE* result, int size, int, BOOL bLevelsOnly, const CNameRecordMap* names) {
+    // The table's own result record (a derived table's is larger), settled
+    // through its own slots.
     const int need = GetResultSize();
-    if (result == nullptr || size < need || need > R::SIZE) return 0;
-    int32_t w[R::WORDS] = {};
+    if (result == nullptr || need < R::BASE_SIZE || size < need) return 0;
+    if (!FillResult(result, size)) return 0;
     const int words = need / 4;
-    FillResultWords(w, words);
+    std::vector<int32_t> w((size_t)words, 0);
+    MJ_LoadWords(result, w.data(), words);
     if (bLevelsOnly)
-        PrepareResultLevels(w, words);
+        PrepareResultLevels(w.data(), words);
     else
-        ApplyResult(w, words);
-    FillLevelNames(w, words, names);
-    StoreSilverBase(w, words);
-    std::memset(result, 0, (size_t)need);
-    MJ_StoreWords(result, w, words);
+        ApplyResult(w.data(), words);
+    FillLevelNames(w.data(), words, names);
+    StoreSilverBase(w.data(), words);
+    MJ_StoreWords(result, w.data(), words);
     StoreResult(result, need);
     return 1;
 }

@@ -400,4 +400,45 @@ TEST_F(MyRecordsTest, RoundResultGolden) {
     EXPECT_EQ(t.m_nFlowerExp[1], 0) << "the drawn round's settlement cleared them";
 }
 
+TEST_F(MyRecordsTest, SettleRoundSettlesTheVariantsOwnRecord) {
+    // A self-drawn win of seat 0 at a silver table: 2 x 2^3 from each other
+    // seat, and 2^2 more from seat 3 for its concealed gang; / 8 gives the
+    // units, 10 silver a unit.
+    for (int s = 0; s < 4; ++s) {
+        CTableUser* p = new CTableUser;
+        p->m_nUserId = 100 + s;
+        p->m_nSeat = s;
+        p->m_nSilver = 1000;
+        ASSERT_GT(t.AddPlayer(p), 0);
+    }
+    t.m_bSilverTable = TRUE;
+    t.m_nSilverBase = 10;
+    t.m_nScoreBase = 1;
+    t.m_dwRoundOutcome = CMyGameTable::OUT_SELF_DRAWN;
+    t.m_nWinnerCount = 1;
+    t.m_nFirstWinner = 0;
+    t.m_nWinScore[0] = 16;
+    t.m_HuDetails[0].SetWord(4 + MY_HU_SELF_DRAWN, 2);
+    t.m_nFlowerExp[0] = 3;
+    t.m_arrConcealedGang[3].push_back(
+        MJMeldRecord{{Tile(21), Tile(21, 1), Tile(21, 2), Tile(21, 3)}, 3, {0, 0}});
+
+    MyRoundResult r;
+    std::memset(r.bytes, 0x77, sizeof r.bytes);
+    ASSERT_EQ(t.SettleRound(r.bytes, sizeof r.bytes, 0, FALSE, nullptr), 1);
+    typedef MJResultHeader R;
+    const int units[4] = {12, -2, -2, -8};
+    for (int s = 0; s < 4; ++s) {
+        EXPECT_EQ(MJ_GetWord(r.bytes, 4 * (size_t)(R::W_WIN_UNITS + s)), units[s]) << s;
+        EXPECT_EQ(MJ_GetWord(r.bytes, 4 * (size_t)(R::W_SILVER_DELTAS + s)), 10 * units[s]) << s;
+        EXPECT_EQ(t.m_pSeatPlayer[s]->m_nSilver, 1000 + 10 * units[s]) << s;
+    }
+    // The variant's parts of the record are there: names, gang payments.
+    EXPECT_EQ(std::string((const char*)r.bytes + MyRoundResult::OFF_NAMES, 4),
+              std::string("\xb7\xc5\xb3\xe5"));
+    EXPECT_EQ(MJ_GetWord(r.bytes, MyRoundResult::OFF_GANG_PAY + 4 * 3), 4);
+    EXPECT_EQ(t.m_StoredResult.size(), (size_t)MyRoundResult::SIZE);
+    EXPECT_EQ(t.SettleRound(r.bytes, MyRoundResult::SIZE - 1, 0, FALSE, nullptr), 0);
+}
+
 }  // namespace
