@@ -404,4 +404,6 @@ protected:
         return record != nullptr && i >= 0 && i < words ? record[i] : -1;
     }
     void AddKindCount(int seat, const MJWallRecord& r, int delta);
+    // The tile is the seat's last discard (the only one a claim may take).
+    bool IsLastDiscard(int seat, int tile) const;
 };

@@ -357,8 +357,8 @@ bool ReadClaim(const int32_t* record, int words, Claim& c) {
 
 // A claim on a discard takes the tile that was just discarded, never an
 // older one still lying in the discarder's row.
-static bool IsLastDiscardOf(const std::vector<int>* discards, int seats, int seat, int tile) {
-    return seat >= 0 && seat < seats && !discards[seat].empty() && discards[seat].back() == tile;
+bool CMJTable::IsLastDiscard(int seat, int tile) const {
+    return IsMJSeat(seat) && !m_arrDiscards[seat].empty() && m_arrDiscards[seat].back() == tile;
 }
 
 int CMJTable::ValidatePeng(const int32_t* record, int words) {
@@ -368,7 +368,7 @@ int CMJTable::ValidatePeng(const int32_t* record, int words) {
         return 0;
     if (!HoldsAll(c.seat, c.own, 2)) return 0;
     if (GetTileOwner(c.tile) != c.other || GetTileState(c.tile) != TS_DISCARDED) return 0;
-    if (!IsLastDiscardOf(m_arrDiscards, MJSeats(), c.other, c.tile)) return 0;
+    if (!IsLastDiscard(c.other, c.tile)) return 0;
     if (m_nWildRunSeat != -1 && m_nWildRunLength != 0) return 0;
     if (!CanPeng(c.seat, c.tile)) return 0;
     int out[2];
@@ -382,7 +382,7 @@ int CMJTable::ValidateChi(const int32_t* record, int words) {
     if (!IsMJSeat(c.seat) || !IsMJSeat(c.other) || c.seat == c.other || c.seat != NextSeat(c.other)) return 0;
     if (!HoldsAll(c.seat, c.own, 2)) return 0;
     if (GetTileOwner(c.tile) != c.other || GetTileState(c.tile) != TS_DISCARDED) return 0;
-    if (!IsLastDiscardOf(m_arrDiscards, MJSeats(), c.other, c.tile)) return 0;
+    if (!IsLastDiscard(c.other, c.tile)) return 0;
     if (m_nWildRunSeat != -1 && m_nWildRunLength != 0) return 0;
     if (!CanChi(c.seat, c.tile)) return 0;
     int out[2];
@@ -397,7 +397,7 @@ int CMJTable::ValidateExposedGang(const int32_t* record, int words) {
         return 0;
     if (!HoldsAll(c.seat, c.own, 3)) return 0;
     if (GetTileOwner(c.tile) != c.other || GetTileState(c.tile) != TS_DISCARDED) return 0;
-    if (!IsLastDiscardOf(m_arrDiscards, MJSeats(), c.other, c.tile)) return 0;
+    if (!IsLastDiscard(c.other, c.tile)) return 0;
     if (m_nWildRunSeat != -1 && m_nWildRunLength != 0) return 0;
     if (!CanGang(c.seat, c.tile, 1)) return 0;
     int out[3];
@@ -437,8 +437,7 @@ int CMJTable::ValidateGangTiles(const int32_t* record, int words) {
     if (!IsNotSettled() || !ReadClaim(record, words, c)) return 0;
     if (c.gangKind == 1)
         return (m_dwStatus & STATUS_CLAIM) && HoldsAll(c.seat, c.own, 3) && GetTileOwner(c.tile) == c.other &&
-                       GetTileState(c.tile) == TS_DISCARDED &&
-                       IsLastDiscardOf(m_arrDiscards, MJSeats(), c.other, c.tile)
+                       GetTileState(c.tile) == TS_DISCARDED && IsLastDiscard(c.other, c.tile)
                    ? 1
                    : 0;
     if (c.gangKind == 2)
@@ -474,7 +473,7 @@ int CMJTable::ValidateWinClaim(const int32_t* record, int words) {
 int CMJTable::CanWinOnDiscard(int seat, int from, int tile) {
     if (!IsNotSettled() || !(m_dwStatus & STATUS_CLAIM) || !IsMJSeat(seat) || seat == from) return 0;
     if (GetTileOwner(tile) != from || GetTileState(tile) != TS_DISCARDED) return 0;
-    if (!IsLastDiscardOf(m_arrDiscards, MJSeats(), from, tile)) return 0;
+    if (!IsLastDiscard(from, tile)) return 0;
     huDetails scratch;
     scratch.Clear();
     return TestWin(seat, tile, &scratch, MJ_WIN_DISCARD) > 0 ? 1 : 0;

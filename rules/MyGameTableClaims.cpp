@@ -212,6 +212,7 @@ int CMyGameTable::ValidatePeng(const int32_t* rec, int words) {
     const int own[2] = {rec[W_OWN], rec[W_OWN + 1]};
     if (!HoldsAll(c, own, 2)) return 0;
     if (GetTileOwner(t) != d || GetTileState(t) != TS_DISCARDED) return 0;
+    if (!IsLastDiscard(d, t)) return 0;
     if ((m_dwRuleOptions & MY_OPT_WILD_RUNS) && m_nWildRunSeat != -1 && m_nWildRunLength != 0) return 0;
     if (!CanPeng(c, t) && !CanPengWithWild(c, t)) return 0;
     // The two tiles named must make the peng on their own.
@@ -234,6 +235,7 @@ int CMyGameTable::ValidateExposedGang(const int32_t* rec, int words) {
     const int own[3] = {rec[W_OWN], rec[W_OWN + 1], rec[W_OWN + 2]};
     if (!HoldsAll(c, own, 3)) return 0;
     if (GetTileOwner(t) != d || GetTileState(t) != TS_DISCARDED) return 0;
+    if (!IsLastDiscard(d, t)) return 0;
     if ((m_dwRuleOptions & MY_OPT_WILD_RUNS) && m_nWildRunSeat != -1 && m_nWildRunLength != 0) return 0;
     if (!CanGang(c, t, 1)) return 0;
     int out[3];
@@ -256,6 +258,7 @@ int CMyGameTable::ValidateChi(const int32_t* rec, int words) {
     const int own[2] = {rec[W_OWN], rec[W_OWN + 1]};
     if (!HoldsAll(c, own, 2)) return 0;
     if (GetTileOwner(t) != d || GetTileState(t) != TS_DISCARDED) return 0;
+    if (!IsLastDiscard(d, t)) return 0;
     if ((m_dwRuleOptions & MY_OPT_WILD_RUNS) && m_nWildRunSeat != -1 && m_nWildRunLength != 0) return 0;
     if (!CanChi(c, t)) return 0;
     int out[2];

@@ -157,8 +157,9 @@ TEST_F(MyClaimsTest, PengAgainstHuWaitsAndIsDroppedNearTheEnd) {
 }
 
 TEST_F(MyClaimsTest, PengValidation) {
-    GiveKinds(2, {7, 7, W, 12});
+    GiveKinds(2, {7, 7, W, 12, 12});
     GiveKinds(3, {7, 12});
+    Discarded(0, Tile(12, 3));
     Give(0, {Tile(7, 3)});
     t.m_dwStatus = 0x400;
     ASSERT_EQ(DiscardOf(0, Tile(7, 3)), 1);
@@ -178,6 +179,7 @@ TEST_F(MyClaimsTest, PengValidation) {
         {"not the discarder's tile", Claim(2, 1, Tile(7, 3), Tile(7), Tile(7, 1)), 0},
         {"seat out of range", Claim(7, 0, Tile(7, 3), Tile(7), Tile(7, 1)), 0},
         {"discarder out of range", Claim(2, -3, Tile(7, 3), Tile(7), Tile(7, 1)), 0},
+        {"an older discard of the discarder", Claim(2, 0, Tile(12, 3), Tile(12), Tile(12, 1)), 0},
     };
     for (const auto& c : cases) EXPECT_EQ(t.ValidatePeng(c.rec.data(), (int)c.rec.size()), c.valid) << c.name;
     const std::vector<int32_t> ok = Claim(2, 0, Tile(7, 3), Tile(7), Tile(7, 1));
@@ -229,6 +231,7 @@ TEST_F(MyClaimsTest, ChiAroundThePizi) {
 
 TEST_F(MyClaimsTest, ChiValidation) {
     GiveKinds(3, {5, 6, 12, 13});
+    Discarded(0, Tile(11, 3));
     Give(0, {Tile(7, 3)});
     t.m_dwStatus = 0x400;
     ASSERT_EQ(DiscardOf(0, Tile(7, 3)), 1);
@@ -237,6 +240,8 @@ TEST_F(MyClaimsTest, ChiValidation) {
     EXPECT_EQ(t.ValidateChi(ok.data(), (int)ok.size()), 1);
     const std::vector<int32_t> wrong = Claim(3, 0, Tile(7, 3), Tile(5), Tile(12));
     EXPECT_EQ(t.ValidateChi(wrong.data(), (int)wrong.size()), 0);
+    const std::vector<int32_t> older = Claim(3, 0, Tile(11, 3), Tile(12), Tile(13));
+    EXPECT_EQ(t.ValidateChi(older.data(), (int)older.size()), 0) << "an older discard of the discarder";
     t.m_nActiveSeat = 1;
     EXPECT_EQ(t.ValidateChi(ok.data(), (int)ok.size()), 0) << "only the active seat";
     t.m_nActiveSeat = 3;
@@ -247,13 +252,17 @@ TEST_F(MyClaimsTest, ChiValidation) {
 }
 
 TEST_F(MyClaimsTest, ExposedAndAddedGangValidation) {
-    GiveKinds(2, {7, 7, 7});
+    GiveKinds(2, {7, 7, 7, 12, 12, 12});
+    Discarded(0, Tile(12, 3));
     Give(0, {Tile(7, 3)});
     t.m_dwStatus = 0x400;
     ASSERT_EQ(DiscardOf(0, Tile(7, 3)), 1);
     EXPECT_EQ(t.m_dwClaimOptions[2] & 2, 2u);
     const std::vector<int32_t> gang = Claim(2, 0, Tile(7, 3), Tile(7), Tile(7, 1), Tile(7, 2));
     EXPECT_EQ(t.ValidateExposedGang(gang.data(), (int)gang.size()), 1);
+    const std::vector<int32_t> older = Claim(2, 0, Tile(12, 3), Tile(12), Tile(12, 1), Tile(12, 2));
+    EXPECT_EQ(t.ValidateExposedGang(older.data(), (int)older.size()), 0)
+        << "an older discard of the discarder";
     EXPECT_EQ(t.MustWaitForRobbers(gang.data(), (int)gang.size()), 0) << "nobody outranks it";
     t.m_nClaimPriority[1] = 397;
     EXPECT_EQ(t.ValidateExposedGang(gang.data(), (int)gang.size()), 0);
