@@ -426,6 +426,8 @@ int CMJTable::ValidateAddedGang(const int32_t* record, int words) {
     if (c.seat != m_nActiveSeat || !(m_dwStatus & STATUS_TURN) || c.other != c.seat || !IsMJSeat(c.seat))
         return 0;
     if (!HasPengOf(c.seat, c.own, 3)) return 0;
+    // A peng takes one added gang: each tile lies in one place.
+    if (HasAddedGangWith(c.seat, c.own, 3)) return 0;
     if (GetTileOwner(c.tile) != c.seat || GetTileState(c.tile) != TS_HAND) return 0;
     // The fourth tile must be of the peng's own kind, not of another peng's.
     if (!SameKind(c.tile, c.own[0])) return 0;
@@ -441,7 +443,8 @@ int CMJTable::ValidateGangTiles(const int32_t* record, int words) {
                    ? 1
                    : 0;
     if (c.gangKind == 2)
-        return (m_dwStatus & STATUS_TURN) && HasPengOf(c.seat, c.own, 3) && GetTileOwner(c.tile) == c.other &&
+        return (m_dwStatus & STATUS_TURN) && HasPengOf(c.seat, c.own, 3) &&
+                       !HasAddedGangWith(c.seat, c.own, 3) && GetTileOwner(c.tile) == c.other &&
                        GetTileState(c.tile) == TS_HAND
                    ? 1
                    : 0;

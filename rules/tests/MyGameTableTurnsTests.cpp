@@ -186,6 +186,37 @@ TEST_F(MyTurnsTest, PengWithAWildTileRaisesTheExponent) {
     EXPECT_EQ(t.HasPengOf(2, pengTiles, 3), 1);
 }
 
+TEST_F(MyTurnsTest, APengTakesOneAddedGang) {
+    // A peng made with a wild tile leaves two tiles of its kind free; the
+    // first makes the added gang, the second may not make another one.
+    GiveKinds(2, {7, W, 7, 7, 12});
+    Give(0, {Tile(7, 3)});
+    const int tiles[1] = {Tile(7, 3)};
+    t.m_dwStatus = 0x400;
+    ASSERT_EQ(t.Discard(0, tiles, 1), 1);
+    const std::vector<int32_t> peng = Claim(2, 0, Tile(7, 3), Tile(7), Tile(W));
+    ASSERT_EQ(t.ValidatePeng(peng.data(), (int)peng.size()), 1);
+    t.ExecPeng(peng.data(), (int)peng.size());
+    std::vector<int32_t> first = Claim(2, 2, Tile(7, 1), Tile(7), Tile(W), Tile(7, 3));
+    first[9] = 2;
+    ASSERT_EQ(t.ValidateAddedGang(first.data(), (int)first.size()), 1);
+    t.ExecAddedGang(first.data(), (int)first.size());
+    ASSERT_EQ(t.m_arrAddedGang[2].size(), 1u);
+    const struct {
+        const char* name;
+        std::vector<int32_t> rec;
+    } cases[] = {
+        {"the peng's tiles again", Claim(2, 2, Tile(7, 2), Tile(7), Tile(W), Tile(7, 3))},
+        {"the gang's own tiles", Claim(2, 2, Tile(7, 2), Tile(7), Tile(7, 3), Tile(7, 1))},
+    };
+    for (const auto& c : cases) {
+        std::vector<int32_t> rec = c.rec;
+        rec[9] = 2;
+        EXPECT_EQ(t.ValidateAddedGang(rec.data(), (int)rec.size()), 0) << c.name;
+        EXPECT_EQ(t.ValidateGangTiles(rec.data(), (int)rec.size()), 0) << c.name;
+    }
+}
+
 TEST_F(MyTurnsTest, ExposedGangRaisesTheChain) {
     GiveKinds(2, {7, 7, 7});
     Give(0, {Tile(7, 3)});
