@@ -3,6 +3,7 @@
 // claims, the round outcome and the hooks the settlement calls.
 #include <cstring>
 
+#include "rules/MJArithmetic.h"
 #include "rules/MJTable.h"
 #include "rules/MJWinTests.h"
 
@@ -529,8 +530,9 @@ void CMJTable::ScaleByBases(int32_t* result, int words, int32_t* scoreDeltas, in
     if (result == nullptr || words < R::W_WIN_UNITS + MAX_SEATS) return;
     for (int s = 0; s < MAX_SEATS; ++s) {
         const int32_t units = result[R::W_WIN_UNITS + s];
-        if (scoreDeltas != nullptr) scoreDeltas[s] = units * m_nScoreBase;
-        if (silverDeltas != nullptr && m_nSilverBase != 0) silverDeltas[s] = units * m_nSilverBase;
+        if (scoreDeltas != nullptr) scoreDeltas[s] = MJ_Sat32(static_cast<int64_t>(units) * m_nScoreBase);
+        if (silverDeltas != nullptr && m_nSilverBase != 0)
+            silverDeltas[s] = MJ_Sat32(static_cast<int64_t>(units) * m_nSilverBase);
     }
 }
 

@@ -4,32 +4,11 @@
 
 #include "framework/util/FrameUtil.h"
 #include "net/util/YskUtil.h"
+#include "rules/MJArithmetic.h"
 #include "rules/MyGameTable.h"
 
 namespace {
 
-// Payments are worked in 64 bits and saturated, so that large exponents
-// give the largest payment instead of a wrapped one.
-int64_t SatAdd(int64_t a, int64_t b) {
-    int64_t r;
-    if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
-    return r;
-}
-int64_t SatMul(int64_t a, int64_t b) {
-    int64_t r;
-    if (__builtin_mul_overflow(a, b, &r)) return ((a < 0) != (b < 0)) ? INT64_MIN : INT64_MAX;
-    return r;
-}
-// trunc(x * 2^e).
-int64_t MulPow2(int64_t x, int e) {
-    if (e < 0) return e < -62 ? 0 : x / ((int64_t)1 << -e);
-    if (x == 0) return 0;
-    if (e > 62) return x > 0 ? INT64_MAX : INT64_MIN;
-    return SatMul(x, (int64_t)1 << e);
-}
-int32_t Sat32(int64_t v) {
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v;
-}
 int64_t Abs64(int64_t v) {
     return v < 0 ? (v == INT64_MIN ? INT64_MAX : -v) : v;
 }
@@ -53,7 +32,7 @@ int64_t RecordFan(const huDetails* hu, bool skipFired) {
         const int x = TypeOf(hu, k);
         if (x <= 0) continue;
         if (skipFired && (k == MY_HU_DISCARD || k == MY_HU_GANG_FIRED)) continue;
-        a = k == MY_HU_MIXED ? a / 2 : SatMul(a, x);
+        a = k == MY_HU_MIXED ? a / 2 : MJ_SatMul(a, x);
     }
     return a;
 }
@@ -165,11 +144,11 @@ int CMyGameTable::ComputeHuValue(int seat, int tile, huDetails* hu, int ways) {
         both(MY_HU_DISCARD, 2);
         if (IsHardWin(seat, tile, hu, ways) && m_nWildMelded[seat] == 0) {
             both(MY_HU_NO_WILD, 2);
-            p = SatMul(p, 2);
+            p = MJ_SatMul(p, 2);
         }
         if ((m & 0x8000000) && IsGangFired(seat, tile, hu, ways)) {
             both(MY_HU_GANG_FIRED, 2);
-            p = SatMul(p, 2);
+            p = MJ_SatMul(p, 2);
         }
     } else if ((m & 0x4) && (ways & MJ_WIN_ROB_GANG)) {
         p = 2;
@@ -185,13 +164,13 @@ int CMyGameTable::ComputeHuValue(int seat, int tile, huDetails* hu, int ways) {
     }
     if ((m & 0x10000000) && (hu->GetHuBits() & MJ_WIN_SELF_DRAWN) && IsConcealed(seat, tile, hu, ways)) {
         both(MY_HU_CONCEALED, 2);
-        p = SatMul(p, 2);
+        p = MJ_SatMul(p, 2);
     }
     if ((m & 0x10) && (hu->GetHuBits() & MJ_HU_SEVEN_PAIRS)) {
         int v = 8;
-        p = SatMul(p, 8);
+        p = MJ_SatMul(p, 8);
         for (int i = 0; i < m_nQuadKinds; ++i) {
-            p = SatMul(p, 2);
+            p = MJ_SatMul(p, 2);
             if (v < (1 << 29)) v *= 2;
         }
         m_nQuadKinds = 0;
@@ -207,7 +186,7 @@ int CMyGameTable::ComputeHuValue(int seat, int tile, huDetails* hu, int ways) {
     }
     if ((m & 0x1000) && IsAllTriplets(seat, tile, hu, ways)) {
         both(MY_HU_ALL_TRIPLETS, 4);
-        p = SatMul(p, 4);
+        p = MJ_SatMul(p, 4);
         if ((m & 0x4000000) && IsMixedSuits(seat, tile, hu, ways)) {
             both(MY_HU_MIXED, 3);
             p /= 2;
@@ -221,13 +200,13 @@ int CMyGameTable::ComputeHuValue(int seat, int tile, huDetails* hu, int ways) {
     };
     if ((m & 0x1000000) && (hu->GetHuBits() & MJ_HU_ALL_258)) {
         both(MY_HU_ALL_258, 2);
-        p = SatMul(p, 2);
+        p = MJ_SatMul(p, 2);
         halveBoth(MY_HU_SEVEN_PAIRS);
         halveBoth(MY_HU_ALL_TRIPLETS);
     }
     if ((m & 0x80) && (hu->GetHuBits() & MJ_HU_ALL_HONORS)) {
         both(MY_HU_ALL_HONORS, 2);
-        p = SatMul(p, 2);
+        p = MJ_SatMul(p, 2);
         halveBoth(MY_HU_SEVEN_PAIRS);
         halveBoth(MY_HU_ALL_TRIPLETS);
     }
@@ -247,26 +226,26 @@ int CMyGameTable::ComputeHuValue(int seat, int tile, huDetails* hu, int ways) {
     for (const Step& s : steps)
         if ((m & s.bit) && (this->*s.test)(seat, tile, hu, ways)) {
             both(s.type, s.value);
-            p = SatMul(p, s.value);
+            p = MJ_SatMul(p, s.value);
         }
-    if (!(m & 0x800000)) return Sat32(p);
+    if (!(m & 0x800000)) return MJ_Sat32(p);
     if (TypeOf(hu, MY_HU_SEVEN_PAIRS) > 0) {
         const int v = TypeOf(hu, MY_HU_FOUR_TILES);
         if (v > 0) p /= v;
         both(MY_HU_FOUR_TILES, 0);
-        return Sat32(p);
+        return MJ_Sat32(p);
     }
     int n = 0;
     if (CountQuadKinds(seat, tile, hu, ways, &n) && n >= 1) {
         int v = 2;
-        p = SatMul(p, 2);
+        p = MJ_SatMul(p, 2);
         for (int i = 1; i < n; ++i) {
-            p = SatMul(p, 2);
+            p = MJ_SatMul(p, 2);
             if (v < (1 << 29)) v *= 2;
         }
         both(MY_HU_FOUR_TILES, v);
     }
-    return Sat32(p);
+    return MJ_Sat32(p);
 }
 
 int CMyGameTable::GetHuFan(int seat, huDetails* hu) {
@@ -286,9 +265,9 @@ int CMyGameTable::GetHuFan(int seat, huDetails* hu) {
     for (int k = 0; k < MY_HU_ROW; ++k) {
         const int x = b[k];
         if (x <= 0) continue;
-        c = k == MY_HU_MIXED ? c / 2 : SatMul(c, x);
+        c = k == MY_HU_MIXED ? c / 2 : MJ_SatMul(c, x);
     }
-    return Sat32(a > c ? a : c);
+    return MJ_Sat32(a > c ? a : c);
 }
 
 int CMyGameTable::HasScoringType(int, const huDetails* hu) {
@@ -298,21 +277,21 @@ int CMyGameTable::HasScoringType(int, const huDetails* hu) {
 }
 
 int CMyGameTable::GetDecisionFan(const huDetails* hu) {
-    return hu ? Sat32(RecordFan(hu, true)) : 0;
+    return hu ? MJ_Sat32(RecordFan(hu, true)) : 0;
 }
 
 int CMyGameTable::WinScore(int seat, const huDetails* hu) {
     if (!IsSeat(seat)) return 0;
-    return Sat32(MulPow2(GetDecisionFan(hu), m_nFlowerExp[seat] + GetGangWeight(seat)));
+    return MJ_Sat32(MJ_MulPow2(GetDecisionFan(hu), m_nFlowerExp[seat] + GetGangWeight(seat)));
 }
 
 int CMyGameTable::ScoreWin(int seat, int tile, huDetails* hu, int ways) {
     if (!IsSeat(seat) || hu == nullptr) return NOT_A_WIN;
     FindBestWin(seat, tile, hu, ways);
     const int g = GetGangWeight(seat);
-    const int64_t s = MulPow2(GetHuFan(seat, hu), m_nFlowerExp[seat] + g);
+    const int64_t s = MJ_MulPow2(GetHuFan(seat, hu), m_nFlowerExp[seat] + g);
     if (s < m_nMinWinScore || !HasScoringType(seat, hu)) return NOT_A_WIN;
-    return Sat32(s);
+    return MJ_Sat32(s);
 }
 
 // ---- payments ----
@@ -333,22 +312,22 @@ int CMyGameTable::SettleWin(int32_t* result, int words, int32_t* scores) {
         for (int s = 0; s < MJ_SEATS; ++s) acc[s] = scores[s];
         if ((m_dwRoundOutcome & OUT_SELF_DRAWN) && !(m_dwRoundOutcome & OUT_TEAM4)) {
             for (int i = 0; i < MJ_SEATS; ++i) {
-                const int64_t p =
-                    MulPow2(MulPow2(f0, m_nFlowerExp[W] + m_nFlowerExp[i]), m_nGangExp[W] + m_nGangExp[i]);
-                acc[W] = SatAdd(acc[W], p);
-                acc[i] = SatAdd(acc[i], -p);
+                const int64_t p = MJ_MulPow2(MJ_MulPow2(f0, m_nFlowerExp[W] + m_nFlowerExp[i]),
+                                             m_nGangExp[W] + m_nGangExp[i]);
+                acc[W] = MJ_SatAdd(acc[W], p);
+                acc[i] = MJ_SatAdd(acc[i], -p);
             }
         } else if (IsSeat(L)) {
             for (int i = 0; i < MJ_SEATS; ++i) {
                 if (m_nWinScore[i] <= 0) continue;
                 const int64_t fan = GetHuFan(i, &m_HuDetails[i]);
-                const int64_t p =
-                    MulPow2(MulPow2(fan, m_nFlowerExp[L] + m_nFlowerExp[i]), m_nGangExp[L] + m_nGangExp[i]);
-                acc[i] = SatAdd(acc[i], p);
-                acc[L] = SatAdd(acc[L], -p);
+                const int64_t p = MJ_MulPow2(MJ_MulPow2(fan, m_nFlowerExp[L] + m_nFlowerExp[i]),
+                                             m_nGangExp[L] + m_nGangExp[i]);
+                acc[i] = MJ_SatAdd(acc[i], p);
+                acc[L] = MJ_SatAdd(acc[L], -p);
             }
         }
-        for (int s = 0; s < MJ_SEATS; ++s) scores[s] = Sat32(acc[s] / 8);
+        for (int s = 0; s < MJ_SEATS; ++s) scores[s] = MJ_Sat32(acc[s] / 8);
     }
     AfterWinUnits(result, words, scores);
     // The slot passes no seat: the first winner's row, the one paid on, is cleared.
@@ -360,16 +339,17 @@ int CMyGameTable::SettleWin(int32_t* result, int words, int32_t* scores) {
 int CMyGameTable::AfterWinUnits(int32_t* result, int words, int32_t*) {
     for (int s = 0; s < MJ_SEATS; ++s) {
         int64_t p = 0;
-        for (size_t i = 0; i < m_arrConcealedGang[s].size(); ++i) p = SatAdd(p, SatMul(3, p >= 1 ? p : 4));
+        for (size_t i = 0; i < m_arrConcealedGang[s].size(); ++i)
+            p = MJ_SatAdd(p, MJ_SatMul(3, p >= 1 ? p : 4));
         const size_t others = m_arrAddedGang[s].size() + m_arrExposedGang[s].size();
         for (size_t i = 0; i < others; ++i) {
             int64_t q = p / 3;
             if (q < 1) q = 2;
-            p = SatAdd(p, SatMul(3, q));
+            p = MJ_SatAdd(p, MJ_SatMul(3, q));
         }
         if (p > 0) p /= 3;
         if (result != nullptr && words > MyRoundResult::W_GANG_PAY + s)
-            result[MyRoundResult::W_GANG_PAY + s] = Sat32(p);
+            result[MyRoundResult::W_GANG_PAY + s] = MJ_Sat32(p);
     }
     return 1;
 }
@@ -381,7 +361,7 @@ void CMyGameTable::CapScores(int32_t* scores) {
         if (!IsSeat(L)) return;
         const int64_t q = (int64_t)scores[L] / (-(int64_t)PAY_CAP * n);
         if ((int64_t)scores[L] / n + PAY_CAP < 0 && q != 0)
-            for (int s = 0; s < MJ_SEATS; ++s) scores[s] = Sat32(scores[s] / q);
+            for (int s = 0; s < MJ_SEATS; ++s) scores[s] = MJ_Sat32(scores[s] / q);
     } else if (m_dwRoundOutcome & OUT_SELF_DRAWN) {
         if (!IsSeat(W)) return;
         bool capped = false;
@@ -394,8 +374,8 @@ void CMyGameTable::CapScores(int32_t* scores) {
         if (!capped) return;
         int64_t sum = scores[W];
         for (int i = 0; i < MJ_SEATS; ++i)
-            if (i != W) sum = SatAdd(sum, Abs64(scores[i]));
-        scores[W] = Sat32(sum);
+            if (i != W) sum = MJ_SatAdd(sum, Abs64(scores[i]));
+        scores[W] = MJ_Sat32(sum);
     } else {
         if (!IsSeat(L) || !IsSeat(W)) return;
         if (Abs64(scores[L]) > PAY_CAP) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -459,15 +460,28 @@ TEST_F(MJWinTest, SettleAndScale) {
     units[3] = -1;
     EXPECT_EQ(t.SettleWin(result, MJResultHeader::WORDS, units), 0);
     EXPECT_EQ((std::vector<int32_t>(units, units + 4)), (std::vector<int32_t>{-3, 3, 0, 0}));
-    t.ScaleByBases(result, MJResultHeader::WORDS, result + MJResultHeader::W_SCORE_DELTAS,
-                   result + MJResultHeader::W_SILVER_DELTAS);
-    EXPECT_EQ(result[MJResultHeader::W_SCORE_DELTAS + 0], -9);
-    EXPECT_EQ(result[MJResultHeader::W_SCORE_DELTAS + 1], 9);
-    EXPECT_EQ(result[MJResultHeader::W_SILVER_DELTAS + 1], 0);
-    t.m_nSilverBase = 10;
-    t.ScaleByBases(result, MJResultHeader::WORDS, result + MJResultHeader::W_SCORE_DELTAS,
-                   result + MJResultHeader::W_SILVER_DELTAS);
-    EXPECT_EQ(result[MJResultHeader::W_SILVER_DELTAS + 1], 30);
+
+    // Deltas are units times the bases, saturated at the 32-bit range; a
+    // silver base of 0 leaves the silver deltas alone.
+    const struct {
+        int32_t units, scoreBase, silverBase, score, silver;
+    } scale[] = {
+        {3, 3, 0, 9, 0},
+        {-3, 3, 0, -9, 0},
+        {3, 3, 10, 9, 30},
+        {3072, 1, 1 << 21, 3072, INT32_MAX},
+        {-3072, 1 << 21, 1 << 21, INT32_MIN, INT32_MIN},
+    };
+    for (const auto& c : scale) {
+        int32_t r[MJResultHeader::WORDS] = {};
+        r[MJResultHeader::W_WIN_UNITS + 1] = c.units;
+        t.m_nScoreBase = c.scoreBase;
+        t.m_nSilverBase = c.silverBase;
+        t.ScaleByBases(r, MJResultHeader::WORDS, r + MJResultHeader::W_SCORE_DELTAS,
+                       r + MJResultHeader::W_SILVER_DELTAS);
+        EXPECT_EQ(r[MJResultHeader::W_SCORE_DELTAS + 1], c.score) << c.units << " x " << c.scoreBase;
+        EXPECT_EQ(r[MJResultHeader::W_SILVER_DELTAS + 1], c.silver) << c.units << " x " << c.silverBase;
+    }
 
     // A drawn round settles no win.
     CTestTable u(0x80000);
