@@ -432,6 +432,11 @@ int CMJTable::CheckRobbingWins(int, int excluded, int tile) {
     int count = 0;
     for (int s = 0; s < MJSeats(); ++s) {
         if (s == excluded || s == m_nGangSeat) continue;
+        // A derived table's best reading may score a hand its win test
+        // refuses; such a seat must not take the win from the real robber.
+        huDetails scratch;
+        scratch.Clear();
+        if (!(TestWin(s, tile, &scratch, MJ_WIN_ROB_GANG) & MJ_CLAIM_HU)) continue;
         m_nWinScore[s] = ScoreWin(s, tile, &m_HuDetails[s], MJ_WIN_ROB_GANG);
         if (m_nWinScore[s] > 0) ++count;
     }

@@ -319,6 +319,26 @@ TEST_F(MyClaimsTest, OnlyASeatTestWinAcceptsWinsOnADiscard) {
     EXPECT_EQ(t.m_nWinnerCount, 1);
 }
 
+TEST_F(MyClaimsTest, OnlyASeatTestWinAcceptsRobsAGang) {
+    // As on a discard: seat 3, first after the gang's seat, holds a plain
+    // hand whose reading scores but is no win; seat 2 robs with all triplets.
+    GiveKinds(3, {1, 2, 3, 14, 15, 16, 27, 28, 29, 5, 5, 5, 8});
+    GiveKinds(2, {11, 11, 11, 13, 13, 13, 24, 24, 24, 6, 6, 6, 8});
+    Junk(1);
+    std::vector<int32_t> gang = Claim(0, 0, Tile(8, 3), Tile(8, 2), Tile(8, 1), -1);
+    gang[9] = 2;
+    ASSERT_EQ(t.MarkPendingGang(gang.data(), (int)gang.size()), 1);
+    std::vector<int32_t> win = Claim(2, 0, Tile(8, 3));
+    win[6] = 4;
+    win[7] = 2;
+    EXPECT_EQ(t.ExecWin(win.data(), (int)win.size()), 1);
+    EXPECT_GT(t.m_nWinScore[2], 0);
+    EXPECT_EQ(t.m_nWinScore[3], 0);
+    EXPECT_EQ(t.m_nFirstWinner, 2);
+    EXPECT_EQ(t.m_nWinFrom, 0);
+    EXPECT_EQ(t.m_nWinnerCount, 1);
+}
+
 TEST_F(MyClaimsTest, TwoWinnersOnOneDiscardWithoutTheRuleKeepTheFirstInTurn) {
     GiveKinds(1, {1, 1, 1, 13, 13, 13, 24, 24, 24, 6, 6, 6, 8});
     GiveKinds(3, {11, 11, 11, 14, 14, 14, 21, 21, 21, 9, 9, 9, 8});
