@@ -598,7 +598,9 @@ int SevenHonors(const int* counts, const HandView&, int wc1, int wc2, int k1, in
     for (int k = 31; k <= 37; ++k) {
         if (counts[k] > 0) continue;
         if (rule & MJ_RULE_NO_WILD_IN_SEVEN_HONORS) return 0;
-        if (!MJ_TakeOneWild(&wc1, &wc2, k1, k2)) return 0;
+        // An empty pool is told by its count: a pool's kind word may be 0.
+        if (wc1 <= 0 && wc2 <= 0) return 0;
+        MJ_TakeOneWild(&wc1, &wc2, k1, k2);
     }
     MJ_AddMeldRecord(record, MJ_UNIT_SEVEN_HONORS, 0, 0, 0, k1, k2, 0, 0);
     return MJ_CLAIM_HU;

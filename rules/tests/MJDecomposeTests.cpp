@@ -5,6 +5,7 @@
 
 #include "rules/MJHuDetails.h"
 #include "rules/tests/MJTestHands.h"
+#include "rules/tests/MJWinReference.h"
 
 using mjtest::Counts;
 using mjtest::DefaultRulesGuard;
@@ -255,6 +256,36 @@ TEST(MJDecompose, SubstituteRetryPutsALoneSubstituteBack) {
     EXPECT_EQ(MJ_TrySevenHonors(hand, 0, 0, 5, 0, 0, 0x400005, 0x40, &r), 8);
     EXPECT_EQ(MJ_DecomposeSevenHonors(hand, 0, 0, 5, 0, 0, 0x400005, 0x40, &r), 0);
     EXPECT_EQ(MJ_TrySevenHonors(hand, 0, 0, 5, 0, 0, 0x400001, 0x40, &r), 0);
+}
+
+TEST(MJDecompose, SevenHonoursTakesWildTilesByThePoolCounts) {
+    DefaultRulesGuard guard;
+    // Winds 31 and 32 missing: two wild tiles fill them, whatever the kind
+    // words of the pools say.
+    Counts hand{33, 34, 35, 36, 37};
+    const struct {
+        int wc1, wc2, k1, k2;
+        DWORD rule;
+        int result;
+    } cases[] = {
+        {2, 0, 0, 0, 0, 8}, {0, 2, 0, 0, 0, 8},  {1, 1, 5, 0, 0, 8},
+        {1, 0, 0, 0, 0, 0}, {0, 0, 5, 15, 0, 0}, {2, 0, 0, 0, 0x400000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.wc1 << "/" << c.wc2 << " kinds " << c.k1 << "/" << c.k2);
+        huDetails r;
+        r.Clear();
+        EXPECT_EQ(MJ_DecomposeSevenHonors(hand, c.wc1, c.wc2, c.k1, c.k2, 0, c.rule, 0x40, &r), c.result);
+        if (c.result) {
+            EXPECT_EQ(r.GetUnitsCount(), 1);
+            EXPECT_EQ(r.UnitWord(1, 0), 0x40);
+        }
+        ref::huDetails rr;
+        rr.Clear();
+        EXPECT_EQ(ref::MJ_DecomposeSevenHonors(hand, c.wc1, c.wc2, c.k1, c.k2, 0, c.rule, 0x40, &rr),
+                  c.result)
+            << "the reference";
+    }
 }
 
 TEST(MJUnitWriters, MeldRecordWords) {

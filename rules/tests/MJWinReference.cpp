@@ -1,6 +1,8 @@
 // The pre-optimisation implementation of the win tests and the hand
 // decomposition, kept as the slow reference for the differential tests of the
-// fast code. Frozen: change nothing here except to make it compile.
+// fast code. Frozen: change nothing here except to make it compile, or to
+// mend a fault the library is mended of (seven honours tells an empty wild
+// pool by its count).
 #include "rules/tests/MJWinReference.h"
 
 #include <cstring>
@@ -377,7 +379,9 @@ int SevenHonors(const int* counts, const HandView&, int wc1, int wc2, int k1, in
     for (int k = 31; k <= 37; ++k) {
         if (counts[k] > 0) continue;
         if (rule & MJ_RULE_NO_WILD_IN_SEVEN_HONORS) return 0;
-        if (!MJ_TakeOneWild(&wc1, &wc2, k1, k2)) return 0;
+        // An empty pool is told by its count: a pool's kind word may be 0.
+        if (wc1 <= 0 && wc2 <= 0) return 0;
+        MJ_TakeOneWild(&wc1, &wc2, k1, k2);
     }
     MJ_AddMeldRecord(record, MJ_UNIT_SEVEN_HONORS, 0, 0, 0, k1, k2, 0, 0);
     return MJ_CLAIM_HU;
