@@ -74,9 +74,9 @@ std::vector<Hand> MakeHands(int wilds, bool built, unsigned seed) {
                 kinds.insert(kinds.end(), unit.begin(), unit.end());
             }
             std::shuffle(kinds.begin(), kinds.end(), rng);
-            kinds.resize((size_t)(14 - wilds));
+            kinds.resize(static_cast<size_t>(14 - wilds));
         } else {
-            while ((int)kinds.size() < 14 - wilds) {
+            while (static_cast<int>(kinds.size()) < 14 - wilds) {
                 const int k = kindsOk[rng() % kindsOk.size()];
                 if (++used[k] > 4) {
                     --used[k];
@@ -116,9 +116,9 @@ void Load(CountingTable& t, const Hand& h) {
 }
 
 void BM_TestWin(benchmark::State& state) {
-    const int wilds = (int)state.range(0);
+    const int wilds = static_cast<int>(state.range(0));
     const bool built = state.range(1) != 0;
-    const std::vector<Hand> hands = MakeHands(wilds, built, 7u + (unsigned)wilds);
+    const std::vector<Hand> hands = MakeHands(wilds, built, 7u + static_cast<unsigned>(wilds));
     CountingTable& t = Table();
     size_t i = 0;
     int wins = 0;
@@ -130,14 +130,14 @@ void BM_TestWin(benchmark::State& state) {
         wins += r != 0;
         benchmark::DoNotOptimize(r);
     }
-    state.counters["win_share"] = (double)wins / (double)state.iterations();
+    state.counters["win_share"] = static_cast<double>(wins) / static_cast<double>(state.iterations());
     state.SetLabel(built ? "built" : "random");
 }
 
 void BM_FindBestWin(benchmark::State& state) {
-    const int wilds = (int)state.range(0);
+    const int wilds = static_cast<int>(state.range(0));
     const bool built = state.range(1) != 0;
-    const std::vector<Hand> hands = MakeHands(wilds, built, 7u + (unsigned)wilds);
+    const std::vector<Hand> hands = MakeHands(wilds, built, 7u + static_cast<unsigned>(wilds));
     CountingTable& t = Table();
     size_t i = 0;
     huDetails hu;
@@ -154,9 +154,9 @@ void BM_FindBestWin(benchmark::State& state) {
 // calls of one test.
 template <bool kBest>
 void BM_Calls(benchmark::State& state) {
-    const int wilds = (int)state.range(0);
+    const int wilds = static_cast<int>(state.range(0));
     const bool built = state.range(1) != 0;
-    const std::vector<Hand> hands = MakeHands(wilds, built, 7u + (unsigned)wilds);
+    const std::vector<Hand> hands = MakeHands(wilds, built, 7u + static_cast<unsigned>(wilds));
     CountingTable& t = Table();
     std::vector<double> ns;
     long long maxNodes = 0;
@@ -171,7 +171,8 @@ void BM_Calls(benchmark::State& state) {
             const int r = kBest ? t.FindBestWin(0, h.tile, &hu, 1) : t.TestWin(0, h.tile, &hu, 1);
             const auto b = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(r);
-            ns.push_back((double)std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count());
+            ns.push_back(
+                static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count()));
             maxNodes = std::max(maxNodes, t.nodes);
         }
     }
@@ -179,7 +180,7 @@ void BM_Calls(benchmark::State& state) {
     state.counters["median_ns"] = ns[ns.size() / 2];
     state.counters["p99_ns"] = ns[ns.size() * 99 / 100];
     state.counters["worst_ns"] = ns.back();
-    state.counters["max_nodes"] = (double)maxNodes;
+    state.counters["max_nodes"] = static_cast<double>(maxNodes);
     state.SetLabel(built ? "built" : "random");
 }
 

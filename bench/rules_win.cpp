@@ -74,7 +74,7 @@ std::vector<Hand> MakeHands(int wilds, bool built, unsigned seed) {
 
 template <bool kPatterns>
 void BM_Win(benchmark::State& state) {
-    const int wilds = (int)state.range(0);
+    const int wilds = static_cast<int>(state.range(0));
     const bool built = state.range(1) != 0;
     const std::vector<Hand> hands = MakeHands(wilds, built, 7 + wilds);
     huDetails record;
@@ -92,7 +92,8 @@ void BM_Win(benchmark::State& state) {
         wins += r != 0;
         benchmark::DoNotOptimize(record);
     }
-    state.counters["win_share"] = state.iterations() ? (double)wins / state.iterations() : 0;
+    state.counters["win_share"] =
+        state.iterations() ? static_cast<double>(wins) / static_cast<double>(state.iterations()) : 0;
     state.SetLabel(built ? "built" : "random");
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 // 32-bit arithmetic as the records carry it: wraps instead of overflowing.
 int32_t Wrap32(int64_t v) {
-    return (int32_t)(uint32_t)(uint64_t)v;
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
 }
 
 }  // namespace
@@ -24,7 +24,7 @@ int32_t CTableUser::GetWord(int i) const {
         case 1:
             return m_nUserId;
         case 2:
-            return (int32_t)m_dwFlags;
+            return static_cast<int32_t>(m_dwFlags);
         case 3:
             return m_nSeat;
         case 4:
@@ -92,8 +92,8 @@ CGameTableBase::CGameTableBase(int tableNo, int roomParam, int levelScale, int s
     m_nLockedValue = 0;
     m_nKeyUser = 0;
     m_bKeyUser = FALSE;
-    m_PairTable.assign((size_t)m_nSeatCount * m_nSeatCount * PAIR_BYTES, 0);
-    m_NameTable.assign((size_t)m_nSeatCount * NAME_BYTES, 0);
+    m_PairTable.assign(static_cast<size_t>(m_nSeatCount) * m_nSeatCount * PAIR_BYTES, 0);
+    m_NameTable.assign(static_cast<size_t>(m_nSeatCount) * NAME_BYTES, 0);
     CGameTableBase::Reset(TRUE);
     CGameTableBase::ClearTableInfo();
     std::memset(m_Stakes, 0, sizeof m_Stakes);
@@ -258,7 +258,7 @@ void CGameTableBase::ChooseKeyUser() {
         CTableUser* user = nullptr;
         m_mapUsers.GetNextAssocPtr(pos, key, user);
         if (user != nullptr) {
-            m_nKeyUser = (int)key;
+            m_nKeyUser = static_cast<int>(key);
             m_bKeyUser = TRUE;
             return;
         }
@@ -271,7 +271,7 @@ int CGameTableBase::AddPlayer(CTableUser* player) {
     const int seat = player->m_nSeat;
     if (!IsValidSeat(seat)) return -1;
     if (GetUserCount() >= Seats() || m_pSeatPlayer[seat] != nullptr) return -1;
-    const DWORD id = (DWORD)player->m_nUserId;
+    const DWORD id = static_cast<DWORD>(player->m_nUserId);
     CTableUser* old = LookupUser(id);
     if (old != nullptr && old != player) {
         // The new object replaces the old one everywhere.
@@ -279,7 +279,7 @@ int CGameTableBase::AddPlayer(CTableUser* player) {
         delete old;
     }
     m_pSeatPlayer[seat] = player;
-    m_dwSeatState[seat] &= ~(DWORD)SEAT_READY;
+    m_dwSeatState[seat] &= ~static_cast<DWORD>(SEAT_READY);
     m_mapUsers.SetPtr(id, player);
     if (m_nKeyUser == 0) ChooseKeyUser();
     return GetUserCount();
@@ -292,8 +292,8 @@ int CGameTableBase::RemovePlayer(DWORD userId, BOOL bDelete) {
     const int seat = user->m_nSeat;
     ForgetSeatPointersTo(user);
     m_mapUsers.RemoveKey(userId);
-    m_mapUserItems.erase((int32_t)userId);
-    if ((DWORD)m_nKeyUser == userId) ChooseKeyUser();
+    m_mapUserItems.erase(static_cast<int32_t>(userId));
+    if (static_cast<DWORD>(m_nKeyUser) == userId) ChooseKeyUser();
     if (bDelete) delete user;
     if (IsValidSeat(seat)) ClearSeat(seat);
     return seat;
@@ -303,10 +303,10 @@ void CGameTableBase::RemoveLooker(DWORD userId, int seat) {
     CCsGuard lock(m_csTable);
     CTableUser* user = LookupUser(userId);
     m_mapUsers.RemoveKey(userId);
-    m_mapUserItems.erase((int32_t)userId);
+    m_mapUserItems.erase(static_cast<int32_t>(userId));
     ForgetSeatPointersTo(user);
     delete user;
-    if ((DWORD)m_nKeyUser == userId) ChooseKeyUser();
+    if (static_cast<DWORD>(m_nKeyUser) == userId) ChooseKeyUser();
     if (IsValidSeat(seat)) m_mapLookers[seat].RemoveKey(userId);
 }
 
@@ -315,10 +315,10 @@ void CGameTableBase::RemoveUser(DWORD userId, BOOL bDelete) {
     CTableUser* user = LookupUser(userId);
     if (bDelete && user != nullptr) {
         m_mapUsers.RemoveKey(userId);
-        m_mapUserItems.erase((int32_t)userId);
+        m_mapUserItems.erase(static_cast<int32_t>(userId));
         ForgetSeatPointersTo(user);
         delete user;
-        if ((DWORD)m_nKeyUser == userId) ChooseKeyUser();
+        if (static_cast<DWORD>(m_nKeyUser) == userId) ChooseKeyUser();
     }
     for (CSerialMap& lookers : m_mapLookers) lookers.RemoveKey(userId);
 }
@@ -387,7 +387,7 @@ int CGameTableBase::CountPlayersWithId() {
 
 int CGameTableBase::GetPlayerWord13(DWORD userId) {
     CTableUser* u = LookupUser(userId);
-    return (u != nullptr && (DWORD)u->m_nUserId == userId) ? u->m_nWord13 : 0;
+    return (u != nullptr && static_cast<DWORD>(u->m_nUserId) == userId) ? u->m_nWord13 : 0;
 }
 
 // ---- teams, seats, status ----
@@ -468,7 +468,7 @@ int CGameTableBase::PrevSeat(int seat) {
 void CGameTableBase::AddStatus(DWORD bits) {
     m_dwStatusTick = GetTickCount();
     m_dwStatus |= bits;
-    if (bits & STATUS_PLAYING) m_dwStatus &= ~(DWORD)STATUS_WAITING;
+    if (bits & STATUS_PLAYING) m_dwStatus &= ~static_cast<DWORD>(STATUS_WAITING);
 }
 void CGameTableBase::RemoveStatus(DWORD bits) {
     m_dwStatusTick = GetTickCount();
@@ -507,7 +507,7 @@ int CGameTableBase::GetSecondWord(const int32_t* words) {
     return words ? words[1] : 0;
 }
 int CGameTableBase::Negate(int v) {
-    return (int)(0u - (uint32_t)v);
+    return static_cast<int>(0u - static_cast<uint32_t>(v));
 }
 int CGameTableBase::GetRoundValue() {
     return m_nRoundValue;
@@ -539,10 +539,10 @@ void CGameTableBase::ScaleByBases(int32_t*, int, int32_t*, int32_t*) {}
 // ---- small operations ----
 
 int CGameTableBase::AnyOption(DWORD bit) {
-    return AnyHasFlags((const int*)m_dwUserOptions, Seats(), bit);
+    return AnyHasFlags(reinterpret_cast<const int*>(m_dwUserOptions), Seats(), bit);
 }
 int CGameTableBase::AnyFlag(DWORD bit) {
-    return AnyHasFlags((const int*)m_dwUserFlags, Seats(), bit);
+    return AnyHasFlags(reinterpret_cast<const int*>(m_dwUserFlags), Seats(), bit);
 }
 BOOL CGameTableBase::AnyUserFlag400() {
     return AnyFlag(0x400);
@@ -572,7 +572,7 @@ BOOL CGameTableBase::IsMatchTable() {
     return (m_dwRuleOptions & OPT_MATCH) || AnyFlag(0x100000);
 }
 BOOL CGameTableBase::IsNotSilverTable() {
-    return !AllHaveFlags((const int*)m_dwUserFlags, Seats(), 4);
+    return !AllHaveFlags(reinterpret_cast<const int*>(m_dwUserFlags), Seats(), 4);
 }
 
 BOOL CGameTableBase::IsSeatAway(int seat) {
@@ -603,13 +603,13 @@ int CGameTableBase::ZeroThree(int, int* out1, int* out2, int* out3) {
 }
 
 int CGameTableBase::ZeroIfNotPositive(int* a, int* b) {
-    if ((int64_t)*a + *b < 1) return 1;
+    if (static_cast<int64_t>(*a) + *b < 1) return 1;
     *a = *b = 0;
     return 0;
 }
 
 int CGameTableBase::ClampToHolding(int delta, int* value) {
-    if ((int64_t)*value + delta >= 0) return 1;
+    if (static_cast<int64_t>(*value) + delta >= 0) return 1;
     *value = Negate(delta);
     return 0;
 }
@@ -634,10 +634,10 @@ int CGameTableBase::GetKickTime() {
     CString folder, name;
     SplitPath(path, SPLIT_DRIVE | SPLIT_DIR, folder);
     SplitPath(path, SPLIT_FNAME, name);
-    const size_t cut = GbkSafeCut(name, (size_t)name.GetLength(), 4);
-    const std::string ini =
-        std::string((const char*)folder) + std::string((const char*)name, cut) + "svr.ini";
-    return (int)GetPrivateProfileInt("SoloAlone", "KickTime", 120, ini.c_str());
+    const size_t cut = GbkSafeCut(name, static_cast<size_t>(name.GetLength()), 4);
+    const std::string ini = std::string(static_cast<const char*>(folder)) +
+                            std::string(static_cast<const char*>(name), cut) + "svr.ini";
+    return static_cast<int>(GetPrivateProfileInt("SoloAlone", "KickTime", 120, ini.c_str()));
 }
 
 // ---- the lock ----

@@ -29,23 +29,24 @@ struct huDetails {
 
     int32_t Word(int index) const {
         const uint8_t* p = bytes + 4 * index;
-        return (int32_t)((uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) |
-                         ((uint32_t)p[3] << 24));
+        return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                    (static_cast<uint32_t>(p[2]) << 16) |
+                                    (static_cast<uint32_t>(p[3]) << 24));
     }
     void SetWord(int index, int32_t v) {
         uint8_t* p = bytes + 4 * index;
-        const uint32_t u = (uint32_t)v;
-        p[0] = (uint8_t)u;
-        p[1] = (uint8_t)(u >> 8);
-        p[2] = (uint8_t)(u >> 16);
-        p[3] = (uint8_t)(u >> 24);
+        const uint32_t u = static_cast<uint32_t>(v);
+        p[0] = static_cast<uint8_t>(u);
+        p[1] = static_cast<uint8_t>(u >> 8);
+        p[2] = static_cast<uint8_t>(u >> 16);
+        p[3] = static_cast<uint8_t>(u >> 24);
     }
     void Clear();
 
-    DWORD GetHuBits() const { return (DWORD)Word(0); }
-    DWORD GetWaitBits() const { return (DWORD)Word(1); }
-    void OrHuBits(DWORD bits) { SetWord(0, (int32_t)(GetHuBits() | bits)); }
-    void OrWaitBits(DWORD bits) { SetWord(1, (int32_t)(GetWaitBits() | bits)); }
+    DWORD GetHuBits() const { return static_cast<DWORD>(Word(0)); }
+    DWORD GetWaitBits() const { return static_cast<DWORD>(Word(1)); }
+    void OrHuBits(DWORD bits) { SetWord(0, static_cast<int32_t>(GetHuBits() | bits)); }
+    void OrWaitBits(DWORD bits) { SetWord(1, static_cast<int32_t>(GetWaitBits() | bits)); }
     int GetUnitsCount() const { return Word(OFF_UNITS_COUNT / 4); }
     void SetUnitsCount(int n) { SetWord(OFF_UNITS_COUNT / 4, n); }
     // Word w (0..6) of unit n (1-based).

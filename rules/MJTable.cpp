@@ -86,7 +86,7 @@ void CMJTable::Reset(BOOL bFull) {
     m_nWinFrom = m_nFirstWinner = -1;
     m_nWinnerCount = 0;
     m_nWinTile = -1;
-    m_dwStatus &= ~(DWORD)STATUS_PHASES;
+    m_dwStatus &= ~static_cast<DWORD>(STATUS_PHASES);
 }
 
 void CMJTable::ResetRound() {
@@ -99,7 +99,7 @@ void CMJTable::ResetRound() {
 
 int CMJTable::StartRound(int* pSeat, const RoundStartArgs& args) {
     const int r = CGameTableBase::StartRound(pSeat, args);
-    m_bRightsFlag = AnyHasFlags((const int*)m_dwUserRights, Seats(), 1);
+    m_bRightsFlag = AnyHasFlags(reinterpret_cast<const int*>(m_dwUserRights), Seats(), 1);
     return r;
 }
 
@@ -160,7 +160,8 @@ void CMJTable::ApplyResult(int32_t* w, int words) {
     for (int s = 0; s < ScoreHistory::SEATS; ++s) {
         const int32_t v = m_nSilverBase != 0 ? w[R::W_SILVER_DELTAS + s] : w[R::W_SCORE_DELTAS + s];
         m_ScoreHistory.nEntry[s][c] = v;
-        m_ScoreHistory.nTotal[s] = (int32_t)((uint32_t)m_ScoreHistory.nTotal[s] + (uint32_t)v);
+        m_ScoreHistory.nTotal[s] = static_cast<int32_t>(
+            (static_cast<uint32_t>(m_ScoreHistory.nTotal[s]) + static_cast<uint32_t>(v)));
     }
 }
 
@@ -213,12 +214,12 @@ int CMJTable::GetValue(int tile) {
 int CMJTable::BuildWall(const int* tiles, int n) {
     for (int i = 0; i < n; ++i)
         m_arrWall.push_back(MJWallRecord{tiles[i], GetSuit(tiles[i]), GetValue(tiles[i]), 0, -1, -1, 0});
-    return (int)m_arrWall.size();
+    return static_cast<int>(m_arrWall.size());
 }
 
 int CMJTable::GetWallTile(int index) {
-    if (index < 0 || index >= (int)m_arrWall.size()) return -1;
-    return m_arrWall[(size_t)index].nTile;
+    if (index < 0 || index >= static_cast<int>(m_arrWall.size())) return -1;
+    return m_arrWall[static_cast<size_t>(index)].nTile;
 }
 
 int CMJTable::ListSeatTiles(int seat, int* out, int n) {
@@ -257,10 +258,10 @@ int CMJTable::FillResultWords(int32_t* w, int words) {
     CGameTableBase::FillResultWords(w, words);
     if (words < R::WORDS) return 1;
     for (int s = 0; s < MJSeats(); ++s) {
-        w[R::W_EXPOSED_GANGS + s] = (int32_t)m_arrExposedGang[s].size();
-        w[R::W_CONCEALED_GANGS + s] = (int32_t)m_arrConcealedGang[s].size();
-        w[R::W_ADDED_GANGS + s] = (int32_t)m_arrAddedGang[s].size();
-        w[R::W_FLOWERS + s] = (int32_t)m_arrFlowers[s].size();
+        w[R::W_EXPOSED_GANGS + s] = static_cast<int32_t>(m_arrExposedGang[s].size());
+        w[R::W_CONCEALED_GANGS + s] = static_cast<int32_t>(m_arrConcealedGang[s].size());
+        w[R::W_ADDED_GANGS + s] = static_cast<int32_t>(m_arrAddedGang[s].size());
+        w[R::W_FLOWERS + s] = static_cast<int32_t>(m_arrFlowers[s].size());
         w[R::W_WIN_SCORES + s] = m_nWinScore[s];
         w[R::W_WINNERS + s] = m_nWinScore[s] > 0 ? 1 : 0;
     }
@@ -279,7 +280,7 @@ int CMJTable::GetSeatHeaderSize() {
 
 int CMJTable::FillSeatHeader(BYTE* record, int size) {
     if (record == nullptr || size < MJSeatHeader::SIZE) return 0;
-    std::memset(record, 0, (size_t)size);
+    std::memset(record, 0, static_cast<size_t>(size));
     return FillMJSeatHeader(record, size);
 }
 
@@ -293,7 +294,7 @@ int CMJTable::FillMJSeatHeader(BYTE* rec, int size) {
     MJ_PutWord(rec, H::OFF_BANKER, m_nBanker);
     MJ_PutWord(rec, H::OFF_BANKER_STREAK, m_nBankerStreak);
     MJ_PutWord(rec, H::OFF_ACTIVE_SEAT, m_nActiveSeat);
-    MJ_PutWord(rec, H::OFF_STATUS, (int32_t)m_dwStatus);
+    MJ_PutWord(rec, H::OFF_STATUS, static_cast<int32_t>(m_dwStatus));
     const bool bankerWins = (m_dwStatus & STATUS_PLAYING) && CanWinWith(m_nBanker, FirstSeatTile(m_nBanker));
     MJ_PutWord(rec, H::OFF_BANKER_CAN_WIN, bankerWins ? 8 : 0);
     MJ_PutWord(rec, H::OFF_DEAL_START, m_nDealStartSeat);
@@ -303,7 +304,7 @@ int CMJTable::FillMJSeatHeader(BYTE* rec, int size) {
     MJ_PutWord(rec, H::OFF_RULE18, m_nRule18);
     MJ_PutWord(rec, H::OFF_SILVER_TABLE, m_bSilverTable);
     MJ_PutWord(rec, H::OFF_ALL_FLAG4000, m_bAllFlag4000);
-    for (int i = 0; i < 4; ++i) MJ_PutWord(rec, H::OFF_DICE + 4 * (size_t)i, m_nDice[i]);
+    for (int i = 0; i < 4; ++i) MJ_PutWord(rec, H::OFF_DICE + 4 * static_cast<size_t>(i), m_nDice[i]);
     MJ_PutWord(rec, H::OFF_RIGHTS_FLAG, m_bRightsFlag);
     MJ_PutWord(rec, H::OFF_CHI_OFFERED, (m_dwRuleOptions & OPT_NO_CHI) ? 0 : 1);
     MJ_PutWord(rec, H::OFF_OPTION_20000000, (m_dwRuleOptions & 0x20000000) ? 1 : 0);
@@ -342,16 +343,20 @@ int CMJTable::FillSnapshotWords(int32_t* w, int words) {
     w[S::W_BID + 1] = m_nWallStart;
     w[S::W_BID + 2] = m_nFarEnd;
     w[S::W_BID + 3] = m_nWildTile;
-    const int32_t spare[7] = {m_nSpare5376,           m_nClaimSeconds,         m_nRule23,
-                              (int32_t)m_dwScoreMask, (int32_t)m_dwScoreMask2, m_nSpareMJ[0],
+    const int32_t spare[7] = {m_nSpare5376,
+                              m_nClaimSeconds,
+                              m_nRule23,
+                              static_cast<int32_t>(m_dwScoreMask),
+                              static_cast<int32_t>(m_dwScoreMask2),
+                              m_nSpareMJ[0],
                               m_nSpareMJ[1]};
     for (int i = 0; i < 7; ++i) w[S::W_SPARE + i] = spare[i];
     const int32_t draws[6] = {m_bRightsFlag, m_nBankerStreak, m_nWildTile2,
                               m_nFrontDrawn, m_nFarDrawn,     m_nDrawCursor};
     for (int i = 0; i < 6; ++i) w[S::W_RIGHTS_FLAG + i] = draws[i];
     for (int s = 0; s < MJ_SEATS; ++s) {
-        w[S::W_CLAIM_OPTIONS + s] = (int32_t)m_dwClaimOptions[s];
-        w[S::W_CLAIM_FLAGS + s] = (int32_t)m_dwClaimFlags[s];
+        w[S::W_CLAIM_OPTIONS + s] = static_cast<int32_t>(m_dwClaimOptions[s]);
+        w[S::W_CLAIM_FLAGS + s] = static_cast<int32_t>(m_dwClaimFlags[s]);
         w[S::W_GANG + 3 + s] = m_nWildDiscards[s];
     }
     w[S::W_GANG] = m_nGangTile;
@@ -383,12 +388,12 @@ int CMJTable::FillMeldSection(int32_t* out, int words) {
     int32_t* p = out;
     for (const std::vector<MJMeldRecord>* list : lists) {
         for (int s = 0; s < MJ_SEATS; ++s) {
-            const int n = s < MJSeats() ? (int)list[s].size() : 0;
+            const int n = s < MJSeats() ? static_cast<int>(list[s].size()) : 0;
             const int kept = n < S::MELDS_PER_SEAT ? n : S::MELDS_PER_SEAT;
             for (int m = 0; m < S::MELDS_PER_SEAT; ++m) {
                 int32_t* rec = p + (S::MELDS_PER_SEAT * s + m) * BID_WORDS;
                 if (m < kept) {
-                    const MJMeldRecord& r = list[s][(size_t)m];
+                    const MJMeldRecord& r = list[s][static_cast<size_t>(m)];
                     for (int i = 0; i < 4; ++i) rec[i] = r.nTiles[i];
                     rec[4] = r.nOtherSeat;
                     rec[5] = r.nSpare[0];
@@ -405,10 +410,10 @@ int CMJTable::FillMeldSection(int32_t* out, int words) {
     const std::vector<int>* tiles[2] = {m_arrDiscards, m_arrFlowers};
     for (const std::vector<int>* list : tiles) {
         for (int s = 0; s < MJ_SEATS; ++s) {
-            const int n = s < MJSeats() ? (int)list[s].size() : 0;
+            const int n = s < MJSeats() ? static_cast<int>(list[s].size()) : 0;
             const int kept = n < S::TILES_PER_LIST ? n : S::TILES_PER_LIST;
             for (int i = 0; i < S::TILES_PER_LIST; ++i)
-                p[S::TILES_PER_LIST * s + i] = i < kept ? list[s][(size_t)i] : -1;
+                p[S::TILES_PER_LIST * s + i] = i < kept ? list[s][static_cast<size_t>(i)] : -1;
             p[MJ_SEATS * S::TILES_PER_LIST + s] = kept;
         }
         p += MJ_SEATS * S::TILES_PER_LIST + MJ_SEATS;
@@ -423,7 +428,7 @@ int CMJTable::FillSnapshot(BYTE* record, int size, int seat, BOOL bNoHand) {
     if (seat == m_nBanker && seat >= 0)
         for (int i = 0; i < BANKER_BLOCK_WORDS; ++i) w[S::W_BANKER_BLOCK + i] = m_nBankerBlock[i];
     if (seat >= 0 && seat < MAX_SEATS && !bNoHand)
-        ListSeatTiles(seat, &w[S::W_HANDS + 64 * (size_t)seat], 64);
+        ListSeatTiles(seat, &w[S::W_HANDS + 64 * static_cast<size_t>(seat)], 64);
     MJ_StoreWords(record, w.data(), S::WORDS);
     return 1;
 }

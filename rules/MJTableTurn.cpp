@@ -12,7 +12,7 @@ namespace {
 
 // Milliseconds since a tick, signed so that limits below zero compare sanely.
 int64_t Since(DWORD tick) {
-    return (int64_t)(DWORD)(GetTickCount() - tick);
+    return static_cast<int64_t>(static_cast<DWORD>(GetTickCount() - tick));
 }
 
 }  // namespace
@@ -128,16 +128,16 @@ int CMJTable::FinishBidding() {
 int CMJTable::IsClaimTimedOut(int, DWORD* pElapsed) {
     const DWORD elapsed = GetTickCount() - m_dwTurnTick;
     if (pElapsed != nullptr) *pElapsed = elapsed;
-    return (int64_t)(m_nClaimSeconds + 2) * 1000 < (int64_t)elapsed ? 1 : 0;
+    return static_cast<int64_t>(m_nClaimSeconds + 2) * 1000 < static_cast<int64_t>(elapsed) ? 1 : 0;
 }
 
 int CMJTable::IsDiscardTimedOut(int) {
-    return (int64_t)(m_nDiscardSeconds + 2) * 1000 < Since(m_dwTurnTick) ? 1 : 0;
+    return static_cast<int64_t>(m_nDiscardSeconds + 2) * 1000 < Since(m_dwTurnTick) ? 1 : 0;
 }
 
 int CMJTable::ClaimWindowClosed(int seat) {
     if (!IsNotSettled()) return 0;
-    if (Since(m_dwDiscardTick) >= (int64_t)m_nClaimSeconds * 1000 - 500) return 1;
+    if (Since(m_dwDiscardTick) >= static_cast<int64_t>(m_nClaimSeconds) * 1000 - 500) return 1;
     const int prev = PrevSeat(seat);
     for (int s = 0; s < MJSeats(); ++s)
         if (s != seat && s != prev && m_dwClaimOptions[s] != 0) return 0;
@@ -146,7 +146,7 @@ int CMJTable::ClaimWindowClosed(int seat) {
 
 int CMJTable::MustWaitForWin(const int32_t* record, int words) {
     const int claimer = ClaimWord(record, words, CR_SEAT);
-    if (Since(m_dwDiscardTick) >= (int64_t)m_nClaimSeconds * 1000 - 1000) return 0;
+    if (Since(m_dwDiscardTick) >= static_cast<int64_t>(m_nClaimSeconds) * 1000 - 1000) return 0;
     for (int s = 0; s < MJSeats(); ++s)
         if (s != claimer && (m_dwClaimOptions[s] & MJ_CLAIM_HU)) return 1;
     return 0;
@@ -154,7 +154,7 @@ int CMJTable::MustWaitForWin(const int32_t* record, int words) {
 
 int CMJTable::MustWaitForClaims(const int32_t* record, int words) {
     const int claimer = ClaimWord(record, words, CR_SEAT);
-    if (Since(m_dwDiscardTick) >= (int64_t)m_nClaimSeconds * 1000 - 1000) return 0;
+    if (Since(m_dwDiscardTick) >= static_cast<int64_t>(m_nClaimSeconds) * 1000 - 1000) return 0;
     for (int s = 0; s < MJSeats(); ++s)
         if (s != claimer && (m_dwClaimOptions[s] & (MJ_CLAIM_PENG | MJ_CLAIM_GANG | MJ_CLAIM_HU))) return 1;
     return 0;
@@ -175,13 +175,13 @@ int AnyRobber(CMJTable& t, int a, int b, int tile, int seats) {
 
 int CMJTable::MustWaitForRobbers(const int32_t* record, int words) {
     if (words < CR_WORDS || record == nullptr) return 0;
-    if (Since(m_dwDiscardTick) >= (int64_t)m_nClaimSeconds * 1000 - 1000) return 0;
+    if (Since(m_dwDiscardTick) >= static_cast<int64_t>(m_nClaimSeconds) * 1000 - 1000) return 0;
     return AnyRobber(*this, record[CR_SEAT], record[CR_OTHER], record[CR_TILE], MJSeats());
 }
 
 int CMJTable::MustWaitForGangRobbers(const int32_t* record, int words) {
     if (words < CR_WORDS || record == nullptr) return 0;
-    if (Since(m_dwGangTick) >= (int64_t)m_nClaimSeconds * 1000 - 1000) return 0;
+    if (Since(m_dwGangTick) >= static_cast<int64_t>(m_nClaimSeconds) * 1000 - 1000) return 0;
     return AnyRobber(*this, record[CR_SEAT], record[CR_OTHER], record[CR_TILE], MJSeats());
 }
 
@@ -210,7 +210,7 @@ int CMJTable::Discard(int seat, const int* tiles, int n) {
         huDetails scratch;
         scratch.Clear();
         const int ways = s == next ? 7 : 3;
-        m_dwClaimOptions[s] = (DWORD)GetClaimOptions(s, tile, &scratch, ways | 8);
+        m_dwClaimOptions[s] = static_cast<DWORD>(GetClaimOptions(s, tile, &scratch, ways | 8));
     }
     for (int s = 0; s < MJSeats(); ++s)
         if (IsOnlyClaimant(s, seat)) m_dwClaimFlags[s] |= 0x20;
@@ -318,7 +318,7 @@ int CMJTable::RemovePengOf(int seat, const int* tiles, int n) {
     std::vector<MJMeldRecord>& list = m_arrPeng[seat];
     for (size_t i = 0; i < list.size(); ++i)
         if (SameSet(list[i].nTiles, 3, tiles, n)) {
-            list.erase(list.begin() + (ptrdiff_t)i);
+            list.erase(list.begin() + static_cast<ptrdiff_t>(i));
             return 1;
         }
     return 0;
@@ -333,7 +333,7 @@ int CMJTable::HasAddedGangWith(int seat, const int* tiles, int n) {
 
 int CMJTable::CopyHand(int, const int* hand, int count, int, int* out) {
     if (!IsNotSettled() || out == nullptr) return 0;
-    const int n = hand == nullptr ? 0 : std::clamp(count, 0, (int)MJ_KIND_SLOTS);
+    const int n = hand == nullptr ? 0 : std::clamp(count, 0, static_cast<int>(MJ_KIND_SLOTS));
     for (int i = 0; i < MJ_KIND_SLOTS; ++i) out[i] = i < n ? hand[i] : -1;
     return 1;
 }
@@ -533,7 +533,7 @@ int CMJTable::MarkPendingGang(const int32_t* record, int words) {
 }
 
 void CMJTable::ClearPendingGang() {
-    m_dwStatus &= ~(DWORD)(STATUS_ROB_EXPOSED | STATUS_ROB_ADDED | STATUS_ROB_8000000);
+    m_dwStatus &= ~static_cast<DWORD>(STATUS_ROB_EXPOSED | STATUS_ROB_ADDED | STATUS_ROB_8000000);
     m_dwGangTick = 0;
     m_nGangTile = m_nGangSeat = m_nGangFromSeat = -1;
 }
@@ -581,7 +581,7 @@ int CMJTable::ExecPeng(const int32_t* record, int words) {
     SetTileState(c.tile, TS_PENG_CLAIMED);
     m_arrPeng[c.seat].push_back(Meld(c.own[0], c.own[1], c.tile, -1, c.other));
     std::vector<int>& rows = m_arrDiscards[c.other];
-    const int at = IndexOfTile(rows.data(), (int)rows.size(), c.tile);
+    const int at = IndexOfTile(rows.data(), static_cast<int>(rows.size()), c.tile);
     if (at >= 0) rows.erase(rows.begin() + at);
     for (int i = 0; i < 2; ++i) UncountTile(c.seat, c.own[i]);
     AfterPeng(c.seat);
@@ -601,7 +601,7 @@ int CMJTable::ExecChi(const int32_t* record, int words) {
     SetTileState(c.tile, TS_CHI_CLAIMED);
     m_arrChi[c.seat].push_back(Meld(c.own[0], c.own[1], c.tile, -1, c.other));
     std::vector<int>& rows = m_arrDiscards[c.other];
-    const int at = IndexOfTile(rows.data(), (int)rows.size(), c.tile);
+    const int at = IndexOfTile(rows.data(), static_cast<int>(rows.size()), c.tile);
     if (at >= 0) rows.erase(rows.begin() + at);
     for (int i = 0; i < 2; ++i) UncountTile(c.seat, c.own[i]);
     AfterChi(c.seat);
@@ -621,7 +621,7 @@ int CMJTable::ExecExposedGang(const int32_t* record, int words) {
     SetTileState(c.tile, TS_GANG_CLAIMED);
     m_arrExposedGang[c.seat].push_back(Meld(c.own[0], c.own[1], c.own[2], c.tile, c.other));
     std::vector<int>& rows = m_arrDiscards[c.other];
-    const int at = IndexOfTile(rows.data(), (int)rows.size(), c.tile);
+    const int at = IndexOfTile(rows.data(), static_cast<int>(rows.size()), c.tile);
     if (at >= 0) rows.erase(rows.begin() + at);
     for (int i = 0; i < 3; ++i) UncountTile(c.seat, c.own[i]);
     AfterGang(c.seat);

@@ -30,8 +30,8 @@ CString TestIniPath() {
 // ---- helpers ----
 
 MJWallRecord* CMJTable::WallAt(int index) {
-    if (index < 0 || index >= (int)m_arrWall.size()) return nullptr;
-    return &m_arrWall[(size_t)index];
+    if (index < 0 || index >= static_cast<int>(m_arrWall.size())) return nullptr;
+    return &m_arrWall[static_cast<size_t>(index)];
 }
 
 MJWallRecord* CMJTable::RecordOf(int tile) {
@@ -47,11 +47,11 @@ int CMJTable::RecordKind(const MJWallRecord& r) const {
 }
 
 int CMJTable::KindBound() const {
-    return std::clamp(m_nKindBound, 0, (int)MJ_KIND_SLOTS);
+    return std::clamp(m_nKindBound, 0, static_cast<int>(MJ_KIND_SLOTS));
 }
 
 int CMJTable::SmallBound() const {
-    return std::clamp(m_nSmallBound, 0, (int)MJ_KIND_SLOTS);
+    return std::clamp(m_nSmallBound, 0, static_cast<int>(MJ_KIND_SLOTS));
 }
 
 void CMJTable::AddKindCount(int seat, const MJWallRecord& r, int delta) {
@@ -146,10 +146,11 @@ int CMJTable::ShuffleWall() {
     const CTableUser* p = m_pSeatPlayer[0];
     const int k = p != nullptr ? p->GetWord(12) + 10 * p->GetWord(13) : 0;
     RandomPermutation(order, m_nWallSize, k);
-    std::vector<int> tiles((size_t)order.GetSize());
-    for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = (int)order.GetAt((INT_PTR)i);
-    LoadTestWall(tiles.data(), (int)tiles.size());
-    return BuildWall(tiles.data(), (int)tiles.size());
+    std::vector<int> tiles(static_cast<size_t>(order.GetSize()));
+    for (size_t i = 0; i < tiles.size(); ++i)
+        tiles[i] = static_cast<int>(order.GetAt(static_cast<INT_PTR>(i)));
+    LoadTestWall(tiles.data(), static_cast<int>(tiles.size()));
+    return BuildWall(tiles.data(), static_cast<int>(tiles.size()));
 }
 
 // A debugging aid: test.ini [Card] Made = 1 and Total = the wall order as
@@ -161,12 +162,12 @@ int CMJTable::LoadTestWall(int* order, int n) {
     const CString file = TestIniPath();
     if (GetPrivateProfileInt("Card", "Made", 0, file) == 0) return 0;
     std::vector<char> text(4096 + 1, 0);
-    GetPrivateProfileString("Card", "Total", "", text.data(), (DWORD)text.size(), file);
+    GetPrivateProfileString("Card", "Total", "", text.data(), static_cast<DWORD>(text.size()), file);
     std::vector<char*> fields(514, nullptr);
-    const int count = SplitFields(text.data(), fields.data(), (int)fields.size(), nullptr);
+    const int count = SplitFields(text.data(), fields.data(), static_cast<int>(fields.size()), nullptr);
     if (count < n) return 0;
-    std::vector<int> loaded((size_t)n);
-    for (int i = 0; i < n; ++i) loaded[(size_t)i] = std::atoi(fields[(size_t)i]);
+    std::vector<int> loaded(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) loaded[static_cast<size_t>(i)] = std::atoi(fields[static_cast<size_t>(i)]);
     std::vector<int> want(order, order + n), got(loaded);
     std::sort(want.begin(), want.end());
     std::sort(got.begin(), got.end());
@@ -179,7 +180,7 @@ int CMJTable::LoadTestValue(const char* key, int value) {
     if (key == nullptr) return value;
     const CString file = TestIniPath();
     if (GetPrivateProfileInt("Card", "Made", 0, file) != 0)
-        return (int)GetPrivateProfileInt("Card", key, 0, file);
+        return static_cast<int>(GetPrivateProfileInt("Card", key, 0, file));
     CString text;
     text.Format("%d", value);
     WritePrivateProfileString("Card", key, text, file);
@@ -237,7 +238,7 @@ int CMJTable::CheckWall() {
 int CMJTable::FindWallIndex(int tile) {
     if (tile < 0) return -1;
     for (size_t i = 0; i < m_arrWall.size(); ++i)
-        if (m_arrWall[i].nTile == tile) return (int)i;
+        if (m_arrWall[i].nTile == tile) return static_cast<int>(i);
     return -1;
 }
 

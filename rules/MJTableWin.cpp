@@ -43,7 +43,7 @@ int CMJTable::TestWin(int seat, int tile, huDetails* hu, int ways) {
     int copy[MJ_KIND_SLOTS];
     HandCounts(m_nKindCount[seat], GetKind(tile), ways, copy);
     return MJ_CheckBasicWin(copy, tile, m_nWildTile, m_nWildTile2, m_dwRuleOptions, m_dwScoreMask, hu,
-                            (DWORD)ways);
+                            static_cast<DWORD>(ways));
 }
 
 int CMJTable::TestWinPatterns(int seat, int tile, huDetails* hu, int ways) {
@@ -56,7 +56,7 @@ int CMJTable::TestWinPatterns(int seat, int tile, huDetails* hu, int ways) {
     int copy[MJ_KIND_SLOTS];
     HandCounts(m_nKindCount[seat], GetKind(tile), ways, copy);
     return MJ_CheckWinPatterns(copy, tile, m_nWildTile, m_nWildTile2, m_dwRuleOptions, m_dwScoreMask, hu,
-                               (DWORD)ways, GetMeldFlags(seat));
+                               static_cast<DWORD>(ways), GetMeldFlags(seat));
 }
 
 int CMJTable::CanWinWith(int seat, int tile) {
@@ -71,7 +71,7 @@ int CMJTable::FindBestWin(int seat, int tile, huDetails* hu, int ways) {
     const DWORD meld = GetMeldFlags(seat);
     int copy[MJ_KIND_SLOTS];
     HandCounts(m_nKindCount[seat], GetKind(tile), ways, copy);
-    hu->OrHuBits((DWORD)ways & 7);
+    hu->OrHuBits(static_cast<DWORD>(ways) & 7);
 
     typedef int (*Tester)(const int*, int, int, int, DWORD, DWORD, huDetails*, DWORD);
     static const Tester kTesters[] = {
@@ -80,7 +80,7 @@ int CMJTable::FindBestWin(int seat, int tile, huDetails* hu, int ways) {
         &MJ_CheckSevenPairs, &MJ_CheckThirteenApart, &MJ_CheckSevenHonors,
     };
     const int w1 = m_nWildTile, w2 = m_nWildTile2;
-    const DWORD rule = m_dwRuleOptions, mask = m_dwScoreMask, flags = (DWORD)ways;
+    const DWORD rule = m_dwRuleOptions, mask = m_dwScoreMask, flags = static_cast<DWORD>(ways);
     huDetails best, scratch;
     best.Clear();
     int bestScore = 0;
@@ -177,7 +177,7 @@ DWORD CMJTable::GetMeldFlags(int seat) {
     DWORD flags = 0;
     if (seen == 3) flags |= MJ_MELDS_ALL_HONORS;
     if (AllMelds258(seat)) flags |= MJ_MELDS_ALL_258;
-    return flags != 0 ? flags : (DWORD)MJ_MELDS_MIXED;
+    return flags != 0 ? flags : static_cast<DWORD>(MJ_MELDS_MIXED);
 }
 
 int CMJTable::GetSuitIndex(int kind, int flag) {
@@ -229,7 +229,7 @@ int CMJTable::CountNonZero5(const int* counts) {
 
 namespace {
 int Mark(huDetails* hu, int bit) {
-    hu->OrHuBits((DWORD)bit);
+    hu->OrHuBits(static_cast<DWORD>(bit));
     return bit;
 }
 }  // namespace
@@ -329,7 +329,7 @@ int CMJTable::ItemWildAtOwnFace(int seat, int tile, huDetails* hu, int ways) {
     scratch.Clear();
     int ignored = 0, wc2 = 0, tileKind = 0;
     const int ok = MJ_CheckShapeOwnFace(copy, tile, m_nWildTile, m_nWildTile2, &ignored, &wc2, &tileKind,
-                                        m_dwRuleOptions, shape, &scratch, (DWORD)ways);
+                                        m_dwRuleOptions, shape, &scratch, static_cast<DWORD>(ways));
     return ok ? Mark(hu, 0x20000) : 0;
 }
 

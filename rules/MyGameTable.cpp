@@ -93,12 +93,12 @@ int MJ_MyShuffleTiles(int* order, int n, int k) {
         for (int v = 4; v < 7; ++v) start[m++] = 108 + 7 * copy + v;
     if (n > START) n = START;
     if (n < 0) n = 0;
-    srand((unsigned)(PlatTime() + (int64_t)k * 1000));
+    srand(static_cast<unsigned>(PlatTime() + static_cast<int64_t>(k) * 1000));
     int left = START;
     for (int i = 0; i < n; ++i) {
         const int r = rand() % left;
         order[i] = start[r];
-        std::memmove(start + r, start + r + 1, sizeof(int) * (size_t)(left - r - 1));
+        std::memmove(start + r, start + r + 1, sizeof(int) * static_cast<size_t>(left - r - 1));
         --left;
     }
     return n;
@@ -224,9 +224,9 @@ int CMyGameTable::GetFarEnd() {
     if (!(m_dwRuleOptions & OPT_WILD)) return -1;
     const int m = m_nDice[0] < m_nDice[1] ? m_nDice[0] : m_nDice[1];
     const int pos = m_nWallStart - 2 * m;
-    if (pos >= 0 && pos < (int)m_arrWall.size()) {
-        m_arrWall[(size_t)pos].nState = TS_WALL;
-        m_arrWall[(size_t)pos].nOwner = -1;
+    if (pos >= 0 && pos < static_cast<int>(m_arrWall.size())) {
+        m_arrWall[static_cast<size_t>(pos)].nState = TS_WALL;
+        m_arrWall[static_cast<size_t>(pos)].nOwner = -1;
     }
     return pos;
 }
@@ -234,8 +234,8 @@ int CMyGameTable::GetFarEnd() {
 int CMyGameTable::ShuffleWall() {
     const CTableUser* p = m_pSeatPlayer[0];
     const int k = p ? p->GetWord(12) + 10 * p->GetWord(13) : 0;
-    std::vector<int> order((size_t)(m_nWallSize > 0 ? m_nWallSize : 0), -1);
-    const int n = MJ_MyShuffleTiles(order.data(), (int)order.size(), k);
+    std::vector<int> order(static_cast<size_t>(m_nWallSize > 0 ? m_nWallSize : 0), -1);
+    const int n = MJ_MyShuffleTiles(order.data(), static_cast<int>(order.size()), k);
     return BuildWall(order.data(), n);
 }
 
@@ -279,23 +279,25 @@ int CMyGameTable::FillSeatHeader(BYTE* record, int size) {
 int CMyGameTable::FillSeatHeader(BYTE* rec, int size, int seat, BOOL bHide) {
     typedef MySeatView V;
     if (rec == nullptr || size < V::SIZE) return 0;
-    std::memset(rec, 0, (size_t)size);
+    std::memset(rec, 0, static_cast<size_t>(size));
     FillMJSeatHeader(rec, size);
     for (int s = 0; s < MJ_SEATS; ++s) {
         const int n = s < MJSeats() ? SumArray(m_nKindCount[s], MJ_KIND_SLOTS) : 0;
-        MJ_PutWord(rec, V::OFF_TILE_COUNTS + 4 * (size_t)s, n);
+        MJ_PutWord(rec, V::OFF_TILE_COUNTS + 4 * static_cast<size_t>(s), n);
     }
     int hand[V::HAND_TILES];
     FillMinusOne(hand, V::HAND_TILES);
     if (!bHide && IsSeat(seat)) ListSeatTiles(seat, hand, V::HAND_TILES);
-    for (int i = 0; i < V::HAND_TILES; ++i) MJ_PutWord(rec, V::OFF_HAND + 4 * (size_t)i, hand[i]);
+    for (int i = 0; i < V::HAND_TILES; ++i)
+        MJ_PutWord(rec, V::OFF_HAND + 4 * static_cast<size_t>(i), hand[i]);
     for (int s = 0; s < MJ_SEATS; ++s) {
         const std::vector<int>& list = m_arrFlowers[s];
-        const int kept = (int)list.size() < V::FLOWER_TILES ? (int)list.size() : V::FLOWER_TILES;
+        const int kept =
+            static_cast<int>(list.size()) < V::FLOWER_TILES ? static_cast<int>(list.size()) : V::FLOWER_TILES;
         for (int i = 0; i < V::FLOWER_TILES; ++i)
-            MJ_PutWord(rec, V::OFF_FLOWERS + 4 * (size_t)(V::FLOWER_TILES * s + i),
-                       i < kept ? list[(size_t)i] : -1);
-        MJ_PutWord(rec, V::OFF_FLOWER_COUNTS + 4 * (size_t)s, kept);
+            MJ_PutWord(rec, V::OFF_FLOWERS + 4 * static_cast<size_t>(V::FLOWER_TILES * s + i),
+                       i < kept ? list[static_cast<size_t>(i)] : -1);
+        MJ_PutWord(rec, V::OFF_FLOWER_COUNTS + 4 * static_cast<size_t>(s), kept);
     }
     return 1;
 }
@@ -307,13 +309,14 @@ int CMyGameTable::GetSnapshotSize() {
 int CMyGameTable::FillSnapshot(BYTE* rec, int size, int seat, BOOL bHide) {
     typedef MyTableState T;
     if (rec == nullptr || size < T::SIZE) return 0;
-    std::memset(rec, 0, (size_t)size);
+    std::memset(rec, 0, static_cast<size_t>(size));
     FillSeatHeader(rec, MySeatView::SIZE, seat, bHide);
     std::vector<int32_t> melds(T::MELD_BYTES / 4, 0);
-    const int r = FillMeldSection(melds.data(), (int)melds.size());
-    MJ_StoreWords(rec + T::OFF_MELDS, melds.data(), (int)melds.size());
+    const int r = FillMeldSection(melds.data(), static_cast<int>(melds.size()));
+    MJ_StoreWords(rec + T::OFF_MELDS, melds.data(), static_cast<int>(melds.size()));
     for (int s = 0; s < MAX_SEATS; ++s)
-        MJ_PutWord(rec, T::OFF_SEAT_STATES + 4 * (size_t)s, (int32_t)m_dwSeatState[s]);
+        MJ_PutWord(rec, T::OFF_SEAT_STATES + 4 * static_cast<size_t>(s),
+                   static_cast<int32_t>(m_dwSeatState[s]));
     m_ScoreHistory.Store(rec, T::OFF_HISTORY);
     return r;
 }
@@ -325,11 +328,11 @@ int CMyGameTable::GetResultSize() {
 int CMyGameTable::FillResult(BYTE* result, int size) {
     typedef MyRoundResult M;
     if (result == nullptr || size < M::SIZE) return 0;
-    std::memset(result, 0, (size_t)size);
+    std::memset(result, 0, static_cast<size_t>(size));
     std::vector<int32_t> w(M::WORDS, 0);
     for (int s = 0; s < MJ_SEATS; ++s) {
         w[M::OFF_TILE_COUNTS / 4 + s] = SumArray(m_nKindCount[s], MJ_KIND_SLOTS);
-        ListSeatTiles(s, &w[M::OFF_HANDS / 4 + 32 * (size_t)s], 32);
+        ListSeatTiles(s, &w[M::OFF_HANDS / 4 + 32 * static_cast<size_t>(s)], 32);
     }
     if (m_dwRoundOutcome & OUT_DRAWN) std::memset(m_nHuValues, 0, sizeof m_nHuValues);
     for (int s = 0; s < MJ_SEATS; ++s) {
@@ -341,12 +344,12 @@ int CMyGameTable::FillResult(BYTE* result, int size) {
     FillResultWords(w.data(), M::WORDS);
     MJ_StoreWords(result, w.data(), M::WORDS);
     // The names are text in their own field.
-    char* names = (char*)result + M::OFF_NAMES;
+    char* names = reinterpret_cast<char*>(result) + M::OFF_NAMES;
     size_t at = 0;
     for (int k = 0; k < MY_HU_TYPES; ++k) {
         const char* name = g_MyHuTypes[k].szName;
         const size_t len = strnlen(name, sizeof g_MyHuTypes[k].szName);
-        if (at + len + 1 >= (size_t)M::NAMES_BYTES) break;
+        if (at + len + 1 >= static_cast<size_t>(M::NAMES_BYTES)) break;
         std::memcpy(names + at, name, len);
         at += len;
         if (k + 1 < MY_HU_TYPES) names[at++] = '|';

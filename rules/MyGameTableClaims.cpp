@@ -80,7 +80,7 @@ int CMyGameTable::Discard(int seat, const int* tiles, int n) {
         if (tiles[i] == -1) continue;
         const int idx = FindWallIndex(tiles[i]);
         if (idx < 0) continue;
-        m_arrWall[(size_t)idx].nState = TS_DISCARDED;
+        m_arrWall[static_cast<size_t>(idx)].nState = TS_DISCARDED;
         UncountIndex(seat, idx);
     }
     m_dwDiscardTick = GetTickCount();
@@ -92,7 +92,7 @@ int CMyGameTable::Discard(int seat, const int* tiles, int n) {
         if (endOfWall) mask &= ~0x47;
         if (flower) mask &= ~0x4F;
         huDetails scratch;
-        m_dwClaimOptions[s] = (DWORD)GetClaimOptions(s, t, &scratch, mask);
+        m_dwClaimOptions[s] = static_cast<DWORD>(GetClaimOptions(s, t, &scratch, mask));
         if (m_dwClaimOptions[s] == 0) m_bAnswered[s] = 1;
         if (IsSeatAway(s)) {
             m_dwClaimOptions[s] = 0;
@@ -271,7 +271,7 @@ int CMyGameTable::RegisterClaim(int seat, int priority, DWORD since) {
     m_nClaimPriority[seat] = priority;
     m_bAnswered[seat] = 1;
     const DWORD elapsed = GetTickCount() - since;
-    if ((int64_t)elapsed >= (int64_t)m_nClaimSeconds * 1000 - 1000) {
+    if (static_cast<int64_t>(elapsed) >= static_cast<int64_t>(m_nClaimSeconds) * 1000 - 1000) {
         m_nClaimPriority[seat] = 0;  // too late to wait: go ahead
         return 0;
     }
@@ -284,7 +284,8 @@ int CMyGameTable::MustWaitForWin(const int32_t* rec, int words) {
     const int p = ClaimPriority(c, d, t, MJ_CLAIM_PENG);
     bool higher = false;
     for (int s = 0; s < MJ_SEATS; ++s)
-        if (s != c && s != d && ClaimPriority(s, d, t, (int)m_dwClaimOptions[s]) > p) higher = true;
+        if (s != c && s != d && ClaimPriority(s, d, t, static_cast<int>(m_dwClaimOptions[s])) > p)
+            higher = true;
     return higher ? RegisterClaim(c, p, m_dwDiscardTick) : 0;
 }
 
@@ -294,7 +295,8 @@ int CMyGameTable::MustWaitForRobbers(const int32_t* rec, int words) {
     const int p = ClaimPriority(c, d, t, MJ_CLAIM_GANG);
     bool higher = false;
     for (int s = 0; s < MJ_SEATS; ++s)
-        if (s != c && s != d && ClaimPriority(s, d, t, (int)m_dwClaimOptions[s]) > p) higher = true;
+        if (s != c && s != d && ClaimPriority(s, d, t, static_cast<int>(m_dwClaimOptions[s])) > p)
+            higher = true;
     return higher ? RegisterClaim(c, p, m_dwDiscardTick) : 0;
 }
 

@@ -306,8 +306,9 @@ int CMyGameTable::SettleWin(int32_t* result, int words, int32_t* scores) {
     } else if (n != 0 && IsSeat(W)) {
         const int64_t f0 = GetHuFan(W, &m_HuDetails[W]);
         for (int s = 0; s < MJ_SEATS; ++s)
-            m_nGangExp[s] += 2 * (int)m_arrConcealedGang[s].size() + (int)m_arrAddedGang[s].size() +
-                             (int)m_arrExposedGang[s].size();
+            m_nGangExp[s] += 2 * static_cast<int>(m_arrConcealedGang[s].size()) +
+                             static_cast<int>(m_arrAddedGang[s].size()) +
+                             static_cast<int>(m_arrExposedGang[s].size());
         int64_t acc[MJ_SEATS];
         for (int s = 0; s < MJ_SEATS; ++s) acc[s] = scores[s];
         if ((m_dwRoundOutcome & OUT_SELF_DRAWN) && !(m_dwRoundOutcome & OUT_TEAM4)) {
@@ -359,8 +360,8 @@ void CMyGameTable::CapScores(int32_t* scores) {
     if (scores == nullptr || (m_dwRoundOutcome & OUT_DRAWN) || n == 0) return;
     if (m_dwRoundOutcome & OUT_TEAM4) {
         if (!IsSeat(L)) return;
-        const int64_t q = (int64_t)scores[L] / (-(int64_t)PAY_CAP * n);
-        if ((int64_t)scores[L] / n + PAY_CAP < 0 && q != 0)
+        const int64_t q = static_cast<int64_t>(scores[L]) / (-static_cast<int64_t>(PAY_CAP) * n);
+        if (static_cast<int64_t>(scores[L]) / n + PAY_CAP < 0 && q != 0)
             for (int s = 0; s < MJ_SEATS; ++s) scores[s] = MJ_Sat32(scores[s] / q);
     } else if (m_dwRoundOutcome & OUT_SELF_DRAWN) {
         if (!IsSeat(W)) return;
@@ -541,7 +542,7 @@ int MJ_MyCanJokerReverseUnit(const HuUnit& unit, int w1, int w2, DWORD rule) {
     int k[4];
     for (int i = 0; i < 4; ++i) {
         const int32_t v = unit.aryIndexes[i];
-        k[i] = v < 0 ? (int)(0u - (uint32_t)v) : v;
+        k[i] = v < 0 ? static_cast<int>(0u - static_cast<uint32_t>(v)) : v;
     }
     switch (unit.nType) {
         case MJ_UNIT_PAIR:
@@ -582,7 +583,7 @@ int CMyGameTable::CheckHuKLMN(int seat, int tile, huDetails* hu, int ways) {
     const int t = hu->UnitWord(1, 0);
     if (t == MJ_UNIT_THIRTEEN_APART || t == MJ_UNIT_SEVEN_HONORS || t == MJ_UNIT_ALL_HONORS ||
         t == MJ_UNIT_ALL_258) {
-        const DWORD shape = t == MJ_UNIT_ALL_258 ? MJ_HU_ALL_258 : (DWORD)t;
+        const DWORD shape = t == MJ_UNIT_ALL_258 ? MJ_HU_ALL_258 : static_cast<DWORD>(t);
         huDetails scratch;
         scratch.Clear();
         int ignored = 0, wc2 = 0, tk = 0;

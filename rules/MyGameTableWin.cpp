@@ -83,18 +83,18 @@ struct CMyGameTable::SearchMemo {
     enum { KEY_KINDS = 40 };
     bool Key(const int* counts, int p1, int p2, int pair, uint64_t* a, uint64_t* b) const {
         uint64_t k[2] = {0, 0};
-        unsigned bad = (unsigned)p1 | (unsigned)p2;
+        unsigned bad = static_cast<unsigned>(p1) | static_cast<unsigned>(p2);
         for (int kind = 1; kind <= maxKind && kind <= 20; ++kind) {
-            bad |= (unsigned)counts[kind];
-            k[0] |= (uint64_t)(counts[kind] & 7) << (3 * (kind - 1));
+            bad |= static_cast<unsigned>(counts[kind]);
+            k[0] |= static_cast<uint64_t>(counts[kind] & 7) << (3 * (kind - 1));
         }
         for (int kind = 21; kind <= maxKind; ++kind) {
-            bad |= (unsigned)counts[kind];
-            k[1] |= (uint64_t)(counts[kind] & 7) << (3 * (kind - 21));
+            bad |= static_cast<unsigned>(counts[kind]);
+            k[1] |= static_cast<uint64_t>(counts[kind] & 7) << (3 * (kind - 21));
         }
         if (bad > 7) return false;  // a count or pool outside 0-7
-        k[0] |= (uint64_t)p1 << 60;
-        k[1] |= ((uint64_t)p2 << 60) | ((uint64_t)(pair ? 1 : 0) << 63);
+        k[0] |= static_cast<uint64_t>(p1) << 60;
+        k[1] |= (static_cast<uint64_t>(p2) << 60) | (static_cast<uint64_t>(pair ? 1 : 0) << 63);
         *a = k[0];
         *b = k[1];
         return true;
@@ -102,7 +102,7 @@ struct CMyGameTable::SearchMemo {
     static int Slot(uint64_t a, uint64_t b) {
         uint64_t h = a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
         h ^= h >> 29;
-        return (int)(h & (SLOTS - 1));
+        return static_cast<int>(h & (SLOTS - 1));
     }
     bool Dead(uint64_t a, uint64_t b) const {
         for (int i = 0, s = Slot(a, b); i < PROBES && used[s]; ++i, s = (s + 1) & (SLOTS - 1))
@@ -130,8 +130,8 @@ void CMyGameTable::CopyCountsForWin(int seat, int tile, int ways, int* out) {
 
 int CMyGameTable::GetGangWeight(int seat) {
     if (!IsSeat(seat)) return 0;
-    return 2 * (int)m_arrConcealedGang[seat].size() + (int)m_arrExposedGang[seat].size() +
-           (int)m_arrAddedGang[seat].size();
+    return 2 * static_cast<int>(m_arrConcealedGang[seat].size()) +
+           static_cast<int>(m_arrExposedGang[seat].size()) + static_cast<int>(m_arrAddedGang[seat].size());
 }
 
 int CMyGameTable::CountWallLeft() {
@@ -176,7 +176,9 @@ int CMyGameTable::CountHandSuits(int seat, int, const huDetails* hu, int) {
 
 int CMyGameTable::TestSevenPairsWild(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask,
                                      huDetails* hu, int ways) {
-    if (!MJ_CheckBasicWin(counts, tile, w1, w2, rule, huMask, hu, (DWORD)ways | MJ_HU_SEVEN_PAIRS)) return 0;
+    if (!MJ_CheckBasicWin(counts, tile, w1, w2, rule, huMask, hu,
+                          static_cast<DWORD>(ways) | MJ_HU_SEVEN_PAIRS))
+        return 0;
     hu->OrHuBits(MJ_HU_SEVEN_PAIRS);
     return MJ_CLAIM_HU;
 }
@@ -200,7 +202,8 @@ int CMyGameTable::TestWinPatterns(int seat, int tile, huDetails* hu, int ways) {
     };
     const ShapeFilter f = Summarise(counts, tile, w1, w2, rule);
     hu->Clear();
-    if (f.honors && MJ_CheckAllHonors(counts, tile, w1, w2, rule, mask, hu, (DWORD)ways, meld) && accepted())
+    if (f.honors && MJ_CheckAllHonors(counts, tile, w1, w2, rule, mask, hu, static_cast<DWORD>(ways), meld) &&
+        accepted())
         return MJ_CLAIM_HU;
     hu->Clear();
     if (f.sevenPairs && TestSevenPairsWild(counts, tile, w1, w2, rule, mask, hu, ways)) {
@@ -210,7 +213,8 @@ int CMyGameTable::TestWinPatterns(int seat, int tile, huDetails* hu, int ways) {
     }
     if (hu->GetUnitsCount() > 7 || hu->GetUnitsCount() < 0) WriteLog("huDetails.nUnitsCount");
     hu->Clear();
-    if (f.all258 && MJ_CheckAll258(counts, tile, w1, w2, rule, mask, hu, (DWORD)ways, meld) && accepted())
+    if (f.all258 && MJ_CheckAll258(counts, tile, w1, w2, rule, mask, hu, static_cast<DWORD>(ways), meld) &&
+        accepted())
         return MJ_CLAIM_HU;
     hu->Clear();
     scored = false;
@@ -252,16 +256,19 @@ int CMyGameTable::FindBestWin(int seat, int tile, huDetails* hu, int ways) {
     };
     const ShapeFilter f = Summarise(counts, tile, w1, w2, rule);
     scratch.Clear();
-    if (f.honors && MJ_CheckAllHonors(counts, tile, w1, w2, rule, mask, &scratch, (DWORD)ways, meld))
+    if (f.honors &&
+        MJ_CheckAllHonors(counts, tile, w1, w2, rule, mask, &scratch, static_cast<DWORD>(ways), meld))
         consider(true);
     scratch.Clear();
-    if (f.sevenPairs && MJ_CheckSevenPairs(counts, tile, w1, w2, rule, mask, &scratch, (DWORD)ways)) {
+    if (f.sevenPairs &&
+        MJ_CheckSevenPairs(counts, tile, w1, w2, rule, mask, &scratch, static_cast<DWORD>(ways))) {
         hard = IsHardWin(seat, tile, &scratch, ways) ? 1 : 0;
         CountQuadKindsInHand(counts, tile, hard);
         consider(false);
     }
     scratch.Clear();
-    if (f.all258 && MJ_CheckAll258(counts, tile, w1, w2, rule, mask, &scratch, (DWORD)ways, meld))
+    if (f.all258 &&
+        MJ_CheckAll258(counts, tile, w1, w2, rule, mask, &scratch, static_cast<DWORD>(ways), meld))
         consider(false);
     scratch.Clear();
     if (TestWinShapes(counts, tile, w1, w2, rule, mask, &scratch, ways, seat)) consider(false);

@@ -9,24 +9,25 @@
 #include "platform/base/WinTypes.h"
 
 inline void MJ_PutWord(BYTE* rec, size_t off, int32_t v) {
-    const uint32_t u = (uint32_t)v;
-    rec[off] = (BYTE)u;
-    rec[off + 1] = (BYTE)(u >> 8);
-    rec[off + 2] = (BYTE)(u >> 16);
-    rec[off + 3] = (BYTE)(u >> 24);
+    const uint32_t u = static_cast<uint32_t>(v);
+    rec[off] = static_cast<BYTE>(u);
+    rec[off + 1] = static_cast<BYTE>(u >> 8);
+    rec[off + 2] = static_cast<BYTE>(u >> 16);
+    rec[off + 3] = static_cast<BYTE>(u >> 24);
 }
 
 inline int32_t MJ_GetWord(const BYTE* rec, size_t off) {
-    return (int32_t)((uint32_t)rec[off] | ((uint32_t)rec[off + 1] << 8) | ((uint32_t)rec[off + 2] << 16) |
-                     ((uint32_t)rec[off + 3] << 24));
+    return static_cast<int32_t>(
+        (static_cast<uint32_t>(rec[off]) | (static_cast<uint32_t>(rec[off + 1]) << 8) |
+         (static_cast<uint32_t>(rec[off + 2]) << 16) | (static_cast<uint32_t>(rec[off + 3]) << 24)));
 }
 
 // Words of a record in memory (host order) to and from its bytes.
 inline void MJ_StoreWords(BYTE* rec, const int32_t* words, int n) {
-    for (int i = 0; i < n; ++i) MJ_PutWord(rec, 4 * (size_t)i, words[i]);
+    for (int i = 0; i < n; ++i) MJ_PutWord(rec, 4 * static_cast<size_t>(i), words[i]);
 }
 inline void MJ_LoadWords(const BYTE* rec, int32_t* words, int n) {
-    for (int i = 0; i < n; ++i) words[i] = MJ_GetWord(rec, 4 * (size_t)i);
+    for (int i = 0; i < n; ++i) words[i] = MJ_GetWord(rec, 4 * static_cast<size_t>(i));
 }
 
 // ScoreHistory: 8 seats x 30 rounds, seat-major, then 8 totals.
@@ -42,8 +43,9 @@ struct ScoreHistory {
     void Store(BYTE* rec, size_t off) const {
         for (int s = 0; s < SEATS; ++s)
             for (int c = 0; c < ROUNDS; ++c)
-                MJ_PutWord(rec, off + 4 * (size_t)(ROUNDS * s + c), nEntry[s][c]);
-        for (int s = 0; s < SEATS; ++s) MJ_PutWord(rec, off + OFF_TOTALS + 4 * (size_t)s, nTotal[s]);
+                MJ_PutWord(rec, off + 4 * static_cast<size_t>(ROUNDS * s + c), nEntry[s][c]);
+        for (int s = 0; s < SEATS; ++s)
+            MJ_PutWord(rec, off + OFF_TOTALS + 4 * static_cast<size_t>(s), nTotal[s]);
     }
 };
 static_assert(sizeof(ScoreHistory) == ScoreHistory::SIZE, "ScoreHistory is 992 bytes");

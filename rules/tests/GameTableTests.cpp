@@ -77,7 +77,8 @@ TEST_F(GameTableTest, SeatsAndNames) {
                  {7, "游戏玩家【辛】"},
                  {8, "游戏玩家"},
                  {-1, "游戏玩家"}};
-    for (const Case& c : cases) EXPECT_STREQ((const char*)t.GetSeatName(c.seat), c.name) << c.seat;
+    for (const Case& c : cases)
+        EXPECT_STREQ(static_cast<const char*>(t.GetSeatName(c.seat)), c.name) << c.seat;
     for (int seat : {-1, 4, 8, 100}) EXPECT_FALSE(t.IsValidSeat(seat)) << seat;
     EXPECT_TRUE(t.IsValidSeat(3));
 }
@@ -289,8 +290,8 @@ TEST_F(GameTableTest, TurnTimeOutsAtTheirBoundaries) {
     } cases[] = {{15999, false, false}, {16000, true, false}, {16001, true, true}};
     for (const Case& c : cases) {
         clock->SetTick(100000 + c.after);
-        EXPECT_EQ((bool)t.IsTurnTimedOut(), c.turn) << c.after;
-        EXPECT_EQ((bool)t.IsSeatTimedOut(1), c.seat) << c.after;
+        EXPECT_EQ(static_cast<bool>(t.IsTurnTimedOut()), c.turn) << c.after;
+        EXPECT_EQ(static_cast<bool>(t.IsSeatTimedOut(1)), c.seat) << c.after;
     }
     t.m_dwSeatState[2] = 8;  // away: timed out at once
     EXPECT_TRUE(t.IsSeatTimedOut(2));
@@ -431,7 +432,7 @@ TEST_F(GameTableTest, EntryFees) {
         int sum = 0;
         for (int s = 0; s < 4; ++s) {
             sum += taken[s];
-            EXPECT_EQ(remaining[s], c.silver[(size_t)s] - taken[s]);
+            EXPECT_EQ(remaining[s], c.silver[static_cast<size_t>(s)] - taken[s]);
         }
         EXPECT_EQ(total, sum);
     }
@@ -476,7 +477,7 @@ TEST_F(GameTableTest, SettlementRecord) {
     MJResultHeader out;
     std::memset(out.bytes, 0xee, sizeof out.bytes);
     ASSERT_EQ(t.SettleRound(out.bytes, R::BASE_SIZE, 0, FALSE, &names), 1);
-    auto word = [&](int w) { return MJ_GetWord(out.bytes, 4 * (size_t)w); };
+    auto word = [&](int w) { return MJ_GetWord(out.bytes, 4 * static_cast<size_t>(w)); };
     EXPECT_EQ(word(R::W_SEAT_COUNT), 4);
     EXPECT_EQ(word(R::W_ROUND_NO), 1);
     EXPECT_EQ(word(R::W_SILVER_BASE), 10);
@@ -488,7 +489,7 @@ TEST_F(GameTableTest, SettlementRecord) {
     EXPECT_EQ(word(R::W_LEVELS + 0), t.GetLevelIndex(5030));
     EXPECT_EQ(word(R::W_ABSENT_MASK), 0);
     // Level name: 15 bytes at most, never half a character, then a zero.
-    const char* name = (const char*)out.bytes + 288;
+    const char* name = reinterpret_cast<const char*>(out.bytes) + 288;
     EXPECT_LE(std::strlen(name), 15u);
     EXPECT_EQ(std::strncmp(name, rec.szName, std::strlen(name)), 0);
     EXPECT_EQ(std::strlen(name) % 2, 0u);
@@ -508,10 +509,10 @@ TEST_F(GameTableTest, ApplyServerRowsNeedsARowPerSeat) {
     const std::vector<BYTE> before = t.m_StoredResult;
 
     const int full = 4 * (9 + 29 * 4);
-    std::vector<BYTE> record((size_t)full, 0);
+    std::vector<BYTE> record(static_cast<size_t>(full), 0);
     MJ_PutWord(record.data(), 0, 4);
     for (int s = 0; s < 4; ++s) {
-        const size_t row = 4 * (9 + 29 * (size_t)s);
+        const size_t row = 4 * (9 + 29 * static_cast<size_t>(s));
         MJ_PutWord(record.data(), row + 4 * 7, 2000 + s);  // score before
         MJ_PutWord(record.data(), row + 4 * 16, 10 * s);   // score delta
         MJ_PutWord(record.data(), row + 4 * 23, s);        // fee

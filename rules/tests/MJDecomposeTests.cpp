@@ -171,8 +171,8 @@ TEST(MJDecompose, HonourRunsOnlyUnderTheirRule) {
         {Counts{35, 37}, {1, 35, -5, 37, 0}},
     };
     for (const Case& c : cases) {
-        int wc1 = (int)(3 - (c.hand.c[31] + c.hand.c[32] + c.hand.c[33] + c.hand.c[34] + c.hand.c[35] +
-                             c.hand.c[36] + c.hand.c[37]));
+        int wc1 = static_cast<int>(3 - (c.hand.c[31] + c.hand.c[32] + c.hand.c[33] + c.hand.c[34] +
+                                        c.hand.c[35] + c.hand.c[36] + c.hand.c[37]));
         ASSERT_EQ(MJ_CheckHandShape(c.hand, wc1, 0, Tile(5), -1, 0, 0x21, 0, &r, 0), 8);
         EXPECT_EQ(Units(r).front(), c.unit);
     }

@@ -37,7 +37,7 @@ struct Unit {
 
 // Every unit with every choice of places taken by wild tiles.
 void AddWithWilds(std::vector<Unit>& out, const std::vector<int>& tiles, bool pair, int maxWild) {
-    const int n = (int)tiles.size();
+    const int n = static_cast<int>(tiles.size());
     for (int mask = 0; mask < (1 << n); ++mask) {
         const int w = __builtin_popcount(mask);
         if (w > maxWild || w == n) continue;  // wild-only units are counted at the end
@@ -197,7 +197,7 @@ const Reference& Ref() {
         }
         wildWords += w;
         std::sort(real.begin(), real.end());
-        bool ok = (int)real.size() + w == places || (type == 8 && real.size() == 3);
+        bool ok = static_cast<int>(real.size()) + w == places || (type == 8 && real.size() == 3);
         if (type != 1) {
             ok = ok && std::adjacent_find(real.begin(), real.end(), std::not_equal_to<int>()) == real.end();
         } else if (real.size() >= 2) {
@@ -246,7 +246,7 @@ TEST(MJDifferential, EverySingleSuitHandUpTo14Tiles) {
         }
     }
     EXPECT_GT(wins, 10000);
-    RecordProperty("hands", (int)hands);
+    RecordProperty("hands", static_cast<int>(hands));
 }
 
 TEST(MJDifferential, SingleSuitHandsWithWildTiles) {
@@ -282,7 +282,7 @@ TEST(MJDifferential, SingleSuitHandsWithWildTiles) {
 // one tile, so that wins and near-wins are well represented.
 struct Dealer {
     std::mt19937 rng{20261214};
-    int Below(int n) { return (int)(rng() % (uint32_t)n); }
+    int Below(int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); }
 
     // Ids of kinds with their copies drawn; false when a kind ran out.
     bool TakeKind(int kind, int* used, std::vector<int>& ids) {
@@ -297,7 +297,7 @@ struct Dealer {
         int used[64] = {};
         for (int i = 0; i < nWild; ++i) TakeKind(wildKind, used, ids);
         if (style == 0) {
-            while ((int)ids.size() < 14) {
+            while (static_cast<int>(ids.size()) < 14) {
                 const int id = Below(136);
                 const int k = RefKind(id);
                 if (k == wildKind) continue;
@@ -334,7 +334,7 @@ struct Dealer {
             int k;
             do k = Below(37) + 1;
             while ((!RefSuited(k) && !RefHonor(k)) || k == wildKind || used[k] >= 4);
-            built[Below((int)built.size())] = k;
+            built[Below(static_cast<int>(built.size()))] = k;
         }
         for (int k : built)
             if (!TakeKind(k, used, ids)) return Hand(0, wildKind, nWild);
@@ -390,7 +390,7 @@ TEST(MJDifferential, RandomFullHandsWithWildTiles) {
         }
     }
     EXPECT_GT(wins, hands / 10);
-    RecordProperty("wins", (int)wins);
+    RecordProperty("wins", static_cast<int>(wins));
 }
 
 // The pattern run is the testers in their fixed order, first success wins;

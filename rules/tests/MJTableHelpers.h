@@ -53,7 +53,7 @@ public:
     // Rounds in tests run on a fixed wall, never on a shuffle.
     int ShuffleWall() override {
         if (m_order.empty()) return CMJTable::ShuffleWall();
-        return BuildWall(m_order.data(), (int)m_order.size());
+        return BuildWall(m_order.data(), static_cast<int>(m_order.size()));
     }
     // The generic table scores nothing; a derived table gives a hand its
     // value. Here every winning hand is worth 1 once the items have run.
@@ -65,17 +65,17 @@ public:
     // Identity wall: record i holds tile i.
     void IdentityWall() {
         m_arrWall.clear();
-        std::vector<int> ids((size_t)m_nWallSize);
-        for (int i = 0; i < m_nWallSize; ++i) ids[(size_t)i] = i;
+        std::vector<int> ids(static_cast<size_t>(m_nWallSize));
+        for (int i = 0; i < m_nWallSize; ++i) ids[static_cast<size_t>(i)] = i;
         BuildWall(ids.data(), m_nWallSize);
     }
     // Puts a wall tile into a seat's hand, keeping the counts in step.
     void Give(int seat, int tile) {
         const int i = FindWallIndex(tile);
         ASSERT_GE(i, 0);
-        ASSERT_EQ(m_arrWall[(size_t)i].nState, 0) << "tile " << tile << " is not in the wall";
-        m_arrWall[(size_t)i].nState = 1;
-        m_arrWall[(size_t)i].nOwner = seat;
+        ASSERT_EQ(m_arrWall[static_cast<size_t>(i)].nState, 0) << "tile " << tile << " is not in the wall";
+        m_arrWall[static_cast<size_t>(i)].nState = 1;
+        m_arrWall[static_cast<size_t>(i)].nOwner = seat;
         CountTile(seat, tile);
     }
     void GiveKinds(int seat, std::initializer_list<int> kinds) {

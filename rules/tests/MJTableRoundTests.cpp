@@ -27,10 +27,10 @@ std::vector<std::vector<int>> DealPositions(int start, int banker) {
     int p = start;
     for (int round = 0; round < 3; ++round)
         for (int seat : order)
-            for (int i = 0; i < 4; ++i) at[(size_t)seat].push_back(p++ % 136);
-    at[(size_t)banker].push_back(p++ % 136);
-    at[(size_t)banker].push_back(p++ % 136);
-    for (int i = 1; i < 4; ++i) at[(size_t)order[i]].push_back(p++ % 136);
+            for (int i = 0; i < 4; ++i) at[static_cast<size_t>(seat)].push_back(p++ % 136);
+    at[static_cast<size_t>(banker)].push_back(p++ % 136);
+    at[static_cast<size_t>(banker)].push_back(p++ % 136);
+    for (int i = 1; i < 4; ++i) at[static_cast<size_t>(order[i])].push_back(p++ % 136);
     return at;
 }
 
@@ -65,9 +65,9 @@ TEST(MJScriptedRound, DealDiscardPengGangRobbedGangAndWin) {
     size_t next = 0;
     const auto at = DealPositions(48, 0);
     for (int s = 0; s < 4; ++s)
-        for (size_t i = 0; i < at[(size_t)s].size(); ++i)
-            order[(size_t)at[(size_t)s][i]] =
-                i < hands[(size_t)s].size() ? hands[(size_t)s][i] : pool[next++];
+        for (size_t i = 0; i < at[static_cast<size_t>(s)].size(); ++i)
+            order[static_cast<size_t>(at[static_cast<size_t>(s)][i])] =
+                i < hands[static_cast<size_t>(s)].size() ? hands[static_cast<size_t>(s)][i] : pool[next++];
     order[103] = c5[3];  // the third front draw after the deal, seat 2's
     for (int& id : order)
         if (id < 0) id = pool[next++];

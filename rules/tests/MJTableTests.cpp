@@ -16,7 +16,8 @@ struct Golden {
     std::vector<BYTE> b;
     explicit Golden(size_t n) : b(n, 0) {}
     void Put(size_t off, int32_t v) {
-        for (int i = 0; i < 4; ++i) b[off + (size_t)i] = (BYTE)((uint32_t)v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            b[off + static_cast<size_t>(i)] = static_cast<BYTE>(static_cast<uint32_t>(v) >> (8 * i));
     }
     void Word(size_t w, int32_t v) { Put(4 * w, v); }
 };
@@ -55,7 +56,7 @@ TEST_F(MJTableTest, ResetState) {
     // A fresh snapshot: no melds, unused records at -1, no hands shown.
     TableSnapshot snap;
     ASSERT_EQ(t.FillSnapshot(snap.bytes, sizeof snap.bytes, 9, FALSE), 1);
-    auto w = [&](int i) { return MJ_GetWord(snap.bytes, 4 * (size_t)i); };
+    auto w = [&](int i) { return MJ_GetWord(snap.bytes, 4 * static_cast<size_t>(i)); };
     for (int list = 0; list < 5; ++list) {
         const int base = 951 + 172 * list;
         for (int s = 0; s < 4; ++s) EXPECT_EQ(w(base + 168 + s), 0);
@@ -105,7 +106,7 @@ TEST_F(MJTableTest, BaseRecordGolden) {
     g.Put(8, 4);
     g.Put(12, 3);
     g.Put(16, 40);
-    for (int s = 0; s < 4; ++s) g.Put(20 + 4 * (size_t)s, 0x10 + s);
+    for (int s = 0; s < 4; ++s) g.Put(20 + 4 * static_cast<size_t>(s), 0x10 + s);
     g.Put(52, 12);
     g.Put(56, t.GetKickTime());
     g.Put(88 + 4 * (30 * 1 + 2), -5);
@@ -147,8 +148,8 @@ TEST_F(MJTableTest, SeatHeaderGolden) {
         {68, 1},   {72, 15}, {76, 0x7fffffff}, {80, 2},   {84, 1},  {88, 1},  {92, 1},     {96, 2},  {100, 3},
         {104, 4},  {108, 1}, {112, 1},         {116, 0},  {120, 1}, {124, 0}, {128, 40},   {132, 2}, {136, 9},
         {140, -1}, {144, 7}, {148, 1},         {152, 66}, {156, 4}, {160, 2}};
-    for (const auto& w : words) g.Put((size_t)w[0], w[1]);
-    for (int i = 196; i < 200; ++i) g.b[(size_t)i] = 0xcc;
+    for (const auto& w : words) g.Put(static_cast<size_t>(w[0]), w[1]);
+    for (int i = 196; i < 200; ++i) g.b[static_cast<size_t>(i)] = 0xcc;
     EXPECT_EQ(rec, g.b);
     EXPECT_EQ(t.FillSeatHeader(rec.data(), 195), 0);
 }
@@ -170,12 +171,12 @@ TEST_F(MJTableTest, ResultHeaderGolden) {
     std::vector<BYTE> rec(688, 0xcc);
     ASSERT_EQ(t.FillResult(rec.data(), 688), 1);
     Golden g(688);
-    g.Put(8, 4);                                                // seat count
-    g.Put(16, 2);                                               // banker
-    for (int s = 0; s < 8; ++s) g.Put(20 + 4 * (size_t)s, -1);  // teams
-    g.Put(52, 1);                                               // the banker won
-    g.Put(420, 0xf);                                            // no participants
-    g.Put(436 + 4, 2);                                          // exposed gangs of seat 1
+    g.Put(8, 4);                                                             // seat count
+    g.Put(16, 2);                                                            // banker
+    for (int s = 0; s < 8; ++s) g.Put(20 + 4 * static_cast<size_t>(s), -1);  // teams
+    g.Put(52, 1);                                                            // the banker won
+    g.Put(420, 0xf);                                                         // no participants
+    g.Put(436 + 4, 2);                                                       // exposed gangs of seat 1
     g.Put(452 + 12, 1);
     g.Put(468 + 0, 1);
     g.Put(484 + 8, 3);
@@ -264,7 +265,7 @@ TEST_F(MJTableTest, SnapshotGolden) {
 
     TableSnapshot snap;
     ASSERT_EQ(t.FillSnapshot(snap.bytes, sizeof snap.bytes, 1, FALSE), 1);
-    auto w = [&](int i) { return MJ_GetWord(snap.bytes, 4 * (size_t)i); };
+    auto w = [&](int i) { return MJ_GetWord(snap.bytes, 4 * static_cast<size_t>(i)); };
     // The whole record as the layout gives it, for the banker's own view.
     Golden g(9436);
     const int32_t head[] = {11, 1, 4, 3};
@@ -274,8 +275,8 @@ TEST_F(MJTableTest, SnapshotGolden) {
     g.Word(40, 6);
     g.Word(43, 2);
     g.Word(45, -1);  // no active seat
-    const int rules[15] = {136, 4, 32, 0, 49, 10, 10, 15, 0x7fffffff, 2, 400, 0, 100, 1, -1};
-    for (int i = 0; i < 15; ++i) g.Word(84 + i, rules[i]);
+    const int ruleWords[15] = {136, 4, 32, 0, 49, 10, 10, 15, 0x7fffffff, 2, 400, 0, 100, 1, -1};
+    for (int i = 0; i < 15; ++i) g.Word(84 + i, ruleWords[i]);
     g.Word(99, 77);  // the banker block
     for (int i = 131; i < 643; ++i) g.Word(i, -1);
     g.Word(131 + 64, 9);  // seat 1's hand in wall order

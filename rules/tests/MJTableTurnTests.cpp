@@ -79,7 +79,7 @@ struct ValidationCase {
 };
 
 int Validate(CMJTable& t, Op op, const ClaimRecord& r) {
-    const int n = (int)r.size();
+    const int n = static_cast<int>(r.size());
     switch (op) {
         case PENG:
             return t.ValidatePeng(r.data(), n);
@@ -160,10 +160,10 @@ TEST_F(MJTurnTest, ClaimValidationMatrix) {
         else
             p.ClaimPhase(c.active);
         if (c.phase == SETTLED) p.t.m_dwStatus |= CMJTable::STATUS_SETTLED;
-        const std::vector<int32_t> before = {(int32_t)p.t.m_dwStatus, p.t.m_nActiveSeat};
+        const std::vector<int32_t> before = {static_cast<int32_t>(p.t.m_dwStatus), p.t.m_nActiveSeat};
         EXPECT_EQ(Validate(p.t, c.op, c.record), c.expected);
         // A validation changes nothing.
-        EXPECT_EQ(before, (std::vector<int32_t>{(int32_t)p.t.m_dwStatus, p.t.m_nActiveSeat}));
+        EXPECT_EQ(before, (std::vector<int32_t>{static_cast<int32_t>(p.t.m_dwStatus), p.t.m_nActiveSeat}));
         EXPECT_TRUE(RegistryConsistent(p.t));
     }
     // A record too short to hold the claim is refused, never read past.
@@ -394,7 +394,7 @@ TEST_F(MJTurnTest, BankerBids) {
         EXPECT_EQ(done, c.done);
         EXPECT_EQ(t.m_nBid, c.bid);
         EXPECT_EQ(t.m_nBanker, c.banker);
-        EXPECT_EQ(t.m_nBidCount, (int)c.bids.size());
+        EXPECT_EQ(t.m_nBidCount, static_cast<int>(c.bids.size()));
         EXPECT_EQ(t.m_BidRing[c.bids.size() - 1][2], c.bids.back().value);
     }
 }

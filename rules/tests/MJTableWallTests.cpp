@@ -20,8 +20,8 @@ using mjtest::Tile;
 namespace {
 
 std::vector<int> IdentityOrder(int n = 136) {
-    std::vector<int> v((size_t)n);
-    for (int i = 0; i < n; ++i) v[(size_t)i] = i;
+    std::vector<int> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = i;
     return v;
 }
 
@@ -75,13 +75,14 @@ TEST_F(MJWallTest, DealCountsAndDrawCursor) {
         const int w = t.m_nWallStart;
         int s = c.banker;
         for (int block = 0; block < c.seats; ++block, s = t.NextSeat(s))
-            for (int i = 0; i < 4; ++i) EXPECT_EQ(t.m_arrWall[(size_t)((w + 4 * block + i) % 136)].nOwner, s);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(t.m_arrWall[static_cast<size_t>((w + 4 * block + i) % 136)].nOwner, s);
         // The single tiles at the end: two (or one) to the banker first.
         const int tail = w + c.frontDrawn - (c.options & 0x10 ? 1 : c.seats + 1);
-        EXPECT_EQ(t.m_arrWall[(size_t)(tail % 136)].nOwner, c.banker);
+        EXPECT_EQ(t.m_arrWall[static_cast<size_t>(tail % 136)].nOwner, c.banker);
         // The records after the deal are still in the wall.
-        EXPECT_EQ(t.m_arrWall[(size_t)t.m_nDrawCursor].nState, 0);
-        EXPECT_EQ(t.m_arrWall[(size_t)((t.m_nDrawCursor + 135) % 136)].nState, 1);
+        EXPECT_EQ(t.m_arrWall[static_cast<size_t>(t.m_nDrawCursor)].nState, 0);
+        EXPECT_EQ(t.m_arrWall[static_cast<size_t>((t.m_nDrawCursor + 135) % 136)].nState, 1);
     }
 }
 
@@ -283,7 +284,8 @@ TEST_F(MJWallTest, CountsAndHoldings) {
         {{Tile(5, 0), Tile(6, 0)}, 0},  // now seat 2's
         {{Tile(5, 0), Tile(7, 0)}, 0},  // in the wall
     };
-    for (const HoldCase& h : holds) EXPECT_EQ(t.HoldsAll(1, h.tiles.data(), (int)h.tiles.size()), h.expected);
+    for (const HoldCase& h : holds)
+        EXPECT_EQ(t.HoldsAll(1, h.tiles.data(), static_cast<int>(h.tiles.size())), h.expected);
     std::vector<int> list64(64, -1);
     list64[10] = Tile(5, 1);
     EXPECT_EQ(t.HoldsAll64(1, list64.data()), 1);
@@ -416,7 +418,7 @@ TEST_F(MJTestWallFile, ShuffleUsesAnAcceptedTestWall) {
     CTestTable t(0);  // no fixed order: the table's own shuffle
     t.ShuffleWall();
     ASSERT_EQ(t.m_arrWall.size(), 136u);
-    for (int i = 0; i < 136; ++i) ASSERT_EQ(t.m_arrWall[(size_t)i].nTile, 135 - i);
+    for (int i = 0; i < 136; ++i) ASSERT_EQ(t.m_arrWall[static_cast<size_t>(i)].nTile, 135 - i);
 
     // A broken file leaves the shuffle alone: still one record per tile.
     std::vector<int> twice = IdentityOrder();

@@ -236,7 +236,7 @@ TEST_F(MJWinTest, ScoringItemsTheMaskEnables) {
             hu.Clear();
             ASSERT_EQ(t.ScoreWin(1, tile, &hu, c.ways), 1) << "the hand must win";
             EXPECT_EQ((hu.GetHuBits() & c.bit) != 0, enabled && c.holds);
-            EXPECT_EQ(hu.GetHuBits() & 7, (DWORD)c.ways);
+            EXPECT_EQ(hu.GetHuBits() & 7, static_cast<DWORD>(c.ways));
         }
     }
 }

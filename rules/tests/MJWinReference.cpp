@@ -539,7 +539,7 @@ int MJ_IsUnitValidOwnFace(const HuUnit& unit, int w1, int w2, DWORD rule) {
     int k[4];
     for (int i = 0; i < 4; ++i) {
         const int32_t v = unit.aryIndexes[i];
-        k[i] = v < 0 ? (int)(0u - (uint32_t)v) : v;
+        k[i] = v < 0 ? static_cast<int>(0u - static_cast<uint32_t>(v)) : v;
     }
     switch (unit.nType) {
         case MJ_UNIT_RUN: {
@@ -575,7 +575,8 @@ int MJ_CheckUnitsOwnFace(const huDetails* record, int w1, int w2, DWORD rule) {
 void MJ_MergeHuHeader(huDetails* target, const huDetails* source) {
     for (int i = 0; i < 4; ++i) target->SetWord(i, target->Word(i) | source->Word(i));
     for (int i = 4; i < 68; ++i)
-        target->SetWord(i, (int32_t)((uint32_t)target->Word(i) + (uint32_t)source->Word(i)));
+        target->SetWord(i, static_cast<int32_t>(static_cast<uint32_t>(target->Word(i)) +
+                                                static_cast<uint32_t>(source->Word(i))));
 }
 
 // ---- win tests ----

@@ -81,7 +81,7 @@ bool Honor(int k) {
 
 struct CaseMaker {
     std::mt19937 rng{0x5eed2026u};
-    int Below(int n) { return (int)(rng() % (uint32_t)n); }
+    int Below(int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); }
     bool OneIn(int n) { return Below(n) == 0; }
     int AnyKind() {
         int k;
@@ -103,14 +103,14 @@ struct CaseMaker {
         int guard = 0;
         switch (style) {
             case 0:  // dealt at random
-                while ((int)kinds.size() < size) add(AnyKind());
+                while (static_cast<int>(kinds.size()) < size) add(AnyKind());
                 break;
             case 1:  // units and a pair
             case 2:  // the same, spoiled by one tile
-                while ((int)kinds.size() < size && ++guard < 200) {
+                while (static_cast<int>(kinds.size()) < size && ++guard < 200) {
                     const int k = AnyKind();
                     std::vector<int> unit;
-                    if ((int)kinds.size() == size - 2)
+                    if (static_cast<int>(kinds.size()) == size - 2)
                         unit = {k, k};
                     else if (Below(2) && Suited(k) && k % 10 <= 7)
                         unit = {k, k + 1, k + 2};
@@ -124,25 +124,25 @@ struct CaseMaker {
                     if (!ok) continue;
                     for (int u : unit) add(u);
                 }
-                while ((int)kinds.size() < size) add(AnyKind());
+                while (static_cast<int>(kinds.size()) < size) add(AnyKind());
                 if (style == 2) kinds[Below(size)] = AnyKind();
                 break;
             case 3:  // pairs
-                while ((int)kinds.size() < size) {
+                while (static_cast<int>(kinds.size()) < size) {
                     const int k = AnyKind();
                     if (used[k] <= 2) add(k), add(k);
                 }
                 kinds.resize(size);
                 break;
             case 4:  // honours and far-apart suited tiles
-                while ((int)kinds.size() < size && ++guard < 200) {
+                while (static_cast<int>(kinds.size()) < size && ++guard < 200) {
                     const int k = Below(2) ? 31 + Below(7) : Below(3) * 10 + 1 + 3 * Below(3);
                     if (style == 4 && used[k] == 0) add(k);
                 }
-                while ((int)kinds.size() < size) add(31 + Below(7));
+                while (static_cast<int>(kinds.size()) < size) add(31 + Below(7));
                 break;
             default:  // 2-5-8 tiles
-                while ((int)kinds.size() < size) add(Below(3) * 10 + 2 + 3 * Below(3));
+                while (static_cast<int>(kinds.size()) < size) add(Below(3) * 10 + 2 + 3 * Below(3));
                 break;
         }
         std::shuffle(kinds.begin(), kinds.end(), rng);
@@ -339,7 +339,7 @@ TEST(MJWinReference, EveryTesterMatchesThePreOptimisationCode) {
         const RuleSet& set = sets[n % sets.size()];
         MJ_SetTileRuleCallbacks(set.cb);
         const Case c = maker.Next();
-        const uint8_t fill = (n & 1) ? 0x00 : (uint8_t)(0x11 * (n % 15 + 1));
+        const uint8_t fill = (n & 1) ? 0x00 : static_cast<uint8_t>(0x11 * (n % 15 + 1));
         ASSERT_TRUE(SameOnCase(c, fill, wins)) << "case " << n << ", tile rules " << set.name;
     }
     // Every operation must have won often enough for the comparison to mean
@@ -364,7 +364,8 @@ TEST(MJWinReference, ShapeAndSearchMatchThePreOptimisationCode) {
         if (maker.OneIn(8)) c.hand[1 + maker.Below(MJ_MAX_KIND)] = maker.Below(10) - 2;
         const int wc1 = maker.OneIn(40) ? -1 : maker.Below(9);
         const int wc2 = maker.OneIn(4) ? maker.Below(4) : 0;
-        ASSERT_TRUE(SameShapeOnCase(c, wc1, wc2, (uint8_t)(n & 0xff))) << "case " << n << ", " << set.name;
+        ASSERT_TRUE(SameShapeOnCase(c, wc1, wc2, static_cast<uint8_t>(n & 0xff)))
+            << "case " << n << ", " << set.name;
     }
 }
 

@@ -72,7 +72,7 @@ TEST_F(MyClaimsTest, OptionsADiscardOpens) {
     EXPECT_EQ(t.m_bAnswered[0], 1);
     EXPECT_EQ(t.m_bAnswered[3], 0);
     EXPECT_EQ(t.m_nGangChain, 0);
-    EXPECT_EQ(t.m_arrWall[(size_t)Tile(7, 3)].nState, -1);
+    EXPECT_EQ(t.m_arrWall[static_cast<size_t>(Tile(7, 3))].nState, -1);
     EXPECT_EQ(t.m_nKindCount[0][7], 0);
     EXPECT_EQ(t.m_arrDiscards[0].back(), Tile(7, 3));
     EXPECT_EQ(t.m_dwClaimFlags[3] & 0x20, 0x20u);
@@ -138,8 +138,8 @@ TEST_F(MyClaimsTest, PengAgainstHuWaitsAndIsDroppedNearTheEnd) {
     ASSERT_EQ(t.m_dwClaimOptions[2] & 1, 1u);
     ASSERT_EQ(t.m_dwClaimOptions[1] & 8, 8u);
     const std::vector<int32_t> peng = Claim(2, 0, Tile(7, 3), Tile(7), Tile(7, 1));
-    EXPECT_EQ(t.ValidatePeng(peng.data(), (int)peng.size()), 1);
-    EXPECT_EQ(t.MustWaitForWin(peng.data(), (int)peng.size()), 1);
+    EXPECT_EQ(t.ValidatePeng(peng.data(), static_cast<int>(peng.size())), 1);
+    EXPECT_EQ(t.MustWaitForWin(peng.data(), static_cast<int>(peng.size())), 1);
     EXPECT_EQ(t.m_nClaimPriority[2], 200);
     EXPECT_EQ(t.ClaimWindowClosed(3), 0);
     // The hu claim outranks it: seat 1 still decides.
@@ -152,7 +152,7 @@ TEST_F(MyClaimsTest, PengAgainstHuWaitsAndIsDroppedNearTheEnd) {
     t.m_dwClaimOptions[1] = 8;
     t.m_bAnswered[1] = 0;
     clock->AdvanceMs(3000);
-    EXPECT_EQ(t.MustWaitForWin(peng.data(), (int)peng.size()), 0);
+    EXPECT_EQ(t.MustWaitForWin(peng.data(), static_cast<int>(peng.size())), 0);
     EXPECT_EQ(t.m_nClaimPriority[2], 0);
 }
 
@@ -163,7 +163,7 @@ TEST_F(MyClaimsTest, PengValidation) {
     Give(0, {Tile(7, 3)});
     t.m_dwStatus = 0x400;
     ASSERT_EQ(DiscardOf(0, Tile(7, 3)), 1);
-    const int w = t.m_arrWall[(size_t)Tile(W)].nOwner == 2 ? Tile(W) : -1;
+    const int w = t.m_arrWall[static_cast<size_t>(Tile(W))].nOwner == 2 ? Tile(W) : -1;
     ASSERT_GE(w, 0);
     const struct {
         const char* name;
@@ -181,14 +181,15 @@ TEST_F(MyClaimsTest, PengValidation) {
         {"discarder out of range", Claim(2, -3, Tile(7, 3), Tile(7), Tile(7, 1)), 0},
         {"an older discard of the discarder", Claim(2, 0, Tile(12, 3), Tile(12), Tile(12, 1)), 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(t.ValidatePeng(c.rec.data(), (int)c.rec.size()), c.valid) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(t.ValidatePeng(c.rec.data(), static_cast<int>(c.rec.size())), c.valid) << c.name;
     const std::vector<int32_t> ok = Claim(2, 0, Tile(7, 3), Tile(7), Tile(7, 1));
     EXPECT_EQ(t.ValidatePeng(ok.data(), 7), 0) << "a short record";
     t.m_nClaimPriority[1] = 396;  // a registered hu
-    EXPECT_EQ(t.ValidatePeng(ok.data(), (int)ok.size()), 0);
+    EXPECT_EQ(t.ValidatePeng(ok.data(), static_cast<int>(ok.size())), 0);
     t.m_nClaimPriority[1] = 0;
     t.m_dwStatus = 0x400 | 0x1000000;
-    EXPECT_EQ(t.ValidatePeng(ok.data(), (int)ok.size()), 0) << "the hand is over";
+    EXPECT_EQ(t.ValidatePeng(ok.data(), static_cast<int>(ok.size())), 0) << "the hand is over";
 }
 
 TEST_F(MyClaimsTest, ChiAroundThePizi) {
@@ -218,9 +219,9 @@ TEST_F(MyClaimsTest, ChiAroundThePizi) {
         for (int k : c.hand) GiveKinds(3, {k});
         EXPECT_EQ(t.CanChi(3, Tile(c.tile, 2)), c.chi) << c.hand[0] << " for " << c.tile;
         std::vector<int> out(list.size());
-        EXPECT_EQ(
-            t.FindChiPairs(list.data(), (int)list.size(), Tile(c.tile, 2), t.m_nWildTile, -1, 3, out.data()),
-            c.chi);
+        EXPECT_EQ(t.FindChiPairs(list.data(), static_cast<int>(list.size()), Tile(c.tile, 2), t.m_nWildTile,
+                                 -1, 3, out.data()),
+                  c.chi);
     }
     // On a table before its round set-up no kind is excluded.
     t.m_nPiziTile = -1;
@@ -237,18 +238,20 @@ TEST_F(MyClaimsTest, ChiValidation) {
     ASSERT_EQ(DiscardOf(0, Tile(7, 3)), 1);
     t.m_nActiveSeat = 3;
     const std::vector<int32_t> ok = Claim(3, 0, Tile(7, 3), Tile(5), Tile(6));
-    EXPECT_EQ(t.ValidateChi(ok.data(), (int)ok.size()), 1);
+    EXPECT_EQ(t.ValidateChi(ok.data(), static_cast<int>(ok.size())), 1);
     const std::vector<int32_t> wrong = Claim(3, 0, Tile(7, 3), Tile(5), Tile(12));
-    EXPECT_EQ(t.ValidateChi(wrong.data(), (int)wrong.size()), 0);
+    EXPECT_EQ(t.ValidateChi(wrong.data(), static_cast<int>(wrong.size())), 0);
     const std::vector<int32_t> older = Claim(3, 0, Tile(11, 3), Tile(12), Tile(13));
-    EXPECT_EQ(t.ValidateChi(older.data(), (int)older.size()), 0) << "an older discard of the discarder";
+    EXPECT_EQ(t.ValidateChi(older.data(), static_cast<int>(older.size())), 0)
+        << "an older discard of the discarder";
     t.m_nActiveSeat = 1;
-    EXPECT_EQ(t.ValidateChi(ok.data(), (int)ok.size()), 0) << "only the active seat";
+    EXPECT_EQ(t.ValidateChi(ok.data(), static_cast<int>(ok.size())), 0) << "only the active seat";
     t.m_nActiveSeat = 3;
     t.m_dwRuleOptions |= 0x20000;
     t.m_nWildRunSeat = 0;
     t.m_nWildRunLength = 2;
-    EXPECT_EQ(t.ValidateChi(ok.data(), (int)ok.size()), 0) << "a run of wild discards blocks claims";
+    EXPECT_EQ(t.ValidateChi(ok.data(), static_cast<int>(ok.size())), 0)
+        << "a run of wild discards blocks claims";
 }
 
 TEST_F(MyClaimsTest, ExposedAndAddedGangValidation) {
@@ -259,16 +262,16 @@ TEST_F(MyClaimsTest, ExposedAndAddedGangValidation) {
     ASSERT_EQ(DiscardOf(0, Tile(7, 3)), 1);
     EXPECT_EQ(t.m_dwClaimOptions[2] & 2, 2u);
     const std::vector<int32_t> gang = Claim(2, 0, Tile(7, 3), Tile(7), Tile(7, 1), Tile(7, 2));
-    EXPECT_EQ(t.ValidateExposedGang(gang.data(), (int)gang.size()), 1);
+    EXPECT_EQ(t.ValidateExposedGang(gang.data(), static_cast<int>(gang.size())), 1);
     const std::vector<int32_t> older = Claim(2, 0, Tile(12, 3), Tile(12), Tile(12, 1), Tile(12, 2));
-    EXPECT_EQ(t.ValidateExposedGang(older.data(), (int)older.size()), 0)
+    EXPECT_EQ(t.ValidateExposedGang(older.data(), static_cast<int>(older.size())), 0)
         << "an older discard of the discarder";
-    EXPECT_EQ(t.MustWaitForRobbers(gang.data(), (int)gang.size()), 0) << "nobody outranks it";
+    EXPECT_EQ(t.MustWaitForRobbers(gang.data(), static_cast<int>(gang.size())), 0) << "nobody outranks it";
     t.m_nClaimPriority[1] = 397;
-    EXPECT_EQ(t.ValidateExposedGang(gang.data(), (int)gang.size()), 0);
+    EXPECT_EQ(t.ValidateExposedGang(gang.data(), static_cast<int>(gang.size())), 0);
     std::vector<int32_t> added = gang;
     added[4] = 2;
-    EXPECT_EQ(t.ValidateAddedGang(added.data(), (int)added.size()), 0) << "outranked";
+    EXPECT_EQ(t.ValidateAddedGang(added.data(), static_cast<int>(added.size())), 0) << "outranked";
 }
 
 TEST_F(MyClaimsTest, PassClaimDecidesInHuGangPengChiOrder) {
@@ -311,7 +314,7 @@ TEST_F(MyClaimsTest, OnlyASeatTestWinAcceptsWinsOnADiscard) {
 
     std::vector<int32_t> win = Claim(2, 0, Tile(8, 3));
     win[6] = 1;
-    EXPECT_EQ(t.ExecWin(win.data(), (int)win.size()), 1);
+    EXPECT_EQ(t.ExecWin(win.data(), static_cast<int>(win.size())), 1);
     EXPECT_GT(t.m_nWinScore[2], 0);
     EXPECT_EQ(t.m_nWinScore[3], 0);
     EXPECT_EQ(t.m_nFirstWinner, 2);
@@ -327,11 +330,11 @@ TEST_F(MyClaimsTest, OnlyASeatTestWinAcceptsRobsAGang) {
     Junk(1);
     std::vector<int32_t> gang = Claim(0, 0, Tile(8, 3), Tile(8, 2), Tile(8, 1), -1);
     gang[9] = 2;
-    ASSERT_EQ(t.MarkPendingGang(gang.data(), (int)gang.size()), 1);
+    ASSERT_EQ(t.MarkPendingGang(gang.data(), static_cast<int>(gang.size())), 1);
     std::vector<int32_t> win = Claim(2, 0, Tile(8, 3));
     win[6] = 4;
     win[7] = 2;
-    EXPECT_EQ(t.ExecWin(win.data(), (int)win.size()), 1);
+    EXPECT_EQ(t.ExecWin(win.data(), static_cast<int>(win.size())), 1);
     EXPECT_GT(t.m_nWinScore[2], 0);
     EXPECT_EQ(t.m_nWinScore[3], 0);
     EXPECT_EQ(t.m_nFirstWinner, 2);
@@ -348,11 +351,11 @@ TEST_F(MyClaimsTest, TwoWinnersOnOneDiscardWithoutTheRuleKeepTheFirstInTurn) {
     ASSERT_EQ(DiscardOf(0, Tile(8, 3)), 1);
     std::vector<int32_t> win = Claim(1, 0, Tile(8, 3));
     win[6] = 1;
-    EXPECT_EQ(t.ExecWin(win.data(), (int)win.size()), 1);
+    EXPECT_EQ(t.ExecWin(win.data(), static_cast<int>(win.size())), 1);
     EXPECT_GT(t.m_nWinScore[3], 0) << "seat 3 is next after seat 0";
     EXPECT_EQ(t.m_nWinScore[1], 0);
     t.m_dwRuleOptions |= 0x40000;
-    EXPECT_EQ(t.ExecWin(win.data(), (int)win.size()), 2);
+    EXPECT_EQ(t.ExecWin(win.data(), static_cast<int>(win.size())), 2);
     EXPECT_EQ(t.m_nFirstWinner, 1);
 }
 
@@ -364,36 +367,38 @@ TEST_F(MyClaimsTest, RobbingAGang) {
     std::vector<int32_t> rec = Claim(0, 0, Tile(8, 3), Tile(8), Tile(8, 1), Tile(8, 2));
     rec[9] = 2;
     std::vector<int32_t> out(8, 0);
-    EXPECT_EQ(t.ListWinClaims(rec.data(), (int)rec.size(), out.data(), 8), 0) << "rule 0x2000 is off";
-    EXPECT_EQ(t.MustWaitForGangRobbers(rec.data(), (int)rec.size()), 0);
+    EXPECT_EQ(t.ListWinClaims(rec.data(), static_cast<int>(rec.size()), out.data(), 8), 0)
+        << "rule 0x2000 is off";
+    EXPECT_EQ(t.MustWaitForGangRobbers(rec.data(), static_cast<int>(rec.size())), 0);
     t.m_dwRuleOptions |= 0x2000;
     t.m_bAnswered[2] = 1;
-    EXPECT_EQ(t.ListWinClaims(rec.data(), (int)rec.size(), out.data(), 8), 1);
+    EXPECT_EQ(t.ListWinClaims(rec.data(), static_cast<int>(rec.size()), out.data(), 8), 1);
     EXPECT_EQ(out[0], 0);
     EXPECT_EQ(out[2], Tile(8, 3));
     EXPECT_EQ(out[3], 2);
     EXPECT_EQ(out[4 + 2], 8);
     EXPECT_EQ(t.m_bAnswered[2], 0);
     t.m_dwGangTick = GetTickCount();
-    EXPECT_EQ(t.MustWaitForGangRobbers(rec.data(), (int)rec.size()), 1);
+    EXPECT_EQ(t.MustWaitForGangRobbers(rec.data(), static_cast<int>(rec.size())), 1);
     EXPECT_EQ(t.m_nClaimPriority[0], 299);
     // After a flower was laid aside an added gang cannot be robbed.
     t.m_bFlowerLaid = 1;
-    EXPECT_EQ(t.ListWinClaims(rec.data(), (int)rec.size(), out.data(), 8), 0);
-    EXPECT_EQ(t.ListWinClaims(rec.data(), (int)rec.size(), out.data(), 7), 0) << "no room for the seats";
+    EXPECT_EQ(t.ListWinClaims(rec.data(), static_cast<int>(rec.size()), out.data(), 8), 0);
+    EXPECT_EQ(t.ListWinClaims(rec.data(), static_cast<int>(rec.size()), out.data(), 7), 0)
+        << "no room for the seats";
 }
 
 TEST_F(MyClaimsTest, OtherWinsOnlyWithSeveralWinners) {
     t.m_dwClaimOptions[3] = 8;
     std::vector<int32_t> win = Claim(1, 0, Tile(8, 3));
     win[6] = 1;
-    EXPECT_EQ(t.MustWaitForOtherWins(win.data(), (int)win.size()), 0);
+    EXPECT_EQ(t.MustWaitForOtherWins(win.data(), static_cast<int>(win.size())), 0);
     t.m_dwRuleOptions |= 0x40000;
     t.m_dwDiscardTick = GetTickCount();
-    EXPECT_EQ(t.MustWaitForOtherWins(win.data(), (int)win.size()), 1);
+    EXPECT_EQ(t.MustWaitForOtherWins(win.data(), static_cast<int>(win.size())), 1);
     EXPECT_EQ(t.m_nClaimPriority[1], 400);
     win[6] = 2;
-    EXPECT_EQ(t.MustWaitForOtherWins(win.data(), (int)win.size()), 0) << "self-drawn";
+    EXPECT_EQ(t.MustWaitForOtherWins(win.data(), static_cast<int>(win.size())), 0) << "self-drawn";
 }
 
 TEST_F(MyClaimsTest, FlowerClaims) {

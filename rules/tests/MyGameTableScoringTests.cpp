@@ -75,9 +75,9 @@ TEST_F(MyScoringTest, HuTypesOfARecord) {
          0,
          {1, 1, 1, 2, 2, 2, 3, 3, 3, 5, 5},
          {{2, 1, 1, 1, 0}, {2, 2, 2, 2, 0}, {2, 3, 3, 3, 0}, {4, 5, 5, 0, 0}},
-         [](MyTableTest& f, CMyGameTable& t) {
-             f.AddMeld(t.m_arrPeng, 0, {Tile(4), Tile(4, 1), Tile(W)}, 1);
-             t.m_nWildMelded[0] = 1;
+         [](MyTableTest& f, CMyGameTable& table) {
+             f.AddMeld(table.m_arrPeng, 0, {Tile(4), Tile(4, 1), Tile(W)}, 1);
+             table.m_nWildMelded[0] = 1;
          },
          {{MY_HU_SELF_DRAWN, 2}, {MY_HU_ALL_TRIPLETS, 4}, {MY_HU_ONE_SUIT, 2}},
          16},
@@ -91,7 +91,7 @@ TEST_F(MyScoringTest, HuTypesOfARecord) {
           {4, 7, 7, 0, 0},
           {4, 11, 11, 0, 0},
           {4, 22, 22, 0, 0}},
-         [](MyTableTest&, CMyGameTable& t) { t.m_nQuadKinds = 1; },
+         [](MyTableTest&, CMyGameTable& table) { table.m_nQuadKinds = 1; },
          {{MY_HU_DISCARD, 2}, {MY_HU_NO_WILD, 2}, {MY_HU_SEVEN_PAIRS, 16}, {MY_HU_MIXED, 3}},
          32},
         {"seven pairs all 2-5-8: seven pairs halves",
@@ -117,8 +117,8 @@ TEST_F(MyScoringTest, HuTypesOfARecord) {
          MJ_HU_ALL_HONORS,
          {31, 31, 31, 32, 32, 32, 36, 36, 36, 37, 37},
          {{0x80, 0, 0, 0, 0}},
-         [](MyTableTest& f, CMyGameTable& t) {
-             f.AddMeld(t.m_arrChi, 0, {Tile(1), Tile(2), Tile(3)}, 1);
+         [](MyTableTest& f, CMyGameTable& table) {
+             f.AddMeld(table.m_arrChi, 0, {Tile(1), Tile(2), Tile(3)}, 1);
          },
          {{MY_HU_HARD_SELF, 4}, {MY_HU_ALL_HONORS, 2}},
          8},
@@ -127,8 +127,8 @@ TEST_F(MyScoringTest, HuTypesOfARecord) {
          0,
          hand1,
          triplets1,
-         [](MyTableTest& f, CMyGameTable& t) {
-             t.m_nGangChain = 1;
+         [](MyTableTest& f, CMyGameTable& table) {
+             table.m_nGangChain = 1;
              f.LeaveInWall(3);
          },
          {{MY_HU_DISCARD, 2},
@@ -155,8 +155,8 @@ TEST_F(MyScoringTest, HuTypesOfARecord) {
          0,
          {5, 6, 7, 2, 3, 4, 31, 31, 31, 8},
          {{1, 5, 6, 7, 0}, {1, 2, 3, 4, 0}, {2, 31, 31, 31, 0}, {4, 8, 8, 0, 0}},
-         [](MyTableTest& f, CMyGameTable& t) {
-             f.AddMeld(t.m_arrPeng, 0, {Tile(5, 1), Tile(5, 2), Tile(5, 3)}, 2);
+         [](MyTableTest& f, CMyGameTable& table) {
+             f.AddMeld(table.m_arrPeng, 0, {Tile(5, 1), Tile(5, 2), Tile(5, 3)}, 2);
          },
          {{MY_HU_DISCARD, 2}, {MY_HU_NO_WILD, 2}, {MY_HU_MIXED_ONE, 1}, {MY_HU_FOUR_TILES, 2}},
          8},
@@ -169,7 +169,7 @@ TEST_F(MyScoringTest, HuTypesOfARecord) {
         const int tile = Tile(c.units.back().b > 0 ? c.units.back().b : 5, 0);
         huDetails hu;
         hu.Clear();
-        hu.SetWord(0, (int32_t)(c.flags | (DWORD)(c.ways & 7)));
+        hu.SetWord(0, static_cast<int32_t>(c.flags | static_cast<DWORD>((c.ways & 7))));
         for (const Unit& u : c.units) MJ_AddRawUnit(&hu, u.type, u.a, u.b, u.c, u.d);
         huDetails scored = hu;
         const int quads = t.m_nQuadKinds;
@@ -237,7 +237,7 @@ protected:
     void Win(DWORD outcome, int from, std::initializer_list<std::pair<int, int>> winners) {
         t.m_dwRoundOutcome = outcome;
         t.m_nWinFrom = from;
-        t.m_nWinnerCount = (int)winners.size();
+        t.m_nWinnerCount = static_cast<int>(winners.size());
         t.m_nFirstWinner = winners.begin()->first;
         for (const auto& w : winners) {
             t.m_nWinScore[w.first] = 1;
@@ -251,7 +251,7 @@ protected:
             }
         }
     }
-    void Settle() { t.SettleWin(result.data(), (int)result.size(), units); }
+    void Settle() { t.SettleWin(result.data(), static_cast<int>(result.size()), units); }
 };
 
 TEST_F(MyPaymentTest, DiscardWinWorkedExample) {
@@ -303,11 +303,11 @@ TEST_F(MyPaymentTest, GangPayments) {
     };
     for (const auto& c : cases) {
         t.Reset(FALSE);
-        t.m_arrConcealedGang[1].resize((size_t)c.concealed);
-        t.m_arrAddedGang[1].resize((size_t)c.added);
-        t.m_arrExposedGang[1].resize((size_t)c.exposed);
+        t.m_arrConcealedGang[1].resize(static_cast<size_t>(c.concealed));
+        t.m_arrAddedGang[1].resize(static_cast<size_t>(c.added));
+        t.m_arrExposedGang[1].resize(static_cast<size_t>(c.exposed));
         std::vector<int32_t> r(MyRoundResult::WORDS, 0);
-        EXPECT_EQ(t.AfterWinUnits(r.data(), (int)r.size(), units), 1);
+        EXPECT_EQ(t.AfterWinUnits(r.data(), static_cast<int>(r.size()), units), 1);
         EXPECT_EQ(r[648 + 1], c.pay) << c.concealed << "/" << c.added << "/" << c.exposed;
         EXPECT_EQ(r[648 + 0], 0);
     }
@@ -368,7 +368,7 @@ TEST_F(MyPaymentTest, HugeExponentsSaturateInsteadOfWrapping) {
     t.m_nFlowerExp[2] = 60;
     t.m_nFlowerExp[3] = 60;
     int32_t u[8] = {};
-    t.SettleWin(result.data(), (int)result.size(), u);
+    t.SettleWin(result.data(), static_cast<int>(result.size()), u);
     EXPECT_EQ(u[3], 1024);
     EXPECT_EQ(u[2], -1024);
 

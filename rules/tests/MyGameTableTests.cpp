@@ -96,10 +96,10 @@ TEST_F(MyTableTest, WallStartAndFarEndFromTheDice) {
         t.m_nBanker = c.banker;
         t.m_nWallStart = t.GetWallStart();
         EXPECT_EQ(t.m_nWallStart, c.start) << c.d1 << "+" << c.d2 << " banker " << c.banker;
-        t.m_arrWall[(size_t)c.far].nState = 1;
+        t.m_arrWall[static_cast<size_t>(c.far)].nState = 1;
         EXPECT_EQ(t.GetFarEnd(), c.far);
-        EXPECT_EQ(t.m_arrWall[(size_t)c.far].nState, 0) << "the indicator stays in the wall";
-        EXPECT_EQ(t.m_arrWall[(size_t)c.far].nOwner, -1);
+        EXPECT_EQ(t.m_arrWall[static_cast<size_t>(c.far)].nState, 0) << "the indicator stays in the wall";
+        EXPECT_EQ(t.m_arrWall[static_cast<size_t>(c.far)].nOwner, -1);
     }
     t.m_dwRuleOptions &= ~1u;
     EXPECT_EQ(t.GetFarEnd(), -1);
@@ -109,7 +109,7 @@ TEST_F(MyTableTest, WallStartAndFarEndFromTheDice) {
 class ScriptedWallTable : public CMyGameTable {
 public:
     std::vector<int> order;
-    int ShuffleWall() override { return BuildWall(order.data(), (int)order.size()); }
+    int ShuffleWall() override { return BuildWall(order.data(), static_cast<int>(order.size())); }
 };
 
 TEST(MyRoundSetUp, PiziFromTheIndicator) {
@@ -127,8 +127,8 @@ TEST(MyRoundSetUp, PiziFromTheIndicator) {
         t.m_nDice[1] = 3;
         const int far = 34;  // sum 5 counts the banker, seat 2: start 34 + 4, far end 34
         t.order.resize(136);
-        for (int i = 0; i < 136; ++i) t.order[(size_t)i] = i;
-        std::swap(t.order[(size_t)far], t.order[(size_t)c.indicator]);
+        for (int i = 0; i < 136; ++i) t.order[static_cast<size_t>(i)] = i;
+        std::swap(t.order[static_cast<size_t>(far)], t.order[static_cast<size_t>(c.indicator)]);
         ASSERT_EQ(t.ChooseBanker(), 1);
         EXPECT_EQ(t.m_nWallStart, 38);
         EXPECT_EQ(t.m_nFarEnd, far);
@@ -183,18 +183,18 @@ TEST(MyShuffle, DrawsFromTheStartOrderWithTheSeededGenerator) {
     EXPECT_NE(a, c);
     std::vector<int> sorted = a;
     std::sort(sorted.begin(), sorted.end());
-    for (int i = 0; i < 136; ++i) ASSERT_EQ(sorted[(size_t)i], i);
+    for (int i = 0; i < 136; ++i) ASSERT_EQ(sorted[static_cast<size_t>(i)], i);
 
     // The first draws, made by hand from the start order.
     std::vector<int> start;
     for (int i = 0; i < 112; ++i) start.push_back(i);
     for (int i : {115, 116, 117, 118, 122, 123, 124, 125, 129, 130, 131, 132}) start.push_back(i);
     for (int i : {112, 113, 114, 119, 120, 121, 126, 127, 128, 133, 134, 135}) start.push_back(i);
-    srand((unsigned)(1700000000 + 3 * 1000));
+    srand(static_cast<unsigned>(1700000000 + 3 * 1000));
     for (int i = 0; i < 5; ++i) {
-        const size_t r = (size_t)(rand() % (int)start.size());
-        EXPECT_EQ(a[(size_t)i], start[r]) << i;
-        start.erase(start.begin() + (ptrdiff_t)r);
+        const size_t r = static_cast<size_t>(rand() % static_cast<int>(start.size()));
+        EXPECT_EQ(a[static_cast<size_t>(i)], start[r]) << i;
+        start.erase(start.begin() + static_cast<ptrdiff_t>(r));
     }
 }
 
@@ -263,7 +263,8 @@ struct Golden {
     std::vector<BYTE> b;
     explicit Golden(size_t n) : b(n, 0) {}
     void Put(size_t off, int32_t v) {
-        for (int i = 0; i < 4; ++i) b[off + (size_t)i] = (BYTE)((uint32_t)v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            b[off + static_cast<size_t>(i)] = static_cast<BYTE>(static_cast<uint32_t>(v) >> (8 * i));
     }
 };
 
@@ -275,8 +276,8 @@ protected:
         Give(0, {Tile(1), Tile(2), Tile(3)});
         Give(2, {Tile(31), Tile(31, 1)});
         t.m_arrFlowers[1] = {Tile(35), Tile(9, 1)};
-        t.m_arrWall[(size_t)Tile(35)].nState = 16;
-        t.m_arrWall[(size_t)Tile(9, 1)].nState = 16;
+        t.m_arrWall[static_cast<size_t>(Tile(35))].nState = 16;
+        t.m_arrWall[static_cast<size_t>(Tile(9, 1))].nState = 16;
         t.m_arrFlowers[3].assign(40, Tile(35, 2));  // longer than the record holds
         t.m_nBanker = 2;
         t.m_nRoundNo = 5;
@@ -287,7 +288,7 @@ protected:
     // The seat header part, as the mahjong table fills it.
     std::vector<BYTE> Header() {
         std::vector<BYTE> h(MJSeatHeader::SIZE, 0);
-        t.FillMJSeatHeader(h.data(), (int)h.size());
+        t.FillMJSeatHeader(h.data(), static_cast<int>(h.size()));
         return h;
     }
 };
@@ -301,17 +302,17 @@ TEST_F(MyRecordsTest, SeatViewGolden) {
         const std::vector<BYTE> h = Header();
         std::memcpy(g.b.data(), h.data(), h.size());
         const int counts[4] = {3, 0, 2, 0};
-        for (int s = 0; s < 4; ++s) g.Put(196 + 4 * (size_t)s, counts[s]);
-        for (int i = 0; i < 32; ++i) g.Put(212 + 4 * (size_t)i, -1);
+        for (int s = 0; s < 4; ++s) g.Put(196 + 4 * static_cast<size_t>(s), counts[s]);
+        for (int i = 0; i < 32; ++i) g.Put(212 + 4 * static_cast<size_t>(i), -1);
         if (!hide) {
             g.Put(212, Tile(1));
             g.Put(216, Tile(2));
             g.Put(220, Tile(3));
         }
-        for (int i = 0; i < 4 * 36; ++i) g.Put(340 + 4 * (size_t)i, -1);
+        for (int i = 0; i < 4 * 36; ++i) g.Put(340 + 4 * static_cast<size_t>(i), -1);
         g.Put(340 + 4 * 36, Tile(35));
         g.Put(340 + 4 * 37, Tile(9, 1));
-        for (int i = 0; i < 36; ++i) g.Put(340 + 4 * (size_t)(3 * 36 + i), Tile(35, 2));
+        for (int i = 0; i < 36; ++i) g.Put(340 + 4 * static_cast<size_t>(3 * 36 + i), Tile(35, 2));
         g.Put(916 + 4, 2);
         g.Put(916 + 12, 36);
         EXPECT_EQ(std::vector<BYTE>(v.bytes, v.bytes + 948), g.b) << "hide " << hide;
@@ -366,10 +367,10 @@ TEST_F(MyRecordsTest, RoundResultGolden) {
     std::vector<int32_t> w(656, 0);
     CMyGameTable& self = t;
     self.CMJTable::FillResultWords(w.data(), 172);
-    for (int i = 0; i < 172; ++i) g.Put(4 * (size_t)i, w[(size_t)i]);
+    for (int i = 0; i < 172; ++i) g.Put(4 * static_cast<size_t>(i), w[static_cast<size_t>(i)]);
     const int counts[4] = {3, 0, 2, 0};
-    for (int s = 0; s < 4; ++s) g.Put(688 + 4 * (size_t)s, counts[s]);
-    for (int i = 0; i < 128; ++i) g.Put(704 + 4 * (size_t)i, -1);
+    for (int s = 0; s < 4; ++s) g.Put(688 + 4 * static_cast<size_t>(s), counts[s]);
+    for (int i = 0; i < 128; ++i) g.Put(704 + 4 * static_cast<size_t>(i), -1);
     g.Put(704, Tile(1));
     g.Put(708, Tile(2));
     g.Put(712, Tile(3));
@@ -389,12 +390,12 @@ TEST_F(MyRecordsTest, RoundResultGolden) {
     EXPECT_EQ(t.GetResultSize(), 2624);
     EXPECT_EQ(t.FillResult(r.bytes, 2623), 0);
     // The names are the GBK texts, joined without a final separator.
-    EXPECT_EQ(std::string((const char*)r.bytes + 1216, 4), std::string("\xb7\xc5\xb3\xe5"));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.bytes) + 1216, 4), std::string("\xb7\xc5\xb3\xe5"));
 
     // A drawn round clears the table's hu values first.
     t.m_dwRoundOutcome = 0x2;
     ASSERT_EQ(t.FillResult(r.bytes, sizeof r.bytes), 1);
-    for (int i = 0; i < 84; ++i) EXPECT_EQ(MJ_GetWord(r.bytes, 2240 + 4 * (size_t)i), 0);
+    for (int i = 0; i < 84; ++i) EXPECT_EQ(MJ_GetWord(r.bytes, 2240 + 4 * static_cast<size_t>(i)), 0);
     EXPECT_EQ(t.m_nHuValues[0][MY_HU_ALL_TRIPLETS], 0);
     EXPECT_EQ(MJ_GetWord(r.bytes, 2576 + 4), 3) << "the exponents as they were before the settlement";
     EXPECT_EQ(t.m_nFlowerExp[1], 0) << "the drawn round's settlement cleared them";
@@ -429,15 +430,15 @@ TEST_F(MyRecordsTest, SettleRoundSettlesTheVariantsOwnRecord) {
     typedef MJResultHeader R;
     const int units[4] = {12, -2, -2, -8};
     for (int s = 0; s < 4; ++s) {
-        EXPECT_EQ(MJ_GetWord(r.bytes, 4 * (size_t)(R::W_WIN_UNITS + s)), units[s]) << s;
-        EXPECT_EQ(MJ_GetWord(r.bytes, 4 * (size_t)(R::W_SILVER_DELTAS + s)), 10 * units[s]) << s;
+        EXPECT_EQ(MJ_GetWord(r.bytes, 4 * static_cast<size_t>(R::W_WIN_UNITS + s)), units[s]) << s;
+        EXPECT_EQ(MJ_GetWord(r.bytes, 4 * static_cast<size_t>(R::W_SILVER_DELTAS + s)), 10 * units[s]) << s;
         EXPECT_EQ(t.m_pSeatPlayer[s]->m_nSilver, 1000 + 10 * units[s]) << s;
     }
     // The variant's parts of the record are there: names, gang payments.
-    EXPECT_EQ(std::string((const char*)r.bytes + MyRoundResult::OFF_NAMES, 4),
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.bytes) + MyRoundResult::OFF_NAMES, 4),
               std::string("\xb7\xc5\xb3\xe5"));
     EXPECT_EQ(MJ_GetWord(r.bytes, MyRoundResult::OFF_GANG_PAY + 4 * 3), 4);
-    EXPECT_EQ(t.m_StoredResult.size(), (size_t)MyRoundResult::SIZE);
+    EXPECT_EQ(t.m_StoredResult.size(), static_cast<size_t>(MyRoundResult::SIZE));
     EXPECT_EQ(t.SettleRound(r.bytes, MyRoundResult::SIZE - 1, 0, FALSE, nullptr), 0);
 }
 

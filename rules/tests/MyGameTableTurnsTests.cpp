@@ -139,7 +139,7 @@ TEST_F(MyTurnsTest, AutomaticDiscardAvoidsFlowers) {
     EXPECT_EQ(rec[26], Tile(3)) << "the first non-flower in wall order";
     EXPECT_EQ(rec[20], 1);
     EXPECT_EQ(rec[25], 1);
-    for (int i = 27; i < 90; ++i) EXPECT_EQ(rec[(size_t)i], -1);
+    for (int i = 27; i < 90; ++i) EXPECT_EQ(rec[static_cast<size_t>(i)], -1);
     NewWall();
     Indicator(Tile(33, 3));
     GiveKinds(2, {35, W});
@@ -155,7 +155,7 @@ TEST_F(MyTurnsTest, FlowersLaidAside) {
         Indicator(Tile(33, 3));
         GiveKinds(1, {c.kind, 5});
         std::vector<int32_t> rec = Claim(1, Tile(c.kind), 0);
-        EXPECT_EQ(t.ExecFlower(rec.data(), (int)rec.size()), 0);
+        EXPECT_EQ(t.ExecFlower(rec.data(), static_cast<int>(rec.size())), 0);
         EXPECT_EQ(t.m_nFlowerExp[1], c.exp);
         EXPECT_EQ(t.m_bFlowerLaid, 1);
         EXPECT_EQ(t.m_nGangChain, 1);
@@ -175,8 +175,8 @@ TEST_F(MyTurnsTest, PengWithAWildTileRaisesTheExponent) {
     ASSERT_EQ(t.Discard(0, tiles, 1), 1);
     t.m_nGangChain = 1;
     const std::vector<int32_t> rec = Claim(2, 0, Tile(7, 3), Tile(7), Tile(W));
-    ASSERT_EQ(t.ValidatePeng(rec.data(), (int)rec.size()), 1);
-    EXPECT_EQ(t.ExecPeng(rec.data(), (int)rec.size()), 0);
+    ASSERT_EQ(t.ValidatePeng(rec.data(), static_cast<int>(rec.size())), 1);
+    EXPECT_EQ(t.ExecPeng(rec.data(), static_cast<int>(rec.size())), 0);
     EXPECT_EQ(t.m_nWildMelded[2], 1);
     EXPECT_EQ(t.m_nFlowerExp[2], 2);
     EXPECT_EQ(t.m_nGangChain, 0);
@@ -195,12 +195,12 @@ TEST_F(MyTurnsTest, APengTakesOneAddedGang) {
     t.m_dwStatus = 0x400;
     ASSERT_EQ(t.Discard(0, tiles, 1), 1);
     const std::vector<int32_t> peng = Claim(2, 0, Tile(7, 3), Tile(7), Tile(W));
-    ASSERT_EQ(t.ValidatePeng(peng.data(), (int)peng.size()), 1);
-    t.ExecPeng(peng.data(), (int)peng.size());
+    ASSERT_EQ(t.ValidatePeng(peng.data(), static_cast<int>(peng.size())), 1);
+    t.ExecPeng(peng.data(), static_cast<int>(peng.size()));
     std::vector<int32_t> first = Claim(2, 2, Tile(7, 1), Tile(7), Tile(W), Tile(7, 3));
     first[9] = 2;
-    ASSERT_EQ(t.ValidateAddedGang(first.data(), (int)first.size()), 1);
-    t.ExecAddedGang(first.data(), (int)first.size());
+    ASSERT_EQ(t.ValidateAddedGang(first.data(), static_cast<int>(first.size())), 1);
+    t.ExecAddedGang(first.data(), static_cast<int>(first.size()));
     ASSERT_EQ(t.m_arrAddedGang[2].size(), 1u);
     const struct {
         const char* name;
@@ -212,8 +212,8 @@ TEST_F(MyTurnsTest, APengTakesOneAddedGang) {
     for (const auto& c : cases) {
         std::vector<int32_t> rec = c.rec;
         rec[9] = 2;
-        EXPECT_EQ(t.ValidateAddedGang(rec.data(), (int)rec.size()), 0) << c.name;
-        EXPECT_EQ(t.ValidateGangTiles(rec.data(), (int)rec.size()), 0) << c.name;
+        EXPECT_EQ(t.ValidateAddedGang(rec.data(), static_cast<int>(rec.size())), 0) << c.name;
+        EXPECT_EQ(t.ValidateGangTiles(rec.data(), static_cast<int>(rec.size())), 0) << c.name;
     }
 }
 
@@ -224,7 +224,7 @@ TEST_F(MyTurnsTest, ExposedGangRaisesTheChain) {
     t.m_dwStatus = 0x400;
     ASSERT_EQ(t.Discard(0, tiles, 1), 1);
     const std::vector<int32_t> rec = Claim(2, 0, Tile(7, 3), Tile(7), Tile(7, 1), Tile(7, 2));
-    EXPECT_EQ(t.ExecExposedGang(rec.data(), (int)rec.size()), 0);
+    EXPECT_EQ(t.ExecExposedGang(rec.data(), static_cast<int>(rec.size())), 0);
     EXPECT_EQ(t.m_nGangChain, 1);
     EXPECT_EQ(t.m_arrExposedGang[2].size(), 1u);
 }
@@ -372,11 +372,12 @@ TEST_F(MyTurnsTest, SelfGang) {
         {"not the active seat", Claim(2, 2, Tile(6, 2), Tile(6), Tile(6, 1)), 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(t.ValidateSelfGang(c.rec.data(), (int)c.rec.size()), c.valid) << c.name;
+        EXPECT_EQ(t.ValidateSelfGang(c.rec.data(), static_cast<int>(c.rec.size())), c.valid) << c.name;
     t.m_dwStatus = 0x400;
-    EXPECT_EQ(t.ValidateSelfGang(cases[0].rec.data(), (int)cases[0].rec.size()), 0) << "not the turn phase";
+    EXPECT_EQ(t.ValidateSelfGang(cases[0].rec.data(), static_cast<int>(cases[0].rec.size())), 0)
+        << "not the turn phase";
     t.m_dwStatus = 0x100;
-    EXPECT_EQ(t.ExecSelfGang(cases[0].rec.data(), (int)cases[0].rec.size()), 0);
+    EXPECT_EQ(t.ExecSelfGang(cases[0].rec.data(), static_cast<int>(cases[0].rec.size())), 0);
     ASSERT_EQ(t.m_arrConcealedGang[1].size(), 1u);
     const MJMeldRecord& m = t.m_arrConcealedGang[1][0];
     EXPECT_EQ(m.nTiles[0], Tile(6));

@@ -29,7 +29,7 @@ protected:
         GiveKinds(0, kinds);
         int id = -1;
         for (int c = 3; c >= 0 && id < 0; --c)
-            if (t.m_arrWall[(size_t)Tile(tileKind, c)].nState == 0) id = Tile(tileKind, c);
+            if (t.m_arrWall[static_cast<size_t>(Tile(tileKind, c))].nState == 0) id = Tile(tileKind, c);
         EXPECT_GE(id, 0);
         if (ways & 2)
             Give(0, {id});
@@ -75,7 +75,7 @@ TEST_F(MyWinTest, FiveWinningHandsAndTheRest) {
         for (int k : c.hand) GiveKinds(0, {k});
         int id = -1;
         for (int cp = 3; cp >= 0 && id < 0; --cp)
-            if (t.m_arrWall[(size_t)Tile(c.tile, cp)].nState == 0) id = Tile(c.tile, cp);
+            if (t.m_arrWall[static_cast<size_t>(Tile(c.tile, cp))].nState == 0) id = Tile(c.tile, cp);
         ASSERT_GE(id, 0) << c.name;
         if (c.ways & 2)
             Give(0, {id});

@@ -27,14 +27,14 @@ public:
     void NewWall() {
         t.Reset(FALSE);
         std::vector<int> order(136);
-        for (int i = 0; i < 136; ++i) order[(size_t)i] = i;
+        for (int i = 0; i < 136; ++i) order[static_cast<size_t>(i)] = i;
         t.BuildWall(order.data(), 136);
     }
 
     // Places tiles (ids) in a seat's hand.
     void Give(int seat, std::initializer_list<int> tiles) {
         for (int id : tiles) {
-            MJWallRecord& r = t.m_arrWall[(size_t)id];
+            MJWallRecord& r = t.m_arrWall[static_cast<size_t>(id)];
             ASSERT_EQ(r.nState, 0) << "tile " << id << " is not in the wall";
             r.nState = 1;
             r.nOwner = seat;
@@ -46,14 +46,14 @@ public:
         for (int k : kinds) {
             int id = -1;
             for (int c = 0; c < 4 && id < 0; ++c)
-                if (t.m_arrWall[(size_t)Tile(k, c)].nState == 0) id = Tile(k, c);
+                if (t.m_arrWall[static_cast<size_t>(Tile(k, c))].nState == 0) id = Tile(k, c);
             ASSERT_GE(id, 0) << "no copy of kind " << k << " left";
             Give(seat, {id});
         }
     }
     // Marks a tile as another seat's discard.
     void Discarded(int seat, int id) {
-        MJWallRecord& r = t.m_arrWall[(size_t)id];
+        MJWallRecord& r = t.m_arrWall[static_cast<size_t>(id)];
         r.nState = -1;
         r.nOwner = seat;
         t.m_arrDiscards[seat].push_back(id);
@@ -79,8 +79,8 @@ public:
         int i = 0;
         for (int id : tiles) {
             m.nTiles[i++] = id;
-            t.m_arrWall[(size_t)id].nState = 12;
-            t.m_arrWall[(size_t)id].nOwner = seat;
+            t.m_arrWall[static_cast<size_t>(id)].nState = 12;
+            t.m_arrWall[static_cast<size_t>(id)].nOwner = seat;
         }
         lists[seat].push_back(m);
     }
