@@ -37,7 +37,7 @@ typedef MJResultHeader R;
 // ---- round start ----
 
 bool CGameTableBase::CountsReadiness() {
-    return AnyOption(0x1000) && !AnyOption(2);
+    return AnyOption(USER_OPTION_READY_SEATS) && !AnyOption(USER_OPTION_FULL_TABLE);
 }
 
 int CGameTableBase::StartRound(int* pSeat, const RoundStartArgs& a) {
@@ -45,7 +45,7 @@ int CGameTableBase::StartRound(int* pSeat, const RoundStartArgs& a) {
     int countedSeats = 0;
     if (counted) {
         for (int s = 0; s < Seats(); ++s)
-            countedSeats += m_pSeatPlayer[s] != nullptr && (m_dwSeatState[s] & SEAT_READY);
+            countedSeats += m_pSeatPlayer[s] != nullptr && (m_dwSeatState[s] & SEAT_STATE_READY);
         if (countedSeats < a.nMinReady) return TABLE_ERR_NOT_READY;
     } else {
         for (int s = 0; s < Seats(); ++s)
@@ -69,9 +69,9 @@ int CGameTableBase::StartRound(int* pSeat, const RoundStartArgs& a) {
         for (int s = 0; s < Seats(); ++s)
             if (m_pSeatPlayer[s] != nullptr) flags[n++] = static_cast<int>(m_dwUserFlags[s]);
     }
-    m_bAllFlag2 = AllHaveFlags(flags, n, 2);
-    m_bSilverTable = AllHaveFlags(flags, n, 4);
-    m_bAllFlag4000 = AllHaveFlags(flags, n, 0x4000);
+    m_bNoRoomScale = AllHaveFlags(flags, n, USER_FLAG_NO_ROOM_SCALE);
+    m_bSilverTable = AllHaveFlags(flags, n, USER_FLAG_SILVER);
+    m_bAllReported = AllHaveFlags(flags, n, USER_FLAG_REPORTED);
 
     const int params[RP_COUNT] = {a.nSilverUnit,    a.nMinSilver,   a.nWinFeeRate, a.nMaxLoss,
                                   a.nLossShare,     a.nDeltaCap,    a.nGameMode,   a.nFixedFee,
@@ -86,7 +86,7 @@ int CGameTableBase::StartRound(int* pSeat, const RoundStartArgs& a) {
         if (pSeat) *pSeat = s;
         return code;
     };
-    if (m_bSilverTable && !(m_dwRuleOptions & OPT_NO_SILVER_CHECKS)) {
+    if (m_bSilverTable && !(m_dwRuleOptions & MJ_RULE_NO_SILVER_CHECKS)) {
         m_nSilverBase = CalcSilverBase(a.nSilverUnit);
         for (int s = 0; s < Seats(); ++s)
             if (participant(s) && m_pSeatPlayer[s]->m_nSilver < a.nMinSilver)
@@ -122,7 +122,7 @@ void CGameTableBase::MarkSittingOut() {
     for (int s = 0; s < Seats(); ++s) {
         CTableUser* p = m_pSeatPlayer[s];
         if (p == nullptr) continue;
-        if (counted && !(m_dwSeatState[s] & SEAT_READY)) {
+        if (counted && !(m_dwSeatState[s] & SEAT_STATE_READY)) {
             p->m_bSittingOut = 1;
             m_nNotReadyRounds[s] += 1;
         } else {
@@ -185,7 +185,7 @@ int CGameTableBase::CalcSilverBase(int unit) {
     int silver[MAX_SEATS] = {};
     for (int s = 0; s < Seats(); ++s) silver[s] = m_pSeatPlayer[s] ? m_pSeatPlayer[s]->m_nSilver : 0;
     const int base =
-        Wrap32(static_cast<int64_t>(CalcPowerBase(silver, m_bAllFlag2 ? 0 : m_nRoomParam)) * unit);
+        Wrap32(static_cast<int64_t>(CalcPowerBase(silver, m_bNoRoomScale ? 0 : m_nRoomParam)) * unit);
     const int cap = m_nRoundParam[RP_MAX_SILVER_BASE];
     switch (m_nRoundParam[RP_GAME_MODE]) {
         case 0:
@@ -238,7 +238,7 @@ BOOL CGameTableBase::IsTurnTimedOut() {
 
 BOOL CGameTableBase::IsSeatTimedOut(int seat) {
     if (!IsValidSeat(seat)) return FALSE;
-    if (m_dwSeatState[seat] & SEAT_AWAY) return TRUE;
+    if (m_dwSeatState[seat] & SEAT_STATE_AWAY) return TRUE;
     return m_dwTurnTimeoutMs < GetTickCount() - m_dwTurnStartTick[seat];
 }
 
@@ -253,7 +253,8 @@ BOOL CGameTableBase::IsInfoStale() {
 }
 
 BOOL CGameTableBase::IsInSitDownGrace(int seat, int seconds) {
-    if (!IsValidSeat(seat) || !IsIdle() || m_nRoundNo != 0 || m_nSpare4[2] == 0 || m_dwSitDownTick[seat] == 0)
+    if (!IsValidSeat(seat) || !IsIdle() || m_nRoundNo != 0 || m_nOwnerWords[OWNER_WORD_SIT_DOWN_GRACE] == 0 ||
+        m_dwSitDownTick[seat] == 0)
         return FALSE;
     return GetTickCount() - m_dwSitDownTick[seat] < static_cast<DWORD>(seconds) * 1000u;
 }
@@ -320,7 +321,7 @@ int CGameTableBase::Holding(int seat, bool fromStakes, int word) {
 }
 
 void CGameTableBase::CopyStakes(int32_t* w, int) {
-    const bool stakes = AnyOption(0x1000);
+    const bool stakes = AnyOption(USER_OPTION_READY_SEATS);
     for (int s = 0; s < Seats(); ++s) {
         w[R::W_SCORES + s] = Holding(s, stakes, 6);
         w[R::W_SILVER + s] = Holding(s, stakes, 7);
@@ -338,7 +339,7 @@ void CGameTableBase::CapLosses(const int32_t* limits, int32_t* deltas) {
     for (int s = 0; s < Seats(); ++s)
         if (limits[s] > 0 && (common == 0 || limits[s] < common)) common = limits[s];
     for (int s = 0; s < Seats(); ++s) {
-        const int64_t limit = (m_dwRuleOptions & OPT_LOSS_CAP_PER_SEAT) ? limits[s] : common;
+        const int64_t limit = (m_dwRuleOptions & MJ_RULE_LOSS_CAP_PER_SEAT) ? limits[s] : common;
         if (deltas[s] >= 0 || deltas[s] + limit >= 0) continue;
         const int64_t excess = -(deltas[s] + limit);  // > 0
         deltas[s] = Wrap32(-limit);
@@ -363,7 +364,7 @@ int CGameTableBase::TakeWinFees(int32_t* deltas, int32_t* fees) {
             total += fee;
         }
     } else if (mode == 1) {
-        const bool stakes = AnyOption(0x1000);
+        const bool stakes = AnyOption(USER_OPTION_READY_SEATS);
         const int fixed = m_nRoundParam[RP_FIXED_FEE];
         int64_t shortfall = 0;
         for (int s = 0; s < Seats(); ++s) {
@@ -447,7 +448,7 @@ int CGameTableBase::TakeEntryFees(const int32_t* silver, int32_t* remaining, int
         for (int s = 0; s < Seats(); ++s)
             if (silver[s] > 0 && (smallest == 0 || silver[s] < smallest)) smallest = silver[s];
         if (smallest >= m_nRoundParam[RP_FEE_THRESHOLD]) {
-            const bool stakes = AnyOption(0x1000);
+            const bool stakes = AnyOption(USER_OPTION_READY_SEATS);
             for (int s = 0; s < Seats(); ++s)
                 if (!stakes || (m_Stakes[s][0] >= 1 && m_Stakes[s][6] >= 1))
                     want[s] = CeilMulDiv(m_nRoundParam[RP_FEE_RATE], smallest, 10000);
@@ -556,7 +557,7 @@ void CGameTableBase::PrepareResultLevels(int32_t* w, int) {
 }
 
 void CGameTableBase::FillLevelNames(int32_t* w, int, const CNameRecordMap* names) {
-    if (names == nullptr || AnyOption(1)) return;
+    if (names == nullptr || AnyOption(USER_OPTION_NO_LEVEL_NAMES)) return;
     for (int s = 0; s < Seats(); ++s) {
         char name[40] = {};
         if (!LookupRecordName(*names, w[R::W_LEVELS + s], name, sizeof name)) continue;
@@ -565,7 +566,7 @@ void CGameTableBase::FillLevelNames(int32_t* w, int, const CNameRecordMap* names
 }
 
 void CGameTableBase::StoreSilverBase(int32_t* w, int) {
-    w[R::W_SILVER_BASE0] = CalcSilverBase(m_nRoundParam[RP_SILVER_UNIT]);
+    w[R::W_UNIT_SILVER_BASE] = CalcSilverBase(m_nRoundParam[RP_SILVER_UNIT]);
 }
 
 int CGameTableBase::SettleRound(BYTE* result, int size, int, BOOL bLevelsOnly, const CNameRecordMap* names) {
@@ -594,7 +595,7 @@ void CGameTableBase::StoreResult(const BYTE* result, int size) {
 }
 
 BOOL CGameTableBase::AnyReachedCap(const int32_t* w, int) {
-    if (!(m_dwRuleOptions & OPT_DELTA_CAP) || m_nRoundParam[RP_DELTA_CAP] == 0) return FALSE;
+    if (!(m_dwRuleOptions & MJ_RULE_DELTA_CAP) || m_nRoundParam[RP_DELTA_CAP] == 0) return FALSE;
     for (int s = 0; s < Seats(); ++s)
         if (w[R::W_SILVER_DELTAS + s] >= m_nRoundParam[RP_DELTA_CAP]) return TRUE;
     return FALSE;
@@ -683,8 +684,8 @@ int CGameTableBase::FillServerHeader(const int32_t* w, int words, int word, int3
     header[1] = m_nTableNo;
     header[2] = word;
     header[6] = static_cast<int32_t>(m_dwResetTick);
-    if (IsNotSilverTable()) header[4] |= 1;
-    if (AnyReachedCap(w, words)) header[4] |= 2;
+    if (IsNotSilverTable()) header[4] |= SETTLE_SILVER_BIT;
+    if (AnyReachedCap(w, words)) header[4] |= SETTLE_CAP_REACHED;
     const int n = FillResultRows(w, words, rows, maxRows);
     for (int i = 0; i < n; ++i) {
         rows[SETTLE_ROW_WORDS * i + 1] = m_nTableNo;
@@ -706,8 +707,8 @@ int CGameTableBase::FillParticipantHeader(const int32_t* w, int words, int word,
     header[1] = m_nTableNo;
     header[2] = word;
     header[6] = static_cast<int32_t>(m_dwResetTick);
-    if (AllHaveFlags(flags, k, 4)) header[4] |= 1;
-    if (m_nSpare5[0] != 0) header[4] |= 0x200;
+    if (AllHaveFlags(flags, k, USER_FLAG_SILVER)) header[4] |= SETTLE_SILVER_BIT;
+    if (m_nRoundWords[0] != 0) header[4] |= SETTLE_MARKED;
     for (int i = 0; i < n; ++i) {
         rows[SETTLE_ROW_WORDS * i + 1] = m_nTableNo;
         rows[SETTLE_ROW_WORDS * i + 4] = word;
@@ -756,7 +757,7 @@ int CGameTableBase::ApplyServerRows(const BYTE* record, int size, const CNameRec
 int CGameTableBase::FillSeatList(int32_t* out, int words, const CNameRecordMap* names) {
     if (words < 5 + SEAT_LIST_ENTRY_WORDS * Seats()) return 0;
     for (int s = 0; s < Seats(); ++s)
-        if (!(m_dwSeatState[s] & 1)) return 0;
+        if (!(m_dwSeatState[s] & SEAT_STATE_LISTED)) return 0;
     out[0] = Seats();
     for (int s = 0; s < Seats(); ++s) {
         const CTableUser* p = m_pSeatPlayer[s];
@@ -805,7 +806,7 @@ void CGameTableBase::ApplyAmulet(int32_t*, int, int32_t* deltas) {
     std::memset(m_nAmuletBack, 0, sizeof m_nAmuletBack);
     for (int s = 0; s < Seats(); ++s) {
         const CTableUser* p = m_pSeatPlayer[s];
-        if (p == nullptr || p->m_bSittingOut || !(p->m_dwFlags & 1) || deltas[s] >= 0) continue;
+        if (p == nullptr || p->m_bSittingOut || !(p->m_dwFlags & USER_OWN_AMULET) || deltas[s] >= 0) continue;
         const int rolled = RollAmulet(deltas[s]);
         m_nAmuletBack[s] = rolled - deltas[s];
         deltas[s] = rolled;
@@ -816,7 +817,7 @@ int CGameTableBase::ListAmuletSeats(int32_t* ids, int32_t* amounts) {
     int n = 0;
     for (int s = 0; s < Seats(); ++s) {
         const CTableUser* p = m_pSeatPlayer[s];
-        if (p == nullptr || !(p->m_dwFlags & 1) || m_nAmuletBack[s] <= 0) continue;
+        if (p == nullptr || !(p->m_dwFlags & USER_OWN_AMULET) || m_nAmuletBack[s] <= 0) continue;
         ids[n] = p->m_nUserId;
         amounts[n] = m_nAmuletBack[s];
         ++n;
@@ -830,59 +831,64 @@ namespace {
 // Entries of a user list: {word 2 count, words 3.. present flags, 136-byte
 // entries from byte 64}; only entries inside the list's bytes are used.
 int ListEntries(int size, const BYTE* list, int seats) {
-    if (list == nullptr || size < 64) return 0;
+    if (list == nullptr || size < CGameTableBase::USER_LIST_ENTRIES_OFF) return 0;
     int n = MJ_GetWord(list, 8);
     if (n > 13) n = 13;  // present flags end where the entries begin
     if (n > seats) n = seats;
-    const int fit = (size - 64) / CGameTableBase::USER_ENTRY_SIZE;
+    const int fit = (size - CGameTableBase::USER_LIST_ENTRIES_OFF) / CGameTableBase::USER_ENTRY_SIZE;
     return n < 0 ? 0 : n < fit ? n : fit;
 }
 bool Present(const BYTE* list, int i) {
     return MJ_GetWord(list, 12 + 4 * static_cast<size_t>(i)) != 0;
 }
 BYTE* Entry(BYTE* list, int i) {
-    return list + 64 + static_cast<size_t>(CGameTableBase::USER_ENTRY_SIZE) * i;
+    return list + CGameTableBase::USER_LIST_ENTRIES_OFF +
+           static_cast<size_t>(CGameTableBase::USER_ENTRY_SIZE) * i;
 }
 const BYTE* Entry(const BYTE* list, int i) {
-    return list + 64 + static_cast<size_t>(CGameTableBase::USER_ENTRY_SIZE) * i;
+    return list + CGameTableBase::USER_LIST_ENTRIES_OFF +
+           static_cast<size_t>(CGameTableBase::USER_ENTRY_SIZE) * i;
 }
 }  // namespace
 
 void CGameTableBase::MakeAnonymousEntry(int, BYTE* entry) {
-    const int seat = MJ_GetWord(entry, 16);
+    typedef UserEntry E;
+    const int seat = MJ_GetWord(entry, E::OFF_SEAT);
     const CTableUser* p = IsValidSeat(seat) ? m_pSeatPlayer[seat] : nullptr;
     const int64_t seed = static_cast<int64_t>(GetTickCount()) +
-                         (p ? static_cast<int64_t>(p->m_nWord13) * 10 + p->m_nWord12 : 0);
+                         (p ? static_cast<int64_t>(p->m_nSeedTens) * 10 + p->m_nSeedOnes : 0);
     srand(static_cast<unsigned>(seed));
-    MJ_PutWord(entry, 4, rand() % 10 == 0 ? 1 : 0);
-    const int w5 = rand() & 1;
-    MJ_PutWord(entry, 20, w5);
-    MJ_PutWord(entry, 24, rand() % 107);
-    MJ_PutWord(entry, 28, rand() % 91 + 10);
-    int w8 = rand() % 187;
-    if (w5 == 0 && w8 == 1)
-        w8 = 0;
-    else if (w5 == 1 && w8 == 0)
-        w8 = 1;
-    MJ_PutWord(entry, 32, w8);
-    for (int w = 17; w <= 20; ++w) MJ_PutWord(entry, 4 * static_cast<size_t>(w), 0);
-    MJ_PutWord(entry, 84, 1000);
-    MJ_PutWord(entry, 88, GetLevelIndex(100));
-    MJ_PutWord(entry, 92, 100);
-    for (int w = 24; w <= 29; ++w) MJ_PutWord(entry, 4 * static_cast<size_t>(w), 0);
+    MJ_PutWord(entry, E::OFF_FLAGS, rand() % 10 == 0 ? 1 : 0);
+    const int gender = rand() & 1;
+    MJ_PutWord(entry, E::OFF_GENDER, gender);
+    MJ_PutWord(entry, E::OFF_ATTRIBUTE, rand() % 107);
+    MJ_PutWord(entry, E::OFF_NET_SPEED, rand() % 91 + 10);
+    int character = rand() % 187;
+    if (gender == 0 && character == 1)
+        character = 0;
+    else if (gender == 1 && character == 0)
+        character = 1;
+    MJ_PutWord(entry, E::OFF_CHARACTER, character);
+    std::memset(entry + E::OFF_SECOND_NAME, 0, E::SECOND_NAME_BYTES);
+    MJ_PutWord(entry, E::OFF_SILVER, 1000);
+    MJ_PutWord(entry, E::OFF_LEVEL, GetLevelIndex(100));
+    MJ_PutWord(entry, E::OFF_SCORE, 100);
+    std::memset(entry + E::OFF_TALLIES, 0, E::TALLIES_BYTES);
     const CString name = GetSeatName(seat);
-    std::memset(entry + 36, 0, 32);
-    std::memcpy(entry + 36, static_cast<const char*>(name),
-                GbkSafeCut(name, static_cast<size_t>(name.GetLength()), 31));
+    std::memset(entry + E::OFF_NAME, 0, E::NAME_BYTES);
+    std::memcpy(entry + E::OFF_NAME, static_cast<const char*>(name),
+                GbkSafeCut(name, static_cast<size_t>(name.GetLength()), E::NAME_BYTES - 1));
 }
 
+// The pair table keeps, per seat and other seat, the other's gender,
+// attribute and character as the seat was shown them.
 void CGameTableBase::FillPairEntry(int seat, BYTE* entry) {
     MakeAnonymousEntry(0, entry);
-    const int other = MJ_GetWord(entry, 16);
+    const int other = MJ_GetWord(entry, UserEntry::OFF_SEAT);
     if (!IsValidSeat(seat) || !IsValidSeat(other)) return;
     const BYTE* pair = m_PairTable.data() + (static_cast<size_t>(seat) * Seats() + other) * PAIR_BYTES;
-    std::memcpy(entry + 20, pair, 8);      // words 5 and 6
-    std::memcpy(entry + 32, pair + 8, 4);  // word 8
+    std::memcpy(entry + UserEntry::OFF_GENDER, pair, 8);  // gender and attribute
+    std::memcpy(entry + UserEntry::OFF_CHARACTER, pair + 8, 4);
 }
 
 void CGameTableBase::StorePairTable(int seat, const BYTE* list, int size) {
@@ -891,8 +897,8 @@ void CGameTableBase::StorePairTable(int seat, const BYTE* list, int size) {
     for (int i = 0; i < n; ++i) {
         if (i == seat || !Present(list, i)) continue;
         BYTE* pair = m_PairTable.data() + (static_cast<size_t>(seat) * Seats() + i) * PAIR_BYTES;
-        std::memcpy(pair, Entry(list, i) + 20, 8);
-        std::memcpy(pair + 8, Entry(list, i) + 32, 4);
+        std::memcpy(pair, Entry(list, i) + UserEntry::OFF_GENDER, 8);
+        std::memcpy(pair + 8, Entry(list, i) + UserEntry::OFF_CHARACTER, 4);
     }
 }
 
@@ -900,8 +906,8 @@ void CGameTableBase::StoreNameTable(const BYTE* list, int size) {
     const int n = ListEntries(size, list, Seats());
     for (int i = 0; i < n; ++i)
         if (Present(list, i))
-            std::memcpy(m_NameTable.data() + static_cast<size_t>(i) * NAME_BYTES, Entry(list, i) + 36,
-                        NAME_BYTES);
+            std::memcpy(m_NameTable.data() + static_cast<size_t>(i) * NAME_BYTES,
+                        Entry(list, i) + UserEntry::OFF_NAME, NAME_BYTES);
 }
 
 void CGameTableBase::ShowOthersAnonymously(int seat, BYTE* list, int size) {
@@ -935,7 +941,7 @@ int CGameTableBase::FillBaseRecord(BYTE* record, int size) {
 }
 
 int CGameTableBase::GetSnapshotSize() {
-    return 4 * (TableSnapshot::W_ANY_OPTION1 + 1);
+    return 4 * (TableSnapshot::W_NO_LEVEL_NAMES + 1);
 }
 
 int CGameTableBase::FillSnapshotWords(int32_t* w, int) {
@@ -950,12 +956,12 @@ int CGameTableBase::FillSnapshotWords(int32_t* w, int) {
         w[S::W_TEAMS + s] = m_nTeam[s];
         w[S::W_THINK_TIME + s] = static_cast<int32_t>(m_dwThinkTime[s]);
         w[S::W_COUNTERS + s] = m_nSeatCounter[s];
-        w[S::W_COUNTERS + 8 + s] = m_nSeatCounter2[s];
+        w[S::W_COUNTERS + 8 + s] = m_nSeatCounterSpare[s];
         w[S::W_SEAT_STATES + s] = static_cast<int32_t>(m_dwSeatState[s]);
     }
-    w[S::W_ALL_FLAGS] = m_bAllFlag2;
+    w[S::W_ALL_FLAGS] = m_bNoRoomScale;
     w[S::W_ALL_FLAGS + 1] = m_bSilverTable;
-    w[S::W_ALL_FLAGS + 2] = m_bAllFlag4000;
+    w[S::W_ALL_FLAGS + 2] = m_bAllReported;
     for (int i = 0; i < 5; ++i) w[S::W_ROUND_PARAMS + i] = m_nRoundParam[i];
     w[S::W_ROUND_VALUE] = m_nRoundValue;
     w[S::W_ROUND_VALUE + 1] = m_nRoundNo;
@@ -969,7 +975,7 @@ int CGameTableBase::FillSnapshotWords(int32_t* w, int) {
                           ? static_cast<int32_t>(GetTickCount() - m_dwTurnStartTick[m_nActiveSeat])
                           : 0;
     w[S::W_PREPARE_VALUE] = m_nPrepareValue;
-    w[S::W_ANY_OPTION1] = AnyOption(1);
+    w[S::W_NO_LEVEL_NAMES] = AnyOption(USER_OPTION_NO_LEVEL_NAMES);
     return 1;
 }
 

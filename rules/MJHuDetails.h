@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "rules/MJTiles.h"
+#include "rules/ScoreItems.h"
 
 // huDetails crosses the process boundary: 129 little-endian 32-bit words,
 // always read and written by offset.
@@ -70,17 +71,10 @@ enum : int {
     MJ_UNIT_ALL_258 = 0x100,
 };
 
-// Hu bits (word 0) and wait bits (word 1).
+// Wait bits (word 1); the bits of word 0 are those of the score mask.
 enum : DWORD {
-    MJ_WIN_DISCARD = 0x1,
-    MJ_WIN_SELF_DRAWN = 0x2,
-    MJ_WIN_ROB_GANG = 0x4,
-    MJ_HU_SEVEN_PAIRS = 0x10,
-    MJ_HU_THIRTEEN_APART = 0x20,
-    MJ_HU_SEVEN_HONORS = 0x40,
-    MJ_HU_ALL_HONORS = 0x80,
-    MJ_HU_ALL_258 = 0x1000000,
     MJ_WAIT_WILD_EYE = 0x1,
+    MJ_WAIT_WILD_RUN = 0x2,  // the wild-run item
     MJ_WAIT_PAIR = 0x10,
     MJ_WAIT_TRIPLET = 0x20,
     MJ_WAIT_CLOSED = 0x40,

@@ -14,19 +14,19 @@ CMJTable::CMJTable(int tableNo, int roomParam, int levelScale, int seatCount, DW
     : CGameTableBase(tableNo, roomParam, levelScale, seatCount, ruleOptions, spare6, ignored7),
       m_nWallSize(r.nWallSize),
       m_nCopiesPerKind(r.nCopiesPerKind),
-      m_nRule10(r.nRule10),
-      m_nRule11(r.nRule11),
+      m_nSnapshotRuleA(r.nSnapshotRuleA),
+      m_nSnapshotRuleB(r.nSnapshotRuleB),
       m_nKindBound(r.nKindBound),
       m_nKindBase(r.nKindBase),
       m_nSmallBound(r.nSmallBound),
       m_nDiscardSeconds(r.nDiscardSeconds),
-      m_nRule17(r.nRule17),
-      m_nRule18(r.nRule18),
+      m_nHeaderRuleA(r.nHeaderRuleA),
+      m_nHeaderRuleB(r.nHeaderRuleB),
       m_nBidHigh(r.nBidHigh),
       m_nBidLow(r.nBidLow),
       m_nBidDefault(r.nBidDefault),
       m_nClaimSeconds(r.nClaimSeconds),
-      m_nRule23(r.nRule23),
+      m_nSnapshotRuleC(r.nSnapshotRuleC),
       m_dwScoreMask(r.dwScoreMask),
       m_dwScoreMask2(r.dwScoreMask2) {
     std::memset(m_nSpareMJ, 0, sizeof m_nSpareMJ);
@@ -56,7 +56,7 @@ void CMJTable::Reset(BOOL bFull) {
     m_nFarEnd = -1;
     m_nWildTile = -1;
     m_dwDiscardTick = 0;
-    m_nSpare5376 = 0;
+    m_nSnapshotSpare = 0;
     m_nWildTile2 = -1;
     m_nFrontDrawn = m_nFarDrawn = 0;
     m_nDrawCursor = 0;
@@ -86,7 +86,7 @@ void CMJTable::Reset(BOOL bFull) {
     m_nWinFrom = m_nFirstWinner = -1;
     m_nWinnerCount = 0;
     m_nWinTile = -1;
-    m_dwStatus &= ~static_cast<DWORD>(STATUS_PHASES);
+    m_dwStatus &= ~static_cast<DWORD>(STATUS_AFTER_MELD);
 }
 
 void CMJTable::ResetRound() {
@@ -99,7 +99,7 @@ void CMJTable::ResetRound() {
 
 int CMJTable::StartRound(int* pSeat, const RoundStartArgs& args) {
     const int r = CGameTableBase::StartRound(pSeat, args);
-    m_bRightsFlag = AnyHasFlags(reinterpret_cast<const int*>(m_dwUserRights), Seats(), 1);
+    m_bRightsFlag = AnyHasFlags(reinterpret_cast<const int*>(m_dwUserRights), Seats(), USER_RIGHT_CLAIM_SKIP);
     return r;
 }
 
@@ -133,17 +133,18 @@ int CMJTable::PickBankerAfter(const int32_t* w, int words) {
 }
 
 void CMJTable::BeginPlay() {
-    AddStatus(STATUS_MJ_PLAY);
+    AddStatus(STATUS_MJ_PLAYING);
 }
 
 int CMJTable::IsWinnerSide(const int32_t*, int, int) {
-    if ((m_dwRoundOutcome & 2) || m_nWinnerCount <= 0 || m_nBanker < 0 || m_nBanker >= MJ_SEATS) return 0;
+    if ((m_dwRoundOutcome & OUTCOME_DRAWN) || m_nWinnerCount <= 0 || m_nBanker < 0 || m_nBanker >= MJ_SEATS)
+        return 0;
     return m_nWinScore[m_nBanker] > 0 ? 1 : 0;
 }
 
 int CMJTable::NextBanker(const int32_t* w, int words) {
     if (words <= R::W_WINNER_COUNT) return NextSeat(m_nBanker);
-    if (w[R::W_OUTCOME] & 2) return NextSeat(m_nBanker);
+    if (w[R::W_OUTCOME] & OUTCOME_DRAWN) return NextSeat(m_nBanker);
     if (w[R::W_WINNER_COUNT] == 0) return 0;
     if (m_nBanker >= 0 && m_nBanker < MJ_SEATS && w[R::W_WIN_SCORES + m_nBanker] > 0) return m_nBanker;
     return NextSeat(m_nBanker);
@@ -194,11 +195,11 @@ int CMJTable::FindNextSeatWithTiles(int seat) {
 }
 
 int CMJTable::MakeAutoDiscard(int32_t* record, int words) {
-    if (record == nullptr || words < 90) return 0;
-    for (int i = 26; i < 90; ++i) record[i] = -1;
-    record[25] = 1;
-    record[20] = 1;
-    record[26] = FirstSeatTile(record[3]);
+    if (record == nullptr || words < AR_WORDS) return 0;
+    for (int i = AR_TILES; i < AR_WORDS; ++i) record[i] = -1;
+    record[AR_TILE_COUNT] = 1;
+    record[AR_MARK] = 1;
+    record[AR_TILES] = FirstSeatTile(record[CR_SEAT]);
     return 1;
 }
 
@@ -213,7 +214,8 @@ int CMJTable::GetValue(int tile) {
 
 int CMJTable::BuildWall(const int* tiles, int n) {
     for (int i = 0; i < n; ++i)
-        m_arrWall.push_back(MJWallRecord{tiles[i], GetSuit(tiles[i]), GetValue(tiles[i]), 0, -1, -1, 0});
+        m_arrWall.push_back(
+            MJWallRecord{tiles[i], GetSuit(tiles[i]), GetValue(tiles[i]), TS_WALL, -1, {-1, 0}});
     return static_cast<int>(m_arrWall.size());
 }
 
@@ -226,13 +228,13 @@ int CMJTable::ListSeatTiles(int seat, int* out, int n) {
     for (int i = 0; i < n; ++i) out[i] = -1;
     int k = 0;
     for (const MJWallRecord& r : m_arrWall)
-        if (k < n && r.nState == 1 && r.nOwner == seat) out[k++] = r.nTile;
+        if (k < n && r.nState == TS_HAND && r.nOwner == seat) out[k++] = r.nTile;
     return k;
 }
 
 int CMJTable::FirstSeatTile(int seat) {
     for (const MJWallRecord& r : m_arrWall)
-        if (r.nState == 1 && r.nOwner == seat) return r.nTile;
+        if (r.nState == TS_HAND && r.nOwner == seat) return r.nTile;
     return -1;
 }
 
@@ -296,20 +298,20 @@ int CMJTable::FillMJSeatHeader(BYTE* rec, int size) {
     MJ_PutWord(rec, H::OFF_ACTIVE_SEAT, m_nActiveSeat);
     MJ_PutWord(rec, H::OFF_STATUS, static_cast<int32_t>(m_dwStatus));
     const bool bankerWins = (m_dwStatus & STATUS_PLAYING) && CanWinWith(m_nBanker, FirstSeatTile(m_nBanker));
-    MJ_PutWord(rec, H::OFF_BANKER_CAN_WIN, bankerWins ? 8 : 0);
+    MJ_PutWord(rec, H::OFF_BANKER_CAN_WIN, bankerWins ? MJ_CLAIM_HU : 0);
     MJ_PutWord(rec, H::OFF_DEAL_START, m_nDealStartSeat);
     MJ_PutWord(rec, H::OFF_OPENING_SEAT, m_nOpeningSeat);
     MJ_PutWord(rec, H::OFF_DISCARD_SECONDS, m_nDiscardSeconds);
-    MJ_PutWord(rec, H::OFF_RULE17, m_nRule17);
-    MJ_PutWord(rec, H::OFF_RULE18, m_nRule18);
+    MJ_PutWord(rec, H::OFF_HEADER_RULE_A, m_nHeaderRuleA);
+    MJ_PutWord(rec, H::OFF_HEADER_RULE_B, m_nHeaderRuleB);
     MJ_PutWord(rec, H::OFF_SILVER_TABLE, m_bSilverTable);
-    MJ_PutWord(rec, H::OFF_ALL_FLAG4000, m_bAllFlag4000);
+    MJ_PutWord(rec, H::OFF_ALL_REPORTED, m_bAllReported);
     for (int i = 0; i < 4; ++i) MJ_PutWord(rec, H::OFF_DICE + 4 * static_cast<size_t>(i), m_nDice[i]);
     MJ_PutWord(rec, H::OFF_RIGHTS_FLAG, m_bRightsFlag);
-    MJ_PutWord(rec, H::OFF_CHI_OFFERED, (m_dwRuleOptions & OPT_NO_CHI) ? 0 : 1);
-    MJ_PutWord(rec, H::OFF_OPTION_20000000, (m_dwRuleOptions & 0x20000000) ? 1 : 0);
-    MJ_PutWord(rec, H::OFF_OPTION_40000000, (m_dwRuleOptions & 0x40000000) ? 1 : 0);
-    MJ_PutWord(rec, H::OFF_OPTION_80000000, (m_dwRuleOptions & 0x80000000) ? 1 : 0);
+    MJ_PutWord(rec, H::OFF_CHI_OFFERED, (m_dwRuleOptions & MJ_RULE_NO_CHI) ? 0 : 1);
+    MJ_PutWord(rec, H::OFF_CONCEALED_GANG_SHOWN, (m_dwRuleOptions & MJ_RULE_CONCEALED_GANG_SHOWN) ? 1 : 0);
+    MJ_PutWord(rec, H::OFF_WILD_GROUP_OFF, (m_dwRuleOptions & MJ_RULE_WILD_GROUP_OFF) ? 1 : 0);
+    MJ_PutWord(rec, H::OFF_SUBSTITUTE_OFF, (m_dwRuleOptions & MJ_RULE_SUBSTITUTE_OFF) ? 1 : 0);
     MJ_PutWord(rec, H::OFF_WALL_START, m_nWallStart);
     MJ_PutWord(rec, H::OFF_FAR_END, m_nFarEnd);
     MJ_PutWord(rec, H::OFF_WILD_TILE, m_nWildTile);
@@ -318,7 +320,7 @@ int CMJTable::FillMJSeatHeader(BYTE* rec, int size) {
     MJ_PutWord(rec, H::OFF_FAR_DRAWN, m_nFarDrawn);
     MJ_PutWord(rec, H::OFF_DRAW_CURSOR, m_nDrawCursor);
     MJ_PutWord(rec, H::OFF_CLAIM_SECONDS, m_nClaimSeconds);
-    MJ_PutWord(rec, H::OFF_TWO, 2);
+    MJ_PutWord(rec, H::OFF_FIXED_WORD, 2);
     return 1;
 }
 
@@ -330,10 +332,10 @@ int CMJTable::FillSnapshotWords(int32_t* w, int words) {
     CGameTableBase::FillSnapshotWords(w, words);
     if (words < S::WORDS) return 1;
     for (int i = 0; i < 4; ++i) w[S::W_DICE + i] = m_nDice[i];
-    const int rules[15] = {m_nWallSize,   m_nCopiesPerKind, m_nRule10,     m_nRule11,
-                           m_nKindBound,  m_nKindBase,      m_nSmallBound, m_nDiscardSeconds,
-                           m_nRule17,     m_nRule18,        m_nBidHigh,    m_nBidLow,
-                           m_nBidDefault, m_nDealStartSeat, m_nOpeningSeat};
+    const int rules[15] = {m_nWallSize,    m_nCopiesPerKind, m_nSnapshotRuleA, m_nSnapshotRuleB,
+                           m_nKindBound,   m_nKindBase,      m_nSmallBound,    m_nDiscardSeconds,
+                           m_nHeaderRuleA, m_nHeaderRuleB,   m_nBidHigh,       m_nBidLow,
+                           m_nBidDefault,  m_nDealStartSeat, m_nOpeningSeat};
     for (int i = 0; i < 15; ++i) w[S::W_RULES + i] = rules[i];
     for (int i = S::W_BANKER_BLOCK; i < S::W_BID_COUNT; ++i) w[i] = -1;  // hands filled per viewer
     w[S::W_BID_COUNT] = m_nBidCount;
@@ -343,9 +345,9 @@ int CMJTable::FillSnapshotWords(int32_t* w, int words) {
     w[S::W_BID + 1] = m_nWallStart;
     w[S::W_BID + 2] = m_nFarEnd;
     w[S::W_BID + 3] = m_nWildTile;
-    const int32_t spare[7] = {m_nSpare5376,
+    const int32_t spare[7] = {m_nSnapshotSpare,
                               m_nClaimSeconds,
-                              m_nRule23,
+                              m_nSnapshotRuleC,
                               static_cast<int32_t>(m_dwScoreMask),
                               static_cast<int32_t>(m_dwScoreMask2),
                               m_nSpareMJ[0],

@@ -21,28 +21,28 @@ int64_t Since(DWORD tick) {
 
 void CMJTable::EnterClaimPhase() {
     m_dwStatusTick = GetTickCount();
-    RemoveStatus(STATUS_PHASES | STATUS_TURN);
-    AddStatus(STATUS_CLAIM);
+    RemoveStatus(STATUS_AFTER_MELD | STATUS_TURN);
+    AddStatus(STATUS_CLAIMS);
 }
 
 void CMJTable::EnterTurnPhase() {
-    RemoveStatus(STATUS_PHASES | STATUS_CLAIM);
+    RemoveStatus(STATUS_AFTER_MELD | STATUS_CLAIMS);
     AddStatus(STATUS_TURN);
 }
 
 void CMJTable::AfterPeng(int) {
-    RemoveStatus(STATUS_CLAIM);
-    AddStatus(STATUS_TURN | STATUS_PENG);
+    RemoveStatus(STATUS_CLAIMS);
+    AddStatus(STATUS_TURN | STATUS_AFTER_PENG);
 }
 
 void CMJTable::AfterChi(int) {
-    RemoveStatus(STATUS_CLAIM);
-    AddStatus(STATUS_TURN | STATUS_CHI);
+    RemoveStatus(STATUS_CLAIMS);
+    AddStatus(STATUS_TURN | STATUS_AFTER_CHI);
 }
 
 void CMJTable::AfterGang(int) {
-    RemoveStatus(STATUS_CHI | STATUS_PENG | STATUS_CLAIM);
-    AddStatus(STATUS_TURN | STATUS_GANG);
+    RemoveStatus(STATUS_AFTER_CHI | STATUS_AFTER_PENG | STATUS_CLAIMS);
+    AddStatus(STATUS_TURN | STATUS_AFTER_GANG);
 }
 
 int CMJTable::MakeActive(int seat) {
@@ -87,13 +87,13 @@ int CMJTable::PlaceBid(const int32_t* record, int words, int* pDone) {
     bid[1] = flag;
     bid[2] = value;
 
-    const bool low = (m_dwRuleOptions & OPT_LOW_BID) != 0;
+    const bool low = (m_dwRuleOptions & MJ_RULE_LOW_BID) != 0;
     bool done = false;
     if (flag == 0 && (low ? value <= m_nBidLow : value >= m_nBidHigh)) {
         m_nBid = value;
         m_nBanker = seat;
         done = true;
-    } else if ((m_dwRuleOptions & OPT_BID_CLOSES) && m_nBidCount >= Seats()) {
+    } else if ((m_dwRuleOptions & MJ_RULE_BID_CLOSES) && m_nBidCount >= Seats()) {
         done = true;
         bool any = false;
         for (int i = 0; i < Seats() && i < m_nBidCount; ++i) {
@@ -209,18 +209,18 @@ int CMJTable::Discard(int seat, const int* tiles, int n) {
     for (int s = 0; s < MJSeats(); ++s) {
         huDetails scratch;
         scratch.Clear();
-        const int ways = s == next ? 7 : 3;
-        m_dwClaimOptions[s] = static_cast<DWORD>(GetClaimOptions(s, tile, &scratch, ways | 8));
+        const int ways = s == next ? MJ_CLAIM_MELDS : MJ_CLAIM_PENG | MJ_CLAIM_GANG;
+        m_dwClaimOptions[s] = static_cast<DWORD>(GetClaimOptions(s, tile, &scratch, ways | MJ_CLAIM_HU));
     }
     for (int s = 0; s < MJSeats(); ++s)
-        if (IsOnlyClaimant(s, seat)) m_dwClaimFlags[s] |= 0x20;
+        if (IsOnlyClaimant(s, seat)) m_dwClaimFlags[s] |= MJ_CLAIM_FLAG_ONLY;
     return 1;
 }
 
 int CMJTable::OnWildDiscard(int seat, int) {
     if (!IsMJSeat(seat)) return 0;
     m_nWildDiscards[seat] += 1;
-    if (m_dwRuleOptions & OPT_WILD_RUNS) {
+    if (m_dwRuleOptions & MJ_RULE_WILD_RUNS) {
         if (m_nWildRunSeat == -1 || m_nWildRunLength == 0) {
             m_nWildRunSeat = seat;
             m_nWildRunLength = 1;
@@ -240,10 +240,10 @@ int CMJTable::OnPlainDiscard(int seat, int) {
 
 int CMJTable::GetClaimOptions(int seat, int tile, huDetails* hu, int ways) {
     int options = 0;
-    if (ways & 1) options |= CanPeng(seat, tile);
-    if (ways & 2) options |= CanGang(seat, tile, 1);
-    if ((ways & 4) && !(m_dwRuleOptions & OPT_NO_CHI)) options |= CanChi(seat, tile);
-    if ((ways & 8) && !(m_dwRuleOptions & OPT_NO_DISCARD_WIN))
+    if (ways & MJ_CLAIM_PENG) options |= CanPeng(seat, tile);
+    if (ways & MJ_CLAIM_GANG) options |= CanGang(seat, tile, GANG_EXPOSED);
+    if ((ways & MJ_CLAIM_CHI) && !(m_dwRuleOptions & MJ_RULE_NO_CHI)) options |= CanChi(seat, tile);
+    if ((ways & MJ_CLAIM_HU) && !(m_dwRuleOptions & MJ_RULE_NO_DISCARD_WIN))
         options |= TestWin(seat, tile, hu, MJ_WIN_DISCARD);
     return options;
 }
@@ -274,14 +274,14 @@ int CMJTable::CanFlower(int seat, int tile) {
 int CMJTable::CanGang(int seat, int tile, int mode) {
     if (!IsMJSeat(seat)) return 0;
     switch (mode) {
-        case 1:
+        case GANG_EXPOSED:
             return MJ_CanExposedGang(m_nKindCount[seat], tile, m_nWildTile, m_nWildTile2, m_dwRuleOptions);
-        case 4: {
+        case GANG_CONCEALED: {
             int kind = 0;
             return MJ_FindConcealedGangKind(m_nKindCount[seat], tile, m_nWildTile, m_nWildTile2,
                                             m_dwRuleOptions, &kind);
         }
-        case 2:
+        case GANG_ADDED:
             return CanAddGang(seat, tile);
         default:
             return 0;
@@ -364,7 +364,7 @@ bool CMJTable::IsLastDiscard(int seat, int tile) const {
 int CMJTable::ValidatePeng(const int32_t* record, int words) {
     Claim c;
     if (!IsNotSettled() || !ReadClaim(record, words, c)) return 0;
-    if (!(m_dwStatus & STATUS_CLAIM) || !IsMJSeat(c.seat) || !IsMJSeat(c.other) || c.seat == c.other)
+    if (!(m_dwStatus & STATUS_CLAIMS) || !IsMJSeat(c.seat) || !IsMJSeat(c.other) || c.seat == c.other)
         return 0;
     if (!HoldsAll(c.seat, c.own, 2)) return 0;
     if (GetTileOwner(c.tile) != c.other || GetTileState(c.tile) != TS_DISCARDED) return 0;
@@ -378,7 +378,7 @@ int CMJTable::ValidatePeng(const int32_t* record, int words) {
 int CMJTable::ValidateChi(const int32_t* record, int words) {
     Claim c;
     if (!IsNotSettled() || !ReadClaim(record, words, c)) return 0;
-    if (c.seat != m_nActiveSeat || !(m_dwStatus & STATUS_CLAIM)) return 0;
+    if (c.seat != m_nActiveSeat || !(m_dwStatus & STATUS_CLAIMS)) return 0;
     if (!IsMJSeat(c.seat) || !IsMJSeat(c.other) || c.seat == c.other || c.seat != NextSeat(c.other)) return 0;
     if (!HoldsAll(c.seat, c.own, 2)) return 0;
     if (GetTileOwner(c.tile) != c.other || GetTileState(c.tile) != TS_DISCARDED) return 0;
@@ -393,13 +393,13 @@ int CMJTable::ValidateChi(const int32_t* record, int words) {
 int CMJTable::ValidateExposedGang(const int32_t* record, int words) {
     Claim c;
     if (!IsNotSettled() || !ReadClaim(record, words, c)) return 0;
-    if (!(m_dwStatus & STATUS_CLAIM) || !IsMJSeat(c.seat) || !IsMJSeat(c.other) || c.seat == c.other)
+    if (!(m_dwStatus & STATUS_CLAIMS) || !IsMJSeat(c.seat) || !IsMJSeat(c.other) || c.seat == c.other)
         return 0;
     if (!HoldsAll(c.seat, c.own, 3)) return 0;
     if (GetTileOwner(c.tile) != c.other || GetTileState(c.tile) != TS_DISCARDED) return 0;
     if (!IsLastDiscard(c.other, c.tile)) return 0;
     if (m_nWildRunSeat != -1 && m_nWildRunLength != 0) return 0;
-    if (!CanGang(c.seat, c.tile, 1)) return 0;
+    if (!CanGang(c.seat, c.tile, GANG_EXPOSED)) return 0;
     int out[3];
     return MJ_FindExposedGangTiles(c.own, 3, c.tile, m_nWildTile, m_nWildTile2, m_dwRuleOptions, out) ? 1 : 0;
 }
@@ -414,7 +414,7 @@ int CMJTable::ValidateConcealedGang(const int32_t* record, int words) {
     const int four[4] = {c.own[0], c.own[1], c.own[2], c.tile};
     // The tile named twice would make a gang of three tiles.
     if (!AllDistinct(four, 4)) return 0;
-    if (!CanGang(c.seat, c.tile, 4)) return 0;
+    if (!CanGang(c.seat, c.tile, GANG_CONCEALED)) return 0;
     int out[4];
     return MJ_FindConcealedGangTiles(four, 4, c.tile, m_nWildTile, m_nWildTile2, m_dwRuleOptions, out) ? 1
                                                                                                        : 0;
@@ -431,18 +431,19 @@ int CMJTable::ValidateAddedGang(const int32_t* record, int words) {
     if (GetTileOwner(c.tile) != c.seat || GetTileState(c.tile) != TS_HAND) return 0;
     // The fourth tile must be of the peng's own kind, not of another peng's.
     if (!SameKind(c.tile, c.own[0])) return 0;
-    return CanGang(c.seat, c.tile, 2) ? 1 : 0;
+    return CanGang(c.seat, c.tile, GANG_ADDED) ? 1 : 0;
 }
 
 int CMJTable::ValidateGangTiles(const int32_t* record, int words) {
     Claim c;
     if (!IsNotSettled() || !ReadClaim(record, words, c)) return 0;
-    if (c.gangKind == 1)
-        return (m_dwStatus & STATUS_CLAIM) && HoldsAll(c.seat, c.own, 3) && GetTileOwner(c.tile) == c.other &&
-                       GetTileState(c.tile) == TS_DISCARDED && IsLastDiscard(c.other, c.tile)
+    if (c.gangKind == GANG_EXPOSED)
+        return (m_dwStatus & STATUS_CLAIMS) && HoldsAll(c.seat, c.own, 3) &&
+                       GetTileOwner(c.tile) == c.other && GetTileState(c.tile) == TS_DISCARDED &&
+                       IsLastDiscard(c.other, c.tile)
                    ? 1
                    : 0;
-    if (c.gangKind == 2)
+    if (c.gangKind == GANG_ADDED)
         return (m_dwStatus & STATUS_TURN) && HasPengOf(c.seat, c.own, 3) &&
                        !HasAddedGangWith(c.seat, c.own, 3) && GetTileOwner(c.tile) == c.other &&
                        GetTileState(c.tile) == TS_HAND
@@ -464,8 +465,8 @@ int CMJTable::ValidateWinClaim(const int32_t* record, int words) {
     const int seat = record[CR_SEAT], from = record[CR_OTHER], tile = record[CR_TILE];
     const int way = record[CR_OWN], robbed = record[CR_ROBBED];
     if (way & MJ_WIN_ROB_GANG) {
-        if (robbed == 1) return CanRobExposedGang(seat, from, tile);
-        if (robbed == 2) return CanRobAddedGang(seat, from, tile);
+        if (robbed == GANG_EXPOSED) return CanRobExposedGang(seat, from, tile);
+        if (robbed == GANG_ADDED) return CanRobAddedGang(seat, from, tile);
         return 0;
     }
     if (way & MJ_WIN_DISCARD) return CanWinOnDiscard(seat, from, tile);
@@ -474,7 +475,7 @@ int CMJTable::ValidateWinClaim(const int32_t* record, int words) {
 }
 
 int CMJTable::CanWinOnDiscard(int seat, int from, int tile) {
-    if (!IsNotSettled() || !(m_dwStatus & STATUS_CLAIM) || !IsMJSeat(seat) || seat == from) return 0;
+    if (!IsNotSettled() || !(m_dwStatus & STATUS_CLAIMS) || !IsMJSeat(seat) || seat == from) return 0;
     if (GetTileOwner(tile) != from || GetTileState(tile) != TS_DISCARDED) return 0;
     if (!IsLastDiscard(from, tile)) return 0;
     huDetails scratch;
@@ -484,7 +485,7 @@ int CMJTable::CanWinOnDiscard(int seat, int from, int tile) {
 
 int CMJTable::CanWinSelfDrawn(int seat, int from, int tile) {
     if (!IsNotSettled() || seat != m_nActiveSeat || !IsMJSeat(seat) || seat != from) return 0;
-    if (!(m_dwStatus & STATUS_TURN) || (m_dwStatus & (STATUS_CHI | STATUS_PENG))) return 0;
+    if (!(m_dwStatus & STATUS_TURN) || (m_dwStatus & (STATUS_AFTER_CHI | STATUS_AFTER_PENG))) return 0;
     if (GetTileOwner(tile) != from || GetTileState(tile) != TS_HAND) return 0;
     huDetails scratch;
     scratch.Clear();
@@ -492,7 +493,8 @@ int CMJTable::CanWinSelfDrawn(int seat, int from, int tile) {
 }
 
 int CMJTable::CanRobExposedGang(int robber, int from, int tile) {
-    if (!IsNotSettled() || !(m_dwRuleOptions & OPT_ROB_EXPOSED) || !(m_dwStatus & STATUS_CLAIM)) return 0;
+    if (!IsNotSettled() || !(m_dwRuleOptions & MJ_RULE_ROB_EXPOSED) || !(m_dwStatus & STATUS_CLAIMS))
+        return 0;
     if (!IsMJSeat(robber) || GetTileOwner(tile) != from || GetTileState(tile) != TS_DISCARDED) return 0;
     if (!(m_dwStatus & STATUS_ROB_EXPOSED) || m_nGangTile != tile || m_nGangFromSeat != from) return 0;
     if (robber == m_nGangSeat) return 0;
@@ -502,7 +504,7 @@ int CMJTable::CanRobExposedGang(int robber, int from, int tile) {
 }
 
 int CMJTable::CanRobAddedGang(int robber, int from, int tile) {
-    if (!IsNotSettled() || !(m_dwRuleOptions & OPT_ROB_ADDED) || !(m_dwStatus & STATUS_TURN)) return 0;
+    if (!IsNotSettled() || !(m_dwRuleOptions & MJ_RULE_ROB_ADDED) || !(m_dwStatus & STATUS_TURN)) return 0;
     if (!IsMJSeat(robber) || GetTileOwner(tile) != from || GetTileState(tile) != TS_HAND) return 0;
     if (!(m_dwStatus & STATUS_ROB_ADDED) || m_nGangTile != tile || m_nGangFromSeat != from) return 0;
     if (robber == m_nGangSeat) return 0;
@@ -516,12 +518,12 @@ int CMJTable::CanRobAddedGang(int robber, int from, int tile) {
 int CMJTable::MarkPendingGang(const int32_t* record, int words) {
     if (record == nullptr || words < CR_WORDS) return 0;
     const int kind = record[CR_GANG_KIND];
-    if (kind == 1) {
+    if (kind == GANG_EXPOSED) {
         m_dwStatus |= STATUS_ROB_EXPOSED;
         m_nGangTile = record[CR_TILE];
         m_nGangFromSeat = record[CR_OTHER];
         m_nGangSeat = record[CR_SEAT];
-    } else if (kind == 2) {
+    } else if (kind == GANG_ADDED) {
         m_dwStatus |= STATUS_ROB_ADDED;
         m_nGangTile = record[CR_TILE];
         m_nGangFromSeat = m_nGangSeat = record[CR_SEAT];
@@ -533,7 +535,7 @@ int CMJTable::MarkPendingGang(const int32_t* record, int words) {
 }
 
 void CMJTable::ClearPendingGang() {
-    m_dwStatus &= ~static_cast<DWORD>(STATUS_ROB_EXPOSED | STATUS_ROB_ADDED | STATUS_ROB_8000000);
+    m_dwStatus &= ~static_cast<DWORD>(STATUS_ROB_EXPOSED | STATUS_ROB_ADDED | STATUS_ROB_SPARE);
     m_dwGangTick = 0;
     m_nGangTile = m_nGangSeat = m_nGangFromSeat = -1;
 }

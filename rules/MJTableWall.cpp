@@ -21,7 +21,7 @@ CString TestIniPath() {
     char exe[MAX_PATH] = {};
     GetModuleFileName(nullptr, exe, MAX_PATH);
     CString folder;
-    SplitPath(exe, 3, folder);
+    SplitPath(exe, SPLIT_DRIVE | SPLIT_DIR, folder);
     return folder + "test.ini";
 }
 
@@ -66,7 +66,7 @@ void CMJTable::AddKindCount(int seat, const MJWallRecord& r, int delta) {
 
 int CMJTable::RollDice() {
     RollTwoDice(&m_nDice[0], &m_nDice[1], 0);
-    if (m_dwRuleOptions & OPT_SECOND_DICE)
+    if (m_dwRuleOptions & MJ_RULE_SECOND_DICE)
         RollTwoDice(&m_nDice[2], &m_nDice[3], 1);
     else
         m_nDice[2] = m_nDice[3] = 0;
@@ -82,16 +82,16 @@ int CMJTable::GetWallStart() {
 }
 
 int CMJTable::GetFarEnd() {
-    if (!(m_dwRuleOptions & OPT_WILD) || m_nWallSize <= 0) return -1;
+    if (!(m_dwRuleOptions & MJ_RULE_WILD) || m_nWallSize <= 0) return -1;
     const int far = (m_nWallStart - 2 * (m_nDice[0] + m_nDice[1]) + m_nWallSize) % m_nWallSize;
     return far < 0 ? far + m_nWallSize : far;
 }
 
 int CMJTable::GetWildIndicatorTile() {
-    if (!(m_dwRuleOptions & OPT_WILD) || m_nFarEnd < 0) return -1;
+    if (!(m_dwRuleOptions & MJ_RULE_WILD) || m_nFarEnd < 0) return -1;
     const int tile = GetWallTile(m_nFarEnd);
     if (tile < 0) return -1;
-    return (m_dwRuleOptions & OPT_WILD_NEXT) ? NextTile(tile) : tile;
+    return (m_dwRuleOptions & MJ_RULE_WILD_NEXT) ? NextTile(tile) : tile;
 }
 
 int CMJTable::NextTile(int tile) {
@@ -117,8 +117,8 @@ int CMJTable::NextTile(int tile) {
     }
 }
 
-int CMJTable::IsNotStatus200() {
-    return (m_dwStatus & STATUS_200) ? 0 : 1;
+int CMJTable::IsNotStatusA() {
+    return (m_dwStatus & STATUS_A) ? 0 : 1;
 }
 
 // ---- round set-up ----
@@ -144,7 +144,7 @@ int CMJTable::AfterChooseBanker() {
 int CMJTable::ShuffleWall() {
     CDWordArray order;
     const CTableUser* p = m_pSeatPlayer[0];
-    const int k = p != nullptr ? p->GetWord(12) + 10 * p->GetWord(13) : 0;
+    const int k = p != nullptr ? p->m_nSeedOnes + 10 * p->m_nSeedTens : 0;
     RandomPermutation(order, m_nWallSize, k);
     std::vector<int> tiles(static_cast<size_t>(order.GetSize()));
     for (size_t i = 0; i < tiles.size(); ++i)
@@ -188,7 +188,7 @@ int CMJTable::LoadTestValue(const char* key, int value) {
 }
 
 int CMJTable::GetHandSize() {
-    return (m_dwRuleOptions & OPT_HAND16) ? 16 : 13;
+    return (m_dwRuleOptions & MJ_RULE_LONG_HANDS) ? 16 : 13;
 }
 
 int CMJTable::DealWall() {
@@ -200,7 +200,7 @@ int CMJTable::DealWall() {
         for (int i = 0; i < count; ++i, ++p) {
             MJWallRecord* r = WallAt(((p % w) + w) % w);
             if (r == nullptr) continue;
-            r->nState = 1;
+            r->nState = TS_HAND;
             r->nOwner = seat;
             AddKindCount(seat, *r, 1);
             ++dealt;
@@ -283,7 +283,7 @@ int CMJTable::CountSeatTiles(int seat) {
 
 int CMJTable::SeatHoldsTile(int seat, int tile) {
     const MJWallRecord* r = RecordOf(tile);
-    return r != nullptr && r->nOwner == seat && r->nState == 1 ? 1 : 0;
+    return r != nullptr && r->nOwner == seat && r->nState == TS_HAND ? 1 : 0;
 }
 
 int CMJTable::HoldsAll(int seat, const int* tiles, int n) {
@@ -294,13 +294,13 @@ int CMJTable::HoldsAll(int seat, const int* tiles, int n) {
     return 1;
 }
 
-int CMJTable::HoldsAll64(int seat, const int* tiles) {
+int CMJTable::HoldsAllListed(int seat, const int* tiles) {
     return HoldsAll(seat, tiles, MJ_KIND_SLOTS);
 }
 
 int CMJTable::FindFlowerInHand(int seat) {
     for (const MJWallRecord& r : m_arrWall)
-        if (r.nState == 1 && r.nOwner == seat && IsFlowerTile(r.nTile)) return r.nTile;
+        if (r.nState == TS_HAND && r.nOwner == seat && IsFlowerTile(r.nTile)) return r.nTile;
     return -1;
 }
 
@@ -308,7 +308,7 @@ int CMJTable::FindFlowerInHand(int seat) {
 
 int CMJTable::MoveTileToSeat(int seat, int tile) {
     MJWallRecord* r = RecordOf(tile);
-    if (r == nullptr || r->nState != 1 || r->nOwner == seat || seat < 0 || seat >= MAX_SEATS) return 0;
+    if (r == nullptr || r->nState != TS_HAND || r->nOwner == seat || seat < 0 || seat >= MAX_SEATS) return 0;
     AddKindCount(r->nOwner, *r, -1);
     r->nOwner = seat;
     AddKindCount(seat, *r, 1);
@@ -354,7 +354,7 @@ int CMJTable::IsFlowerTile(int tile) {
 }
 
 int CMJTable::CountWildInHand(int seat) {
-    if (!(m_dwRuleOptions & OPT_WILD) || m_nWildTile < 0 || seat < 0 || seat >= MAX_SEATS) return 0;
+    if (!(m_dwRuleOptions & MJ_RULE_WILD) || m_nWildTile < 0 || seat < 0 || seat >= MAX_SEATS) return 0;
     auto at = [&](int tile) {
         const int kind = GetKind(tile);
         return kind >= 0 && kind < MJ_KIND_SLOTS ? m_nKindCount[seat][kind] : 0;
@@ -405,8 +405,8 @@ int CMJTable::TakeTileOfKind(std::vector<MJWallRecord>& copy, int seat, int kind
     if (m_nKindBase <= 0) return -1;
     for (MJWallRecord& r : copy)
         if (r.nTile >= 0 && r.nOwner == seat && r.nSuit == kind / m_nKindBase &&
-            r.nValue == kind % m_nKindBase && r.nState == 1) {
-            r.nState = -2;
+            r.nValue == kind % m_nKindBase && r.nState == TS_HAND) {
+            r.nState = TS_PICKED;
             return r.nTile;
         }
     return -1;
@@ -475,12 +475,12 @@ int CMJTable::Draw(int seat) {
         return m_nFarEnd;
     }
     MJWallRecord* r = WallAt(m_nDrawCursor);
-    if (r != nullptr && r->nState != 0) {
+    if (r != nullptr && r->nState != TS_WALL) {
         m_nDrawCursor = (m_nDrawCursor + 1) % m_nWallSize;
         r = WallAt(m_nDrawCursor);
     }
-    if (r == nullptr || r->nTile < 0 || r->nState != 0) return -1;
-    r->nState = 1;
+    if (r == nullptr || r->nTile < 0 || r->nState != TS_WALL) return -1;
+    r->nState = TS_HAND;
     r->nOwner = seat;
     AddKindCount(seat, *r, 1);
     m_nFrontDrawn += 1;
@@ -494,7 +494,7 @@ int CMJTable::BurnFrontTile() {
     if (m_nWallSize <= 0) return m_nDrawCursor;
     // Only a tile still in the wall is burnt; one that someone holds stays theirs.
     MJWallRecord* r = WallAt(m_nDrawCursor);
-    if (r != nullptr && r->nState == 0) r->nState = -1;
+    if (r != nullptr && r->nState == TS_WALL) r->nState = TS_DISCARDED;
     m_nFrontDrawn += 1;
     m_nDrawCursor = (m_nDrawCursor + 1) % m_nWallSize;
     return m_nDrawCursor;
@@ -506,16 +506,16 @@ int CMJTable::DrawFromFarEnd(int seat) {
     int skipped = 0;
     int index = MJ_NextTailWallIndex(m_nWallStart, m_nFarEnd, m_nWallSize, &m_nFarDrawn, &skipped);
     MJWallRecord* r = WallAt(index);
-    if (r == nullptr || r->nState != 0) {
+    if (r == nullptr || r->nState != TS_WALL) {
         // The next record only when it too is still in the wall: a tile in
         // someone's hand or melds must never get a second owner.
         index = (index + 1) % m_nWallSize;
         r = WallAt(index);
-        if (r == nullptr || r->nState != 0) return -1;
+        if (r == nullptr || r->nState != TS_WALL) return -1;
     }
     if (r->nTile < 0) return -1;
     AddKindCount(seat, *r, 1);
-    r->nState = 1;
+    r->nState = TS_HAND;
     r->nOwner = seat;
     m_nDraws[seat] += 1;
     return r->nTile;

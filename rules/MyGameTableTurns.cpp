@@ -24,9 +24,9 @@ int MJ_MyNextTailWallIndex(int start, int, int wallSize, int* counter, int* reac
 
 BOOL CMyGameTable::IsTurnTimedOut() {
     const DWORD since = GetTickCount() - m_dwStatusTick;
-    if (m_dwStatus & ST_TURN)
+    if (m_dwStatus & STATUS_TURN)
         return static_cast<int64_t>(since) >= (static_cast<int64_t>(m_nDiscardSeconds) + 1) * 1000;
-    if (!(m_dwStatus & ST_CLAIM)) return TRUE;
+    if (!(m_dwStatus & STATUS_CLAIMS)) return TRUE;
     bool options = false;
     for (int s = 0; s < MJ_SEATS; ++s) options = options || m_dwClaimOptions[s] != 0;
     if (!options) return TRUE;
@@ -47,7 +47,7 @@ int CMyGameTable::ClaimWindowClosed(int seat) {
 }
 
 int CMyGameTable::IsClaimTimedOut(int seat, DWORD* pElapsed) {
-    if (seat != m_nActiveSeat || !(m_dwStatus & ST_CLAIM)) return 0;
+    if (seat != m_nActiveSeat || !(m_dwStatus & STATUS_CLAIMS)) return 0;
     const DWORD elapsed = GetTickCount() - m_dwTurnTick;
     if (pElapsed) *pElapsed = elapsed;
     if (static_cast<int64_t>(elapsed) > (static_cast<int64_t>(m_nClaimSeconds) + 2) * 1000) return 1;
@@ -210,8 +210,7 @@ int GangCase(const GangLists& g, int k, int excludedKind, bool wild) {
 }
 
 bool WildRefusedKind(int k, int w1, int w2, DWORD rule) {
-    return (rule & CMJTable::OPT_WILD) && !(rule & CMyGameTable::MY_OPT_OWN_FACE) &&
-           MJ_CallWildKind(k, w1, w2, rule);
+    return (rule & MJ_RULE_WILD) && !(rule & MJ_RULE_WILD_OWN_FACE) && MJ_CallWildKind(k, w1, w2, rule);
 }
 }  // namespace
 
@@ -245,7 +244,7 @@ int MJ_MyFindAnyGang(const int* list1, const int* list2, const int* list3, const
 int CMyGameTable::ValidateSelfGang(const int32_t* rec, int words) {
     if (rec == nullptr || words < W_OWN + 2) return 0;
     const int c = rec[W_SEAT], d = rec[W_FROM], t = rec[W_TILE];
-    if (!IsSeat(c) || c != m_nActiveSeat || IsOver() || !(m_dwStatus & ST_TURN) || c != d) return 0;
+    if (!IsSeat(c) || c != m_nActiveSeat || IsOver() || !(m_dwStatus & STATUS_TURN) || c != d) return 0;
     const int own[2] = {rec[W_OWN], rec[W_OWN + 1]};
     if (!HoldsAll(c, own, 2)) return 0;
     if (GetTileOwner(t) != c || GetTileState(t) != TS_HAND) return 0;

@@ -20,7 +20,7 @@ struct ShapeFilter {
 
 ShapeFilter Summarise(const int* counts, int tile, int w1, int w2, DWORD rule) {
     ShapeFilter f;
-    if (rule & CMyGameTable::MY_OPT_SUBSTITUTE) return f;  // substitutes move between kinds
+    if (rule & MJ_RULE_SUBSTITUTE) return f;  // substitutes move between kinds
     int copy[MJ_KIND_SLOTS];
     std::memcpy(copy, counts, sizeof copy);
     int tk = 0, second = 0;
@@ -34,8 +34,8 @@ ShapeFilter Summarise(const int* counts, int tile, int w1, int w2, DWORD rule) {
         if (!MJ_CallHonorKind(k, w1, w2, rule)) f.honors = false;
         if (!MJ_IsKind258(k) || MJ_CallHonorKind(k, w1, w2, rule)) f.all258 = false;
     }
-    // Wild tiles at their own face (rule 8) change the pairs; then only the size counts.
-    f.sevenPairs = (total == 14 || total == 12) && ((rule & CMyGameTable::MY_OPT_OWN_FACE) || odd <= wilds);
+    // Wild tiles at their own face (MJ_RULE_WILD_OWN_FACE) change the pairs; then only the size counts.
+    f.sevenPairs = (total == 14 || total == 12) && ((rule & MJ_RULE_WILD_OWN_FACE) || odd <= wilds);
     return f;
 }
 // The fewest wild tiles a reading needs for the kinds that cannot be in a
@@ -52,7 +52,7 @@ int WildsNeeded(const int* counts, int maxKind, int pairFound, DWORD rule) {
         if (c <= 0) continue;
         bool alone;
         if (k >= 30)
-            alone = !(rule & CMyGameTable::MY_OPT_HONOR_RUNS);
+            alone = !(rule & MJ_RULE_HONOR_RUNS);
         else
             alone = MJ_CountAt(counts, k - 2) == 0 && MJ_CountAt(counts, k - 1) == 0 &&
                     MJ_CountAt(counts, k + 1) == 0 && MJ_CountAt(counts, k + 2) == 0;
@@ -241,7 +241,7 @@ int CMyGameTable::FindBestWin(int seat, int tile, huDetails* hu, int ways) {
     const DWORD meld = GetMeldFlags(seat);
     const int w1 = m_nWildTile, w2 = m_nWildTile2;
     const DWORD rule = m_dwRuleOptions, mask = m_dwScoreMask;
-    hu->SetWord(0, ways & 7);
+    hu->SetWord(0, static_cast<int32_t>(static_cast<DWORD>(ways) & MJ_WIN_WAYS));
     int best = 0, hard = 0;
     huDetails scratch, bestRec;
     bool found = false;
@@ -281,8 +281,8 @@ int CMyGameTable::FindBestWin(int seat, int tile, huDetails* hu, int ways) {
 
 int CMyGameTable::TestWinShapes(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD, huDetails* hu,
                                 int ways, int seat) {
-    if ((rule & MY_OPT_NO_DISCARD_WIN) && (ways & MJ_WIN_DISCARD)) return 0;
-    if ((rule & MY_OPT_NO_ROB_WIN) && (ways & MJ_WIN_ROB_GANG)) return 0;
+    if ((rule & MJ_RULE_NO_DISCARD_WIN) && (ways & MJ_WIN_DISCARD)) return 0;
+    if ((rule & MJ_RULE_NO_ROB_GANG_WIN) && (ways & MJ_WIN_ROB_GANG)) return 0;
     if (!IsSeat(seat) || hu == nullptr) return 0;
     int copy[MJ_KIND_SLOTS];
     std::memcpy(copy, counts, sizeof copy);
@@ -452,7 +452,7 @@ int CMyGameTable::SearchWin(int* counts, int pool1, int pool2, int k1, int k2, i
         if (v >= 1 && v <= 7 && held(k + 2) && wilds >= 1 &&
             unit(MJ_UNIT_RUN, k, k, 1, k + 2, 0, 1, 1, 0, pairFound) == MJ_CLAIM_HU)
             return MJ_CLAIM_HU;
-    } else if (rule & MY_OPT_HONOR_RUNS) {
+    } else if (rule & MJ_RULE_HONOR_RUNS) {
         for (const MJHonorRun& g : g_MJHonorRuns) {
             if (!held(g.a) || !held(g.b)) continue;
             if (g.c ? !held(g.c) : wilds < 1) continue;

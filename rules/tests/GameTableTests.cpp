@@ -234,7 +234,7 @@ TEST_F(GameTableTest, StartRoundChecksAndCodes) {
         int seat = -5;
         EXPECT_EQ(t.StartRound(&seat, a), -10001);
         EXPECT_EQ(seat, 1);
-        t.m_dwRuleOptions |= CGameTableBase::OPT_NO_SILVER_CHECKS;
+        t.m_dwRuleOptions |= MJ_RULE_NO_SILVER_CHECKS;
         EXPECT_EQ(t.StartRound(&seat, a), 1);
     }
     const struct {

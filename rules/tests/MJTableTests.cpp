@@ -128,7 +128,7 @@ TEST_F(MJTableTest, SeatHeaderGolden) {
     t.m_nDealStartSeat = 2;
     t.m_nOpeningSeat = 1;
     t.m_bSilverTable = 1;
-    t.m_bAllFlag4000 = 1;
+    t.m_bAllReported = 1;
     for (int i = 0; i < 4; ++i) t.m_nDice[i] = i + 1;
     t.m_bRightsFlag = 1;
     t.m_dwRuleOptions = 3 | 0x40000000;

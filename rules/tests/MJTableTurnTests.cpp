@@ -159,7 +159,7 @@ TEST_F(MJTurnTest, ClaimValidationMatrix) {
             p.TurnPhase(c.active);
         else
             p.ClaimPhase(c.active);
-        if (c.phase == SETTLED) p.t.m_dwStatus |= CMJTable::STATUS_SETTLED;
+        if (c.phase == SETTLED) p.t.m_dwStatus |= STATUS_SETTLED;
         const std::vector<int32_t> before = {static_cast<int32_t>(p.t.m_dwStatus), p.t.m_nActiveSeat};
         EXPECT_EQ(Validate(p.t, c.op, c.record), c.expected);
         // A validation changes nothing.
@@ -283,7 +283,7 @@ TEST_F(MJTurnTest, TimeLimitsAtTheirBoundaries) {
     p.t.IsClaimTimedOut(3, &elapsed);
     EXPECT_EQ(elapsed, 2500u);
     // Nothing is timed once the round is settled.
-    p.t.m_dwStatus |= CMJTable::STATUS_SETTLED;
+    p.t.m_dwStatus |= STATUS_SETTLED;
     clock->AdvanceMs(100000);
     EXPECT_EQ(p.t.ClaimWindowClosed(2), 0);
 }
@@ -540,7 +540,7 @@ TEST_F(MJTurnTest, PhaseBits) {
     t.m_dwStatus = 0x401;
     t.AfterGang(2);
     EXPECT_EQ(t.m_dwStatus, 0x181u);
-    EXPECT_EQ(t.IsNotStatus200(), 1);
+    EXPECT_EQ(t.IsNotStatusA(), 1);
     t.m_nActiveSeat = 0;
     EXPECT_EQ(t.AdvanceTurn(), 3);
     EXPECT_EQ(t.KeepTurn(), 3);
@@ -548,7 +548,7 @@ TEST_F(MJTurnTest, PhaseBits) {
     EXPECT_EQ(t.CopyHand(3, hand, 3, 0, out), 1);
     EXPECT_EQ(out[2], 7);
     EXPECT_EQ(out[3], -1);
-    t.m_dwStatus |= CMJTable::STATUS_SETTLED;
+    t.m_dwStatus |= STATUS_SETTLED;
     EXPECT_EQ(t.CopyHand(3, hand, 3, 0, out), 0);
 }
 

@@ -288,7 +288,7 @@ TEST_F(MJWallTest, CountsAndHoldings) {
         EXPECT_EQ(t.HoldsAll(1, h.tiles.data(), static_cast<int>(h.tiles.size())), h.expected);
     std::vector<int> list64(64, -1);
     list64[10] = Tile(5, 1);
-    EXPECT_EQ(t.HoldsAll64(1, list64.data()), 1);
+    EXPECT_EQ(t.HoldsAllListed(1, list64.data()), 1);
 }
 
 TEST_F(MJWallTest, TilesForKindsAndCollectByKind) {

@@ -247,7 +247,7 @@ public:
         r[7] = 0;
         if (t.ExecWin(r.data(), static_cast<int>(r.size())) <= 0) return false;
         t.SetWinOutcome();
-        t.AddStatus(CMyGameTable::ST_OVER);
+        t.AddStatus(STATUS_SETTLED);
         if (way == 2)
             stats.selfDrawn += 1;
         else

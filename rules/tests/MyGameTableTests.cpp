@@ -415,7 +415,7 @@ TEST_F(MyRecordsTest, SettleRoundSettlesTheVariantsOwnRecord) {
     t.m_bSilverTable = TRUE;
     t.m_nSilverBase = 10;
     t.m_nScoreBase = 1;
-    t.m_dwRoundOutcome = CMyGameTable::OUT_SELF_DRAWN;
+    t.m_dwRoundOutcome = OUTCOME_SELF_DRAWN;
     t.m_nWinnerCount = 1;
     t.m_nFirstWinner = 0;
     t.m_nWinScore[0] = 16;
