@@ -48,10 +48,22 @@ std::vector<RuleSet> RuleSets() {
 
 // ---- random cases ----
 
-const DWORD kRuleBits[] = {0x2,   0x4,    0x8,      0x20,      0x100,     0x200,
-                           0x400, 0x4000, 0x400000, 0x1000000, 0x2000000, 0x4000000};
-const DWORD kShapeBits[] = {0x10, 0x20, 0x40, 0x80, 0x1000000};
-const DWORD kMeldClasses[] = {0, 1, 2, 3, 0x10000000};
+const DWORD kRuleBits[] = {MJ_RULE_WILD_NEXT,
+                           MJ_RULE_SUBSTITUTE,
+                           MJ_RULE_WILD_OWN_FACE,
+                           MJ_RULE_HONOR_RUNS,
+                           MJ_RULE_NO_CHI,
+                           MJ_RULE_NO_DISCARD_WIN,
+                           MJ_RULE_NO_ROB_GANG_WIN,
+                           MJ_RULE_WILD_PAIR_NOT_ON_ROB,
+                           MJ_RULE_NO_WILD_IN_SEVEN_HONORS,
+                           MJ_RULE_WILD_PAIR_SELF_DRAWN,
+                           MJ_RULE_WILD_TRIPLET_SELF_DRAWN,
+                           MJ_RULE_WILD_CLOSED_SELF_DRAWN};
+const DWORD kShapeBits[] = {MJ_HU_SEVEN_PAIRS, MJ_HU_THIRTEEN_APART, MJ_HU_SEVEN_HONORS, MJ_HU_ALL_HONORS,
+                            MJ_HU_ALL_258};
+const DWORD kMeldClasses[] = {0, MJ_MELDS_ALL_HONORS, MJ_MELDS_ALL_258,
+                              MJ_MELDS_ALL_HONORS | MJ_MELDS_ALL_258, MJ_MELDS_MIXED};
 
 struct Case {
     int hand[MJ_KIND_SLOTS] = {};
@@ -169,16 +181,22 @@ struct CaseMaker {
         if (OneIn(8)) c.tile = c.w1 >= 0 ? c.w1 : Tile(wildKind);
         if (OneIn(60)) c.tile = -1;
 
-        c.rule = Below(5) ? 0x1 : 0;
+        c.rule = Below(5) ? static_cast<DWORD>(MJ_RULE_WILD) : 0u;
         for (DWORD bit : kRuleBits)
             if (OneIn(4)) c.rule |= bit;
         if (OneIn(3)) {
-            c.mask = 0x10 | 0x20 | 0x40 | 0x80 | 0x1000000;
+            c.mask = MJ_HU_SEVEN_PAIRS | MJ_HU_THIRTEEN_APART | MJ_HU_SEVEN_HONORS | MJ_HU_ALL_HONORS |
+                     MJ_HU_ALL_258;
         } else {
             for (DWORD bit : kShapeBits)
                 if (Below(2)) c.mask |= bit;
         }
-        static const DWORD ways[] = {0x1, 0x2, 0x2, 0x4, 0x0, 0x3};
+        static const DWORD ways[] = {MJ_WIN_DISCARD,
+                                     MJ_WIN_SELF_DRAWN,
+                                     MJ_WIN_SELF_DRAWN,
+                                     MJ_WIN_ROB_GANG,
+                                     0,
+                                     MJ_WIN_DISCARD | MJ_WIN_SELF_DRAWN};
         c.flags = ways[Below(6)];
         if (OneIn(12)) c.flags |= kShapeBits[Below(5)];
         c.meldClass = size == 14 && Below(2) ? 0 : kMeldClasses[Below(5)];
@@ -381,9 +399,10 @@ TEST(MJWinReference, BenchmarkHandsWithFourWildTiles) {
     for (int n = 0; n < 20000; ++n) {
         Case c;
         c.w1 = 4;
-        c.rule = 0x3;
-        c.mask = 0x10 | 0x20 | 0x40 | 0x80 | 0x1000000;
-        c.flags = 0x2;
+        c.rule = MJ_RULE_WILD | MJ_RULE_WILD_NEXT;
+        c.mask =
+            MJ_HU_SEVEN_PAIRS | MJ_HU_THIRTEEN_APART | MJ_HU_SEVEN_HONORS | MJ_HU_ALL_HONORS | MJ_HU_ALL_258;
+        c.flags = MJ_WIN_SELF_DRAWN;
         std::vector<int> kinds = maker.Kinds(n % 2 ? 0 : 1, 14);
         for (int i = 0; i < 4; ++i) kinds[maker.Below(14)] = 5;
         for (int i = 0; i < 13; ++i) c.hand[kinds[i]] += 1;
