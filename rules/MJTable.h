@@ -75,6 +75,7 @@ public:
         TS_GANG = 12,
         TS_GANG_CLAIMED = 32,
         TS_FLOWER = 16,
+        TS_NOT_IN_WALL = -999999,  // GetTileState of a tile the wall does not hold
     };
 
     CMJTable(int tableNo, int roomParam, int levelScale, int seatCount, DWORD ruleOptions, int spare6,

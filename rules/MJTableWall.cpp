@@ -14,8 +14,6 @@
 
 namespace {
 
-const int kStateNotInWall = -999999;
-
 // "test.ini" beside the program.
 CString TestIniPath() {
     char exe[MAX_PATH] = {};
@@ -249,7 +247,7 @@ int CMJTable::GetTileOwner(int tile) {
 
 int CMJTable::GetTileState(int tile) {
     const MJWallRecord* r = RecordOf(tile);
-    return r != nullptr ? r->nState : kStateNotInWall;
+    return r != nullptr ? r->nState : TS_NOT_IN_WALL;
 }
 
 int CMJTable::SetTileState(int tile, int state) {

@@ -121,7 +121,7 @@ TEST_F(GameTableTest, RemovingUsersClearsSeatPointers) {
     EXPECT_EQ(t.m_pSeatPlayer[3], nullptr);
     EXPECT_EQ(t.CountOnline(), 2);
 
-    t.m_dwSeatState[1] = 2;
+    t.m_dwSeatState[1] = SEAT_STATE_READY;
     t.m_nTeam[1] = 5;
     EXPECT_EQ(t.RemovePlayer(101, TRUE), 1);
     EXPECT_EQ(TestUser::s_nDeleted, 3);
@@ -168,7 +168,7 @@ TEST_F(GameTableTest, ResetRoundKeepsPlayersSeatsTeamsAndReadiness) {
     EXPECT_EQ(t.GetUserCount(), 4);
     for (int s = 0; s < 4; ++s) {
         EXPECT_EQ(t.m_pSeatPlayer[s]->m_nSeat, s);
-        EXPECT_TRUE(t.m_dwSeatState[s] & 2);
+        EXPECT_TRUE(t.m_dwSeatState[s] & SEAT_STATE_READY);
     }
     EXPECT_EQ(t.m_nTeam[0], 1);
     EXPECT_FALSE(t.IsPlaying());
@@ -200,7 +200,7 @@ TEST_F(GameTableTest, StartRoundChecksAndCodes) {
         t.Reset(TRUE);
         for (int s = 0; s < 4; ++s) {
             Seat(s, 100 + s, 500 + s, 1000);
-            t.m_dwUserFlags[s] = 4;
+            t.m_dwUserFlags[s] = USER_FLAG_SILVER;
         }
     };
     {
@@ -213,7 +213,7 @@ TEST_F(GameTableTest, StartRoundChecksAndCodes) {
     }
     {
         fresh();
-        t.m_dwUserOptions[0] = 0x1000;  // readiness is counted
+        t.m_dwUserOptions[0] = USER_OPTION_READY_SEATS;  // readiness is counted
         t.MarkSeatReady(0);
         RoundStartArgs a = Open();
         a.nMinReady = 2;
@@ -293,7 +293,7 @@ TEST_F(GameTableTest, TurnTimeOutsAtTheirBoundaries) {
         EXPECT_EQ(static_cast<bool>(t.IsTurnTimedOut()), c.turn) << c.after;
         EXPECT_EQ(static_cast<bool>(t.IsSeatTimedOut(1)), c.seat) << c.after;
     }
-    t.m_dwSeatState[2] = 8;  // away: timed out at once
+    t.m_dwSeatState[2] = SEAT_STATE_AWAY;  // timed out at once
     EXPECT_TRUE(t.IsSeatTimedOut(2));
 
     // Stale while playing: twice the time-out and 10 s.
@@ -360,12 +360,16 @@ TEST_F(GameTableTest, CapLossesSharesTheShortfall) {
         std::vector<int32_t> limits, deltas, after;
     } cases[] = {
         {"per seat, the worked example",
-         0x4000000,
+         MJ_RULE_LOSS_CAP_PER_SEAT,
          {1000, 300, 1000, 1000},
          {300, -500, 200, 0},
          {180, -300, 120, 0}},
         {"one limit for all", 0, {1000, 50, 2000, 3000}, {300, -100, -100, -100}, {150, -50, -50, -50}},
-        {"per seat", 0x4000000, {1000, 50, 2000, 3000}, {300, -100, -100, -100}, {250, -50, -100, -100}},
+        {"per seat",
+         MJ_RULE_LOSS_CAP_PER_SEAT,
+         {1000, 50, 2000, 3000},
+         {300, -100, -100, -100},
+         {250, -50, -100, -100}},
         {"within limits", 0, {1000, 1000, 1000, 1000}, {300, -100, -100, -100}, {300, -100, -100, -100}},
     };
     for (const Case& c : cases) {
@@ -461,7 +465,7 @@ TEST_F(GameTableTest, BalanceVoidsASettlementThatCreatesSilver) {
 TEST_F(GameTableTest, SettlementRecord) {
     for (int s = 0; s < 4; ++s) {
         Seat(s, 100 + s, 5000, s == 1 ? 50 : 1000 * (s + 1));
-        t.m_dwUserFlags[s] = 4;
+        t.m_dwUserFlags[s] = USER_FLAG_SILVER;
     }
     RoundStartArgs a = Open();
     ASSERT_EQ(t.StartRound(nullptr, a), 1);
@@ -565,9 +569,9 @@ TEST_F(GameTableTest, SmallOperations) {
     EXPECT_EQ(t.ClampToHolding(-5, &v), 1);
     EXPECT_EQ(t.ClampToHolding(-15, &v), 0);
     EXPECT_EQ(v, 15);
-    t.AddStatus(2);
-    t.AddStatus(1);
-    EXPECT_EQ(t.m_dwStatus, 1u);
+    t.AddStatus(STATUS_WAITING);
+    t.AddStatus(STATUS_PLAYING);
+    EXPECT_EQ(t.m_dwStatus, STATUS_PLAYING);
     // Countdown stays off unless a derived table turns it on.
     EXPECT_EQ(t.StartCountdown(5, 10), 0);
     EXPECT_FALSE(t.IsCountdownRunning());

@@ -124,14 +124,14 @@ TEST_F(MJTableTest, SeatHeaderGolden) {
     t.m_nBanker = 1;
     t.m_nBankerStreak = 2;
     t.m_nActiveSeat = 3;
-    t.m_dwStatus = 0x101;
+    t.m_dwStatus = STATUS_MJ_PLAYING;
     t.m_nDealStartSeat = 2;
     t.m_nOpeningSeat = 1;
     t.m_bSilverTable = 1;
     t.m_bAllReported = 1;
     for (int i = 0; i < 4; ++i) t.m_nDice[i] = i + 1;
     t.m_bRightsFlag = 1;
-    t.m_dwRuleOptions = 3 | 0x40000000;
+    t.m_dwRuleOptions = MJ_RULE_WILD | MJ_RULE_WILD_NEXT | MJ_RULE_WILD_GROUP_OFF;
     t.m_nWallStart = 40;
     t.m_nFarEnd = 2;
     t.m_nWildTile = 9;
@@ -144,10 +144,11 @@ TEST_F(MJTableTest, SeatHeaderGolden) {
     Golden g(200);
     std::memcpy(g.b.data(), "0123456789abcdef0123456789abcd", 31);
     const int32_t words[][2] = {
-        {32, 3},   {36, 20}, {40, 2},          {44, 1},   {48, 2},  {52, 3},  {56, 0x101}, {60, 0},  {64, 2},
-        {68, 1},   {72, 15}, {76, 0x7fffffff}, {80, 2},   {84, 1},  {88, 1},  {92, 1},     {96, 2},  {100, 3},
-        {104, 4},  {108, 1}, {112, 1},         {116, 0},  {120, 1}, {124, 0}, {128, 40},   {132, 2}, {136, 9},
-        {140, -1}, {144, 7}, {148, 1},         {152, 66}, {156, 4}, {160, 2}};
+        {32, 3},  {36, 20}, {40, 2},   {44, 1},   {48, 2},         {52, 3},  {56, STATUS_MJ_PLAYING},
+        {60, 0},  {64, 2},  {68, 1},   {72, 15},  {76, INT32_MAX}, {80, 2},  {84, 1},
+        {88, 1},  {92, 1},  {96, 2},   {100, 3},  {104, 4},        {108, 1}, {112, 1},
+        {116, 0}, {120, 1}, {124, 0},  {128, 40}, {132, 2},        {136, 9}, {140, -1},
+        {144, 7}, {148, 1}, {152, 66}, {156, 4},  {160, 2}};
     for (const auto& w : words) g.Put(static_cast<size_t>(w[0]), w[1]);
     for (int i = 196; i < 200; ++i) g.b[static_cast<size_t>(i)] = 0xcc;
     EXPECT_EQ(rec, g.b);
@@ -197,7 +198,8 @@ TEST_F(MJTableTest, NextBankerAndStreak) {
     t.m_nBanker = 2;
     struct Case {
         int outcome, winners, bankerScore, next;
-    } cases[] = {{2, 1, 5, 1}, {0, 0, 0, 0}, {0, 1, 5, 2}, {0, 1, 0, 1}, {0x1000000, 2, -3, 1}};
+    } cases[] = {
+        {OUTCOME_DRAWN, 1, 5, 1}, {0, 0, 0, 0}, {0, 1, 5, 2}, {0, 1, 0, 1}, {OUTCOME_ON_DISCARD, 2, -3, 1}};
     for (const Case& c : cases) {
         int32_t w[MJResultHeader::WORDS] = {};
         w[0] = c.outcome;
@@ -275,7 +277,7 @@ TEST_F(MJTableTest, SnapshotGolden) {
     g.Word(40, 6);
     g.Word(43, 2);
     g.Word(45, -1);  // no active seat
-    const int ruleWords[15] = {136, 4, 32, 0, 49, 10, 10, 15, 0x7fffffff, 2, 400, 0, 100, 1, -1};
+    const int ruleWords[15] = {136, 4, 32, 0, 49, 10, 10, 15, INT32_MAX, 2, 400, 0, 100, 1, -1};
     for (int i = 0; i < 15; ++i) g.Word(84 + i, ruleWords[i]);
     g.Word(99, 77);  // the banker block
     for (int i = 131; i < 643; ++i) g.Word(i, -1);
@@ -283,7 +285,7 @@ TEST_F(MJTableTest, SnapshotGolden) {
     g.Word(131 + 65, 20);
     g.Word(643, 1);
     g.Word(644 + 2, 250);
-    const int32_t tail[] = {250, 8, -1, 4, 0, 4, 100, 0x3fdb309f, 0, 0, 0, 0, 1, -1, 0, 0, 0};
+    const int32_t tail[] = {250, 8, -1, 4, 0, 4, 100, MY_SCORE_MASK, 0, 0, 0, 0, 1, -1, 0, 0, 0};
     for (int i = 0; i < 17; ++i) g.Word(868 + i, tail[i]);
     g.Word(885 + 2, 5);  // claim options
     const int32_t gang[] = {17, -1, -1, 0, 0, 0, 2, -1, 0, 1};
@@ -352,14 +354,14 @@ TEST_F(MJTableTest, SmallOperations) {
     EXPECT_EQ(action[89], -1);
     EXPECT_EQ(t.MakeAutoDiscard(action.data(), 89), 0);
     t.BeginPlay();
-    EXPECT_EQ(t.m_dwStatus & 0x101u, 0x101u);
+    EXPECT_EQ(t.m_dwStatus & STATUS_MJ_PLAYING, STATUS_MJ_PLAYING);
     int32_t res[MJResultHeader::WORDS] = {};
-    res[108] = 4;
+    res[MJResultHeader::W_ROUND_VALUE] = 4;
     t.m_nRoundValue = 1;
     EXPECT_EQ(t.AccumulateRoundValue(res, MJResultHeader::WORDS), 5);
     // The rights flag follows the owner's words at round start.
     for (int s = 0; s < 4; ++s) t.AddPlayer(new Player(10 + s, s));
-    t.m_dwUserRights[2] = 1;
+    t.m_dwUserRights[2] = USER_RIGHT_CLAIM_SKIP;
     RoundStartArgs a;
     a.nMaxScore = 100;
     a.nMaxPlayerRounds = 10;

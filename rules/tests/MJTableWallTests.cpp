@@ -55,8 +55,11 @@ struct DealCase {
 
 TEST_F(MJWallTest, DealCountsAndDrawCursor) {
     const DealCase cases[] = {
-        {4, 0, 0, 3, 4, 14, 13, 53}, {4, 0, 3, 1, 1, 14, 13, 53}, {4, 0x10, 1, 6, 6, 17, 16, 65},
-        {3, 0, 2, 2, 5, 14, 13, 40}, {2, 0, 1, 4, 4, 14, 13, 27},
+        {4, 0, 0, 3, 4, 14, 13, 53},
+        {4, 0, 3, 1, 1, 14, 13, 53},
+        {4, MJ_RULE_LONG_HANDS, 1, 6, 6, 17, 16, 65},
+        {3, 0, 2, 2, 5, 14, 13, 40},
+        {2, 0, 1, 4, 4, 14, 13, 27},
     };
     for (const DealCase& c : cases) {
         SCOPED_TRACE(::testing::Message()
@@ -78,7 +81,7 @@ TEST_F(MJWallTest, DealCountsAndDrawCursor) {
             for (int i = 0; i < 4; ++i)
                 EXPECT_EQ(t.m_arrWall[static_cast<size_t>((w + 4 * block + i) % 136)].nOwner, s);
         // The single tiles at the end: two (or one) to the banker first.
-        const int tail = w + c.frontDrawn - (c.options & 0x10 ? 1 : c.seats + 1);
+        const int tail = w + c.frontDrawn - (c.options & MJ_RULE_LONG_HANDS ? 1 : c.seats + 1);
         EXPECT_EQ(t.m_arrWall[static_cast<size_t>(tail % 136)].nOwner, c.banker);
         // The records after the deal are still in the wall.
         EXPECT_EQ(t.m_arrWall[static_cast<size_t>(t.m_nDrawCursor)].nState, 0);
@@ -112,7 +115,7 @@ TEST_F(MJWallTest, WallStartAndFarEndByDice) {
 }
 
 TEST_F(MJWallTest, WildTileFollowsTheIndicator) {
-    CTestTable t(MJ_RULE_WILD | 0x2);
+    CTestTable t(MJ_RULE_WILD | MJ_RULE_WILD_NEXT);
     t.m_order = IdentityOrder();
     std::swap(t.m_order[34], t.m_order[35]);  // tile 35 (a nine) at the far end
     t.m_nRoundNo = 2;
@@ -131,7 +134,7 @@ TEST_F(MJWallTest, NextTile) {
 }
 
 TEST_F(MJWallTest, RollDiceUsesTheSecondPairOnlyWithItsOption) {
-    for (DWORD options : {0u, 0x10000000u}) {
+    for (DWORD options : {0u, static_cast<DWORD>(MJ_RULE_SECOND_DICE)}) {
         CTestTable t(options);
         t.RollDice();
         for (int i = 0; i < 2; ++i) EXPECT_TRUE(t.m_nDice[i] >= 1 && t.m_nDice[i] <= 6);
@@ -161,7 +164,7 @@ TEST_F(MJWallTest, FrontDrawsTakeTheCursorAndSkipATakenRecord) {
     EXPECT_EQ(t.CountSeatTiles(2), 14);
 
     EXPECT_EQ(t.BurnFrontTile(), 106);
-    EXPECT_EQ(t.m_arrWall[105].nState, -1);
+    EXPECT_EQ(t.m_arrWall[105].nState, CMJTable::TS_DISCARDED);
     EXPECT_TRUE(RegistryConsistent(t));
 }
 
@@ -171,7 +174,7 @@ TEST_F(MJWallTest, BurningNeverTakesATileSomeoneHolds) {
     t.m_nDrawCursor = 60;  // dealt: in a hand
     const int owner = t.GetTileOwner(60);
     EXPECT_EQ(t.BurnFrontTile(), 61);
-    EXPECT_EQ(t.GetTileState(60), 1);
+    EXPECT_EQ(t.GetTileState(60), CMJTable::TS_HAND);
     EXPECT_EQ(t.GetTileOwner(60), owner);
     EXPECT_EQ(t.m_nFrontDrawn, 54);
     EXPECT_TRUE(RegistryConsistent(t));
@@ -186,7 +189,7 @@ TEST_F(MJWallTest, FrontDrawAtTheFarEndMovesNoTile) {
     EXPECT_EQ(t.Draw(1), 34);
     EXPECT_EQ(t.CountSeatTiles(1), before);
     EXPECT_EQ(t.m_nDraws[1], 2);
-    EXPECT_EQ(t.GetTileState(34), 0);
+    EXPECT_EQ(t.GetTileState(34), CMJTable::TS_WALL);
 }
 
 TEST_F(MJWallTest, DrawsEndWhenTheWallIsExhausted) {
@@ -211,7 +214,7 @@ TEST_F(MJWallTest, FarEndDrawsWalkBackInPairsAroundTheIndicator) {
         EXPECT_EQ(t.DrawFromFarEnd(2), tile);
         EXPECT_EQ(t.GetTileOwner(tile), 2);
     }
-    EXPECT_EQ(t.GetTileState(68), 0);
+    EXPECT_EQ(t.GetTileState(68), CMJTable::TS_WALL);
     EXPECT_TRUE(RegistryConsistent(t));
 }
 
@@ -244,7 +247,7 @@ TEST_F(MJWallTest, ReplaceFlowerLaysTheFlowerAndDrawsFromTheFarEnd) {
     t.Give(1, red);
     EXPECT_EQ(t.FindFlowerInHand(1), red);
     EXPECT_EQ(t.ReplaceFlower(1, red), 46);
-    EXPECT_EQ(t.GetTileState(red), 16);
+    EXPECT_EQ(t.GetTileState(red), CMJTable::TS_FLOWER);
     ASSERT_EQ(t.m_arrFlowers[1].size(), 1u);
     EXPECT_EQ(t.m_arrFlowers[1][0], red);
     EXPECT_EQ(t.m_nReplacementStreak, 1);
@@ -262,7 +265,7 @@ TEST_F(MJWallTest, CountsAndHoldings) {
     // Removing a count that is not there answers 0 and stays at 0.
     EXPECT_EQ(t.UncountTile(2, Tile(5, 0)), 0);
     EXPECT_EQ(t.m_nKindCount[2][5], 0);
-    EXPECT_EQ(t.GetTileState(999), -999999);
+    EXPECT_EQ(t.GetTileState(999), CMJTable::TS_NOT_IN_WALL);
     EXPECT_EQ(t.GetTileOwner(999), -1);
     EXPECT_EQ(t.FindWallIndex(-1), -1);
 
@@ -305,7 +308,7 @@ TEST_F(MJWallTest, TilesForKindsAndCollectByKind) {
     EXPECT_EQ(out[1], Tile(3, 1));
     EXPECT_EQ(out[2], Tile(31, 0));
     EXPECT_EQ(out[3], -1);
-    EXPECT_EQ(t.GetTileState(Tile(3, 0)), 1);  // the picks were made on a copy
+    EXPECT_EQ(t.GetTileState(Tile(3, 0)), CMJTable::TS_HAND);  // the picks were made on a copy
 
     const int list[] = {Tile(21, 0), -1, Tile(3, 1), Tile(31, 0), Tile(3, 2)};
     int wanted[64] = {};
