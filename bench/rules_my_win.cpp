@@ -126,7 +126,7 @@ void BM_TestWin(benchmark::State& state) {
     for (auto _ : state) {
         const Hand& h = hands[i++ % hands.size()];
         Load(t, h);
-        const int r = t.TestWin(0, h.tile, &hu, 1);
+        const int r = t.TestWin(0, h.tile, &hu, MJ_WIN_DISCARD);
         wins += r != 0;
         benchmark::DoNotOptimize(r);
     }
@@ -145,7 +145,7 @@ void BM_FindBestWin(benchmark::State& state) {
         const Hand& h = hands[i++ % hands.size()];
         Load(t, h);
         hu.Clear();
-        benchmark::DoNotOptimize(t.FindBestWin(0, h.tile, &hu, 1));
+        benchmark::DoNotOptimize(t.FindBestWin(0, h.tile, &hu, MJ_WIN_DISCARD));
     }
     state.SetLabel(built ? "built" : "random");
 }
@@ -168,7 +168,8 @@ void BM_Calls(benchmark::State& state) {
             hu.Clear();
             t.nodes = 0;
             const auto a = std::chrono::steady_clock::now();
-            const int r = kBest ? t.FindBestWin(0, h.tile, &hu, 1) : t.TestWin(0, h.tile, &hu, 1);
+            const int r = kBest ? t.FindBestWin(0, h.tile, &hu, MJ_WIN_DISCARD)
+                                : t.TestWin(0, h.tile, &hu, MJ_WIN_DISCARD);
             const auto b = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(r);
             ns.push_back(

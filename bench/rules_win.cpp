@@ -14,8 +14,9 @@
 
 namespace {
 
-constexpr DWORD kRule = 0x3;  // wild tiles in play, as this variant's tables
-constexpr DWORD kMask = 0x10 | 0x20 | 0x40 | 0x80 | 0x1000000;
+constexpr DWORD kRule = MJ_RULE_WILD | MJ_RULE_WILD_NEXT;  // wild tiles in play, as this variant's tables
+constexpr DWORD kMask =
+    MJ_HU_SEVEN_PAIRS | MJ_HU_THIRTEEN_APART | MJ_HU_SEVEN_HONORS | MJ_HU_ALL_HONORS | MJ_HU_ALL_258;
 constexpr int kWildKind = 5;  // characters 5
 constexpr int kWildTile = 4;
 

@@ -80,8 +80,8 @@ void Check(CMJTable& t) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Input in{data, size};
     // Wild tiles, robbing, several winners, wild-discard runs as the input says.
-    const DWORD options =
-        static_cast<DWORD>(in.Byte() & 0x3) | (static_cast<DWORD>(in.Byte() & 0x7) << 12) | 0x20000;
+    const DWORD options = static_cast<DWORD>(in.Byte() & (MJ_RULE_WILD | MJ_RULE_WILD_NEXT)) |
+                          (static_cast<DWORD>(in.Byte() & 0x7) << 12) | MJ_RULE_WILD_RUNS;
     CFuzzTable t(options);
     t.m_order.resize(136);
     const int wall = in.Byte();

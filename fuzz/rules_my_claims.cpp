@@ -36,7 +36,7 @@ void Check(CMyGameTable& t) {
     std::vector<int> seen(136, 0);
     for (const MJWallRecord& r : t.m_arrWall) {
         if (r.nTile < 0 || r.nTile >= 136 || ++seen[static_cast<size_t>(r.nTile)] > 1) abort();
-        if (r.nState == 1) {
+        if (r.nState == CMJTable::TS_HAND) {
             if (r.nOwner < 0 || r.nOwner >= 4) abort();
             counts[r.nOwner][t.GetKind(r.nTile)] += 1;
         }
@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.m_nBanker = in.Byte() % 4;
     t.m_nDice[0] = in.Byte() % 6 + 1;
     t.m_nDice[1] = in.Byte() % 6 + 1;
-    t.m_dwRuleOptions = 3 | (in.Byte() & 1 ? 0x2000 | 0x1000 | 0x40000 : 0);
+    t.m_dwRuleOptions =
+        MY_RULE_OPTIONS | (in.Byte() & 1 ? MJ_RULE_ROB_ADDED | MJ_RULE_ROB_EXPOSED | MJ_RULE_MULTI_WIN : 0u);
     t.ChooseBanker();
     t.AfterChooseBanker();
     t.BeginPlay();

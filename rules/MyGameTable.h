@@ -86,7 +86,7 @@ static_assert(MyRoundResult::W_GANG_PAY == 648 && MyRoundResult::OFF_ZERO + 16 =
               "gang payments at word 648, 16 zero bytes end it");
 
 // This game's rule option word.
-enum : DWORD { MY_RULE_OPTIONS = MJ_RULE_WILD | MJ_RULE_WILD_NEXT };
+constexpr DWORD MY_RULE_OPTIONS = MJ_RULE_WILD | MJ_RULE_WILD_NEXT;
 
 // ---- the hu types ----
 

@@ -47,11 +47,10 @@ enum : DWORD {
 enum : DWORD { MJ_SCORE2_WILD_RUN = 0x3 };
 
 // This game's score mask.
-enum : DWORD {
-    MY_SCORE_MASK = MJ_WIN_WAYS | MJ_ITEM_MY_SPARE | MJ_HU_SEVEN_PAIRS | MJ_HU_ALL_HONORS |
-                    MJ_ITEM_ALL_TRIPLETS | MJ_ITEM_ONE_SUIT | MJ_ITEM_NO_WILD | MJ_ITEM_WILD_AT_OWN_FACE |
-                    MJ_ITEM_FOUR_WILD | MJ_ITEM_REPLACEMENT_WIN | MJ_ITEM_LAST_TILE | MJ_ITEM_MY_FOUR_TILES |
-                    MJ_HU_ALL_258 | MJ_ITEM_MY_MIXED_ONE_SUIT | MJ_ITEM_MY_MIXED_SUITS |
-                    MJ_ITEM_MY_GANG_FIRED | MJ_ITEM_CONCEALED_HAND | MJ_ITEM_SINGLE_MELDED_WAIT,
-};
+constexpr DWORD MY_SCORE_MASK = MJ_WIN_WAYS | MJ_ITEM_MY_SPARE | MJ_HU_SEVEN_PAIRS | MJ_HU_ALL_HONORS |
+                                MJ_ITEM_ALL_TRIPLETS | MJ_ITEM_ONE_SUIT | MJ_ITEM_NO_WILD |
+                                MJ_ITEM_WILD_AT_OWN_FACE | MJ_ITEM_FOUR_WILD | MJ_ITEM_REPLACEMENT_WIN |
+                                MJ_ITEM_LAST_TILE | MJ_ITEM_MY_FOUR_TILES | MJ_HU_ALL_258 |
+                                MJ_ITEM_MY_MIXED_ONE_SUIT | MJ_ITEM_MY_MIXED_SUITS | MJ_ITEM_MY_GANG_FIRED |
+                                MJ_ITEM_CONCEALED_HAND | MJ_ITEM_SINGLE_MELDED_WAIT;
 static_assert(MY_SCORE_MASK == 0x3fdb309f, "the mask the server and the client share");

@@ -45,7 +45,7 @@ public:
             ASSERT_GE(r.nTile, 0);
             ASSERT_LT(r.nTile, 136);
             seen[static_cast<size_t>(r.nTile)] += 1;
-            if (r.nState == 1) {
+            if (r.nState == CMJTable::TS_HAND) {
                 ASSERT_GE(r.nOwner, 0);
                 ASSERT_LT(r.nOwner, 4);
                 counts[r.nOwner][t.GetKind(r.nTile)] += 1;
@@ -80,7 +80,7 @@ public:
                         for (int i = 0; i < 3; ++i) placed[static_cast<size_t>(p.nTiles[i])] -= 1;
         for (int s = 0; s < 4; ++s) {
             for (int id : t.m_arrFlowers[s]) {
-                ASSERT_EQ(t.GetTileState(id), 16);
+                ASSERT_EQ(t.GetTileState(id), CMJTable::TS_FLOWER);
                 placed[static_cast<size_t>(id)] += 1;
             }
             for (int id : t.m_arrDiscards[s]) {
@@ -90,7 +90,7 @@ public:
             }
         }
         for (const MJWallRecord& r : t.m_arrWall) {
-            const int expected = (r.nState == 0 || r.nState == 1) ? 0 : 1;
+            const int expected = (r.nState == CMJTable::TS_WALL || r.nState == CMJTable::TS_HAND) ? 0 : 1;
             ASSERT_EQ(placed[static_cast<size_t>(r.nTile)], expected)
                 << "tile " << r.nTile << " state " << r.nState;
         }
@@ -154,7 +154,7 @@ public:
         __int128 acc[4] = {};
         const int64_t f0 = Fan(s.rows[W], s.hu[W]);
         auto pay = [](int64_t fan, int e) { return static_cast<__int128>(fan) << e; };
-        if ((s.outcome & 0x2000000) && !(s.outcome & 4)) {
+        if ((s.outcome & OUTCOME_SELF_DRAWN) && !(s.outcome & OUTCOME_OTHER_TEAM)) {
             for (int i = 0; i < 4; ++i) {
                 const __int128 p = pay(f0, s.flowerExp[W] + s.flowerExp[i] + gexp[W] + gexp[i]);
                 acc[W] += p;
@@ -178,7 +178,7 @@ public:
             const int q = u[static_cast<size_t>(L)] / (-1024 * s.n);
             if (u[static_cast<size_t>(L)] / s.n + 1024 < 0)
                 for (int& x : u) x /= q;
-        } else if (s.outcome & 0x2000000) {
+        } else if (s.outcome & OUTCOME_SELF_DRAWN) {
             bool capped = false;
             for (int i = 0; i < 4; ++i)
                 if (i != W && std::abs(u[static_cast<size_t>(i)]) > 1024) {
@@ -231,20 +231,21 @@ public:
         r[3] = c;
         r[4] = d;
         r[5] = tile;
-        r[9] = 0;
+        r[CMJTable::CR_GANG_KIND] = 0;
         return r;
     }
     std::vector<int> Held(int seat, int kind) {
         std::vector<int> out;
         for (const MJWallRecord& r : t.m_arrWall)
-            if (r.nState == 1 && r.nOwner == seat && t.GetKind(r.nTile) == kind) out.push_back(r.nTile);
+            if (r.nState == CMJTable::TS_HAND && r.nOwner == seat && t.GetKind(r.nTile) == kind)
+                out.push_back(r.nTile);
         return out;
     }
 
     bool Win(int seat, int from, int tile, int way) {
         std::vector<int32_t> r = Rec(seat, from, tile);
         r[6] = way;
-        r[7] = 0;
+        r[CMJTable::CR_ROBBED] = 0;
         if (t.ExecWin(r.data(), static_cast<int>(r.size())) <= 0) return false;
         t.SetWinOutcome();
         t.AddStatus(STATUS_SETTLED);
@@ -285,7 +286,7 @@ public:
                     if (t.GetKind(p.nTiles[0]) != k && t.GetKind(p.nTiles[1]) != k) continue;
                     std::vector<int32_t> r = Rec(seat, seat, h[0]);
                     r[6] = p.nTiles[0], r[7] = p.nTiles[1], r[8] = p.nTiles[2];
-                    r[9] = 2;
+                    r[CMJTable::CR_GANG_KIND] = CMJTable::GANG_ADDED;
                     if (t.ValidateAddedGang(r.data(), static_cast<int>(r.size()))) {
                         t.ExecAddedGang(r.data(), static_cast<int>(r.size()));
                         stats.gangs += 1;
@@ -315,7 +316,9 @@ public:
     bool Turn(int seat, int drawn) {
         while (drawn >= 0) {
             huDetails hu;
-            if ((t.TestWin(seat, drawn, &hu, 2) & 8) && Win(seat, seat, drawn, 2)) return true;
+            if ((t.TestWin(seat, drawn, &hu, MJ_WIN_SELF_DRAWN) & MJ_CLAIM_HU) &&
+                Win(seat, seat, drawn, MJ_WIN_SELF_DRAWN))
+                return true;
             drawn = FlowerOrGang(seat);
             ++step;
             CheckTiles();
@@ -338,13 +341,13 @@ public:
     bool Claims(int from, int tile) {
         // Every hu offered, in turn order; then gang, then peng.
         for (int s = t.NextSeat(from), i = 0; i < 3; s = t.NextSeat(s), ++i)
-            if ((t.m_dwClaimOptions[s] & 8) && Win(s, from, tile, 1)) return true;
+            if ((t.m_dwClaimOptions[s] & MJ_CLAIM_HU) && Win(s, from, tile, MJ_WIN_DISCARD)) return true;
         for (int s = t.NextSeat(from), i = 0; i < 3; s = t.NextSeat(s), ++i) {
             const std::vector<int> h = Held(s, t.GetKind(tile));
-            if ((t.m_dwClaimOptions[s] & 2) && h.size() >= 3) {
+            if ((t.m_dwClaimOptions[s] & MJ_CLAIM_GANG) && h.size() >= 3) {
                 std::vector<int32_t> r = Rec(s, from, tile);
                 r[6] = h[0], r[7] = h[1], r[8] = h[2];
-                r[9] = 1;
+                r[CMJTable::CR_GANG_KIND] = CMJTable::GANG_EXPOSED;
                 if (t.ValidateExposedGang(r.data(), static_cast<int>(r.size())) &&
                     !t.MustWaitForRobbers(r.data(), static_cast<int>(r.size()))) {
                     t.ExecExposedGang(r.data(), static_cast<int>(r.size()));
@@ -356,7 +359,7 @@ public:
                     return Turn(s, drawn);
                 }
             }
-            if (t.m_dwClaimOptions[s] & (1 | 64)) {
+            if (t.m_dwClaimOptions[s] & (MJ_CLAIM_PENG | MJ_CLAIM_PENG_WILD)) {
                 std::vector<int32_t> r = Rec(s, from, tile);
                 const std::vector<int> wild = Held(s, t.GetKind(t.m_nWildTile));
                 if (h.size() >= 2) {

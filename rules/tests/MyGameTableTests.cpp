@@ -33,18 +33,18 @@ TEST(MyTileOrder, EveryIndicatorGivesItsWildKindAndPizi) {
     CMyGameTable t;  // installs the variant's callbacks
     for (int id = 0; id < 136; ++id) {
         const int wild = MJ_MyNextTile(id);
-        const int wildKind = MJ_GetTileKind(wild, 3);
+        const int wildKind = MJ_GetTileKind(wild, MY_RULE_OPTIONS);
         EXPECT_EQ(wildKind, ExpectedWildKind(id)) << "indicator " << id;
         EXPECT_NE(wildKind, 35) << "the red dragon is never wild";
         EXPECT_EQ(t.NextTile(id), wild);
         // The flower kinds are exactly the wild kind, the red dragon and the
         // pizi: the indicator's kind, or north for a red-dragon indicator.
-        const int indicatorKind = MJ_GetTileKind(id, 3);
+        const int indicatorKind = MJ_GetTileKind(id, MY_RULE_OPTIONS);
         const int pizi = indicatorKind == 35 ? 34 : indicatorKind;
         std::set<int> expected = {wildKind, 35, pizi};
         std::set<int> found;
         for (int k = -12; k <= 63; ++k)
-            if (MJ_MyIsFlowerKind(k, wild, -1, 3)) found.insert(k);
+            if (MJ_MyIsFlowerKind(k, wild, -1, MY_RULE_OPTIONS)) found.insert(k);
         EXPECT_EQ(found, expected) << "indicator " << id;
     }
 }
@@ -61,7 +61,9 @@ TEST(MyTileOrder, NamedSteps) {
     for (int id = 0; id < 136; ++id) {
         // The pizi of a wild tile is the tile before it in this order.
         const int w = MJ_MyNextTile(id);
-        EXPECT_EQ(MJ_GetTileKind(MJ_MyNextTile(MJ_MyPrevTile(w)), 3), MJ_GetTileKind(w, 3)) << id;
+        EXPECT_EQ(MJ_GetTileKind(MJ_MyNextTile(MJ_MyPrevTile(w)), MY_RULE_OPTIONS),
+                  MJ_GetTileKind(w, MY_RULE_OPTIONS))
+            << id;
     }
 }
 
@@ -70,12 +72,12 @@ TEST(MyTileOrder, NoWildTileMeansOnlyTheRedDragon) {
     CMyGameTable t;
     std::set<int> found;
     for (int k = -40; k <= 63; ++k)
-        if (MJ_MyIsFlowerKind(k, -1, -1, 3)) found.insert(k);
+        if (MJ_MyIsFlowerKind(k, -1, -1, MY_RULE_OPTIONS)) found.insert(k);
     EXPECT_EQ(found, std::set<int>{35});
     // The kind of "tile -2" is no flower (else every non-tile would be one).
-    EXPECT_EQ(MJ_MyIsFlowerKind(MJ_GetTileKind(-2, 3), -1, -1, 3), 0);
-    EXPECT_EQ(MJ_MyIsFlowerKind(MJ_GetTileKind(-1, 3), -1, -1, 3), 0);
-    EXPECT_EQ(MJ_IsFlowerTile(-1, -1, -1, 3), 0);
+    EXPECT_EQ(MJ_MyIsFlowerKind(MJ_GetTileKind(-2, MY_RULE_OPTIONS), -1, -1, MY_RULE_OPTIONS), 0);
+    EXPECT_EQ(MJ_MyIsFlowerKind(MJ_GetTileKind(-1, MY_RULE_OPTIONS), -1, -1, MY_RULE_OPTIONS), 0);
+    EXPECT_EQ(MJ_IsFlowerTile(-1, -1, -1, MY_RULE_OPTIONS), 0);
 }
 
 TEST_F(MyTableTest, WallStartAndFarEndFromTheDice) {
@@ -96,12 +98,12 @@ TEST_F(MyTableTest, WallStartAndFarEndFromTheDice) {
         t.m_nBanker = c.banker;
         t.m_nWallStart = t.GetWallStart();
         EXPECT_EQ(t.m_nWallStart, c.start) << c.d1 << "+" << c.d2 << " banker " << c.banker;
-        t.m_arrWall[static_cast<size_t>(c.far)].nState = 1;
+        t.m_arrWall[static_cast<size_t>(c.far)].nState = CMJTable::TS_HAND;
         EXPECT_EQ(t.GetFarEnd(), c.far);
         EXPECT_EQ(t.m_arrWall[static_cast<size_t>(c.far)].nState, 0) << "the indicator stays in the wall";
         EXPECT_EQ(t.m_arrWall[static_cast<size_t>(c.far)].nOwner, -1);
     }
-    t.m_dwRuleOptions &= ~1u;
+    t.m_dwRuleOptions &= ~static_cast<DWORD>(MJ_RULE_WILD);
     EXPECT_EQ(t.GetFarEnd(), -1);
 }
 
@@ -250,7 +252,7 @@ TEST(MyRulesTables, BuiltOnFirstUseInTheirOrder) {
     EXPECT_EQ(rules.m_nSearchLimit, 10000);
     const int hand[4] = {Tile(1), Tile(2), Tile(4), Tile(5)};
     int pairs[4];
-    EXPECT_EQ(rules.FindChiPairs(hand, 4, Tile(3), -1, -1, 3, pairs), 4);
+    EXPECT_EQ(rules.FindChiPairs(hand, 4, Tile(3), -1, -1, MY_RULE_OPTIONS, pairs), 4);
     EXPECT_EQ(pairs[0], Tile(1));
     EXPECT_EQ(pairs[1], Tile(2));
     EXPECT_EQ(MJ_GetTileRuleCallbacks().pfnFlowerKind, &MJ_MyIsFlowerKind);
@@ -276,12 +278,12 @@ protected:
         Give(0, {Tile(1), Tile(2), Tile(3)});
         Give(2, {Tile(31), Tile(31, 1)});
         t.m_arrFlowers[1] = {Tile(35), Tile(9, 1)};
-        t.m_arrWall[static_cast<size_t>(Tile(35))].nState = 16;
-        t.m_arrWall[static_cast<size_t>(Tile(9, 1))].nState = 16;
+        t.m_arrWall[static_cast<size_t>(Tile(35))].nState = CMJTable::TS_FLOWER;
+        t.m_arrWall[static_cast<size_t>(Tile(9, 1))].nState = CMJTable::TS_FLOWER;
         t.m_arrFlowers[3].assign(40, Tile(35, 2));  // longer than the record holds
         t.m_nBanker = 2;
         t.m_nRoundNo = 5;
-        t.m_dwSeatState[6] = 0x22;
+        t.m_dwSeatState[6] = SEAT_STATE_READY | SEAT_STATE_AUTO_PLAY;
         t.m_ScoreHistory.nEntry[1][4] = -9;
         t.m_ScoreHistory.nTotal[1] = -9;
     }
@@ -393,7 +395,7 @@ TEST_F(MyRecordsTest, RoundResultGolden) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.bytes) + 1216, 4), std::string("\xb7\xc5\xb3\xe5"));
 
     // A drawn round clears the table's hu values first.
-    t.m_dwRoundOutcome = 0x2;
+    t.m_dwRoundOutcome = OUTCOME_DRAWN;
     ASSERT_EQ(t.FillResult(r.bytes, sizeof r.bytes), 1);
     for (int i = 0; i < 84; ++i) EXPECT_EQ(MJ_GetWord(r.bytes, 2240 + 4 * static_cast<size_t>(i)), 0);
     EXPECT_EQ(t.m_nHuValues[0][MY_HU_ALL_TRIPLETS], 0);

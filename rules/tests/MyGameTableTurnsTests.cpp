@@ -36,8 +36,8 @@ TEST_F(MyTurnsTest, TimeOuts) {
     // Claims: only for the active seat while claims are open; more than 4 + 2 s.
     clock->SetTick(200000);
     t.m_dwTurnTick = GetTickCount();
-    t.m_dwStatus = 0x400;
-    t.m_dwClaimOptions[2] = 1;
+    t.m_dwStatus = STATUS_CLAIMS;
+    t.m_dwClaimOptions[2] = MJ_CLAIM_PENG;
     DWORD elapsed = 0;
     EXPECT_EQ(t.IsClaimTimedOut(1, &elapsed), 0) << "another seat still has options";
     clock->AdvanceMs(6000);
@@ -54,25 +54,25 @@ TEST_F(MyTurnsTest, TimeOuts) {
     // The claim window: within 3500 ms only seats other than the seat and
     // PrevSeat(seat) keep it open; registered claims keep it open to the end.
     t.m_dwDiscardTick = GetTickCount();
-    t.m_dwClaimOptions[3] = 4;
+    t.m_dwClaimOptions[3] = MJ_CLAIM_CHI;
     EXPECT_EQ(t.ClaimWindowClosed(0), 0);
     EXPECT_EQ(t.ClaimWindowClosed(2), 1) << "seat 3 is PrevSeat(2)";
     clock->AdvanceMs(3500);
     EXPECT_EQ(t.ClaimWindowClosed(0), 1);
     t.m_nClaimPriority[1] = 200;
     EXPECT_EQ(t.ClaimWindowClosed(0), 0);
-    t.m_dwStatus |= 0x1000000;
+    t.m_dwStatus |= STATUS_SETTLED;
     t.m_nClaimPriority[1] = 0;
     EXPECT_EQ(t.ClaimWindowClosed(0), 0) << "the hand is over";
 
     // The turn: 16 s to discard, 5 s of claims while somebody has options.
-    t.m_dwStatus = 0x100;
+    t.m_dwStatus = STATUS_TURN;
     t.m_dwStatusTick = GetTickCount();
     clock->AdvanceMs(15999);
     EXPECT_FALSE(t.IsTurnTimedOut());
     clock->AdvanceMs(1);
     EXPECT_TRUE(t.IsTurnTimedOut());
-    t.m_dwStatus = 0x400;
+    t.m_dwStatus = STATUS_CLAIMS;
     t.m_dwStatusTick = GetTickCount();
     EXPECT_FALSE(t.IsTurnTimedOut());
     clock->AdvanceMs(5000);
@@ -90,18 +90,18 @@ TEST_F(MyTurnsTest, DrawsFromTheFrontClearTheGangChain) {
     t.m_nFrontDrawn = 53;
     t.m_nGangChain = 2;
     t.m_nReplacementStreak = 1;
-    t.m_arrWall[93].nState = -1;  // burnt: the next place is taken
+    t.m_arrWall[93].nState = CMJTable::TS_DISCARDED;  // burnt: the next place is taken
     EXPECT_EQ(t.Draw(1), 94);
     EXPECT_EQ(t.GetTileOwner(94), 1);
-    EXPECT_EQ(t.GetTileState(94), 1);
+    EXPECT_EQ(t.GetTileState(94), CMJTable::TS_HAND);
     EXPECT_EQ(t.m_nKindCount[1][t.GetKind(94)], 1);
     EXPECT_EQ(t.m_nDrawCursor, 95);
     EXPECT_EQ(t.m_nFrontDrawn, 54);
     EXPECT_EQ(t.m_nDraws[1], 1);
     EXPECT_EQ(t.m_nGangChain, 0);
     EXPECT_EQ(t.m_nReplacementStreak, 0);
-    t.m_arrWall[95].nState = 1;
-    t.m_arrWall[96].nState = 1;
+    t.m_arrWall[95].nState = CMJTable::TS_HAND;
+    t.m_arrWall[96].nState = CMJTable::TS_HAND;
     EXPECT_EQ(t.Draw(1), -1) << "two places taken";
     t.m_nFrontDrawn = 136;
     EXPECT_EQ(t.Draw(1), -1) << "the wall is exhausted";
@@ -122,7 +122,7 @@ TEST_F(MyTurnsTest, FarEndDrawsKeepTheGangChain) {
     NewWall();
     t.m_nWallStart = 2;
     t.m_nFarDrawn = 3;  // next: 135
-    t.m_arrWall[135].nState = 1;
+    t.m_arrWall[135].nState = CMJTable::TS_HAND;
     EXPECT_EQ(t.DrawFromFarEnd(0), 0);
     EXPECT_EQ(t.m_nFarDrawn, 4);
     // Both taken: nothing is drawn twice.
@@ -161,7 +161,7 @@ TEST_F(MyTurnsTest, FlowersLaidAside) {
         EXPECT_EQ(t.m_nGangChain, 1);
         EXPECT_EQ(t.m_arrDiscards[1].back(), Tile(c.kind));
         EXPECT_EQ(t.m_arrFlowers[1].back(), Tile(c.kind));
-        EXPECT_EQ(t.GetTileState(Tile(c.kind)), 16);
+        EXPECT_EQ(t.GetTileState(Tile(c.kind)), CMJTable::TS_FLOWER);
         EXPECT_EQ(t.m_nKindCount[1][c.kind], 0);
         EXPECT_EQ(t.m_nReplacementStreak, 1);
     }
@@ -171,7 +171,7 @@ TEST_F(MyTurnsTest, PengWithAWildTileRaisesTheExponent) {
     GiveKinds(2, {7, W, 12});
     Give(0, {Tile(7, 3)});
     const int tiles[1] = {Tile(7, 3)};
-    t.m_dwStatus = 0x400;
+    t.m_dwStatus = STATUS_CLAIMS;
     ASSERT_EQ(t.Discard(0, tiles, 1), 1);
     t.m_nGangChain = 1;
     const std::vector<int32_t> rec = Claim(2, 0, Tile(7, 3), Tile(7), Tile(W));
@@ -192,13 +192,13 @@ TEST_F(MyTurnsTest, APengTakesOneAddedGang) {
     GiveKinds(2, {7, W, 7, 7, 12});
     Give(0, {Tile(7, 3)});
     const int tiles[1] = {Tile(7, 3)};
-    t.m_dwStatus = 0x400;
+    t.m_dwStatus = STATUS_CLAIMS;
     ASSERT_EQ(t.Discard(0, tiles, 1), 1);
     const std::vector<int32_t> peng = Claim(2, 0, Tile(7, 3), Tile(7), Tile(W));
     ASSERT_EQ(t.ValidatePeng(peng.data(), static_cast<int>(peng.size())), 1);
     t.ExecPeng(peng.data(), static_cast<int>(peng.size()));
     std::vector<int32_t> first = Claim(2, 2, Tile(7, 1), Tile(7), Tile(W), Tile(7, 3));
-    first[9] = 2;
+    first[CMJTable::CR_GANG_KIND] = CMJTable::GANG_ADDED;
     ASSERT_EQ(t.ValidateAddedGang(first.data(), static_cast<int>(first.size())), 1);
     t.ExecAddedGang(first.data(), static_cast<int>(first.size()));
     ASSERT_EQ(t.m_arrAddedGang[2].size(), 1u);
@@ -211,7 +211,7 @@ TEST_F(MyTurnsTest, APengTakesOneAddedGang) {
     };
     for (const auto& c : cases) {
         std::vector<int32_t> rec = c.rec;
-        rec[9] = 2;
+        rec[CMJTable::CR_GANG_KIND] = CMJTable::GANG_ADDED;
         EXPECT_EQ(t.ValidateAddedGang(rec.data(), static_cast<int>(rec.size())), 0) << c.name;
         EXPECT_EQ(t.ValidateGangTiles(rec.data(), static_cast<int>(rec.size())), 0) << c.name;
     }
@@ -221,7 +221,7 @@ TEST_F(MyTurnsTest, ExposedGangRaisesTheChain) {
     GiveKinds(2, {7, 7, 7});
     Give(0, {Tile(7, 3)});
     const int tiles[1] = {Tile(7, 3)};
-    t.m_dwStatus = 0x400;
+    t.m_dwStatus = STATUS_CLAIMS;
     ASSERT_EQ(t.Discard(0, tiles, 1), 1);
     const std::vector<int32_t> rec = Claim(2, 0, Tile(7, 3), Tile(7), Tile(7, 1), Tile(7, 2));
     EXPECT_EQ(t.ExecExposedGang(rec.data(), static_cast<int>(rec.size())), 0);
@@ -308,7 +308,7 @@ TEST_F(MyGangFinderTest, FindAnyGang) {
          0,
          {}},
         {"four wild tiles", {Tile(W), Tile(W, 1), Tile(W, 2), Tile(W, 3)}, {}, {}, {}, -1, 3, 0, {}},
-        {"four wild tiles under rule 8",
+        {"four wild tiles under MJ_RULE_WILD_OWN_FACE",
          {Tile(W), Tile(W, 1), Tile(W, 2), Tile(W, 3)},
          {},
          {},
@@ -351,13 +351,13 @@ TEST_F(MyGangFinderTest, FindAnyGang) {
         EXPECT_EQ(out, pad(c.out)) << c.name;
     }
     int out[8];
-    EXPECT_EQ(MJ_MyFindAnyGang(nullptr, none, none, none, 8, wild, -1, 3, out, -1), 0);
+    EXPECT_EQ(MJ_MyFindAnyGang(nullptr, none, none, none, 8, wild, -1, MY_RULE_OPTIONS, out, -1), 0);
 }
 
 TEST_F(MyTurnsTest, SelfGang) {
     GiveKinds(1, {6, 6, 6, 2, 35});
     t.m_nActiveSeat = 1;
-    t.m_dwStatus = 0x100;
+    t.m_dwStatus = STATUS_TURN;
     t.m_nGangChain = 0;
     const struct {
         const char* name;
@@ -373,10 +373,10 @@ TEST_F(MyTurnsTest, SelfGang) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(t.ValidateSelfGang(c.rec.data(), static_cast<int>(c.rec.size())), c.valid) << c.name;
-    t.m_dwStatus = 0x400;
+    t.m_dwStatus = STATUS_CLAIMS;
     EXPECT_EQ(t.ValidateSelfGang(cases[0].rec.data(), static_cast<int>(cases[0].rec.size())), 0)
         << "not the turn phase";
-    t.m_dwStatus = 0x100;
+    t.m_dwStatus = STATUS_TURN;
     EXPECT_EQ(t.ExecSelfGang(cases[0].rec.data(), static_cast<int>(cases[0].rec.size())), 0);
     ASSERT_EQ(t.m_arrConcealedGang[1].size(), 1u);
     const MJMeldRecord& m = t.m_arrConcealedGang[1][0];
@@ -385,10 +385,10 @@ TEST_F(MyTurnsTest, SelfGang) {
     EXPECT_EQ(m.nTiles[3], -1);
     EXPECT_EQ(m.nOtherSeat, 1);
     EXPECT_EQ(t.m_nKindCount[1][6], 0);
-    EXPECT_EQ(t.GetTileState(Tile(6, 1)), 12);
+    EXPECT_EQ(t.GetTileState(Tile(6, 1)), CMJTable::TS_GANG);
     EXPECT_EQ(t.m_nGangChain, 1);
     EXPECT_EQ(t.m_nReplacementStreak, 1);
-    EXPECT_EQ(t.m_dwStatus & 0x180, 0x180u);
+    EXPECT_EQ(t.m_dwStatus & (STATUS_AFTER_GANG | STATUS_TURN), STATUS_AFTER_GANG | STATUS_TURN);
     EXPECT_EQ(t.GetGangWeight(1), 2);
 }
 

@@ -35,8 +35,8 @@ public:
     void Give(int seat, std::initializer_list<int> tiles) {
         for (int id : tiles) {
             MJWallRecord& r = t.m_arrWall[static_cast<size_t>(id)];
-            ASSERT_EQ(r.nState, 0) << "tile " << id << " is not in the wall";
-            r.nState = 1;
+            ASSERT_EQ(r.nState, CMJTable::TS_WALL) << "tile " << id << " is not in the wall";
+            r.nState = CMJTable::TS_HAND;
             r.nOwner = seat;
             t.m_nKindCount[seat][t.GetKind(id)] += 1;
         }
@@ -46,7 +46,7 @@ public:
         for (int k : kinds) {
             int id = -1;
             for (int c = 0; c < 4 && id < 0; ++c)
-                if (t.m_arrWall[static_cast<size_t>(Tile(k, c))].nState == 0) id = Tile(k, c);
+                if (t.m_arrWall[static_cast<size_t>(Tile(k, c))].nState == CMJTable::TS_WALL) id = Tile(k, c);
             ASSERT_GE(id, 0) << "no copy of kind " << k << " left";
             Give(seat, {id});
         }
@@ -54,7 +54,7 @@ public:
     // Marks a tile as another seat's discard.
     void Discarded(int seat, int id) {
         MJWallRecord& r = t.m_arrWall[static_cast<size_t>(id)];
-        r.nState = -1;
+        r.nState = CMJTable::TS_DISCARDED;
         r.nOwner = seat;
         t.m_arrDiscards[seat].push_back(id);
     }
@@ -67,10 +67,10 @@ public:
     // Takes tiles out of the wall (state -1, nobody's) so that n are left.
     void LeaveInWall(int n) {
         int left = 0;
-        for (MJWallRecord& r : t.m_arrWall) left += r.nState == 0;
+        for (MJWallRecord& r : t.m_arrWall) left += r.nState == CMJTable::TS_WALL;
         for (MJWallRecord& r : t.m_arrWall)
-            if (left > n && r.nState == 0) {
-                r.nState = -1;
+            if (left > n && r.nState == CMJTable::TS_WALL) {
+                r.nState = CMJTable::TS_DISCARDED;
                 --left;
             }
     }
@@ -79,7 +79,7 @@ public:
         int i = 0;
         for (int id : tiles) {
             m.nTiles[i++] = id;
-            t.m_arrWall[static_cast<size_t>(id)].nState = 12;
+            t.m_arrWall[static_cast<size_t>(id)].nState = CMJTable::TS_GANG;
             t.m_arrWall[static_cast<size_t>(id)].nOwner = seat;
         }
         lists[seat].push_back(m);
@@ -92,7 +92,7 @@ public:
         r[6] = a;
         r[7] = b;
         r[8] = c;
-        r[9] = 0;
+        r[CMJTable::CR_GANG_KIND] = 0;
         return r;
     }
 };
