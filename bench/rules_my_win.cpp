@@ -28,12 +28,9 @@ int KindOf(int id) {
 class CountingTable : public CMyGameTable {
 public:
     long long nodes = 0;
-    int SearchWin(int* counts, int pool1, int pool2, int k1, int k2, int i6, DWORD rule, int i8,
-                  huDetails* best, int* bestScore, int pairFound, int seat, int tile, huDetails* record,
-                  int ways, int stop, int* depth) override {
+    int SearchWin(SearchState& search, int pool1, int pool2, int pairFound, huDetails* record) override {
         ++nodes;
-        return CMyGameTable::SearchWin(counts, pool1, pool2, k1, k2, i6, rule, i8, best, bestScore, pairFound,
-                                       seat, tile, record, ways, stop, depth);
+        return CMyGameTable::SearchWin(search, pool1, pool2, pairFound, record);
     }
 };
 

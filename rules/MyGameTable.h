@@ -233,9 +233,24 @@ public:
     int FindBestWin(int seat, int tile, huDetails* hu, int ways) override;
     virtual int TestWinShapes(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask,
                               huDetails* hu, int ways, int seat);
-    virtual int SearchWin(int* counts, int pool1, int pool2, int wildKind1, int wildKind2, int ignored6,
-                          DWORD rule, int ignored8, huDetails* best, int* bestScore, int pairFound, int seat,
-                          int tile, huDetails* record, int ways, int stopScore, int* depth);
+    // Hand states of a search known to have no complete reading.
+    struct SearchMemo;
+    // What every call of one decomposition search shares.
+    struct SearchState {
+        int* counts = nullptr;  // the hand's kind counts: each try changes them and puts them back
+        int k1 = 0, k2 = 0;     // the kinds of the two wild pools
+        DWORD rule = 0;
+        int seat = 0, tile = -1, ways = 0;  // the win the readings are scored for
+        huDetails* best = nullptr;          // the best reading so far
+        int bestScore = 0;
+        int stopScore = 0;           // a reading that scores this much ends the search
+        int depth = 0;               // calls open
+        SearchMemo* memo = nullptr;  // dead states; none kept when null
+        int lastKind = MJ_MAX_KIND;  // no kind above it is held
+    };
+    // One step of the depth-first search: the readings of the counts and
+    // pools left, given the units recorded so far and whether one is the pair.
+    virtual int SearchWin(SearchState& search, int pool1, int pool2, int pairFound, huDetails* record);
     int TestSevenPairsWild(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask,
                            huDetails* hu, int ways);
     int CountQuadKindsInHand(const int* counts, int tile, int hard);
@@ -279,11 +294,7 @@ public:
     int m_nQuadKinds = 0;
     int m_nGangChain = 0;
 
-    // Hand states of the running search known to have no complete reading.
-    struct SearchMemo;
-
 protected:
-    SearchMemo* m_pSearchMemo = nullptr;
     bool IsSeat(int seat) const { return seat >= 0 && seat < MJ_SEATS; }
     int PiziKind();
     bool IsHardWin(int seat, int tile, huDetails* hu, int ways);
@@ -295,6 +306,11 @@ protected:
     void CopyCountsForWin(int seat, int tile, int ways, int* out);
     int PengWildRule(int tile);
     int MyCanChiCounts(const int* counts, int tile, int w1, int w2, DWORD rule);
+
+    // A unit a search try takes from the counts and the pools.
+    struct UnitTake;
+    int SearchUnit(SearchState& search, const UnitTake& unit, int pool1, int pool2, int pairFound,
+                   huDetails* record);
 
     // The score mask enables the hu type.
     bool HuTypeEnabled(int type) const;

@@ -308,157 +308,185 @@ int CMyGameTable::TestWinShapes(const int* counts, int tile, int w1, int w2, DWO
         ClearTypeWords(hu);
         return 0;
     }
+    SearchMemo memo;
+    memo.maxKind = k1max;
+    SearchState search;
+    search.counts = copy;
+    search.k1 = k1;
+    search.k2 = k2;
+    search.rule = rule;
+    search.seat = seat;
+    search.tile = tile;
+    search.ways = ways;
+    search.best = hu;
+    search.stopScore = m_nSearchLimit;
+    // Kinds above 40 do not fit the packed states: then nothing is remembered.
+    if (memo.maxKind <= SearchMemo::KEY_KINDS) {
+        search.memo = &memo;
+        search.lastKind = memo.maxKind;
+    }
     huDetails scratch;
     scratch.Clear();
-    int bestScore = 0, depth = 0;
-    SearchMemo memo;
-    memo.maxKind = k1 > k2 ? k1 : k2;
-    for (int k = 1; k <= MJ_MAX_KIND; ++k)
-        if (copy[k] != 0 && k > memo.maxKind) memo.maxKind = k;
-    SearchMemo* outer = m_pSearchMemo;
-    // Kinds above 40 do not fit the packed states: then nothing is remembered.
-    m_pSearchMemo = memo.maxKind <= SearchMemo::KEY_KINDS ? &memo : nullptr;
-    const int r = SearchWin(copy, pool1, pool2, k1, k2, 0, rule, 0, hu, &bestScore, 0, seat, tile, &scratch,
-                            ways, m_nSearchLimit, &depth);
-    m_pSearchMemo = outer;
+    return SearchWin(search, pool1, pool2, 0, &scratch);
+}
+
+// One unit of a search try: tiles of one kind (and of up to two more, for a
+// run), and wild tiles from the pools.
+struct CMyGameTable::UnitTake {
+    int type, kind;  // recorded as (a run by its lowest kind)
+    int first, firstCount;
+    int second, third;  // kinds taken once more (0: none)
+    int wilds, wildPos, gap;
+    bool makesPair;
+};
+
+namespace {
+// The tries from the lowest kind held, in the order the search makes them.
+struct UnitTry {
+    int type;
+    int sameKind;     // tiles of the lowest kind
+    bool next, skip;  // a run also takes the kind above it, or the one above that
+    int wilds;
+    int wildPos;                    // where a run's wild tile stands
+    bool makesPair;                 // only while no pair is found
+    int lowestValue, highestValue;  // runs: the values the lowest kind may have
+};
+const UnitTry kUnitTries[] = {
+    {MJ_UNIT_TRIPLET, 3, false, false, 0, 0, false, 0, 0},
+    {MJ_UNIT_TRIPLET, 2, false, false, 1, 0, false, 0, 0},
+    {MJ_UNIT_TRIPLET, 1, false, false, 2, 0, false, 0, 0},
+    {MJ_UNIT_PAIR, 2, false, false, 0, 0, true, 0, 0},
+    {MJ_UNIT_PAIR, 1, false, false, 1, 0, true, 0, 0},
+    {MJ_UNIT_RUN, 1, true, true, 0, 0, false, 1, 7},
+    {MJ_UNIT_RUN, 1, true, false, 1, 2, false, 0, 8},  // the wild tile last
+    {MJ_UNIT_RUN, 1, false, true, 1, 1, false, 1, 7},  // the wild tile in the middle
+};
+}  // namespace
+
+// Each try adds its unit to the record the calls below see, and takes it off
+// again afterwards: the record a call sees is the one a copy per try would
+// give it.
+int CMyGameTable::SearchUnit(SearchState& search, const UnitTake& u, int pool1, int pool2, int pairFound,
+                             huDetails* rec) {
+    int* counts = search.counts;
+    counts[u.first] -= u.firstCount;
+    if (u.second) counts[u.second] -= 1;
+    if (u.third) counts[u.third] -= 1;
+    int p1 = pool1, p2 = pool2, s1 = pool1, s2 = pool2;
+    if (u.wilds) MJ_TakeWilds(&s1, &s2, &p1, &p2, u.wilds, search.k1, search.k2);
+    const int before = rec->GetUnitsCount();
+    MJ_AddMeldRecord(rec, u.type, u.kind, s1 - p1, s2 - p2, search.k1, search.k2, u.wildPos, u.gap);
+    const int r = SearchWin(search, p1, p2, u.makesPair ? 1 : pairFound, rec);
+    const int after = rec->GetUnitsCount();
+    if (after != before) {
+        for (int w = 0; w < huDetails::UNIT_WORDS; ++w) rec->SetUnitWord(after, w, 0);
+        rec->SetUnitsCount(before);
+    }
+    if (u.third) counts[u.third] += 1;
+    if (u.second) counts[u.second] += 1;
+    counts[u.first] += u.firstCount;
     return r;
 }
 
-int CMyGameTable::SearchWin(int* counts, int pool1, int pool2, int k1, int k2, int, DWORD rule, int,
-                            huDetails* best, int* bestScore, int pairFound, int seat, int tile,
-                            huDetails* rec, int ways, int stop, int* depth) {
-    if (*depth > SEARCH_DEPTH_LIMIT) return 0;
-    *depth += 1;
+int CMyGameTable::SearchWin(SearchState& search, int pool1, int pool2, int pairFound, huDetails* rec) {
+    if (search.depth > SEARCH_DEPTH_LIMIT) return 0;
+    search.depth += 1;
+    int* counts = search.counts;
     // Only states with wild tiles left are reached along several paths.
-    SearchMemo* memo = pool1 + pool2 > 0 ? m_pSearchMemo : nullptr;
+    SearchMemo* memo = pool1 + pool2 > 0 ? search.memo : nullptr;
     uint64_t keyA = 0, keyB = 0;
     if (memo && !memo->Key(counts, pool1, pool2, pairFound, &keyA, &keyB)) memo = nullptr;
     const long long leavesBefore = memo ? memo->leaves : 0;
-    auto recurse = [&](huDetails* r, int p1, int p2, int pair) {
-        return SearchWin(counts, p1, p2, k1, k2, 0, rule, 0, best, bestScore, pair, seat, tile, r, ways, stop,
-                         depth);
-    };
     auto fail = [&]() {
         if (memo && memo->leaves == leavesBefore) memo->MarkDead(keyA, keyB);
-        if (*depth == 1) {
-            ClearTypeWords(best);
-            return *bestScore;
+        if (search.depth == 1) {
+            ClearTypeWords(search.best);
+            return search.bestScore;
         }
-        *depth -= 1;
+        search.depth -= 1;
         return 0;
     };
     if (memo && memo->Dead(keyA, keyB)) {
         memo = nullptr;  // already known
         return fail();
     }
-    // Each try adds its unit to the record the calls below see, and takes it
-    // off again afterwards: the record a call sees is the one a copy per try
-    // would give it. A complete reading is scored on a copy of its own.
+    int k = 0;
+    for (int i = 1; i <= search.lastKind && k == 0; ++i)
+        if (counts[i] > 0) k = i;
     auto takeBack = [&](int before) {
         const int after = rec->GetUnitsCount();
         if (after == before) return;
         for (int w = 0; w < huDetails::UNIT_WORDS; ++w) rec->SetUnitWord(after, w, 0);
         rec->SetUnitsCount(before);
     };
-    const int last = m_pSearchMemo ? m_pSearchMemo->maxKind : MJ_MAX_KIND;
-    int k = 0;
-    for (int i = 1; i <= last && k == 0; ++i)
-        if (counts[i] > 0) k = i;
     const int wilds = pool1 + pool2;
     if (k == 0) {
         if (wilds > 0 || !pairFound) {
+            // Only wild tiles are left: a triplet of them, or the pair.
             if (wilds >= 3) {
                 int p1 = pool1, p2 = pool2, s1, s2;
-                MJ_TakeWilds(&s1, &s2, &p1, &p2, 3, k1, k2);
+                MJ_TakeWilds(&s1, &s2, &p1, &p2, 3, search.k1, search.k2);
                 const int before = rec->GetUnitsCount();
-                MJ_AddWildUnit(rec, MJ_UNIT_TRIPLET, s1 - p1, s2 - p2, k1, k2);
-                const int r = recurse(rec, p1, p2, pairFound);
+                MJ_AddWildUnit(rec, MJ_UNIT_TRIPLET, s1 - p1, s2 - p2, search.k1, search.k2);
+                const int r = SearchWin(search, p1, p2, pairFound, rec);
                 takeBack(before);
                 if (r == MJ_CLAIM_HU) return MJ_CLAIM_HU;
             }
             if (!pairFound && wilds >= 2) {
                 int p1 = pool1, p2 = pool2, s1, s2;
-                MJ_TakeWilds(&s1, &s2, &p1, &p2, 2, k1, k2);
+                MJ_TakeWilds(&s1, &s2, &p1, &p2, 2, search.k1, search.k2);
                 const int before = rec->GetUnitsCount();
-                MJ_AddWildUnit(rec, MJ_UNIT_PAIR, s1 - p1, s2 - p2, k1, k2);
-                const int r = recurse(rec, p1, p2, 1);
+                MJ_AddWildUnit(rec, MJ_UNIT_PAIR, s1 - p1, s2 - p2, search.k1, search.k2);
+                const int r = SearchWin(search, p1, p2, 1, rec);
                 takeBack(before);
                 if (r == MJ_CLAIM_HU) return MJ_CLAIM_HU;
             }
             return fail();
         }
-        // A complete reading.
-        if (m_pSearchMemo) m_pSearchMemo->leaves += 1;
+        // A complete reading, scored on a copy of its own.
+        if (search.memo) search.memo->leaves += 1;
         huDetails reading = *rec;
-        ScoreItems(seat, tile, &reading, ways);
-        const int s = WinScore(seat, &reading);
-        if (s > *bestScore) {
-            *bestScore = s;
-            *best = reading;
+        ScoreItems(search.seat, search.tile, &reading, search.ways);
+        const int s = WinScore(search.seat, &reading);
+        if (s > search.bestScore) {
+            search.bestScore = s;
+            *search.best = reading;
         }
-        if (s >= stop) return MJ_CLAIM_HU;
+        if (s >= search.stopScore) return MJ_CLAIM_HU;
         return fail();
     }
 
-    // a. A wild tile at its own face.
-    if (pool1 > 0 && MJ_IsValidKindIndex(k1)) {
-        counts[k1] += 1;
-        const int r = recurse(rec, pool1 - 1, pool2, pairFound);
-        counts[k1] -= 1;
+    // A wild tile at its own face.
+    if (pool1 > 0 && MJ_IsValidKindIndex(search.k1)) {
+        counts[search.k1] += 1;
+        const int r = SearchWin(search, pool1 - 1, pool2, pairFound, rec);
+        counts[search.k1] -= 1;
         if (r == MJ_CLAIM_HU) return MJ_CLAIM_HU;
     }
-    if (pool2 > 0 && MJ_IsValidKindIndex(k2)) {
-        counts[k2] += 1;
-        const int r = recurse(rec, pool1, pool2 - 1, pairFound);
-        counts[k2] -= 1;
+    if (pool2 > 0 && MJ_IsValidKindIndex(search.k2)) {
+        counts[search.k2] += 1;
+        const int r = SearchWin(search, pool1, pool2 - 1, pairFound, rec);
+        counts[search.k2] -= 1;
         if (r == MJ_CLAIM_HU) return MJ_CLAIM_HU;
     }
-    // b-h. Units from the lowest kind held.
-    auto unit = [&](int type, int kind, int a, int na, int b, int c, int nWild, int wildPos, int gap,
-                    int pair) {
-        counts[a] -= na;
-        if (b) counts[b] -= 1;
-        if (c) counts[c] -= 1;
-        int p1 = pool1, p2 = pool2, s1 = pool1, s2 = pool2;
-        if (nWild) MJ_TakeWilds(&s1, &s2, &p1, &p2, nWild, k1, k2);
-        const int before = rec->GetUnitsCount();
-        MJ_AddMeldRecord(rec, type, kind, s1 - p1, s2 - p2, k1, k2, wildPos, gap);
-        const int r = recurse(rec, p1, p2, pair);
-        takeBack(before);
-        if (c) counts[c] += 1;
-        if (b) counts[b] += 1;
-        counts[a] += na;
-        return r;
-    };
-    const int n = counts[k];
-    if (n >= 3 && unit(MJ_UNIT_TRIPLET, k, k, 3, 0, 0, 0, 0, 0, pairFound) == MJ_CLAIM_HU) return MJ_CLAIM_HU;
-    if (n >= 2 && wilds >= 1 && unit(MJ_UNIT_TRIPLET, k, k, 2, 0, 0, 1, 0, 0, pairFound) == MJ_CLAIM_HU)
-        return MJ_CLAIM_HU;
-    if (wilds >= 2 && unit(MJ_UNIT_TRIPLET, k, k, 1, 0, 0, 2, 0, 0, pairFound) == MJ_CLAIM_HU)
-        return MJ_CLAIM_HU;
-    if (!pairFound) {
-        if (n >= 2 && unit(MJ_UNIT_PAIR, k, k, 2, 0, 0, 0, 0, 0, 1) == MJ_CLAIM_HU) return MJ_CLAIM_HU;
-        if (wilds >= 1 && unit(MJ_UNIT_PAIR, k, k, 1, 0, 0, 1, 0, 0, 1) == MJ_CLAIM_HU) return MJ_CLAIM_HU;
-    }
+    // Units from the lowest kind held.
     auto held = [&](int kind) { return MJ_IsValidKindIndex(kind) && counts[kind] > 0; };
-    if (k < 30) {
-        const int v = k % 10;
-        if (v >= 1 && v <= 7 && held(k + 1) && held(k + 2) &&
-            unit(MJ_UNIT_RUN, k, k, 1, k + 1, k + 2, 0, 0, 0, pairFound) == MJ_CLAIM_HU)
-            return MJ_CLAIM_HU;
-        if (v != 9 && held(k + 1) && wilds >= 1 &&
-            unit(MJ_UNIT_RUN, k, k, 1, k + 1, 0, 1, 2, 0, pairFound) == MJ_CLAIM_HU)
-            return MJ_CLAIM_HU;
-        if (v >= 1 && v <= 7 && held(k + 2) && wilds >= 1 &&
-            unit(MJ_UNIT_RUN, k, k, 1, k + 2, 0, 1, 1, 0, pairFound) == MJ_CLAIM_HU)
-            return MJ_CLAIM_HU;
-    } else if (rule & MJ_RULE_HONOR_RUNS) {
+    const int v = k % 10;
+    for (const UnitTry& t : kUnitTries) {
+        if (counts[k] < t.sameKind || wilds < t.wilds || (t.makesPair && pairFound)) continue;
+        if (t.type == MJ_UNIT_RUN && (k >= 30 || v < t.lowestValue || v > t.highestValue ||
+                                      (t.next && !held(k + 1)) || (t.skip && !held(k + 2))))
+            continue;
+        const UnitTake u{t.type,  k,         k, t.sameKind, t.next ? k + 1 : 0, t.skip ? k + 2 : 0,
+                         t.wilds, t.wildPos, 0, t.makesPair};
+        if (SearchUnit(search, u, pool1, pool2, pairFound, rec) == MJ_CLAIM_HU) return MJ_CLAIM_HU;
+    }
+    if (k >= 30 && (search.rule & MJ_RULE_HONOR_RUNS)) {
         for (const MJHonorRun& g : g_MJHonorRuns) {
             if (!held(g.a) || !held(g.b)) continue;
             if (g.c ? !held(g.c) : wilds < 1) continue;
-            if (unit(MJ_UNIT_RUN, g.kind, g.a, 1, g.b, g.c, g.c ? 0 : 1, g.wildPos, g.gap, pairFound) ==
-                MJ_CLAIM_HU)
-                return MJ_CLAIM_HU;
+            const UnitTake u{MJ_UNIT_RUN, g.kind, g.a, 1, g.b, g.c, g.c ? 0 : 1, g.wildPos, g.gap, false};
+            if (SearchUnit(search, u, pool1, pool2, pairFound, rec) == MJ_CLAIM_HU) return MJ_CLAIM_HU;
         }
     }
     return fail();

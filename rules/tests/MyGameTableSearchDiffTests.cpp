@@ -60,24 +60,24 @@ public:
         hu->Clear();
         if (MJ_CheckAllHonors(counts, tile, w1, w2, rule, mask, hu, static_cast<DWORD>(ways), meld) &&
             accepted())
-            return 8;
+            return MJ_CLAIM_HU;
         hu->Clear();
         if (TestSevenPairsWild(counts, tile, w1, w2, rule, mask, hu, ways)) {
             m_nQuadKinds = CountQuadKindsInHand(counts, tile, IsHardWin(seat, tile, hu, ways) ? 1 : 0);
-            if (accepted()) return 8;
+            if (accepted()) return MJ_CLAIM_HU;
         }
         hu->Clear();
         if (MJ_CheckAll258(counts, tile, w1, w2, rule, mask, hu, static_cast<DWORD>(ways), meld) &&
             accepted())
-            return 8;
+            return MJ_CLAIM_HU;
         hu->Clear();
         if (TestWinShapes(counts, tile, w1, w2, rule, mask, hu, ways, seat) &&
             IsAllTriplets(seat, tile, hu, ways) && accepted())
-            return 8;
+            return MJ_CLAIM_HU;
         hu->Clear();
         if (TestWinShapes(counts, tile, w1, w2, rule, mask, hu, ways, seat) &&
             CountHandSuits(seat, tile, hu, ways) == 1 && accepted())
-            return 8;
+            return MJ_CLAIM_HU;
         return 0;
     }
     int FindBestWin(int seat, int tile, huDetails* hu, int ways) override {
@@ -86,7 +86,7 @@ public:
         const DWORD meld = GetMeldFlags(seat);
         const int w1 = m_nWildTile, w2 = m_nWildTile2;
         const DWORD rule = m_dwRuleOptions, mask = m_dwScoreMask;
-        hu->SetWord(0, ways & 7);
+        hu->SetWord(0, static_cast<int32_t>(static_cast<DWORD>(ways) & MJ_WIN_WAYS));
         int best = 0, hard = 0;
         bool found = false;
         huDetails scratch, bestRec;
@@ -129,11 +129,19 @@ public:
         MJ_GetWildKinds(w1, w2, rule, &k1, &k2);
         const int pool1 = MJ_PrepareWinCounts(copy, tile, w1, w2, &tk, rule, 0, &pool2);
         if (IsFlowerHeld(seat)) return 0;
+        SearchState search;
+        search.counts = copy;
+        search.k1 = k1;
+        search.k2 = k2;
+        search.rule = rule;
+        search.seat = seat;
+        search.tile = tile;
+        search.ways = ways;
+        search.best = hu;
+        search.stopScore = m_nSearchLimit;
         huDetails scratch;
         scratch.Clear();
-        int bestScore = 0, depth = 0;
-        return SearchWin(copy, pool1, pool2, k1, k2, 0, rule, 0, hu, &bestScore, 0, seat, tile, &scratch,
-                         ways, m_nSearchLimit, &depth);
+        return SearchWin(search, pool1, pool2, 0, &scratch);
     }
 };
 
