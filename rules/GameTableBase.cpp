@@ -1,3 +1,9 @@
+// The generic game table: users, seats, teams and status.
+//
+// Sections: construction and resets; users and seats; teams, seats, status;
+// small operations (the owner's flags and options asked, seat names, the
+// kick time); the lock. Round start, turn timing and settlement are in
+// GameTableRound.cpp.
 #include "rules/GameTableBase.h"
 
 #include <cstdlib>

@@ -1,4 +1,8 @@
 // Round start, turn timing and settlement of the generic table.
+//
+// Sections: round start; bases and levels; turn timing; countdown;
+// settlement (result record, loss caps, fees, SettleRound); server rows;
+// loss amulet; anonymous tables; base records.
 #include <cstdlib>
 #include <cstring>
 #include <vector>

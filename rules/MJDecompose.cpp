@@ -1,3 +1,8 @@
+// Hand decomposition of the tile library and the win-detail record.
+//
+// Sections: wild pools; unit writers; hand views; decomposition (the
+// per-block tables and the guided search); special shapes; queries on a
+// finished record.
 #include <cstring>
 #include <vector>
 

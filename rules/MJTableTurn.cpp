@@ -1,6 +1,9 @@
 // Turns of the mahjong table: phase bits, the banker bid, discards and the
 // claim options they open, time limits, claim validation and execution into
 // melds, and the pending gang that other seats may rob.
+//
+// Sections: phases; banker bid; time limits; discards and claim options;
+// validation; pending gang and claims; executions.
 #include <algorithm>
 #include <cstdint>
 

@@ -1,3 +1,8 @@
+// Win tests of the tile library with wild tiles.
+//
+// Sections: basic win; helpers; the drawn-wild helpers (a self-drawn wild
+// tile standing for the missing tile); the six wait testers; special shapes
+// and the pattern run.
 #include "rules/MJWinTests.h"
 
 #include <cstring>

@@ -1,4 +1,8 @@
 // The variant's hu types, fans, scores and payments.
+//
+// Sections: hu types (ScoreItems; ComputeHuValue and its table of steps;
+// fans and scores); payments (SettleWin, the gang payments, the caps);
+// hu-type tests; the hard win with wild tiles at their own face.
 #include <climits>
 #include <cstring>
 

@@ -1,3 +1,6 @@
+// Wins on the generic mahjong table.
+//
+// Sections: win tests; scoring items; win claims; settlement.
 #include <gtest/gtest.h>
 
 #include <climits>

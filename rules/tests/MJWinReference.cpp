@@ -3,6 +3,10 @@
 // fast code. Frozen: change nothing here except to make it compile, or to
 // mend a fault the library is mended of (seven honours tells an empty wild
 // pool by its count).
+//
+// Sections: hand decomposition (wild pools, unit writers, decomposition,
+// special shapes, queries on a finished record); win tests (basic win,
+// helpers, drawn-wild helpers, the six wait testers, special shapes).
 #include "rules/tests/MJWinReference.h"
 
 #include <cstring>

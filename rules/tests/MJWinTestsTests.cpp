@@ -1,3 +1,7 @@
+// The tile library's win tests.
+//
+// Tests: the basic win with wild tiles; each wait without, with and as a
+// drawn wild tile; the special testers; the pattern run; the wait helpers.
 #include "rules/MJWinTests.h"
 
 #include <gtest/gtest.h>
