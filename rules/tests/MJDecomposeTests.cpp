@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "rules/MJHuDetails.h"
-#include "rules/tests/MJTestHands.h"
 #include "rules/tests/MJWinReference.h"
+#include "testsupport/MJHands.h"
 
 using mjtest::Counts;
 using mjtest::DefaultRulesGuard;

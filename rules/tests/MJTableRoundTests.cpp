@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/base/Clock.h"
-#include "rules/tests/MJTableHelpers.h"
+#include "rules/tests/MJTestTable.h"
 
 using mjtest::Claim;
 using mjtest::ClaimRecord;

@@ -6,21 +6,12 @@
 #include <vector>
 
 #include "platform/base/Clock.h"
-#include "rules/tests/MJTestHands.h"
+#include "testsupport/MJWalls.h"
 
 namespace {
 
-// Expected records are built here from the byte offsets of the layouts,
-// independently of the constants the table uses.
-struct Golden {
-    std::vector<BYTE> b;
-    explicit Golden(size_t n) : b(n, 0) {}
-    void Put(size_t off, int32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b[off + static_cast<size_t>(i)] = static_cast<BYTE>(static_cast<uint32_t>(v) >> (8 * i));
-    }
-    void Word(size_t w, int32_t v) { Put(4 * w, v); }
-};
+// Expected records (mjtest::Golden) are built from the byte offsets of the
+// layouts, independently of the constants the table uses.
 
 struct Player : CTableUser {
     Player(int id, int seat) {
@@ -100,7 +91,7 @@ TEST_F(MJTableTest, BaseRecordGolden) {
     t.m_ScoreHistory.nTotal[7] = 1234;
     std::vector<BYTE> rec(1096, 0xcc);
     ASSERT_EQ(t.FillBaseRecord(rec.data(), 1096), 1);
-    Golden g(1096);
+    mjtest::Golden g(1096);
     g.Put(0, 7);
     g.Put(4, 11);
     g.Put(8, 4);
@@ -141,7 +132,7 @@ TEST_F(MJTableTest, SeatHeaderGolden) {
     t.BuildWall(wall, 4);
     std::vector<BYTE> rec(200, 0xcc);
     ASSERT_EQ(t.FillSeatHeader(rec.data(), 196), 1);
-    Golden g(200);
+    mjtest::Golden g(200);
     std::memcpy(g.b.data(), "0123456789abcdef0123456789abcd", 31);
     const int32_t words[][2] = {
         {32, 3},  {36, 20}, {40, 2},   {44, 1},   {48, 2},         {52, 3},  {56, STATUS_MJ_PLAYING},
@@ -171,7 +162,7 @@ TEST_F(MJTableTest, ResultHeaderGolden) {
     t.m_nWinnerCount = 1;
     std::vector<BYTE> rec(688, 0xcc);
     ASSERT_EQ(t.FillResult(rec.data(), 688), 1);
-    Golden g(688);
+    mjtest::Golden g(688);
     g.Put(8, 4);                                                             // seat count
     g.Put(16, 2);                                                            // banker
     for (int s = 0; s < 8; ++s) g.Put(20 + 4 * static_cast<size_t>(s), -1);  // teams
@@ -269,7 +260,7 @@ TEST_F(MJTableTest, SnapshotGolden) {
     ASSERT_EQ(t.FillSnapshot(snap.bytes, sizeof snap.bytes, 1, FALSE), 1);
     auto w = [&](int i) { return MJ_GetWord(snap.bytes, 4 * static_cast<size_t>(i)); };
     // The whole record as the layout gives it, for the banker's own view.
-    Golden g(9436);
+    mjtest::Golden g(9436);
     const int32_t head[] = {11, 1, 4, 3};
     for (int i = 0; i < 4; ++i) g.Word(i, head[i]);
     g.Word(31, 1);                                // banker

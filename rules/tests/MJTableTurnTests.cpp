@@ -4,11 +4,15 @@
 #include <vector>
 
 #include "platform/base/Clock.h"
-#include "rules/tests/MJTableHelpers.h"
+#include "rules/tests/MJTestTable.h"
 
 using mjtest::Claim;
 using mjtest::ClaimRecord;
 using mjtest::CTestTable;
+using mjtest::GiveKinds;
+using mjtest::GiveTile;
+using mjtest::IdentityWall;
+using mjtest::LayPeng;
 using mjtest::RegistryConsistent;
 using mjtest::Tile;
 using mjtest::WinClaim;
@@ -29,22 +33,22 @@ protected:
 struct Position {
     explicit Position(DWORD options = 0, int discards = 2)
         : t(options, 4, MJTableRules(), mjtest::RedDragonFlowerRules()) {
-        t.IdentityWall();
-        t.Give(0, E0);
-        t.Give(0, C7[0]);
-        t.GiveKinds(0, {33, 33, 34, 34});
-        for (int i = 1; i < 4; ++i) t.Give(1, C7[i]);
-        t.GiveKinds(1, {19, 19, 19, 19, 35});
-        t.LayPeng(1, Tile(25, 0), Tile(25, 1), Tile(25, 2), 2);
-        t.Give(1, Tile(25, 3));
-        t.LayPeng(1, Tile(26, 0), Tile(26, 1), Tile(26, 2), 2);
-        t.Give(2, Tile(31, 1));
-        t.Give(2, Tile(31, 2));
-        t.Give(2, Tile(31, 3));
-        t.Give(2, Tile(6, 1));
-        t.Give(2, Tile(8, 1));
-        t.Give(2, Tile(1, 1));
-        t.GiveKinds(3, {6, 8, 11, 12, 13, 14, 15, 16, 21, 22, 23, 27, 27});
+        IdentityWall(t);
+        GiveTile(t, 0, E0);
+        GiveTile(t, 0, C7[0]);
+        GiveKinds(t, 0, {33, 33, 34, 34});
+        for (int i = 1; i < 4; ++i) GiveTile(t, 1, C7[i]);
+        GiveKinds(t, 1, {19, 19, 19, 19, 35});
+        LayPeng(t, 1, Tile(25, 0), Tile(25, 1), Tile(25, 2), 2);
+        GiveTile(t, 1, Tile(25, 3));
+        LayPeng(t, 1, Tile(26, 0), Tile(26, 1), Tile(26, 2), 2);
+        GiveTile(t, 2, Tile(31, 1));
+        GiveTile(t, 2, Tile(31, 2));
+        GiveTile(t, 2, Tile(31, 3));
+        GiveTile(t, 2, Tile(6, 1));
+        GiveTile(t, 2, Tile(8, 1));
+        GiveTile(t, 2, Tile(1, 1));
+        GiveKinds(t, 3, {6, 8, 11, 12, 13, 14, 15, 16, 21, 22, 23, 27, 27});
         t.SetActiveSeat(0);
         t.EnterTurnPhase();
         const int e[1] = {E0}, c[1] = {C7[0]};
@@ -330,13 +334,13 @@ TEST_F(MJTurnTest, AWildDiscardRunBlocksClaimsUntilAPlainDiscard) {
     for (DWORD runs : {static_cast<DWORD>(MJ_RULE_WILD_RUNS), 0u}) {
         SCOPED_TRACE(runs ? "with runs" : "without runs");
         CTestTable t(MJ_RULE_WILD | runs);
-        t.IdentityWall();
+        IdentityWall(t);
         t.m_nWildTile = Tile(9, 0);  // the nines of characters are wild
-        t.GiveKinds(0, {9, 9, 33});
-        t.Give(1, Tile(7, 1));
-        t.Give(1, Tile(7, 2));
-        t.Give(2, Tile(7, 0));
-        t.Give(2, Tile(7, 3));
+        GiveKinds(t, 0, {9, 9, 33});
+        GiveTile(t, 1, Tile(7, 1));
+        GiveTile(t, 1, Tile(7, 2));
+        GiveTile(t, 2, Tile(7, 0));
+        GiveTile(t, 2, Tile(7, 3));
         auto discard = [&](int seat, int tile) {
             const int list[1] = {tile};
             ASSERT_EQ(t.Discard(seat, list, 1), 1);

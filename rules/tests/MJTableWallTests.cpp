@@ -11,9 +11,12 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Profile.h"
-#include "rules/tests/MJTableHelpers.h"
+#include "rules/tests/MJTestTable.h"
 
 using mjtest::CTestTable;
+using mjtest::GiveKinds;
+using mjtest::GiveTile;
+using mjtest::IdentityWall;
 using mjtest::RegistryConsistent;
 using mjtest::Tile;
 
@@ -223,7 +226,7 @@ TEST_F(MJWallTest, FarEndDrawNeverTakesATileSomeoneHolds) {
     SetUpRound(t, 0, 3, 4);  // start 48: the first far-end index is 46
     // 46 already out of the wall and 47 in seat 3's hand: no replacement.
     t.m_arrWall[46].nState = -1;
-    t.Give(3, 47);
+    GiveTile(t, 3, 47);
     const int before1 = t.CountSeatTiles(1), before3 = t.CountSeatTiles(3);
     EXPECT_EQ(t.DrawFromFarEnd(1), -1);
     EXPECT_EQ(t.GetTileOwner(47), 3);
@@ -244,7 +247,7 @@ TEST_F(MJWallTest, ReplaceFlowerLaysTheFlowerAndDrawsFromTheFarEnd) {
     CTestTable t(0, 4, MJTableRules(), mjtest::RedDragonFlowerRules());
     SetUpRound(t, 0, 3, 4);
     const int red = Tile(35, 0);  // 112: beyond the deal (48-100)
-    t.Give(1, red);
+    GiveTile(t, 1, red);
     EXPECT_EQ(t.FindFlowerInHand(1), red);
     EXPECT_EQ(t.ReplaceFlower(1, red), 46);
     EXPECT_EQ(t.GetTileState(red), CMJTable::TS_FLOWER);
@@ -259,8 +262,8 @@ TEST_F(MJWallTest, ReplaceFlowerLaysTheFlowerAndDrawsFromTheFarEnd) {
 
 TEST_F(MJWallTest, CountsAndHoldings) {
     CTestTable t(0);
-    t.IdentityWall();
-    t.GiveKinds(1, {5, 5, 6});
+    IdentityWall(t);
+    GiveKinds(t, 1, {5, 5, 6});
     EXPECT_EQ(t.m_nKindCount[1][5], 2);
     // Removing a count that is not there answers 0 and stays at 0.
     EXPECT_EQ(t.UncountTile(2, Tile(5, 0)), 0);
@@ -296,8 +299,8 @@ TEST_F(MJWallTest, CountsAndHoldings) {
 
 TEST_F(MJWallTest, TilesForKindsAndCollectByKind) {
     CTestTable t(0);
-    t.IdentityWall();
-    t.GiveKinds(0, {3, 3, 3, 21, 31});
+    IdentityWall(t);
+    GiveKinds(t, 0, {3, 3, 3, 21, 31});
     int want[64] = {};
     want[3] = 2;
     want[31] = 1;
@@ -335,14 +338,14 @@ TEST_F(MJWallTest, CheckWallCountsEveryKindBelowTheBound) {
     MJTableRules r;
     r.nKindBound = 38;  // the 34 kinds of a 136-tile wall
     CTestTable t(0, 4, r);
-    t.IdentityWall();
+    IdentityWall(t);
     EXPECT_EQ(t.CheckWall(), 1);
     t.m_arrWall[5] = t.m_arrWall[4];  // one kind five times, another three
     EXPECT_EQ(t.CheckWall(), 0);
 
     // With the bound of 49 kinds 38-48 must hold four tiles too.
     CTestTable u(0);
-    u.IdentityWall();
+    IdentityWall(u);
     EXPECT_EQ(u.CheckWall(), 0);
 }
 

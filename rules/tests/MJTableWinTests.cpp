@@ -9,9 +9,14 @@
 
 #include "platform/base/Clock.h"
 #include "rules/MJWinTests.h"
-#include "rules/tests/MJTableHelpers.h"
+#include "rules/tests/MJTestTable.h"
 
 using mjtest::CTestTable;
+using mjtest::FreeCopy;
+using mjtest::GiveKinds;
+using mjtest::GiveTile;
+using mjtest::IdentityWall;
+using mjtest::MeldOf;
 using mjtest::Tile;
 using mjtest::WinClaim;
 
@@ -23,24 +28,13 @@ protected:
     CScopedFakeClock clock;
 };
 
-// The first copy of a kind that is still in the wall.
-int FreeTile(CMJTable& t, int kind) {
-    for (int copy = 0; copy < 4; ++copy)
-        if (t.GetTileState(Tile(kind, copy)) == 0) return Tile(kind, copy);
-    return -1;
-}
-
-MJMeldRecord MeldOf(int a, int b, int c, int d = -1) {
-    return MJMeldRecord{{a, b, c, d}, 0, {0, 0}};
-}
-
 // ---- win tests ----
 
 TEST_F(MJWinTest, ASelfDrawnTestTakesTheTileOutFirst) {
     CTestTable t(0);
-    t.IdentityWall();
-    t.GiveKinds(1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 15, 15});
-    const int drawn = FreeTile(t, 12);
+    IdentityWall(t);
+    GiveKinds(t, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 15, 15});
+    const int drawn = FreeCopy(t, 12);
     auto test = [&](int seat, int tile, int ways) {
         huDetails hu;
         hu.Clear();
@@ -50,12 +44,12 @@ TEST_F(MJWinTest, ASelfDrawnTestTakesTheTileOutFirst) {
     // whose kind the counts do not hold tests the hand as it is.
     EXPECT_EQ(test(1, drawn, MJ_WIN_DISCARD), MJ_CLAIM_HU);
     EXPECT_EQ(test(1, drawn, MJ_WIN_SELF_DRAWN), MJ_CLAIM_HU);
-    t.Give(1, drawn);
+    GiveTile(t, 1, drawn);
     EXPECT_EQ(test(1, drawn, MJ_WIN_SELF_DRAWN), MJ_CLAIM_HU);
     EXPECT_EQ(t.CanWinWith(1, drawn), MJ_CLAIM_HU);
     EXPECT_EQ(t.CanWinWith(1, -1), 0);
     // As a discard on top of fourteen tiles it is no win.
-    EXPECT_EQ(test(1, FreeTile(t, 12), MJ_WIN_DISCARD), 0);
+    EXPECT_EQ(test(1, FreeCopy(t, 12), MJ_WIN_DISCARD), 0);
     EXPECT_EQ(test(9, drawn, MJ_WIN_SELF_DRAWN), 0);
     EXPECT_EQ(t.m_nKindCount[1][12], 1);  // the counts themselves are untouched
 }
@@ -64,11 +58,11 @@ TEST_F(MJWinTest, TheGenericTableScoresNothing) {
     // Without a derived table's scoring no reading is kept.
     CTestTable t(0);
     t.m_bScoreOne = false;
-    t.IdentityWall();
-    t.GiveKinds(1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15});
+    IdentityWall(t);
+    GiveKinds(t, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15});
     huDetails hu;
     hu.Clear();
-    EXPECT_EQ(t.ScoreWin(1, FreeTile(t, 15), &hu, MJ_WIN_DISCARD), 0);
+    EXPECT_EQ(t.ScoreWin(1, FreeCopy(t, 15), &hu, MJ_WIN_DISCARD), 0);
     EXPECT_EQ(hu.GetHuBits(), MJ_WIN_DISCARD);  // only the header bits
     EXPECT_EQ(hu.GetUnitsCount(), 0);
 }
@@ -323,10 +317,10 @@ TEST_F(MJWinTest, ScoringItemsTheMaskEnables) {
             const DWORD asks = c.bit == MJ_ITEM_NO_WILD ? static_cast<DWORD>(MJ_ITEM_WILD_AT_OWN_FACE) : 0u;
             r.dwScoreMask = enabled ? c.bit : kAllItems & ~c.bit & ~asks;
             CTestTable t(c.options, 4, r);
-            t.IdentityWall();
+            IdentityWall(t);
             t.m_nBanker = 0;
             std::vector<int> hand = c.hand;
-            for (int kind : hand) t.Give(1, FreeTile(t, kind));
+            for (int kind : hand) GiveTile(t, 1, FreeCopy(t, kind));
             c.setup(t);
             // The winning tile: the one drawn last, or a free copy as a discard.
             int tile = -1;
@@ -334,7 +328,7 @@ TEST_F(MJWinTest, ScoringItemsTheMaskEnables) {
                 for (int copy = 3; copy >= 0 && tile < 0; --copy)
                     if (t.GetTileOwner(Tile(c.winKind, copy)) == 1) tile = Tile(c.winKind, copy);
             } else {
-                tile = FreeTile(t, c.winKind);
+                tile = FreeCopy(t, c.winKind);
             }
             ASSERT_GE(tile, 0);
             huDetails hu;
@@ -362,12 +356,12 @@ TEST_F(MJWinTest, WildAtOwnFace) {
         MJTableRules r;
         r.dwScoreMask = MJ_ITEM_WILD_AT_OWN_FACE;
         CTestTable t(MJ_RULE_WILD, 4, r);
-        t.IdentityWall();
+        IdentityWall(t);
         t.m_nWildTile = Tile(29, 3);
-        for (int kind : c.hand) t.Give(1, FreeTile(t, kind));
+        for (int kind : c.hand) GiveTile(t, 1, FreeCopy(t, kind));
         huDetails hu;
         hu.Clear();
-        ASSERT_EQ(t.ScoreWin(1, FreeTile(t, 15), &hu, MJ_WIN_DISCARD), 1);
+        ASSERT_EQ(t.ScoreWin(1, FreeCopy(t, 15), &hu, MJ_WIN_DISCARD), 1);
         EXPECT_EQ((hu.GetHuBits() & MJ_ITEM_WILD_AT_OWN_FACE) != 0, c.holds);
         // Asking the no-wild item marks it when it holds.
         EXPECT_EQ((hu.GetHuBits() & MJ_ITEM_NO_WILD) != 0, c.hand[11] == 23);
@@ -423,11 +417,11 @@ TEST_F(MJWinTest, MeldFlags) {
 
 // Seats 1 and 2 both wait on a 5 of bamboo; seat 0 discards it.
 void TwoWaiting(CTestTable& t) {
-    t.IdentityWall();
-    t.GiveKinds(1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15});
-    t.GiveKinds(2, {21, 22, 23, 24, 25, 26, 27, 28, 29, 31, 31, 31, 15});
-    t.GiveKinds(3, {32, 33, 34, 35});
-    t.Give(0, Tile(15, 2));
+    IdentityWall(t);
+    GiveKinds(t, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15});
+    GiveKinds(t, 2, {21, 22, 23, 24, 25, 26, 27, 28, 29, 31, 31, 31, 15});
+    GiveKinds(t, 3, {32, 33, 34, 35});
+    GiveTile(t, 0, Tile(15, 2));
     const int d[1] = {Tile(15, 2)};
     ASSERT_EQ(t.Discard(0, d, 1), 1);
     t.EnterClaimPhase();
@@ -479,8 +473,8 @@ TEST_F(MJWinTest, AClaimThatDoesNotWinLeavesTheLastWin) {
 
 TEST_F(MJWinTest, SelfDrawnWin) {
     CTestTable t(0);
-    t.IdentityWall();
-    t.GiveKinds(1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15, 15});
+    IdentityWall(t);
+    GiveKinds(t, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15, 15});
     t.SetActiveSeat(1);
     t.EnterTurnPhase();
     const int drawn = Tile(15, 1);

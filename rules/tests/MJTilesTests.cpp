@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "rules/tests/MJTestHands.h"
+#include "testsupport/MJHands.h"
 
 using mjtest::Counts;
 using mjtest::DefaultRulesGuard;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "rules/tests/MJTestHands.h"
 #include "rules/tests/MJWinReference.h"
+#include "testsupport/MJHands.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "rules/tests/MJTestHands.h"
+#include "testsupport/MJHands.h"
 
 using mjtest::Counts;
 using mjtest::DefaultRulesGuard;

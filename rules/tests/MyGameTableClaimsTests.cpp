@@ -9,16 +9,14 @@
 
 namespace {
 
-using mytest::MyTableTest;
+using mytest::MyWestTableTest;
 using mytest::Tile;
+using mytest::W;
 
-constexpr int W = 34;  // wild kind; pizi 33
-
-class MyClaimsTest : public MyTableTest {
+class MyClaimsTest : public MyWestTableTest {
 protected:
     void SetUp() override {
-        MyTableTest::SetUp();
-        Indicator(Tile(33, 3));
+        MyWestTableTest::SetUp();
         t.m_nBanker = 0;
     }
     // A hand that wins with nothing (a short hand of 2-5-8 tiles would).
@@ -89,8 +87,7 @@ TEST_F(MyClaimsTest, OptionsADiscardOpens) {
 TEST_F(MyClaimsTest, FlowerDiscardsOpenNoClaim) {
     const struct { int kind, exp; } cases[] = {{W, 2}, {35, 1}, {33, 1}};
     for (const auto& c : cases) {
-        NewWall();
-        Indicator(Tile(33, 3));
+        NewWestWall();
         GiveKinds(1, {c.kind, c.kind});
         GiveKinds(0, {c.kind});
         const int id = Tile(c.kind, 2);
@@ -105,8 +102,7 @@ TEST_F(MyClaimsTest, FlowerDiscardsOpenNoClaim) {
 TEST_F(MyClaimsTest, EndOfTheWallLeavesOnlyHuThenNothing) {
     // Seat 3 can peng the seven and win with it (all triplets).
     for (int left : {5, 4, 3}) {
-        NewWall();
-        Indicator(Tile(33, 3));
+        NewWestWall();
         GiveKinds(3, {1, 1, 1, 13, 13, 13, 24, 24, 24, 7, 7, 27, 27});
         Give(0, {Tile(7, 3)});
         LeaveInWall(left);

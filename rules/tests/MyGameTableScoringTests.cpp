@@ -13,17 +13,11 @@
 namespace {
 
 using mytest::MyTableTest;
+using mytest::MyWestTableTest;
 using mytest::Tile;
+using mytest::W;
 
-constexpr int W = 34;  // the wild kind with a west indicator
-
-class MyScoringTest : public MyTableTest {
-protected:
-    void SetUp() override {
-        MyTableTest::SetUp();
-        Indicator(Tile(33, 3));
-    }
-};
+using MyScoringTest = MyWestTableTest;
 
 struct Unit {
     int type, a, b, c, d;
@@ -179,8 +173,7 @@ TEST_F(MyScoringTest, HuTypesOfARecord) {
          8},
     };
     for (const TypesCase& c : cases) {
-        NewWall();
-        Indicator(Tile(33, 3));
+        NewWestWall();
         for (int k : c.hand) GiveKinds(0, {k});
         c.setup(*this, t);
         const int tile = Tile(c.units.back().b > 0 ? c.units.back().b : 5, 0);
@@ -379,8 +372,7 @@ TEST_F(MyPaymentTest, HugeExponentsSaturateInsteadOfWrapping) {
     EXPECT_EQ(units[3], -1024);
     EXPECT_EQ(units[0], 3072);
 
-    NewWall();
-    Indicator(Tile(33, 3));
+    NewWestWall();
     Win(OUTCOME_ON_DISCARD, 2, {{3, 2}});
     t.m_nFlowerExp[2] = 60;
     t.m_nFlowerExp[3] = 60;
@@ -390,8 +382,7 @@ TEST_F(MyPaymentTest, HugeExponentsSaturateInsteadOfWrapping) {
     EXPECT_EQ(u[2], -1024);
 
     // The score of a win saturates as well.
-    NewWall();
-    Indicator(Tile(33, 3));
+    NewWestWall();
     huDetails hu;
     GiveKinds(0, {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5});
     Discarded(1, Tile(5, 3));

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "rules/MyGameTable.h"
-#include "rules/tests/MJTestHands.h"
+#include "testsupport/MJHands.h"
 
 namespace {
 

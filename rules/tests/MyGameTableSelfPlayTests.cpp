@@ -14,7 +14,7 @@
 
 #include "platform/base/Clock.h"
 #include "rules/MyGameTable.h"
-#include "rules/tests/MJTestHands.h"
+#include "testsupport/MJHands.h"
 
 namespace {
 

@@ -261,15 +261,6 @@ TEST(MyRulesTables, BuiltOnFirstUseInTheirOrder) {
 
 // ---- records ----
 
-struct Golden {
-    std::vector<BYTE> b;
-    explicit Golden(size_t n) : b(n, 0) {}
-    void Put(size_t off, int32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b[off + static_cast<size_t>(i)] = static_cast<BYTE>(static_cast<uint32_t>(v) >> (8 * i));
-    }
-};
-
 class MyRecordsTest : public MyTableTest {
 protected:
     void SetUp() override {
@@ -300,7 +291,7 @@ TEST_F(MyRecordsTest, SeatViewGolden) {
         MySeatView v;
         std::memset(v.bytes, 0xAB, sizeof v.bytes);
         ASSERT_EQ(t.FillSeatHeader(v.bytes, sizeof v.bytes, 0, hide), 1);
-        Golden g(948);
+        mjtest::Golden g(948);
         const std::vector<BYTE> h = Header();
         std::memcpy(g.b.data(), h.data(), h.size());
         const int counts[4] = {3, 0, 2, 0};
@@ -334,7 +325,7 @@ TEST_F(MyRecordsTest, TableStateGolden) {
     MyTableState s;
     std::memset(s.bytes, 0x5A, sizeof s.bytes);
     ASSERT_EQ(t.FillSnapshot(s.bytes, sizeof s.bytes, 2, FALSE), 1);
-    Golden g(6660);
+    mjtest::Golden g(6660);
     MySeatView v;
     t.FillSeatHeader(v.bytes, sizeof v.bytes, 2, FALSE);
     std::memcpy(g.b.data(), v.bytes, 948);
@@ -364,7 +355,7 @@ TEST_F(MyRecordsTest, RoundResultGolden) {
     MyRoundResult r;
     std::memset(r.bytes, 0x77, sizeof r.bytes);
     ASSERT_EQ(t.FillResult(r.bytes, sizeof r.bytes), 1);
-    Golden g(2624);
+    mjtest::Golden g(2624);
     // The header as the mahjong table's filler writes it.
     std::vector<int32_t> w(656, 0);
     CMyGameTable& self = t;

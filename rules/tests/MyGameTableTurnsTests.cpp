@@ -10,18 +10,11 @@
 
 namespace {
 
-using mytest::MyTableTest;
+using mytest::MyWestTableTest;
 using mytest::Tile;
+using mytest::W;
 
-constexpr int W = 34;  // wild kind; pizi 33
-
-class MyTurnsTest : public MyTableTest {
-protected:
-    void SetUp() override {
-        MyTableTest::SetUp();
-        Indicator(Tile(33, 3));
-    }
-};
+using MyTurnsTest = MyWestTableTest;
 
 TEST_F(MyTurnsTest, TimeOuts) {
     clock->SetTick(100000);
@@ -140,8 +133,7 @@ TEST_F(MyTurnsTest, AutomaticDiscardAvoidsFlowers) {
     EXPECT_EQ(rec[20], 1);
     EXPECT_EQ(rec[25], 1);
     for (int i = 27; i < 90; ++i) EXPECT_EQ(rec[static_cast<size_t>(i)], -1);
-    NewWall();
-    Indicator(Tile(33, 3));
+    NewWestWall();
     GiveKinds(2, {35, W});
     ASSERT_EQ(t.MakeAutoDiscard(rec.data(), 90), 1);
     EXPECT_EQ(rec[26], Tile(W)) << "only flowers: the first held tile";
@@ -151,8 +143,7 @@ TEST_F(MyTurnsTest, AutomaticDiscardAvoidsFlowers) {
 TEST_F(MyTurnsTest, FlowersLaidAside) {
     const struct { int kind, exp; } cases[] = {{W, 2}, {35, 1}, {33, 1}};
     for (const auto& c : cases) {
-        NewWall();
-        Indicator(Tile(33, 3));
+        NewWestWall();
         GiveKinds(1, {c.kind, 5});
         std::vector<int32_t> rec = Claim(1, Tile(c.kind), 0);
         EXPECT_EQ(t.ExecFlower(rec.data(), static_cast<int>(rec.size())), 0);

@@ -10,27 +10,17 @@
 
 namespace {
 
-using mytest::MyTableTest;
+using mytest::MyWestTableTest;
 using mytest::Tile;
+using mytest::W;
 
-// Indicator: a west wind. Wild kind 34 (north), pizi 33 (west); flowers are
-// 33, 34 and 35.
-constexpr int W = 34;
-
-class MyWinTest : public MyTableTest {
+class MyWinTest : public MyWestTableTest {
 protected:
-    void SetUp() override {
-        MyTableTest::SetUp();
-        Indicator(Tile(33, 3));
-    }
     // The seat's hand from kinds; the winning tile is drawn (kind `tile`)
     // for a self-drawn test, else it comes from seat 1.
     int Hand(std::initializer_list<int> kinds, int tileKind, int ways) {
         GiveKinds(0, kinds);
-        int id = -1;
-        for (int c = 3; c >= 0 && id < 0; --c)
-            if (t.m_arrWall[static_cast<size_t>(Tile(tileKind, c))].nState == CMJTable::TS_WALL)
-                id = Tile(tileKind, c);
+        const int id = mjtest::FreeCopy(t, tileKind, true);
         EXPECT_GE(id, 0);
         if (ways & 2)
             Give(0, {id});
@@ -70,14 +60,10 @@ TEST_F(MyWinTest, FiveWinningHandsAndTheRest) {
         {"no shape at all", {1, 4, 7, 11, 14, 17, 21, 24, 27, 31, 32, 36, 37}, 5, 1, 0},
     };
     for (const WinCase& c : cases) {
-        NewWall();
-        Indicator(Tile(33, 3));
+        NewWestWall();
         ASSERT_EQ(c.hand.size(), 13u) << c.name;
         for (int k : c.hand) GiveKinds(0, {k});
-        int id = -1;
-        for (int cp = 3; cp >= 0 && id < 0; --cp)
-            if (t.m_arrWall[static_cast<size_t>(Tile(c.tile, cp))].nState == CMJTable::TS_WALL)
-                id = Tile(c.tile, cp);
+        const int id = mjtest::FreeCopy(t, c.tile, true);
         ASSERT_GE(id, 0) << c.name;
         if (c.ways & 2)
             Give(0, {id});
