@@ -58,15 +58,15 @@ std::vector<Hand> MakeHands(int wilds, bool built, unsigned seed) {
                 kinds.insert(kinds.end(), unit.begin(), unit.end());
             }
             std::shuffle(kinds.begin(), kinds.end(), rng);
-            kinds.resize(14 - wilds);
+            kinds.resize(static_cast<size_t>(14 - wilds));
         } else {
             std::shuffle(wall.begin(), wall.end(), rng);
-            for (int i = 0; i < 14 - wilds; ++i) kinds.push_back(KindOf(wall[i]));
+            for (size_t i = 0; i < static_cast<size_t>(14 - wilds); ++i) kinds.push_back(KindOf(wall[i]));
         }
         for (int i = 0; i < wilds; ++i) kinds.push_back(kWildKind);
         std::shuffle(kinds.begin(), kinds.end(), rng);
         Hand h = {};
-        for (int i = 0; i < 13; ++i) h.counts[kinds[i]] += 1;
+        for (size_t i = 0; i < 13; ++i) h.counts[kinds[i]] += 1;
         h.tile = MJ_FindTileOfKind(kinds[13], 0);
         hands.push_back(h);
     }
@@ -77,7 +77,7 @@ template <bool kPatterns>
 void BM_Win(benchmark::State& state) {
     const int wilds = static_cast<int>(state.range(0));
     const bool built = state.range(1) != 0;
-    const std::vector<Hand> hands = MakeHands(wilds, built, 7 + wilds);
+    const std::vector<Hand> hands = MakeHands(wilds, built, 7 + static_cast<unsigned>(wilds));
     huDetails record;
     // The first search of the process builds the search's tables; that is
     // set-up, not a call's cost.

@@ -80,7 +80,7 @@ void Check(CMJTable& t) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Input in{data, size};
     // Wild tiles, robbing, several winners, wild-discard runs as the input says.
-    const DWORD options = static_cast<DWORD>(in.Byte() & (MJ_RULE_WILD | MJ_RULE_WILD_NEXT)) |
+    const DWORD options = (static_cast<DWORD>(in.Byte()) & (MJ_RULE_WILD | MJ_RULE_WILD_NEXT)) |
                           (static_cast<DWORD>(in.Byte() & 0x7) << 12) | MJ_RULE_WILD_RUNS;
     CFuzzTable t(options);
     t.m_order.resize(136);
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             r[CMJTable::CR_GANG_KIND] = in.Byte() % 3;
             if (op == 7 && seat < 4 && !t.m_arrPeng[seat].empty()) {
                 const MJMeldRecord& m =
-                    t.m_arrPeng[seat][static_cast<size_t>(in.Byte() % t.m_arrPeng[seat].size())];
+                    t.m_arrPeng[seat][static_cast<size_t>(in.Byte()) % t.m_arrPeng[seat].size()];
                 for (int i = 0; i < 3; ++i) r[CMJTable::CR_OWN + i] = m.nTiles[i];
             }
             if (op == 8) r[CMJTable::CR_OTHER] = t.FindFlowerInHand(seat);

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int n = static_cast<int>(list.size());
 
     // List functions and claim finders: out lists have exactly n entries.
-    std::vector<int> out(n + 1, 0x5a5a5a5a);
+    std::vector<int> out(list.size() + 1, 0x5a5a5a5a);
     int counts[MJ_KIND_SLOTS] = {};
     const int counted = MJ_CountTileKinds(list.data(), n, counts, rule);
     int sum = 0;
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MJ_FindConcealedGangTiles(list.data(), n, tile, w1, w2, rule, out.data());
     MJ_FindAnyConcealedGang(list.data(), n, w1, w2, rule, out.data());
     MJ_FindChiPairs(list.data(), n, tile, w1, w2, rule, out.data());
-    if (out[n] != 0x5a5a5a5a) __builtin_trap();
+    if (out[list.size()] != 0x5a5a5a5a) __builtin_trap();
 
     MJ_CanPeng(counts, tile, w1, w2, rule);
     MJ_CanExposedGang(counts, tile, w1, w2, rule);

@@ -98,7 +98,7 @@ CGameTableBase::CGameTableBase(int tableNo, int roomParam, int levelScale, int s
     m_nLockedValue = 0;
     m_nKeyUser = 0;
     m_bKeyUser = FALSE;
-    m_PairTable.assign(static_cast<size_t>(m_nSeatCount) * m_nSeatCount * PAIR_BYTES, 0);
+    m_PairTable.assign(static_cast<size_t>(m_nSeatCount * m_nSeatCount * PAIR_BYTES), 0);
     m_NameTable.assign(static_cast<size_t>(m_nSeatCount) * NAME_BYTES, 0);
     CGameTableBase::Reset(TRUE);
     CGameTableBase::ClearTableInfo();

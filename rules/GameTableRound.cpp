@@ -741,7 +741,7 @@ int CGameTableBase::ApplyServerRows(const BYTE* record, int size, const CNameRec
     if (words <= R::W_ABSENT_MASK) return 0;
     MJ_LoadWords(m_StoredResult.data(), w, words);
     for (int s = 0; s < Seats(); ++s) {
-        const size_t row = 4 * (9 + static_cast<size_t>(SETTLE_ROW_WORDS) * s);
+        const size_t row = static_cast<size_t>(4 * (9 + SETTLE_ROW_WORDS * s));
         w[R::W_SCORES + s] = MJ_GetWord(record, row + 4 * 7);
         w[R::W_SILVER + s] = MJ_GetWord(record, row + 4 * 8);
         w[R::W_SCORE_DELTAS + s] = MJ_GetWord(record, row + 4 * 16);
@@ -847,11 +847,11 @@ bool Present(const BYTE* list, int i) {
 }
 BYTE* Entry(BYTE* list, int i) {
     return list + CGameTableBase::USER_LIST_ENTRIES_OFF +
-           static_cast<size_t>(CGameTableBase::USER_ENTRY_SIZE) * i;
+           static_cast<size_t>(CGameTableBase::USER_ENTRY_SIZE * i);
 }
 const BYTE* Entry(const BYTE* list, int i) {
     return list + CGameTableBase::USER_LIST_ENTRIES_OFF +
-           static_cast<size_t>(CGameTableBase::USER_ENTRY_SIZE) * i;
+           static_cast<size_t>(CGameTableBase::USER_ENTRY_SIZE * i);
 }
 }  // namespace
 
@@ -890,7 +890,7 @@ void CGameTableBase::FillPairEntry(int seat, BYTE* entry) {
     MakeAnonymousEntry(0, entry);
     const int other = MJ_GetWord(entry, UserEntry::OFF_SEAT);
     if (!IsValidSeat(seat) || !IsValidSeat(other)) return;
-    const BYTE* pair = m_PairTable.data() + (static_cast<size_t>(seat) * Seats() + other) * PAIR_BYTES;
+    const BYTE* pair = m_PairTable.data() + static_cast<size_t>((seat * Seats() + other) * PAIR_BYTES);
     std::memcpy(entry + UserEntry::OFF_GENDER, pair, 8);  // gender and attribute
     std::memcpy(entry + UserEntry::OFF_CHARACTER, pair + 8, 4);
 }
@@ -900,7 +900,7 @@ void CGameTableBase::StorePairTable(int seat, const BYTE* list, int size) {
     const int n = ListEntries(size, list, Seats());
     for (int i = 0; i < n; ++i) {
         if (i == seat || !Present(list, i)) continue;
-        BYTE* pair = m_PairTable.data() + (static_cast<size_t>(seat) * Seats() + i) * PAIR_BYTES;
+        BYTE* pair = m_PairTable.data() + static_cast<size_t>((seat * Seats() + i) * PAIR_BYTES);
         std::memcpy(pair, Entry(list, i) + UserEntry::OFF_GENDER, 8);
         std::memcpy(pair + 8, Entry(list, i) + UserEntry::OFF_CHARACTER, 4);
     }

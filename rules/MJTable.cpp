@@ -144,7 +144,7 @@ int CMJTable::IsWinnerSide(const int32_t*, int, int) {
 
 int CMJTable::NextBanker(const int32_t* w, int words) {
     if (words <= R::W_WINNER_COUNT) return NextSeat(m_nBanker);
-    if (w[R::W_OUTCOME] & OUTCOME_DRAWN) return NextSeat(m_nBanker);
+    if (static_cast<DWORD>(w[R::W_OUTCOME]) & OUTCOME_DRAWN) return NextSeat(m_nBanker);
     if (w[R::W_WINNER_COUNT] == 0) return 0;
     if (m_nBanker >= 0 && m_nBanker < MJ_SEATS && w[R::W_WIN_SCORES + m_nBanker] > 0) return m_nBanker;
     return NextSeat(m_nBanker);
@@ -428,7 +428,8 @@ int CMJTable::FillSnapshot(BYTE* record, int size, int seat, BOOL bNoHand) {
     std::vector<int32_t> w(S::WORDS, 0);
     FillSnapshotWords(w.data(), S::WORDS);
     if (seat == m_nBanker && seat >= 0)
-        for (int i = 0; i < BANKER_BLOCK_WORDS; ++i) w[S::W_BANKER_BLOCK + i] = m_nBankerBlock[i];
+        for (int i = 0; i < BANKER_BLOCK_WORDS; ++i)
+            w[static_cast<size_t>(S::W_BANKER_BLOCK + i)] = m_nBankerBlock[i];
     if (seat >= 0 && seat < MAX_SEATS && !bNoHand)
         ListSeatTiles(seat, &w[S::W_HANDS + 64 * static_cast<size_t>(seat)], 64);
     MJ_StoreWords(record, w.data(), S::WORDS);

@@ -467,13 +467,13 @@ int CMJTable::ValidateWinClaim(const int32_t* record, int words) {
     if (!IsNotSettled() || record == nullptr || words < CR_WORDS) return 0;
     const int seat = record[CR_SEAT], from = record[CR_OTHER], tile = record[CR_TILE];
     const int way = record[CR_OWN], robbed = record[CR_ROBBED];
-    if (way & MJ_WIN_ROB_GANG) {
+    if (MJ_HasWay(way, MJ_WIN_ROB_GANG)) {
         if (robbed == GANG_EXPOSED) return CanRobExposedGang(seat, from, tile);
         if (robbed == GANG_ADDED) return CanRobAddedGang(seat, from, tile);
         return 0;
     }
-    if (way & MJ_WIN_DISCARD) return CanWinOnDiscard(seat, from, tile);
-    if (way & MJ_WIN_SELF_DRAWN) return CanWinSelfDrawn(seat, from, tile);
+    if (MJ_HasWay(way, MJ_WIN_DISCARD)) return CanWinOnDiscard(seat, from, tile);
+    if (MJ_HasWay(way, MJ_WIN_SELF_DRAWN)) return CanWinSelfDrawn(seat, from, tile);
     return 0;
 }
 

@@ -14,7 +14,8 @@ typedef MJResultHeader R;
 // The seat's counts, less the winning tile when it was drawn (never below 0).
 void HandCounts(const int (&counts)[MJ_KIND_SLOTS], int kind, int ways, int* out) {
     std::memcpy(out, counts, sizeof(int) * MJ_KIND_SLOTS);
-    if ((ways & MJ_WIN_SELF_DRAWN) && kind >= 0 && kind < MJ_KIND_SLOTS && out[kind] > 0) out[kind] -= 1;
+    if (MJ_HasWay(ways, MJ_WIN_SELF_DRAWN) && kind >= 0 && kind < MJ_KIND_SLOTS && out[kind] > 0)
+        out[kind] -= 1;
 }
 
 bool IsWholeHandShape(const huDetails* hu) {
@@ -363,12 +364,12 @@ int CMJTable::ItemReplacementWin(int seat, int, huDetails* hu, int) {
 }
 
 int CMJTable::ItemSingleTileLeft(int seat, int, huDetails* hu, int ways) {
-    const int left = CountSeatTiles(seat) - ((ways & MJ_WIN_SELF_DRAWN) ? 1 : 0);
+    const int left = CountSeatTiles(seat) - (MJ_HasWay(ways, MJ_WIN_SELF_DRAWN) ? 1 : 0);
     return left == 1 ? Mark(hu, MJ_ITEM_SINGLE_TILE_LEFT) : 0;
 }
 
 int CMJTable::ItemLastTile(int, int, huDetails* hu, int ways) {
-    return (ways & MJ_WIN_SELF_DRAWN) && IsWallExhausted() ? Mark(hu, MJ_ITEM_LAST_TILE) : 0;
+    return MJ_HasWay(ways, MJ_WIN_SELF_DRAWN) && IsWallExhausted() ? Mark(hu, MJ_ITEM_LAST_TILE) : 0;
 }
 
 int CMJTable::ItemWildRun(int seat, int, huDetails* hu, int) {
@@ -476,11 +477,11 @@ int CMJTable::ExecWin(const int32_t* record, int words) {
     const int seat = record[CR_SEAT], other = record[CR_OTHER], tile = record[CR_TILE];
     const int way = record[CR_OWN], robbed = record[CR_ROBBED];
     int r = 0;
-    if ((way & MJ_WIN_ROB_GANG) && (robbed & (GANG_EXPOSED | GANG_ADDED)))
+    if (MJ_HasWay(way, MJ_WIN_ROB_GANG) && (robbed & (GANG_EXPOSED | GANG_ADDED)))
         r = CheckRobbingWins(seat, other, tile);
-    else if (way & MJ_WIN_DISCARD)
+    else if (MJ_HasWay(way, MJ_WIN_DISCARD))
         r = CheckDiscardWins(seat, other, tile);
-    else if (way & MJ_WIN_SELF_DRAWN)
+    else if (MJ_HasWay(way, MJ_WIN_SELF_DRAWN))
         r = CheckSelfDrawnWin(seat, other, tile);
     if (r > 0) {
         ClearPendingGang();

@@ -269,7 +269,7 @@ int CMyGameTable::CheckWall() {
 int CMyGameTable::NextBanker(const int32_t* w, int words) {
     typedef MJResultHeader R;
     if (w == nullptr || words <= R::W_WINNER_COUNT) return m_nBanker;
-    if (w[R::W_OUTCOME] & OUTCOME_DRAWN) return m_nBanker;
+    if (static_cast<DWORD>(w[R::W_OUTCOME]) & OUTCOME_DRAWN) return m_nBanker;
     const int n = w[R::W_WINNER_COUNT];
     if (n == 1) return w[R::W_FIRST_WINNER];
     if (n >= 2) return w[R::W_WIN_FROM];
@@ -345,13 +345,14 @@ int CMyGameTable::FillResult(BYTE* result, int size) {
     std::memset(result, 0, static_cast<size_t>(size));
     std::vector<int32_t> w(M::WORDS, 0);
     for (int s = 0; s < MJ_SEATS; ++s) {
-        w[M::OFF_TILE_COUNTS / 4 + s] = SumArray(m_nKindCount[s], MJ_KIND_SLOTS);
+        w[static_cast<size_t>(M::OFF_TILE_COUNTS / 4 + s)] = SumArray(m_nKindCount[s], MJ_KIND_SLOTS);
         ListSeatTiles(s, &w[M::OFF_HANDS / 4 + 32 * static_cast<size_t>(s)], 32);
     }
     if (m_dwRoundOutcome & OUTCOME_DRAWN) std::memset(m_nHuValues, 0, sizeof m_nHuValues);
     for (int s = 0; s < MJ_SEATS; ++s) {
-        for (int i = 0; i < MY_HU_ROW; ++i) w[M::OFF_HU_VALUES / 4 + MY_HU_ROW * s + i] = m_nHuValues[s][i];
-        w[M::OFF_FLOWER_EXP / 4 + s] = m_nFlowerExp[s];
+        for (int i = 0; i < MY_HU_ROW; ++i)
+            w[static_cast<size_t>(M::OFF_HU_VALUES / 4 + MY_HU_ROW * s + i)] = m_nHuValues[s][i];
+        w[static_cast<size_t>(M::OFF_FLOWER_EXP / 4 + s)] = m_nFlowerExp[s];
     }
     // The header last: its filler runs the settlement, which writes the
     // gang payments beside it.

@@ -308,7 +308,8 @@ int CMyGameTable::MustWaitForRobbers(const int32_t* rec, int words) {
 int CMyGameTable::MustWaitForOtherWins(const int32_t* rec, int words) {
     int c, d, t;
     if (!ReadClaim(rec, words, W_WAYS + 1, &c, &d, &t)) return 0;
-    if (IsOver() || (rec[W_WAYS] & MJ_WIN_SELF_DRAWN) || !(m_dwRuleOptions & MJ_RULE_MULTI_WIN)) return 0;
+    if (IsOver() || MJ_HasWay(rec[W_WAYS], MJ_WIN_SELF_DRAWN) || !(m_dwRuleOptions & MJ_RULE_MULTI_WIN))
+        return 0;
     bool open = false;
     for (int s = 0; s < MJ_SEATS; ++s)
         if (s != c && s != d && (m_dwClaimOptions[s] & MJ_CLAIM_HU) && !m_bAnswered[s]) open = true;

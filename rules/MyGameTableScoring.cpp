@@ -72,14 +72,14 @@ int CMyGameTable::ScoreItems(int seat, int tile, huDetails* hu, int ways) {
     auto halve = [&](int k) {
         if (TypeOf(hu, k) > 0) mark(k, TypeOf(hu, k) / 2);
     };
-    if (HuTypeEnabled(MY_HU_DISCARD) && (ways & MJ_WIN_DISCARD)) {
+    if (HuTypeEnabled(MY_HU_DISCARD) && MJ_HasWay(ways, MJ_WIN_DISCARD)) {
         hu->OrHuBits(MJ_WIN_DISCARD);
         markValue(MY_HU_DISCARD);
         if (IsHardWin(seat, tile, hu, ways) && m_nWildMelded[seat] == 0) markValue(MY_HU_NO_WILD);
-    } else if (HuTypeEnabled(MY_HU_ROB_GANG) && (ways & MJ_WIN_ROB_GANG)) {
+    } else if (HuTypeEnabled(MY_HU_ROB_GANG) && MJ_HasWay(ways, MJ_WIN_ROB_GANG)) {
         hu->OrHuBits(MJ_WIN_ROB_GANG);
         markValue(MY_HU_ROB_GANG);
-    } else if (HuTypeEnabled(MY_HU_SELF_DRAWN) && (ways & MJ_WIN_SELF_DRAWN)) {
+    } else if (HuTypeEnabled(MY_HU_SELF_DRAWN) && MJ_HasWay(ways, MJ_WIN_SELF_DRAWN)) {
         hu->OrHuBits(MJ_WIN_SELF_DRAWN);
         if (!IsHardWin(seat, tile, hu, ways) || m_nWildMelded[seat] != 0) {
             markValue(MY_HU_SELF_DRAWN);
@@ -168,17 +168,17 @@ struct CMyGameTable::HuValue {
 
 void CMyGameTable::ValueWinWay(HuValue& v, int) {
     // One way of the win counts, in this order.
-    if (HuTypeEnabled(MY_HU_DISCARD) && (v.ways & MJ_WIN_DISCARD)) {
+    if (HuTypeEnabled(MY_HU_DISCARD) && MJ_HasWay(v.ways, MJ_WIN_DISCARD)) {
         v.fan = 1;
         v.Multiply(MY_HU_DISCARD, g_MyHuTypes[MY_HU_DISCARD].nValue);
         if (IsHardWin(v.seat, v.tile, v.hu, v.ways) && m_nWildMelded[v.seat] == 0)
             v.Multiply(MY_HU_NO_WILD, g_MyHuTypes[MY_HU_NO_WILD].nValue);
         if (HuTypeEnabled(MY_HU_GANG_FIRED) && IsGangFired(v.seat, v.tile, v.hu, v.ways))
             v.Multiply(MY_HU_GANG_FIRED, g_MyHuTypes[MY_HU_GANG_FIRED].nValue);
-    } else if (HuTypeEnabled(MY_HU_ROB_GANG) && (v.ways & MJ_WIN_ROB_GANG)) {
+    } else if (HuTypeEnabled(MY_HU_ROB_GANG) && MJ_HasWay(v.ways, MJ_WIN_ROB_GANG)) {
         v.fan = 1;
         v.Multiply(MY_HU_ROB_GANG, g_MyHuTypes[MY_HU_ROB_GANG].nValue);
-    } else if (HuTypeEnabled(MY_HU_SELF_DRAWN) && (v.ways & MJ_WIN_SELF_DRAWN)) {
+    } else if (HuTypeEnabled(MY_HU_SELF_DRAWN) && MJ_HasWay(v.ways, MJ_WIN_SELF_DRAWN)) {
         const int type = !IsHardWin(v.seat, v.tile, v.hu, v.ways) || m_nWildMelded[v.seat] != 0
                              ? MY_HU_SELF_DRAWN
                              : MY_HU_HARD_SELF;
@@ -434,7 +434,7 @@ int CMyGameTable::IsConcealed(int seat, int, huDetails* hu, int) {
 }
 
 int CMyGameTable::IsLastTile(int, int, huDetails* hu, int ways) {
-    if (!(ways & MJ_WIN_SELF_DRAWN) || CountWallLeft() >= 4) return 0;
+    if (!MJ_HasWay(ways, MJ_WIN_SELF_DRAWN) || CountWallLeft() >= 4) return 0;
     hu->OrHuBits(MJ_ITEM_LAST_TILE);
     return MJ_ITEM_LAST_TILE;
 }

@@ -122,7 +122,7 @@ struct CMyGameTable::SearchMemo {
 
 void CMyGameTable::CopyCountsForWin(int seat, int tile, int ways, int* out) {
     std::memcpy(out, m_nKindCount[seat], sizeof(int) * MJ_KIND_SLOTS);
-    if (ways & MJ_WIN_SELF_DRAWN) {
+    if (MJ_HasWay(ways, MJ_WIN_SELF_DRAWN)) {
         const int k = GetKind(tile);
         if (MJ_IsValidKindIndex(k) && out[k] > 0) out[k] -= 1;
     }
@@ -281,8 +281,8 @@ int CMyGameTable::FindBestWin(int seat, int tile, huDetails* hu, int ways) {
 
 int CMyGameTable::TestWinShapes(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD, huDetails* hu,
                                 int ways, int seat) {
-    if ((rule & MJ_RULE_NO_DISCARD_WIN) && (ways & MJ_WIN_DISCARD)) return 0;
-    if ((rule & MJ_RULE_NO_ROB_GANG_WIN) && (ways & MJ_WIN_ROB_GANG)) return 0;
+    if ((rule & MJ_RULE_NO_DISCARD_WIN) && MJ_HasWay(ways, MJ_WIN_DISCARD)) return 0;
+    if ((rule & MJ_RULE_NO_ROB_GANG_WIN) && MJ_HasWay(ways, MJ_WIN_ROB_GANG)) return 0;
     if (!IsSeat(seat) || hu == nullptr) return 0;
     int copy[MJ_KIND_SLOTS];
     std::memcpy(copy, counts, sizeof copy);

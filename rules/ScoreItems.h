@@ -43,6 +43,12 @@ enum : DWORD {
     MJ_ITEM_MY_GANG_FIRED = 0x8000000,
 };
 
+// Whether `ways` (a win test's int argument or record word) holds the way
+// `way`.
+constexpr bool MJ_HasWay(int ways, DWORD way) {
+    return (static_cast<DWORD>(ways) & way) != 0;
+}
+
 // The second score mask (rule 25): the wild-run item runs with both bits.
 enum : DWORD { MJ_SCORE2_WILD_RUN = 0x3 };
 

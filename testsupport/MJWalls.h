@@ -50,7 +50,7 @@ struct Golden {
         for (int i = 0; i < 4; ++i)
             b[off + static_cast<size_t>(i)] = static_cast<BYTE>(static_cast<uint32_t>(v) >> (8 * i));
     }
-    void Word(size_t w, int32_t v) { Put(4 * w, v); }
+    void Word(int w, int32_t v) { Put(4 * static_cast<size_t>(w), v); }
 };
 
 // Every hand's kind counts equal the held records (state TS_HAND) it owns;

@@ -149,9 +149,9 @@ TEST_F(GameTableTest, OnlineTestsWhileAnotherThreadChangesSeats) {
         TestUser* u = new TestUser(1000 + i, seat);
         ASSERT_GE(t.AddPlayer(u), 1);
         if (i % 3 == 0)
-            t.RemoveUser(1000 + i, TRUE);
+            t.RemoveUser(1000 + static_cast<DWORD>(i), TRUE);
         else
-            t.RemovePlayer(1000 + i, TRUE);
+            t.RemovePlayer(1000 + static_cast<DWORD>(i), TRUE);
     }
     stop = true;
     reader.join();

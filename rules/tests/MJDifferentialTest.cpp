@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -40,11 +41,11 @@ struct Unit {
 void AddWithWilds(std::vector<Unit>& out, const std::vector<int>& tiles, bool pair, int maxWild) {
     const int n = static_cast<int>(tiles.size());
     for (int mask = 0; mask < (1 << n); ++mask) {
-        const int w = __builtin_popcount(mask);
+        const int w = std::popcount(static_cast<unsigned>(mask));
         if (w > maxWild || w == n) continue;  // wild-only units are counted at the end
         Unit u{{}, w, pair};
         for (int i = 0; i < n; ++i)
-            if (!(mask & (1 << i))) u.kinds.push_back(tiles[i]);
+            if (!(mask & (1 << i))) u.kinds.push_back(tiles[static_cast<size_t>(i)]);
         out.push_back(u);
     }
 }
@@ -331,12 +332,12 @@ struct Dealer {
         if (built.size() < 14) return Hand(0, wildKind, nWild);
         for (int u : built) --used[u];
         std::shuffle(built.begin(), built.end(), rng);
-        built.resize(14 - nWild);
+        built.resize(static_cast<size_t>(14 - nWild));
         if (style == 2) {
             int k;
             do k = Below(37) + 1;
             while ((!RefSuited(k) && !RefHonor(k)) || k == wildKind || used[k] >= 4);
-            built[Below(static_cast<int>(built.size()))] = k;
+            built[static_cast<size_t>(Below(static_cast<int>(built.size())))] = k;
         }
         for (int k : built)
             if (!TakeKind(k, used, ids)) return Hand(0, wildKind, nWild);
@@ -369,7 +370,7 @@ TEST(MJDifferential, RandomFullHandsWithWildTiles) {
         const DWORD mask = (n / 5) % 2 ? kAllShapes : 0;
         const DWORD flags = (n / 10) % 2 ? MJ_WIN_SELF_DRAWN : MJ_WIN_DISCARD;
         int hand[64] = {};
-        for (int i = 0; i < 13; ++i) hand[RefKind(ids[i])] += 1;
+        for (size_t i = 0; i < 13; ++i) hand[RefKind(ids[i])] += 1;
         const int tile = ids[13];
         huDetails r;
         const int fast = MJ_CheckBasicWin(hand, tile, w1, w2, rule, mask, &r, flags);
@@ -428,7 +429,7 @@ TEST(MJDifferential, WinPatternsIsTheTestersInOrder) {
         static const DWORD kMeldClasses[] = {0, MJ_MELDS_ALL_HONORS, MJ_MELDS_MIXED};
         const DWORD meldClass = kMeldClasses[(n / 42) % 3];
         int hand[64] = {};
-        for (int i = 0; i < 13; ++i) hand[RefKind(ids[i])] += 1;
+        for (size_t i = 0; i < 13; ++i) hand[RefKind(ids[i])] += 1;
         huDetails fast, slow;
         std::memset(fast.bytes, 0x33, sizeof fast.bytes);
         std::memset(slow.bytes, 0x33, sizeof slow.bytes);

@@ -85,7 +85,7 @@ TEST_F(MJTableTest, BaseRecordGolden) {
     t.m_nScoreBase = 3;
     t.m_nSilverBase = 40;
     t.m_nRoundNo = 12;
-    for (int s = 0; s < 4; ++s) t.m_dwSeatState[s] = 0x10 + s;
+    for (int s = 0; s < 4; ++s) t.m_dwSeatState[s] = 0x10 + static_cast<DWORD>(s);
     t.m_ScoreHistory.nEntry[1][2] = -5;
     t.m_ScoreHistory.nEntry[7][29] = 99;
     t.m_ScoreHistory.nTotal[7] = 1234;

@@ -324,7 +324,7 @@ TEST_F(MJWinTest, ScoringItemsTheMaskEnables) {
             c.setup(t);
             // The winning tile: the one drawn last, or a free copy as a discard.
             int tile = -1;
-            if (c.ways & MJ_WIN_SELF_DRAWN) {
+            if (MJ_HasWay(c.ways, MJ_WIN_SELF_DRAWN)) {
                 for (int copy = 3; copy >= 0 && tile < 0; --copy)
                     if (t.GetTileOwner(Tile(c.winKind, copy)) == 1) tile = Tile(c.winKind, copy);
             } else {

@@ -228,7 +228,7 @@ TEST(MJKindBounds, OutOfRangeKindsAreIgnoredByCountersAndReaders) {
                         &second);
     EXPECT_EQ(tileKind, 0);
 
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(buffer[i], 7777) << i;
+    for (size_t i = 0; i < 20; ++i) EXPECT_EQ(buffer[i], 7777) << i;
     for (size_t i = 20 + MJ_KIND_SLOTS; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], 7777) << i;
     EXPECT_EQ(counts[0], 0);
 }
@@ -363,10 +363,11 @@ TEST(MJClaimFinders, ChiPairsFillAtMostTheirNEntries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
-        std::vector<int> out(c.n + 4, 5555);
+        std::vector<int> out(static_cast<size_t>(c.n) + 4, 5555);
         EXPECT_EQ(MJ_FindChiPairs(list, c.n, Tile(4), -1, -1, 0, out.data()), c.n >= 2 ? 4 : 0);
         EXPECT_EQ(std::vector<int>(out.begin(), out.begin() + c.n), c.pairs);
-        for (int i = c.n; i < c.n + 4; ++i) EXPECT_EQ(out[i], 5555) << "written past n at " << i;
+        for (size_t i = static_cast<size_t>(c.n); i < out.size(); ++i)
+            EXPECT_EQ(out[i], 5555) << "written past n at " << i;
     }
 }
 

@@ -94,6 +94,8 @@ bool Honor(int k) {
 struct CaseMaker {
     std::mt19937 rng{0x5eed2026u};
     int Below(int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); }
+    // A place in a vector of n entries.
+    size_t Slot(int n) { return static_cast<size_t>(Below(n)); }
     bool OneIn(int n) { return Below(n) == 0; }
     int AnyKind() {
         int k;
@@ -137,14 +139,14 @@ struct CaseMaker {
                     for (int u : unit) add(u);
                 }
                 while (static_cast<int>(kinds.size()) < size) add(AnyKind());
-                if (style == 2) kinds[Below(size)] = AnyKind();
+                if (style == 2) kinds[Slot(size)] = AnyKind();
                 break;
             case 3:  // pairs
                 while (static_cast<int>(kinds.size()) < size) {
                     const int k = AnyKind();
                     if (used[k] <= 2) add(k), add(k);
                 }
-                kinds.resize(size);
+                kinds.resize(static_cast<size_t>(size));
                 break;
             case 4:  // honours and far-apart suited tiles
                 while (static_cast<int>(kinds.size()) < size && ++guard < 200) {
@@ -172,11 +174,12 @@ struct CaseMaker {
         if (OneIn(5)) c.w2 = Tile(AnyKind(), Below(4));
         if (OneIn(25)) c.w1 = -1;
         const int nWild = std::min(Below(5), size);
-        for (int i = 0; i < nWild; ++i) kinds[Below(size)] = wildKind;
-        if (OneIn(30)) kinds[Below(size)] = 41 + Below(8);  // a bonus tile
-        for (int i = 0; i + 1 < size; ++i)
+        for (int i = 0; i < nWild; ++i) kinds[Slot(size)] = wildKind;
+        if (OneIn(30)) kinds[Slot(size)] = 41 + Below(8);  // a bonus tile
+        const size_t n = static_cast<size_t>(size);
+        for (size_t i = 0; i + 1 < n; ++i)
             if (kinds[i] >= 1 && kinds[i] <= MJ_MAX_KIND) c.hand[kinds[i]] += 1;
-        const int last = kinds[size - 1];
+        const int last = kinds[n - 1];
         c.tile = last > 40 ? 135 + (last - 40) : Tile(last, Below(4));
         if (OneIn(8)) c.tile = c.w1 >= 0 ? c.w1 : Tile(wildKind);
         if (OneIn(60)) c.tile = -1;
@@ -354,7 +357,7 @@ TEST(MJWinReference, EveryTesterMatchesThePreOptimisationCode) {
     std::vector<long> wins(slots, 0);
     const int kCases = 200000;
     for (int n = 0; n < kCases; ++n) {
-        const RuleSet& set = sets[n % sets.size()];
+        const RuleSet& set = sets[static_cast<size_t>(n) % sets.size()];
         MJ_SetTileRuleCallbacks(set.cb);
         const Case c = maker.Next();
         const uint8_t fill = (n & 1) ? 0x00 : static_cast<uint8_t>(0x11 * (n % 15 + 1));
@@ -374,7 +377,7 @@ TEST(MJWinReference, ShapeAndSearchMatchThePreOptimisationCode) {
     const std::vector<RuleSet> sets = RuleSets();
     CaseMaker maker;
     for (int n = 0; n < 100000; ++n) {
-        const RuleSet& set = sets[n % sets.size()];
+        const RuleSet& set = sets[static_cast<size_t>(n) % sets.size()];
         MJ_SetTileRuleCallbacks(set.cb);
         Case c = maker.Next();
         // Now and then a count no dealt hand has (negative, above four) or a
@@ -404,8 +407,8 @@ TEST(MJWinReference, BenchmarkHandsWithFourWildTiles) {
             MJ_HU_SEVEN_PAIRS | MJ_HU_THIRTEEN_APART | MJ_HU_SEVEN_HONORS | MJ_HU_ALL_HONORS | MJ_HU_ALL_258;
         c.flags = MJ_WIN_SELF_DRAWN;
         std::vector<int> kinds = maker.Kinds(n % 2 ? 0 : 1, 14);
-        for (int i = 0; i < 4; ++i) kinds[maker.Below(14)] = 5;
-        for (int i = 0; i < 13; ++i) c.hand[kinds[i]] += 1;
+        for (int i = 0; i < 4; ++i) kinds[maker.Slot(14)] = 5;
+        for (size_t i = 0; i < 13; ++i) c.hand[kinds[i]] += 1;
         c.tile = MJ_FindTileOfKind(kinds[13], 0);
         Records r(0x5a);
         const int a = MJ_CheckWinPatterns(c.hand, c.tile, c.w1, c.w2, c.rule, c.mask, &r.fast, c.flags, 0);

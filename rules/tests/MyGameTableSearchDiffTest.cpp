@@ -121,8 +121,8 @@ public:
     }
     int TestWinShapes(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD, huDetails* hu, int ways,
                       int seat) override {
-        if ((rule & MJ_RULE_NO_DISCARD_WIN) && (ways & MJ_WIN_DISCARD)) return 0;
-        if ((rule & MJ_RULE_NO_ROB_GANG_WIN) && (ways & MJ_WIN_ROB_GANG)) return 0;
+        if ((rule & MJ_RULE_NO_DISCARD_WIN) && MJ_HasWay(ways, MJ_WIN_DISCARD)) return 0;
+        if ((rule & MJ_RULE_NO_ROB_GANG_WIN) && MJ_HasWay(ways, MJ_WIN_ROB_GANG)) return 0;
         int copy[MJ_KIND_SLOTS];
         std::memcpy(copy, counts, sizeof copy);
         int k1 = 0, k2 = 0, tk = 0, pool2 = 0;
