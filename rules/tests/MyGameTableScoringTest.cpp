@@ -13,17 +13,11 @@
 namespace {
 
 using mytest::MyTableTest;
+using mytest::MyWestTableTest;
 using mytest::Tile;
+using mytest::W;
 
-constexpr int W = 34;  // the wild kind with a west indicator
-
-class MyScoringTest : public MyTableTest {
-protected:
-    void SetUp() override {
-        MyTableTest::SetUp();
-        Indicator(Tile(33, 3));
-    }
-};
+using MyScoringTest = MyWestTableTest;
 
 struct Unit {
     int type, a, b, c, d;
@@ -42,8 +36,11 @@ struct TypesCase {
 
 TEST_F(MyScoringTest, HuTypesOfARecord) {
     auto none = [](MyTableTest&, CMyGameTable&) {};
-    const std::vector<Unit> triplets1 = {
-        {2, 1, 1, 1, 0}, {2, 2, 2, 2, 0}, {2, 3, 3, 3, 0}, {2, 4, 4, 4, 0}, {4, 5, 5, 0, 0}};
+    const std::vector<Unit> triplets1 = {{MJ_UNIT_TRIPLET, 1, 1, 1, 0},
+                                         {MJ_UNIT_TRIPLET, 2, 2, 2, 0},
+                                         {MJ_UNIT_TRIPLET, 3, 3, 3, 0},
+                                         {MJ_UNIT_TRIPLET, 4, 4, 4, 0},
+                                         {MJ_UNIT_PAIR, 5, 5, 0, 0}};
     const std::vector<int> hand1 = {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5};
     const TypesCase cases[] = {
         {"discard, hard, all triplets, one suit",
@@ -58,7 +55,11 @@ TEST_F(MyScoringTest, HuTypesOfARecord) {
          1,
          0,
          {1, 1, 1, 2, 2, W, 3, 3, 3, 4, 4, 4, 5},
-         {{2, 1, 1, 1, 0}, {2, 2, 2, -W, 0}, {2, 3, 3, 3, 0}, {2, 4, 4, 4, 0}, {4, 5, 5, 0, 0}},
+         {{MJ_UNIT_TRIPLET, 1, 1, 1, 0},
+          {2, 2, 2, -W, 0},
+          {MJ_UNIT_TRIPLET, 3, 3, 3, 0},
+          {MJ_UNIT_TRIPLET, 4, 4, 4, 0},
+          {MJ_UNIT_PAIR, 5, 5, 0, 0}},
          none,
          {{MY_HU_DISCARD, 2}, {MY_HU_ALL_TRIPLETS, 4}, {MY_HU_ONE_SUIT, 2}},
          16},
@@ -74,10 +75,13 @@ TEST_F(MyScoringTest, HuTypesOfARecord) {
          2,
          0,
          {1, 1, 1, 2, 2, 2, 3, 3, 3, 5, 5},
-         {{2, 1, 1, 1, 0}, {2, 2, 2, 2, 0}, {2, 3, 3, 3, 0}, {4, 5, 5, 0, 0}},
-         [](MyTableTest& f, CMyGameTable& t) {
-             f.AddMeld(t.m_arrPeng, 0, {Tile(4), Tile(4, 1), Tile(W)}, 1);
-             t.m_nWildMelded[0] = 1;
+         {{MJ_UNIT_TRIPLET, 1, 1, 1, 0},
+          {MJ_UNIT_TRIPLET, 2, 2, 2, 0},
+          {MJ_UNIT_TRIPLET, 3, 3, 3, 0},
+          {MJ_UNIT_PAIR, 5, 5, 0, 0}},
+         [](MyTableTest& f, CMyGameTable& table) {
+             f.AddMeld(table.m_arrPeng, 0, {Tile(4), Tile(4, 1), Tile(W)}, 1);
+             table.m_nWildMelded[0] = 1;
          },
          {{MY_HU_SELF_DRAWN, 2}, {MY_HU_ALL_TRIPLETS, 4}, {MY_HU_ONE_SUIT, 2}},
          16},
@@ -85,26 +89,26 @@ TEST_F(MyScoringTest, HuTypesOfARecord) {
          1,
          MJ_HU_SEVEN_PAIRS,
          {1, 1, 1, 1, 2, 2, 5, 5, 7, 7, 11, 11, 22},
-         {{8, 1, 1, 1, 1},
-          {4, 2, 2, 0, 0},
-          {4, 5, 5, 0, 0},
-          {4, 7, 7, 0, 0},
-          {4, 11, 11, 0, 0},
-          {4, 22, 22, 0, 0}},
-         [](MyTableTest&, CMyGameTable& t) { t.m_nQuadKinds = 1; },
+         {{MJ_UNIT_FOUR, 1, 1, 1, 1},
+          {MJ_UNIT_PAIR, 2, 2, 0, 0},
+          {MJ_UNIT_PAIR, 5, 5, 0, 0},
+          {MJ_UNIT_PAIR, 7, 7, 0, 0},
+          {MJ_UNIT_PAIR, 11, 11, 0, 0},
+          {MJ_UNIT_PAIR, 22, 22, 0, 0}},
+         [](MyTableTest&, CMyGameTable& table) { table.m_nQuadKinds = 1; },
          {{MY_HU_DISCARD, 2}, {MY_HU_NO_WILD, 2}, {MY_HU_SEVEN_PAIRS, 16}, {MY_HU_MIXED, 3}},
          32},
         {"seven pairs all 2-5-8: seven pairs halves",
          1,
          MJ_HU_SEVEN_PAIRS | MJ_HU_ALL_258,
          {2, 2, 5, 5, 8, 8, 12, 12, 15, 15, 18, 18, 22},
-         {{4, 2, 2, 0, 0},
-          {4, 5, 5, 0, 0},
-          {4, 8, 8, 0, 0},
-          {4, 12, 12, 0, 0},
-          {4, 15, 15, 0, 0},
-          {4, 18, 18, 0, 0},
-          {4, 22, 22, 0, 0}},
+         {{MJ_UNIT_PAIR, 2, 2, 0, 0},
+          {MJ_UNIT_PAIR, 5, 5, 0, 0},
+          {MJ_UNIT_PAIR, 8, 8, 0, 0},
+          {MJ_UNIT_PAIR, 12, 12, 0, 0},
+          {MJ_UNIT_PAIR, 15, 15, 0, 0},
+          {MJ_UNIT_PAIR, 18, 18, 0, 0},
+          {MJ_UNIT_PAIR, 22, 22, 0, 0}},
          none,
          {{MY_HU_DISCARD, 2},
           {MY_HU_NO_WILD, 2},
@@ -116,9 +120,9 @@ TEST_F(MyScoringTest, HuTypesOfARecord) {
          2,
          MJ_HU_ALL_HONORS,
          {31, 31, 31, 32, 32, 32, 36, 36, 36, 37, 37},
-         {{0x80, 0, 0, 0, 0}},
-         [](MyTableTest& f, CMyGameTable& t) {
-             f.AddMeld(t.m_arrChi, 0, {Tile(1), Tile(2), Tile(3)}, 1);
+         {{MJ_UNIT_ALL_HONORS, 0, 0, 0, 0}},
+         [](MyTableTest& f, CMyGameTable& table) {
+             f.AddMeld(table.m_arrChi, 0, {Tile(1), Tile(2), Tile(3)}, 1);
          },
          {{MY_HU_HARD_SELF, 4}, {MY_HU_ALL_HONORS, 2}},
          8},
@@ -127,8 +131,8 @@ TEST_F(MyScoringTest, HuTypesOfARecord) {
          0,
          hand1,
          triplets1,
-         [](MyTableTest& f, CMyGameTable& t) {
-             t.m_nGangChain = 1;
+         [](MyTableTest& f, CMyGameTable& table) {
+             table.m_nGangChain = 1;
              f.LeaveInWall(3);
          },
          {{MY_HU_DISCARD, 2},
@@ -141,7 +145,11 @@ TEST_F(MyScoringTest, HuTypesOfARecord) {
          2,
          0,
          {1, 1, 1, 2, 2, 2, 3, 3, 3, W, W, W, W, 5},
-         {{2, 1, 1, 1, 0}, {2, 2, 2, 2, 0}, {2, 3, 3, 3, 0}, {2, -W, -W, -W, 0}, {4, 5, -W, 0, 0}},
+         {{MJ_UNIT_TRIPLET, 1, 1, 1, 0},
+          {MJ_UNIT_TRIPLET, 2, 2, 2, 0},
+          {MJ_UNIT_TRIPLET, 3, 3, 3, 0},
+          {2, -W, -W, -W, 0},
+          {4, 5, -W, 0, 0}},
          [](MyTableTest& f, CMyGameTable&) { f.LeaveInWall(3); },
          {{MY_HU_SELF_DRAWN, 2},
           {MY_HU_CONCEALED, 2},
@@ -154,22 +162,24 @@ TEST_F(MyScoringTest, HuTypesOfARecord) {
          1,
          0,
          {5, 6, 7, 2, 3, 4, 31, 31, 31, 8},
-         {{1, 5, 6, 7, 0}, {1, 2, 3, 4, 0}, {2, 31, 31, 31, 0}, {4, 8, 8, 0, 0}},
-         [](MyTableTest& f, CMyGameTable& t) {
-             f.AddMeld(t.m_arrPeng, 0, {Tile(5, 1), Tile(5, 2), Tile(5, 3)}, 2);
+         {{MJ_UNIT_RUN, 5, 6, 7, 0},
+          {MJ_UNIT_RUN, 2, 3, 4, 0},
+          {MJ_UNIT_TRIPLET, 31, 31, 31, 0},
+          {MJ_UNIT_PAIR, 8, 8, 0, 0}},
+         [](MyTableTest& f, CMyGameTable& table) {
+             f.AddMeld(table.m_arrPeng, 0, {Tile(5, 1), Tile(5, 2), Tile(5, 3)}, 2);
          },
          {{MY_HU_DISCARD, 2}, {MY_HU_NO_WILD, 2}, {MY_HU_MIXED_ONE, 1}, {MY_HU_FOUR_TILES, 2}},
          8},
     };
     for (const TypesCase& c : cases) {
-        NewWall();
-        Indicator(Tile(33, 3));
+        NewWestWall();
         for (int k : c.hand) GiveKinds(0, {k});
         c.setup(*this, t);
         const int tile = Tile(c.units.back().b > 0 ? c.units.back().b : 5, 0);
         huDetails hu;
         hu.Clear();
-        hu.SetWord(0, (int32_t)(c.flags | (DWORD)(c.ways & 7)));
+        hu.SetWord(0, static_cast<int32_t>(c.flags | static_cast<DWORD>((c.ways & 7))));
         for (const Unit& u : c.units) MJ_AddRawUnit(&hu, u.type, u.a, u.b, u.c, u.d);
         huDetails scored = hu;
         const int quads = t.m_nQuadKinds;
@@ -237,7 +247,7 @@ protected:
     void Win(DWORD outcome, int from, std::initializer_list<std::pair<int, int>> winners) {
         t.m_dwRoundOutcome = outcome;
         t.m_nWinFrom = from;
-        t.m_nWinnerCount = (int)winners.size();
+        t.m_nWinnerCount = static_cast<int>(winners.size());
         t.m_nFirstWinner = winners.begin()->first;
         for (const auto& w : winners) {
             t.m_nWinScore[w.first] = 1;
@@ -251,12 +261,12 @@ protected:
             }
         }
     }
-    void Settle() { t.SettleWin(result.data(), (int)result.size(), units); }
+    void Settle() { t.SettleWin(result.data(), static_cast<int>(result.size()), units); }
 };
 
 TEST_F(MyPaymentTest, DiscardWinWorkedExample) {
     // Fan 2, payer's flower exponent 1, winner's 2, no gangs: 2 x 2^3 / 8 = 2.
-    Win(0x1000000, 1, {{0, 2}});
+    Win(OUTCOME_ON_DISCARD, 1, {{0, 2}});
     t.m_nFlowerExp[1] = 1;
     t.m_nFlowerExp[0] = 2;
     Settle();
@@ -269,7 +279,7 @@ TEST_F(MyPaymentTest, DiscardWinWorkedExample) {
 TEST_F(MyPaymentTest, SelfDrawnWinTakesFromAllAndCapsALoser) {
     // Fan 16; winner exponent 6; seat 1 exponent 4: 16 x 2^10 / 8 = 2048,
     // capped at 1024; seats 2 and 3: 16 x 2^6 / 8 = 128 each.
-    Win(0x2000000, -1, {{0, 16}});
+    Win(OUTCOME_SELF_DRAWN, -1, {{0, 16}});
     t.m_nFlowerExp[0] = 6;
     t.m_nFlowerExp[1] = 4;
     Settle();
@@ -281,7 +291,7 @@ TEST_F(MyPaymentTest, SelfDrawnWinTakesFromAllAndCapsALoser) {
 }
 
 TEST_F(MyPaymentTest, GangsRaiseTheExponentAtSettlement) {
-    Win(0x2000000, -1, {{2, 2}});
+    Win(OUTCOME_SELF_DRAWN, -1, {{2, 2}});
     t.m_arrConcealedGang[2].resize(1);  // +2 for the winner
     t.m_arrExposedGang[3].resize(1);    // +1 for seat 3
     Settle();
@@ -303,18 +313,18 @@ TEST_F(MyPaymentTest, GangPayments) {
     };
     for (const auto& c : cases) {
         t.Reset(FALSE);
-        t.m_arrConcealedGang[1].resize((size_t)c.concealed);
-        t.m_arrAddedGang[1].resize((size_t)c.added);
-        t.m_arrExposedGang[1].resize((size_t)c.exposed);
+        t.m_arrConcealedGang[1].resize(static_cast<size_t>(c.concealed));
+        t.m_arrAddedGang[1].resize(static_cast<size_t>(c.added));
+        t.m_arrExposedGang[1].resize(static_cast<size_t>(c.exposed));
         std::vector<int32_t> r(MyRoundResult::WORDS, 0);
-        EXPECT_EQ(t.AfterWinUnits(r.data(), (int)r.size(), units), 1);
+        EXPECT_EQ(t.AfterWinUnits(r.data(), static_cast<int>(r.size()), units), 1);
         EXPECT_EQ(r[648 + 1], c.pay) << c.concealed << "/" << c.added << "/" << c.exposed;
         EXPECT_EQ(r[648 + 0], 0);
     }
 }
 
 TEST_F(MyPaymentTest, DrawnRoundClearsTheExponentsAndPaysNothing) {
-    t.m_dwRoundOutcome = 0x2;
+    t.m_dwRoundOutcome = OUTCOME_DRAWN;
     t.m_nWinnerCount = 1;
     t.m_nFirstWinner = 0;
     t.m_nFlowerExp[2] = 3;
@@ -326,7 +336,7 @@ TEST_F(MyPaymentTest, DrawnRoundClearsTheExponentsAndPaysNothing) {
 }
 
 TEST_F(MyPaymentTest, CapOfADiscardWinAndOfSeveralWinners) {
-    Win(0x1000000, 3, {{1, 2}});
+    Win(OUTCOME_ON_DISCARD, 3, {{1, 2}});
     t.m_nFlowerExp[3] = 12;  // 2 x 2^12 / 8 = 1024: not above the cap
     Settle();
     EXPECT_EQ(units[1], 1024);
@@ -340,7 +350,7 @@ TEST_F(MyPaymentTest, CapOfADiscardWinAndOfSeveralWinners) {
 
     // Outcome bit 4 scales every score by the payer's share of n x 1024.
     int32_t s[8] = {3000, 2000, 0, -5000};
-    t.m_dwRoundOutcome = 0x4;
+    t.m_dwRoundOutcome = OUTCOME_OTHER_TEAM;
     t.m_nWinFrom = 3;
     t.m_nWinnerCount = 2;
     t.CapScores(s);
@@ -352,7 +362,7 @@ TEST_F(MyPaymentTest, CapOfADiscardWinAndOfSeveralWinners) {
 TEST_F(MyPaymentTest, HugeExponentsSaturateInsteadOfWrapping) {
     // 2^80 would wrap a 32-bit or a 64-bit product; the payment saturates
     // and the cap then applies as for any large payment.
-    Win(0x2000000, -1, {{0, 8}});
+    Win(OUTCOME_SELF_DRAWN, -1, {{0, 8}});
     t.m_nFlowerExp[0] = 40;
     t.m_nFlowerExp[1] = 40;
     t.m_nFlowerExp[2] = 1;
@@ -362,29 +372,27 @@ TEST_F(MyPaymentTest, HugeExponentsSaturateInsteadOfWrapping) {
     EXPECT_EQ(units[3], -1024);
     EXPECT_EQ(units[0], 3072);
 
-    NewWall();
-    Indicator(Tile(33, 3));
-    Win(0x1000000, 2, {{3, 2}});
+    NewWestWall();
+    Win(OUTCOME_ON_DISCARD, 2, {{3, 2}});
     t.m_nFlowerExp[2] = 60;
     t.m_nFlowerExp[3] = 60;
     int32_t u[8] = {};
-    t.SettleWin(result.data(), (int)result.size(), u);
+    t.SettleWin(result.data(), static_cast<int>(result.size()), u);
     EXPECT_EQ(u[3], 1024);
     EXPECT_EQ(u[2], -1024);
 
     // The score of a win saturates as well.
-    NewWall();
-    Indicator(Tile(33, 3));
+    NewWestWall();
     huDetails hu;
     GiveKinds(0, {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5});
     Discarded(1, Tile(5, 3));
     t.m_nFlowerExp[0] = 70;
     hu.Clear();
-    EXPECT_EQ(t.ScoreWin(0, Tile(5, 3), &hu, 1), INT32_MAX);
+    EXPECT_EQ(t.ScoreWin(0, Tile(5, 3), &hu, MJ_WIN_DISCARD), INT32_MAX);
     // Where nothing overflows the score is the plain product.
     t.m_nFlowerExp[0] = 3;
     hu.Clear();
-    EXPECT_EQ(t.ScoreWin(0, Tile(5, 3), &hu, 1), 32 * 8);
+    EXPECT_EQ(t.ScoreWin(0, Tile(5, 3), &hu, MJ_WIN_DISCARD), 32 * 8);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 #include "platform/base/Clock.h"
 #include "rules/MyGameTable.h"
-#include "rules/tests/MJTestHands.h"
+#include "testsupport/MJHands.h"
 
 namespace {
 
@@ -44,14 +44,14 @@ public:
         for (const MJWallRecord& r : t.m_arrWall) {
             ASSERT_GE(r.nTile, 0);
             ASSERT_LT(r.nTile, 136);
-            seen[(size_t)r.nTile] += 1;
-            if (r.nState == 1) {
+            seen[static_cast<size_t>(r.nTile)] += 1;
+            if (r.nState == CMJTable::TS_HAND) {
                 ASSERT_GE(r.nOwner, 0);
                 ASSERT_LT(r.nOwner, 4);
                 counts[r.nOwner][t.GetKind(r.nTile)] += 1;
             }
         }
-        for (int id = 0; id < 136; ++id) ASSERT_EQ(seen[(size_t)id], 1) << "tile " << id;
+        for (int id = 0; id < 136; ++id) ASSERT_EQ(seen[static_cast<size_t>(id)], 1) << "tile " << id;
         for (int s = 0; s < 4; ++s)
             for (int k = 0; k < MJ_KIND_SLOTS; ++k)
                 ASSERT_EQ(t.m_nKindCount[s][k], counts[s][k])
@@ -70,28 +70,29 @@ public:
                             ASSERT_TRUE(state == 10 || state == 30 || state == 12 || state == 32 ||
                                         state == 14 || state == 34)
                                 << "meld tile " << m.nTiles[i] << " state " << state;
-                            placed[(size_t)m.nTiles[i]] += 1;
+                            placed[static_cast<size_t>(m.nTiles[i])] += 1;
                         }
         // An added gang keeps its peng: those three tiles are listed twice.
         for (int s = 0; s < 4; ++s)
             for (const MJMeldRecord& g : t.m_arrAddedGang[s])
                 for (const MJMeldRecord& p : t.m_arrPeng[s])
                     if (SameSet(p.nTiles, 3, g.nTiles, 3))
-                        for (int i = 0; i < 3; ++i) placed[(size_t)p.nTiles[i]] -= 1;
+                        for (int i = 0; i < 3; ++i) placed[static_cast<size_t>(p.nTiles[i])] -= 1;
         for (int s = 0; s < 4; ++s) {
             for (int id : t.m_arrFlowers[s]) {
-                ASSERT_EQ(t.GetTileState(id), 16);
-                placed[(size_t)id] += 1;
+                ASSERT_EQ(t.GetTileState(id), CMJTable::TS_FLOWER);
+                placed[static_cast<size_t>(id)] += 1;
             }
             for (int id : t.m_arrDiscards[s]) {
                 const int state = t.GetTileState(id);
                 ASSERT_TRUE(state == -1 || state == 16) << "discard " << id << " state " << state;
-                if (state == -1) placed[(size_t)id] += 1;
+                if (state == -1) placed[static_cast<size_t>(id)] += 1;
             }
         }
         for (const MJWallRecord& r : t.m_arrWall) {
-            const int expected = (r.nState == 0 || r.nState == 1) ? 0 : 1;
-            ASSERT_EQ(placed[(size_t)r.nTile], expected) << "tile " << r.nTile << " state " << r.nState;
+            const int expected = (r.nState == CMJTable::TS_WALL || r.nState == CMJTable::TS_HAND) ? 0 : 1;
+            ASSERT_EQ(placed[static_cast<size_t>(r.nTile)], expected)
+                << "tile " << r.nTile << " state " << r.nState;
         }
     }
 
@@ -114,9 +115,9 @@ public:
         for (int i = 0; i < 4; ++i) {
             s.winScore[i] = t.m_nWinScore[i];
             s.flowerExp[i] = t.m_nFlowerExp[i];
-            s.concealed[i] = (int)t.m_arrConcealedGang[i].size();
-            s.added[i] = (int)t.m_arrAddedGang[i].size();
-            s.exposed[i] = (int)t.m_arrExposedGang[i].size();
+            s.concealed[i] = static_cast<int>(t.m_arrConcealedGang[i].size());
+            s.added[i] = static_cast<int>(t.m_arrAddedGang[i].size());
+            s.exposed[i] = static_cast<int>(t.m_arrExposedGang[i].size());
             std::memcpy(s.rows[i], t.m_nHuValues[i], sizeof s.rows[i]);
             s.hu[i] = t.m_HuDetails[i];
         }
@@ -152,8 +153,8 @@ public:
         for (int i = 0; i < 4; ++i) gexp[i] = 2 * s.concealed[i] + s.added[i] + s.exposed[i];
         __int128 acc[4] = {};
         const int64_t f0 = Fan(s.rows[W], s.hu[W]);
-        auto pay = [](int64_t fan, int e) { return (__int128)fan << e; };
-        if ((s.outcome & 0x2000000) && !(s.outcome & 4)) {
+        auto pay = [](int64_t fan, int e) { return static_cast<__int128>(fan) << e; };
+        if ((s.outcome & OUTCOME_SELF_DRAWN) && !(s.outcome & OUTCOME_OTHER_TEAM)) {
             for (int i = 0; i < 4; ++i) {
                 const __int128 p = pay(f0, s.flowerExp[W] + s.flowerExp[i] + gexp[W] + gexp[i]);
                 acc[W] += p;
@@ -171,27 +172,27 @@ public:
         for (int i = 0; i < 4; ++i) {
             const __int128 v = acc[i] / 8;
             EXPECT_TRUE(v < INT32_MAX && v > INT32_MIN) << "a self-play payment overflowed";
-            u[(size_t)i] = (int)v;
+            u[static_cast<size_t>(i)] = static_cast<int>(v);
         }
         if (s.outcome & 4) {
-            const int q = u[(size_t)L] / (-1024 * s.n);
-            if (u[(size_t)L] / s.n + 1024 < 0)
+            const int q = u[static_cast<size_t>(L)] / (-1024 * s.n);
+            if (u[static_cast<size_t>(L)] / s.n + 1024 < 0)
                 for (int& x : u) x /= q;
-        } else if (s.outcome & 0x2000000) {
+        } else if (s.outcome & OUTCOME_SELF_DRAWN) {
             bool capped = false;
             for (int i = 0; i < 4; ++i)
-                if (i != W && std::abs(u[(size_t)i]) > 1024) {
-                    u[(size_t)i] = -1024;
+                if (i != W && std::abs(u[static_cast<size_t>(i)]) > 1024) {
+                    u[static_cast<size_t>(i)] = -1024;
                     capped = true;
                 }
             if (capped) {
-                u[(size_t)W] = 0;
+                u[static_cast<size_t>(W)] = 0;
                 for (int i = 0; i < 4; ++i)
-                    if (i != W) u[(size_t)W] += std::abs(u[(size_t)i]);
+                    if (i != W) u[static_cast<size_t>(W)] += std::abs(u[static_cast<size_t>(i)]);
             }
-        } else if (std::abs(u[(size_t)L]) > 1024) {
-            u[(size_t)L] = -1024;
-            u[(size_t)W] = 1024;
+        } else if (std::abs(u[static_cast<size_t>(L)]) > 1024) {
+            u[static_cast<size_t>(L)] = -1024;
+            u[static_cast<size_t>(W)] = 1024;
         }
         return u;
     }
@@ -209,9 +210,10 @@ public:
         MyRoundResult r;
         ASSERT_EQ(t.FillResult(r.bytes, sizeof r.bytes), 1);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(MJ_GetWord(r.bytes, 4 * (size_t)(MJResultHeader::W_WIN_UNITS + i)), expected[(size_t)i])
+            EXPECT_EQ(MJ_GetWord(r.bytes, 4 * static_cast<size_t>(MJResultHeader::W_WIN_UNITS + i)),
+                      expected[static_cast<size_t>(i)])
                 << "seat " << i << " hand " << stats.hands << " outcome " << std::hex << s.outcome;
-            EXPECT_EQ(MJ_GetWord(r.bytes, 2592 + 4 * (size_t)i),
+            EXPECT_EQ(MJ_GetWord(r.bytes, 2592 + 4 * static_cast<size_t>(i)),
                       GangPay(s.concealed[i], s.added[i] + s.exposed[i]));
         }
         for (int x : expected)
@@ -229,23 +231,24 @@ public:
         r[3] = c;
         r[4] = d;
         r[5] = tile;
-        r[9] = 0;
+        r[CMJTable::CR_GANG_KIND] = 0;
         return r;
     }
     std::vector<int> Held(int seat, int kind) {
         std::vector<int> out;
         for (const MJWallRecord& r : t.m_arrWall)
-            if (r.nState == 1 && r.nOwner == seat && t.GetKind(r.nTile) == kind) out.push_back(r.nTile);
+            if (r.nState == CMJTable::TS_HAND && r.nOwner == seat && t.GetKind(r.nTile) == kind)
+                out.push_back(r.nTile);
         return out;
     }
 
     bool Win(int seat, int from, int tile, int way) {
         std::vector<int32_t> r = Rec(seat, from, tile);
         r[6] = way;
-        r[7] = 0;
-        if (t.ExecWin(r.data(), (int)r.size()) <= 0) return false;
+        r[CMJTable::CR_ROBBED] = 0;
+        if (t.ExecWin(r.data(), static_cast<int>(r.size())) <= 0) return false;
         t.SetWinOutcome();
-        t.AddStatus(CMyGameTable::ST_OVER);
+        t.AddStatus(STATUS_SETTLED);
         if (way == 2)
             stats.selfDrawn += 1;
         else
@@ -262,8 +265,8 @@ public:
             const std::vector<int> h = Held(seat, kind);
             if (h.empty()) continue;
             std::vector<int32_t> r = Rec(seat, h[0], 0);
-            if (!t.ValidateFlower(r.data(), (int)r.size())) continue;
-            t.ExecFlower(r.data(), (int)r.size());
+            if (!t.ValidateFlower(r.data(), static_cast<int>(r.size()))) continue;
+            t.ExecFlower(r.data(), static_cast<int>(r.size()));
             stats.flowers += 1;
             return Replacement(seat);
         }
@@ -272,8 +275,8 @@ public:
             if (h.size() == 4) {
                 std::vector<int32_t> r = Rec(seat, seat, h[3]);
                 r[6] = h[0], r[7] = h[1], r[8] = h[2];
-                if (t.ValidateConcealedGang(r.data(), (int)r.size())) {
-                    t.ExecConcealedGang(r.data(), (int)r.size());
+                if (t.ValidateConcealedGang(r.data(), static_cast<int>(r.size()))) {
+                    t.ExecConcealedGang(r.data(), static_cast<int>(r.size()));
                     stats.gangs += 1;
                     return Replacement(seat);
                 }
@@ -283,9 +286,9 @@ public:
                     if (t.GetKind(p.nTiles[0]) != k && t.GetKind(p.nTiles[1]) != k) continue;
                     std::vector<int32_t> r = Rec(seat, seat, h[0]);
                     r[6] = p.nTiles[0], r[7] = p.nTiles[1], r[8] = p.nTiles[2];
-                    r[9] = 2;
-                    if (t.ValidateAddedGang(r.data(), (int)r.size())) {
-                        t.ExecAddedGang(r.data(), (int)r.size());
+                    r[CMJTable::CR_GANG_KIND] = CMJTable::GANG_ADDED;
+                    if (t.ValidateAddedGang(r.data(), static_cast<int>(r.size()))) {
+                        t.ExecAddedGang(r.data(), static_cast<int>(r.size()));
                         stats.gangs += 1;
                         return Replacement(seat);
                     }
@@ -293,9 +296,9 @@ public:
             if (h.size() == 3) {
                 std::vector<int32_t> r = Rec(seat, seat, h[2]);
                 r[6] = h[0], r[7] = h[1];
-                if (t.ValidateSelfGang(r.data(), (int)r.size())) {
+                if (t.ValidateSelfGang(r.data(), static_cast<int>(r.size()))) {
                     // Three tiles make the meld, as a peng: no replacement.
-                    t.ExecSelfGang(r.data(), (int)r.size());
+                    t.ExecSelfGang(r.data(), static_cast<int>(r.size()));
                     stats.selfGangs += 1;
                     return -3;
                 }
@@ -313,14 +316,16 @@ public:
     bool Turn(int seat, int drawn) {
         while (drawn >= 0) {
             huDetails hu;
-            if ((t.TestWin(seat, drawn, &hu, 2) & 8) && Win(seat, seat, drawn, 2)) return true;
+            if ((t.TestWin(seat, drawn, &hu, MJ_WIN_SELF_DRAWN) & MJ_CLAIM_HU) &&
+                Win(seat, seat, drawn, MJ_WIN_SELF_DRAWN))
+                return true;
             drawn = FlowerOrGang(seat);
             ++step;
             CheckTiles();
             if (drawn == -2) return DrawnRound();
         }
         std::vector<int32_t> r = Rec(seat, seat, 0);
-        t.MakeAutoDiscard(r.data(), (int)r.size());
+        t.MakeAutoDiscard(r.data(), static_cast<int>(r.size()));
         const int tile = r[26];
         const int tiles[1] = {tile};
         if (t.Discard(seat, tiles, 1) != 1) {
@@ -336,16 +341,16 @@ public:
     bool Claims(int from, int tile) {
         // Every hu offered, in turn order; then gang, then peng.
         for (int s = t.NextSeat(from), i = 0; i < 3; s = t.NextSeat(s), ++i)
-            if ((t.m_dwClaimOptions[s] & 8) && Win(s, from, tile, 1)) return true;
+            if ((t.m_dwClaimOptions[s] & MJ_CLAIM_HU) && Win(s, from, tile, MJ_WIN_DISCARD)) return true;
         for (int s = t.NextSeat(from), i = 0; i < 3; s = t.NextSeat(s), ++i) {
             const std::vector<int> h = Held(s, t.GetKind(tile));
-            if ((t.m_dwClaimOptions[s] & 2) && h.size() >= 3) {
+            if ((t.m_dwClaimOptions[s] & MJ_CLAIM_GANG) && h.size() >= 3) {
                 std::vector<int32_t> r = Rec(s, from, tile);
                 r[6] = h[0], r[7] = h[1], r[8] = h[2];
-                r[9] = 1;
-                if (t.ValidateExposedGang(r.data(), (int)r.size()) &&
-                    !t.MustWaitForRobbers(r.data(), (int)r.size())) {
-                    t.ExecExposedGang(r.data(), (int)r.size());
+                r[CMJTable::CR_GANG_KIND] = CMJTable::GANG_EXPOSED;
+                if (t.ValidateExposedGang(r.data(), static_cast<int>(r.size())) &&
+                    !t.MustWaitForRobbers(r.data(), static_cast<int>(r.size()))) {
+                    t.ExecExposedGang(r.data(), static_cast<int>(r.size()));
                     stats.gangs += 1;
                     ++step;
                     CheckTiles();
@@ -354,7 +359,7 @@ public:
                     return Turn(s, drawn);
                 }
             }
-            if (t.m_dwClaimOptions[s] & (1 | 64)) {
+            if (t.m_dwClaimOptions[s] & (MJ_CLAIM_PENG | MJ_CLAIM_PENG_WILD)) {
                 std::vector<int32_t> r = Rec(s, from, tile);
                 const std::vector<int> wild = Held(s, t.GetKind(t.m_nWildTile));
                 if (h.size() >= 2) {
@@ -364,8 +369,9 @@ public:
                 } else {
                     continue;
                 }
-                if (t.ValidatePeng(r.data(), (int)r.size()) && !t.MustWaitForWin(r.data(), (int)r.size())) {
-                    t.ExecPeng(r.data(), (int)r.size());
+                if (t.ValidatePeng(r.data(), static_cast<int>(r.size())) &&
+                    !t.MustWaitForWin(r.data(), static_cast<int>(r.size()))) {
+                    t.ExecPeng(r.data(), static_cast<int>(r.size()));
                     stats.pengs += 1;
                     ++step;
                     CheckTiles();
@@ -392,7 +398,7 @@ public:
     }
 
     void PlayHand(int hand) {
-        clock.SetUnixSeconds(1700000000 + 7 * (int64_t)hand);
+        clock.SetUnixSeconds(1700000000 + 7 * static_cast<int64_t>(hand));
         t.Reset(FALSE);
         t.m_nRoundNo = hand + 1;
         t.RollDice();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/base/Clock.h"
-#include "rules/tests/MJTableHelpers.h"
+#include "rules/tests/MJTestTable.h"
 
 using mjtest::Claim;
 using mjtest::ClaimRecord;
@@ -27,10 +27,10 @@ std::vector<std::vector<int>> DealPositions(int start, int banker) {
     int p = start;
     for (int round = 0; round < 3; ++round)
         for (int seat : order)
-            for (int i = 0; i < 4; ++i) at[(size_t)seat].push_back(p++ % 136);
-    at[(size_t)banker].push_back(p++ % 136);
-    at[(size_t)banker].push_back(p++ % 136);
-    for (int i = 1; i < 4; ++i) at[(size_t)order[i]].push_back(p++ % 136);
+            for (int i = 0; i < 4; ++i) at[static_cast<size_t>(seat)].push_back(p++ % 136);
+    at[static_cast<size_t>(banker)].push_back(p++ % 136);
+    at[static_cast<size_t>(banker)].push_back(p++ % 136);
+    for (int i = 1; i < 4; ++i) at[static_cast<size_t>(order[i])].push_back(p++ % 136);
     return at;
 }
 
@@ -65,15 +65,15 @@ TEST(MJScriptedRound, DealDiscardPengGangRobbedGangAndWin) {
     size_t next = 0;
     const auto at = DealPositions(48, 0);
     for (int s = 0; s < 4; ++s)
-        for (size_t i = 0; i < at[(size_t)s].size(); ++i)
-            order[(size_t)at[(size_t)s][i]] =
-                i < hands[(size_t)s].size() ? hands[(size_t)s][i] : pool[next++];
+        for (size_t i = 0; i < at[static_cast<size_t>(s)].size(); ++i)
+            order[static_cast<size_t>(at[static_cast<size_t>(s)][i])] =
+                i < hands[static_cast<size_t>(s)].size() ? hands[static_cast<size_t>(s)][i] : pool[next++];
     order[103] = c5[3];  // the third front draw after the deal, seat 2's
     for (int& id : order)
         if (id < 0) id = pool[next++];
     ASSERT_EQ(next, pool.size());
 
-    CTestTable t(0x1000 | 0x2000);
+    CTestTable t(MJ_RULE_ROB_EXPOSED | MJ_RULE_ROB_ADDED);
     t.m_order = order;
     t.m_nRoundNo = 2;
     t.m_nBanker = 0;
@@ -102,8 +102,8 @@ TEST(MJScriptedRound, DealDiscardPengGangRobbedGangAndWin) {
     // Seat 0 discards its 5: seat 2 may peng it, seat 3 chi it or win on it.
     discard(0, c5[0]);
     check("discard");
-    EXPECT_EQ(t.m_dwClaimOptions[2], 1u);
-    EXPECT_EQ(t.m_dwClaimOptions[3], 0xcu);
+    EXPECT_EQ(t.m_dwClaimOptions[2], MJ_CLAIM_PENG);
+    EXPECT_EQ(t.m_dwClaimOptions[3], MJ_CLAIM_CHI | MJ_CLAIM_HU);
     const ClaimRecord peng = Claim(2, 0, c5[0], c5[1], c5[2]);
     ASSERT_EQ(t.ValidatePeng(peng.data(), 10), 1);
     EXPECT_EQ(t.MustWaitForWin(peng.data(), 10), 1);  // seat 3 may still win
@@ -116,8 +116,8 @@ TEST(MJScriptedRound, DealDiscardPengGangRobbedGangAndWin) {
 
     // Seat 2 discards a 9 of dots and seat 1 makes an exposed gang of it.
     discard(2, d9[3]);
-    EXPECT_EQ(t.m_dwClaimOptions[1], 3u);
-    const ClaimRecord gang = Claim(1, 2, d9[3], d9[0], d9[1], d9[2], 1);
+    EXPECT_EQ(t.m_dwClaimOptions[1], MJ_CLAIM_PENG | MJ_CLAIM_GANG);
+    const ClaimRecord gang = Claim(1, 2, d9[3], d9[0], d9[1], d9[2], CMJTable::GANG_EXPOSED);
     ASSERT_EQ(t.ValidateExposedGang(gang.data(), 10), 1);
     EXPECT_EQ(t.MustWaitForRobbers(gang.data(), 10), 0);
     t.ExecExposedGang(gang.data(), 10);
@@ -145,7 +145,7 @@ TEST(MJScriptedRound, DealDiscardPengGangRobbedGangAndWin) {
     check("the fourth 5");
 
     // Seat 2 adds the fourth 5 to its peng; seat 3 robs it.
-    const ClaimRecord added = Claim(2, 2, c5[3], c5[1], c5[2], c5[0], 2);
+    const ClaimRecord added = Claim(2, 2, c5[3], c5[1], c5[2], c5[0], CMJTable::GANG_ADDED);
     ASSERT_EQ(t.ValidateAddedGang(added.data(), 10), 1);
     ASSERT_EQ(t.MarkPendingGang(added.data(), 10), 1);
     EXPECT_EQ(t.MustWaitForGangRobbers(added.data(), 10), 1);
@@ -153,7 +153,7 @@ TEST(MJScriptedRound, DealDiscardPengGangRobbedGangAndWin) {
     int32_t robbers[8];
     EXPECT_EQ(t.ListWinClaims(added.data(), 10, robbers, 8), 1);
     EXPECT_EQ(robbers[4 + 3], 8);
-    const ClaimRecord rob = WinClaim(3, 2, c5[3], 4, 2);
+    const ClaimRecord rob = WinClaim(3, 2, c5[3], MJ_WIN_ROB_GANG, CMJTable::GANG_ADDED);
     ASSERT_EQ(t.ValidateWinClaim(rob.data(), 10), 1);
     EXPECT_EQ(t.ExecWin(rob.data(), 10), 1);
     check("robbed gang");
@@ -164,10 +164,10 @@ TEST(MJScriptedRound, DealDiscardPengGangRobbedGangAndWin) {
     EXPECT_GT(t.m_nWinScore[3], 0);
     for (int s : {0, 1, 2}) EXPECT_EQ(t.m_nWinScore[s], 0);
     EXPECT_EQ(t.m_HuDetails[3].GetHuBits() & 7, 4u);
-    EXPECT_EQ(t.m_dwStatus & 0x4000000, 0u);
+    EXPECT_EQ(t.m_dwStatus & STATUS_ROB_ADDED, 0u);
     EXPECT_EQ(t.m_nGangTile, -1);
     t.SetWinOutcome();
-    EXPECT_EQ(t.m_dwRoundOutcome, 0x4000000u);
+    EXPECT_EQ(t.m_dwRoundOutcome, OUTCOME_ROBBED_GANG);
 
     // Melds as they stand: seat 2's peng, seat 1's exposed gang.
     ASSERT_EQ(t.m_arrPeng[2].size(), 1u);

@@ -4,11 +4,15 @@
 #include <vector>
 
 #include "platform/base/Clock.h"
-#include "rules/tests/MJTableHelpers.h"
+#include "rules/tests/MJTestTable.h"
 
 using mjtest::Claim;
 using mjtest::ClaimRecord;
 using mjtest::CTestTable;
+using mjtest::GiveKinds;
+using mjtest::GiveTile;
+using mjtest::IdentityWall;
+using mjtest::LayPeng;
 using mjtest::RegistryConsistent;
 using mjtest::Tile;
 using mjtest::WinClaim;
@@ -29,22 +33,22 @@ protected:
 struct Position {
     explicit Position(DWORD options = 0, int discards = 2)
         : t(options, 4, MJTableRules(), mjtest::RedDragonFlowerRules()) {
-        t.IdentityWall();
-        t.Give(0, E0);
-        t.Give(0, C7[0]);
-        t.GiveKinds(0, {33, 33, 34, 34});
-        for (int i = 1; i < 4; ++i) t.Give(1, C7[i]);
-        t.GiveKinds(1, {19, 19, 19, 19, 35});
-        t.LayPeng(1, Tile(25, 0), Tile(25, 1), Tile(25, 2), 2);
-        t.Give(1, Tile(25, 3));
-        t.LayPeng(1, Tile(26, 0), Tile(26, 1), Tile(26, 2), 2);
-        t.Give(2, Tile(31, 1));
-        t.Give(2, Tile(31, 2));
-        t.Give(2, Tile(31, 3));
-        t.Give(2, Tile(6, 1));
-        t.Give(2, Tile(8, 1));
-        t.Give(2, Tile(1, 1));
-        t.GiveKinds(3, {6, 8, 11, 12, 13, 14, 15, 16, 21, 22, 23, 27, 27});
+        IdentityWall(t);
+        GiveTile(t, 0, E0);
+        GiveTile(t, 0, C7[0]);
+        GiveKinds(t, 0, {33, 33, 34, 34});
+        for (int i = 1; i < 4; ++i) GiveTile(t, 1, C7[i]);
+        GiveKinds(t, 1, {19, 19, 19, 19, 35});
+        LayPeng(t, 1, Tile(25, 0), Tile(25, 1), Tile(25, 2), 2);
+        GiveTile(t, 1, Tile(25, 3));
+        LayPeng(t, 1, Tile(26, 0), Tile(26, 1), Tile(26, 2), 2);
+        GiveTile(t, 2, Tile(31, 1));
+        GiveTile(t, 2, Tile(31, 2));
+        GiveTile(t, 2, Tile(31, 3));
+        GiveTile(t, 2, Tile(6, 1));
+        GiveTile(t, 2, Tile(8, 1));
+        GiveTile(t, 2, Tile(1, 1));
+        GiveKinds(t, 3, {6, 8, 11, 12, 13, 14, 15, 16, 21, 22, 23, 27, 27});
         t.SetActiveSeat(0);
         t.EnterTurnPhase();
         const int e[1] = {E0}, c[1] = {C7[0]};
@@ -79,7 +83,7 @@ struct ValidationCase {
 };
 
 int Validate(CMJTable& t, Op op, const ClaimRecord& r) {
-    const int n = (int)r.size();
+    const int n = static_cast<int>(r.size());
     switch (op) {
         case PENG:
             return t.ValidatePeng(r.data(), n);
@@ -124,9 +128,11 @@ TEST_F(MJTurnTest, ClaimValidationMatrix) {
         {"chi by a seat that is not active", CHI, CLAIM, 1, Claim(3, 0, c70, Tile(6, 0), Tile(8, 0)), 0},
         {"chi without a run", CHI, CLAIM, 3, Claim(3, 0, c70, Tile(6, 0), Tile(11, 0)), 0},
         {"chi in the turn phase", CHI, TURN, 3, Claim(3, 0, c70, Tile(6, 0), Tile(8, 0)), 0},
-        {"exposed gang", EXPOSED, CLAIM, 3, Claim(1, 0, c70, c71, c72, c73, 1), 1},
-        {"exposed gang with two own tiles", EXPOSED, CLAIM, 3, Claim(1, 0, c70, c71, c72, -1, 1), 0},
-        {"exposed gang in the turn phase", EXPOSED, TURN, 1, Claim(1, 0, c70, c71, c72, c73, 1), 0},
+        {"exposed gang", EXPOSED, CLAIM, 3, Claim(1, 0, c70, c71, c72, c73, CMJTable::GANG_EXPOSED), 1},
+        {"exposed gang with two own tiles", EXPOSED, CLAIM, 3,
+         Claim(1, 0, c70, c71, c72, -1, CMJTable::GANG_EXPOSED), 0},
+        {"exposed gang in the turn phase", EXPOSED, TURN, 1,
+         Claim(1, 0, c70, c71, c72, c73, CMJTable::GANG_EXPOSED), 0},
         {"concealed gang", CONCEALED, TURN, 1, Claim(1, 1, b9[3], b9[0], b9[1], b9[2]), 1},
         {"concealed gang naming a tile twice", CONCEALED, TURN, 1, Claim(1, 1, b9[2], b9[0], b9[1], b9[2]),
          0},
@@ -134,22 +140,29 @@ TEST_F(MJTurnTest, ClaimValidationMatrix) {
         {"concealed gang out of turn", CONCEALED, TURN, 3, Claim(1, 1, b9[3], b9[0], b9[1], b9[2]), 0},
         {"concealed gang in the claim phase", CONCEALED, CLAIM, 1, Claim(1, 1, b9[3], b9[0], b9[1], b9[2]),
          0},
-        {"added gang", ADDED, TURN, 1, Claim(1, 1, d5[3], d5[0], d5[1], d5[2], 2), 1},
-        {"added gang on another peng", ADDED, TURN, 1, Claim(1, 1, d5[3], d6[0], d6[1], d6[2], 2), 0},
-        {"added gang without a peng", ADDED, TURN, 1, Claim(1, 1, b9[3], b9[0], b9[1], b9[2], 2), 0},
-        {"added gang out of turn", ADDED, TURN, 2, Claim(1, 1, d5[3], d5[0], d5[1], d5[2], 2), 0},
+        {"added gang", ADDED, TURN, 1, Claim(1, 1, d5[3], d5[0], d5[1], d5[2], CMJTable::GANG_ADDED), 1},
+        {"added gang on another peng", ADDED, TURN, 1,
+         Claim(1, 1, d5[3], d6[0], d6[1], d6[2], CMJTable::GANG_ADDED), 0},
+        {"added gang without a peng", ADDED, TURN, 1,
+         Claim(1, 1, b9[3], b9[0], b9[1], b9[2], CMJTable::GANG_ADDED), 0},
+        {"added gang out of turn", ADDED, TURN, 2,
+         Claim(1, 1, d5[3], d5[0], d5[1], d5[2], CMJTable::GANG_ADDED), 0},
         {"flower", FLOWER, TURN, 1, Claim(1, red, -1), 1},
         {"flower that is no flower", FLOWER, TURN, 1, Claim(1, b9[0], -1), 0},
         {"flower not held", FLOWER, TURN, 1, Claim(1, Tile(35, 1), -1), 0},
         {"flower out of turn", FLOWER, TURN, 3, Claim(1, red, -1), 0},
-        {"win on the discard", WIN, CLAIM, 3, WinClaim(3, 0, c70, 1), 1},
-        {"win on the discard by a seat that does not win", WIN, CLAIM, 3, WinClaim(2, 0, c70, 1), 0},
-        {"win on the discard by the discarder", WIN, CLAIM, 3, WinClaim(0, 0, c70, 1), 0},
-        {"win on the discard in the turn phase", WIN, TURN, 3, WinClaim(3, 0, c70, 1), 0},
+        {"win on the discard", WIN, CLAIM, 3, WinClaim(3, 0, c70, MJ_WIN_DISCARD), 1},
+        {"win on the discard by a seat that does not win", WIN, CLAIM, 3, WinClaim(2, 0, c70, MJ_WIN_DISCARD),
+         0},
+        {"win on the discard by the discarder", WIN, CLAIM, 3, WinClaim(0, 0, c70, MJ_WIN_DISCARD), 0},
+        {"win on the discard in the turn phase", WIN, TURN, 3, WinClaim(3, 0, c70, MJ_WIN_DISCARD), 0},
         {"win without a way", WIN, CLAIM, 3, WinClaim(3, 0, c70, 0), 0},
-        {"gang tiles of an exposed gang", GANG_TILES, CLAIM, 3, Claim(1, 0, c70, c71, c72, c73, 1), 1},
-        {"gang tiles on an older discard", GANG_TILES, CLAIM, 3, Claim(2, 0, e0, e1, e2, Tile(31, 3), 1), 0},
-        {"gang tiles of an added gang", GANG_TILES, TURN, 1, Claim(1, 1, d5[3], d5[0], d5[1], d5[2], 2), 1},
+        {"gang tiles of an exposed gang", GANG_TILES, CLAIM, 3,
+         Claim(1, 0, c70, c71, c72, c73, CMJTable::GANG_EXPOSED), 1},
+        {"gang tiles on an older discard", GANG_TILES, CLAIM, 3,
+         Claim(2, 0, e0, e1, e2, Tile(31, 3), CMJTable::GANG_EXPOSED), 0},
+        {"gang tiles of an added gang", GANG_TILES, TURN, 1,
+         Claim(1, 1, d5[3], d5[0], d5[1], d5[2], CMJTable::GANG_ADDED), 1},
         {"gang tiles of no gang kind", GANG_TILES, CLAIM, 3, Claim(1, 0, c70, c71, c72, c73, 3), 0},
     };
     for (const ValidationCase& c : cases) {
@@ -159,11 +172,11 @@ TEST_F(MJTurnTest, ClaimValidationMatrix) {
             p.TurnPhase(c.active);
         else
             p.ClaimPhase(c.active);
-        if (c.phase == SETTLED) p.t.m_dwStatus |= CMJTable::STATUS_SETTLED;
-        const std::vector<int32_t> before = {(int32_t)p.t.m_dwStatus, p.t.m_nActiveSeat};
+        if (c.phase == SETTLED) p.t.m_dwStatus |= STATUS_SETTLED;
+        const std::vector<int32_t> before = {static_cast<int32_t>(p.t.m_dwStatus), p.t.m_nActiveSeat};
         EXPECT_EQ(Validate(p.t, c.op, c.record), c.expected);
         // A validation changes nothing.
-        EXPECT_EQ(before, (std::vector<int32_t>{(int32_t)p.t.m_dwStatus, p.t.m_nActiveSeat}));
+        EXPECT_EQ(before, (std::vector<int32_t>{static_cast<int32_t>(p.t.m_dwStatus), p.t.m_nActiveSeat}));
         EXPECT_TRUE(RegistryConsistent(p.t));
     }
     // A record too short to hold the claim is refused, never read past.
@@ -185,10 +198,18 @@ struct OptionsCase {
 TEST_F(MJTurnTest, ClaimOptionsOfADiscard) {
     const OptionsCase cases[] = {
         // Seat 2 holds 6 and 8 as seat 3 does, but only seat 3 is next after seat 0.
-        {"the 7", 0, true, {0, 3, 0, 0xc}, {0, 0, 0, 0}},
-        {"the 7 without chi", 0x100, true, {0, 3, 0, 8}, {0, 0, 0, 0}},
-        {"the 7 without wins on a discard", 0x200, true, {0, 3, 0, 4}, {0, 0, 0, 0}},
-        {"the east wind", 0, false, {0, 0, 3, 0}, {0, 0, 0x20, 0}},
+        {"the 7", 0, true, {0, MJ_CLAIM_PENG | MJ_CLAIM_GANG, 0, MJ_CLAIM_CHI | MJ_CLAIM_HU}, {0, 0, 0, 0}},
+        {"the 7 without chi",
+         MJ_RULE_NO_CHI,
+         true,
+         {0, MJ_CLAIM_PENG | MJ_CLAIM_GANG, 0, MJ_CLAIM_HU},
+         {0, 0, 0, 0}},
+        {"the 7 without wins on a discard",
+         MJ_RULE_NO_DISCARD_WIN,
+         true,
+         {0, MJ_CLAIM_PENG | MJ_CLAIM_GANG, 0, MJ_CLAIM_CHI},
+         {0, 0, 0, 0}},
+        {"the east wind", 0, false, {0, 0, MJ_CLAIM_PENG | MJ_CLAIM_GANG, 0}, {0, 0, MJ_CLAIM_FLAG_ONLY, 0}},
     };
     for (const OptionsCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,7 +233,7 @@ TEST_F(MJTurnTest, DiscardRefusesTilesTheSeatDoesNotHold) {
     const int none[1] = {-1};
     EXPECT_EQ(p.t.Discard(1, none, 1), 0);
     EXPECT_EQ(p.t.CountSeatTiles(2), before);
-    EXPECT_EQ(p.t.GetTileState(Tile(31, 1)), 1);
+    EXPECT_EQ(p.t.GetTileState(Tile(31, 1)), CMJTable::TS_HAND);
     EXPECT_TRUE(p.t.m_arrDiscards[1].empty());
     EXPECT_EQ(options, std::vector<int32_t>(p.t.m_dwClaimOptions, p.t.m_dwClaimOptions + 4));
     EXPECT_TRUE(RegistryConsistent(p.t));
@@ -229,7 +250,8 @@ struct TimeCase {
 
 TEST_F(MJTurnTest, TimeLimitsAtTheirBoundaries) {
     const ClaimRecord pengBy1 = Claim(1, 0, Tile(7, 0), Tile(7, 1), Tile(7, 2));
-    const ClaimRecord gangOf1 = Claim(1, 1, Tile(7, 3), Tile(7, 0), Tile(7, 1), Tile(7, 2), 2);
+    const ClaimRecord gangOf1 =
+        Claim(1, 1, Tile(7, 3), Tile(7, 0), Tile(7, 1), Tile(7, 2), CMJTable::GANG_ADDED);
     auto claim = [](int seat) { return [seat](CMJTable& t) { return t.ClaimWindowClosed(seat); }; };
     const TimeCase cases[] = {
         // (claim seconds 4 + 2) x 1000 after the turn began
@@ -283,7 +305,7 @@ TEST_F(MJTurnTest, TimeLimitsAtTheirBoundaries) {
     p.t.IsClaimTimedOut(3, &elapsed);
     EXPECT_EQ(elapsed, 2500u);
     // Nothing is timed once the round is settled.
-    p.t.m_dwStatus |= CMJTable::STATUS_SETTLED;
+    p.t.m_dwStatus |= STATUS_SETTLED;
     clock->AdvanceMs(100000);
     EXPECT_EQ(p.t.ClaimWindowClosed(2), 0);
 }
@@ -292,7 +314,8 @@ TEST_F(MJTurnTest, GangRobbersAreTimedFromTheGang) {
     clock->SetTick(10000);
     Position p;
     clock->AdvanceMs(60000);  // the discard's window is long over
-    const ClaimRecord gang = Claim(1, 1, Tile(7, 3), Tile(7, 0), Tile(7, 1), Tile(7, 2), 2);
+    const ClaimRecord gang =
+        Claim(1, 1, Tile(7, 3), Tile(7, 0), Tile(7, 1), Tile(7, 2), CMJTable::GANG_ADDED);
     ASSERT_EQ(p.t.MarkPendingGang(gang.data(), 10), 1);
     EXPECT_EQ(p.t.MustWaitForRobbers(gang.data(), 10), 0);
     clock->AdvanceMs(2999);
@@ -300,7 +323,7 @@ TEST_F(MJTurnTest, GangRobbersAreTimedFromTheGang) {
     clock->AdvanceMs(1);
     EXPECT_EQ(p.t.MustWaitForGangRobbers(gang.data(), 10), 0);
     // Nobody but seat 3 wins on a 7: without it nobody is waited for.
-    const ClaimRecord byThree = Claim(3, 3, Tile(7, 3), -1, -1, -1, 2);
+    const ClaimRecord byThree = Claim(3, 3, Tile(7, 3), -1, -1, -1, CMJTable::GANG_ADDED);
     p.t.m_dwGangTick = GetTickCount();
     EXPECT_EQ(p.t.MustWaitForGangRobbers(byThree.data(), 10), 0);
 }
@@ -308,16 +331,16 @@ TEST_F(MJTurnTest, GangRobbersAreTimedFromTheGang) {
 // ---- wild-discard runs ----
 
 TEST_F(MJTurnTest, AWildDiscardRunBlocksClaimsUntilAPlainDiscard) {
-    for (DWORD runs : {0x20000u, 0u}) {
+    for (DWORD runs : {static_cast<DWORD>(MJ_RULE_WILD_RUNS), 0u}) {
         SCOPED_TRACE(runs ? "with runs" : "without runs");
         CTestTable t(MJ_RULE_WILD | runs);
-        t.IdentityWall();
+        IdentityWall(t);
         t.m_nWildTile = Tile(9, 0);  // the nines of characters are wild
-        t.GiveKinds(0, {9, 9, 33});
-        t.Give(1, Tile(7, 1));
-        t.Give(1, Tile(7, 2));
-        t.Give(2, Tile(7, 0));
-        t.Give(2, Tile(7, 3));
+        GiveKinds(t, 0, {9, 9, 33});
+        GiveTile(t, 1, Tile(7, 1));
+        GiveTile(t, 1, Tile(7, 2));
+        GiveTile(t, 2, Tile(7, 0));
+        GiveTile(t, 2, Tile(7, 3));
         auto discard = [&](int seat, int tile) {
             const int list[1] = {tile};
             ASSERT_EQ(t.Discard(seat, list, 1), 1);
@@ -356,26 +379,36 @@ TEST_F(MJTurnTest, BankerBids) {
         {"a lower bid passes the turn", 0, {{1, 0, 399}}, 0, 100, 0},
         {"a flagged high bid does not win", 0, {{1, 1, 500}}, 0, 100, 0},
         {"closing: of equal bids the later wins",
-         0x100000,
+         MJ_RULE_BID_CLOSES,
          {{0, 0, 150}, {3, 0, 200}, {2, 0, 200}, {1, 1, 300}},
          1,
          200,
          2},
         {"closing: bids below the start never win",
-         0x100000,
+         MJ_RULE_BID_CLOSES,
          {{0, 0, 50}, {3, 0, 90}, {2, 0, 99}, {1, 0, 10}},
          1,
          100,
          0},
         {"closing: no unflagged bid",
-         0x100000,
+         MJ_RULE_BID_CLOSES,
          {{0, 1, 150}, {3, 1, 200}, {2, 1, 250}, {1, 1, 300}},
          1,
          100,
          0},
-        {"closing waits for every seat", 0x100000, {{0, 0, 150}, {3, 0, 200}, {2, 0, 250}}, 0, 100, 0},
-        {"low bids: at most the low mark wins at once", 0x200000, {{2, 0, 0}}, 1, 0, 2},
-        {"low bids: closing", 0x300000, {{0, 0, 80}, {3, 0, 60}, {2, 0, 60}, {1, 0, 90}}, 1, 60, 2},
+        {"closing waits for every seat",
+         MJ_RULE_BID_CLOSES,
+         {{0, 0, 150}, {3, 0, 200}, {2, 0, 250}},
+         0,
+         100,
+         0},
+        {"low bids: at most the low mark wins at once", MJ_RULE_LOW_BID, {{2, 0, 0}}, 1, 0, 2},
+        {"low bids: closing",
+         MJ_RULE_BID_CLOSES | MJ_RULE_LOW_BID,
+         {{0, 0, 80}, {3, 0, 60}, {2, 0, 60}, {1, 0, 90}},
+         1,
+         60,
+         2},
     };
     for (const BidCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -394,7 +427,7 @@ TEST_F(MJTurnTest, BankerBids) {
         EXPECT_EQ(done, c.done);
         EXPECT_EQ(t.m_nBid, c.bid);
         EXPECT_EQ(t.m_nBanker, c.banker);
-        EXPECT_EQ(t.m_nBidCount, (int)c.bids.size());
+        EXPECT_EQ(t.m_nBidCount, static_cast<int>(c.bids.size()));
         EXPECT_EQ(t.m_BidRing[c.bids.size() - 1][2], c.bids.back().value);
     }
 }
@@ -414,9 +447,9 @@ TEST_F(MJTurnTest, TheBidRingTakesNoMoreThanItHolds) {
 TEST_F(MJTurnTest, FinishBiddingHandsTheTurnToTheBanker) {
     CTestTable t(0);
     t.m_nBanker = 2;
-    t.AddStatus(0x10 | 1);
+    t.AddStatus(STATUS_BIDDING | STATUS_PLAYING);
     t.FinishBidding();
-    EXPECT_EQ(t.m_dwStatus & 0x10, 0u);
+    EXPECT_EQ(t.m_dwStatus & STATUS_BIDDING, 0u);
     EXPECT_EQ(t.m_nActiveSeat, 2);
     EXPECT_EQ(t.m_nTeam[2], 0);
     EXPECT_EQ(t.m_nTeam[1], 1);
@@ -436,12 +469,14 @@ TEST_F(MJTurnTest, PengAndChiMakeMeldsFromTheDiscard) {
         EXPECT_EQ(std::vector<int>(m.nTiles, m.nTiles + 4),
                   (std::vector<int>{Tile(7, 1), Tile(7, 2), Tile(7, 0), -1}));
         EXPECT_EQ(m.nOtherSeat, 0);
-        EXPECT_EQ(p.t.GetTileState(Tile(7, 0)), 30);
-        EXPECT_EQ(p.t.GetTileState(Tile(7, 1)), 10);
+        EXPECT_EQ(p.t.GetTileState(Tile(7, 0)), CMJTable::TS_PENG_CLAIMED);
+        EXPECT_EQ(p.t.GetTileState(Tile(7, 1)), CMJTable::TS_PENG_OWN);
         EXPECT_EQ(p.t.m_arrDiscards[0], std::vector<int>{Tile(31, 0)});
         EXPECT_EQ(p.t.m_nKindCount[1][7], 1);
         EXPECT_EQ(p.t.m_nActiveSeat, 1);
-        EXPECT_EQ(p.t.m_dwStatus & 0x5e0, 0x140u);
+        EXPECT_EQ(p.t.m_dwStatus & (STATUS_AFTER_CHI | STATUS_AFTER_PENG | STATUS_AFTER_GANG | STATUS_TURN |
+                                    STATUS_CLAIMS),
+                  STATUS_AFTER_PENG | STATUS_TURN);
         EXPECT_EQ(p.t.m_nPengFrom[0][1], 1);
         EXPECT_EQ(p.t.m_dwClaimOptions[3], 0u);
         EXPECT_TRUE(RegistryConsistent(p.t));
@@ -453,9 +488,11 @@ TEST_F(MJTurnTest, PengAndChiMakeMeldsFromTheDiscard) {
         ASSERT_EQ(p.t.ValidateChi(chi.data(), 10), 1);
         p.t.ExecChi(chi.data(), 10);
         ASSERT_EQ(p.t.m_arrChi[3].size(), 1u);
-        EXPECT_EQ(p.t.GetTileState(Tile(7, 0)), 34);
-        EXPECT_EQ(p.t.GetTileState(Tile(6, 0)), 14);
-        EXPECT_EQ(p.t.m_dwStatus & 0x5e0, 0x120u);
+        EXPECT_EQ(p.t.GetTileState(Tile(7, 0)), CMJTable::TS_CHI_CLAIMED);
+        EXPECT_EQ(p.t.GetTileState(Tile(6, 0)), CMJTable::TS_CHI_OWN);
+        EXPECT_EQ(p.t.m_dwStatus & (STATUS_AFTER_CHI | STATUS_AFTER_PENG | STATUS_AFTER_GANG | STATUS_TURN |
+                                    STATUS_CLAIMS),
+                  STATUS_AFTER_CHI | STATUS_TURN);
         EXPECT_EQ(p.t.m_nChiFrom[0][3], 1);
         EXPECT_EQ(p.t.CountSeatTiles(3), 11);
         EXPECT_TRUE(RegistryConsistent(p.t));
@@ -469,23 +506,25 @@ TEST_F(MJTurnTest, GangsAndFlowers) {
     const ClaimRecord concealed = Claim(1, 1, b9[3], b9[0], b9[1], b9[2]);
     ASSERT_EQ(p.t.ValidateConcealedGang(concealed.data(), 10), 1);
     p.t.ExecConcealedGang(concealed.data(), 10);
-    for (int t : b9) EXPECT_EQ(p.t.GetTileState(t), 12);
+    for (int t : b9) EXPECT_EQ(p.t.GetTileState(t), CMJTable::TS_GANG);
     EXPECT_EQ(p.t.m_nKindCount[1][19], 0);
     EXPECT_EQ(p.t.m_nReplacementStreak, 1);
-    EXPECT_EQ(p.t.m_dwStatus & 0x5e0, 0x180u);
+    EXPECT_EQ(p.t.m_dwStatus &
+                  (STATUS_AFTER_CHI | STATUS_AFTER_PENG | STATUS_AFTER_GANG | STATUS_TURN | STATUS_CLAIMS),
+              STATUS_AFTER_GANG | STATUS_TURN);
     EXPECT_TRUE(RegistryConsistent(p.t));
 
     // The added gang keeps the peng meld and adds a four-tile meld.
     const int d5[4] = {Tile(25, 0), Tile(25, 1), Tile(25, 2), Tile(25, 3)};
-    const ClaimRecord added = Claim(1, 1, d5[3], d5[0], d5[1], d5[2], 2);
+    const ClaimRecord added = Claim(1, 1, d5[3], d5[0], d5[1], d5[2], CMJTable::GANG_ADDED);
     ASSERT_EQ(p.t.ValidateAddedGang(added.data(), 10), 1);
     p.t.ExecAddedGang(added.data(), 10);
     EXPECT_EQ(p.t.m_arrPeng[1].size(), 2u);
     ASSERT_EQ(p.t.m_arrAddedGang[1].size(), 1u);
     EXPECT_EQ(p.t.m_arrAddedGang[1][0].nTiles[3], d5[3]);
-    EXPECT_EQ(p.t.GetTileState(d5[0]), 12);
-    EXPECT_EQ(p.t.GetTileState(d5[2]), 32);
-    EXPECT_EQ(p.t.GetTileState(d5[3]), 12);
+    EXPECT_EQ(p.t.GetTileState(d5[0]), CMJTable::TS_GANG);
+    EXPECT_EQ(p.t.GetTileState(d5[2]), CMJTable::TS_GANG_CLAIMED);
+    EXPECT_EQ(p.t.GetTileState(d5[3]), CMJTable::TS_GANG);
     EXPECT_EQ(p.t.m_nKindCount[1][25], 0);
     EXPECT_EQ(p.t.m_nReplacementStreak, 2);
     EXPECT_EQ(p.t.HasAddedGangWith(1, d5, 4), 1);
@@ -498,7 +537,7 @@ TEST_F(MJTurnTest, GangsAndFlowers) {
     ASSERT_EQ(p.t.ValidateFlower(flower.data(), 10), 1);
     p.t.ExecFlower(flower.data(), 10);
     EXPECT_EQ(p.t.m_arrFlowers[1], std::vector<int>{Tile(35, 0)});
-    EXPECT_EQ(p.t.GetTileState(Tile(35, 0)), 16);
+    EXPECT_EQ(p.t.GetTileState(Tile(35, 0)), CMJTable::TS_FLOWER);
     EXPECT_EQ(p.t.m_nKindCount[1][35], 0);
     EXPECT_TRUE(RegistryConsistent(p.t));
 }
@@ -506,25 +545,27 @@ TEST_F(MJTurnTest, GangsAndFlowers) {
 TEST_F(MJTurnTest, PendingGangAndClaimsAreCleared) {
     Position p;
     p.ClaimPhase();
-    const ClaimRecord exposed = Claim(1, 0, Tile(7, 0), Tile(7, 1), Tile(7, 2), Tile(7, 3), 1);
+    const ClaimRecord exposed =
+        Claim(1, 0, Tile(7, 0), Tile(7, 1), Tile(7, 2), Tile(7, 3), CMJTable::GANG_EXPOSED);
     ASSERT_EQ(p.t.MarkPendingGang(exposed.data(), 10), 1);
-    EXPECT_EQ(p.t.m_dwStatus & 0x6000000, 0x2000000u);
+    EXPECT_EQ(p.t.m_dwStatus & (STATUS_ROB_EXPOSED | STATUS_ROB_ADDED), STATUS_ROB_EXPOSED);
     EXPECT_EQ(p.t.m_nGangTile, Tile(7, 0));
     EXPECT_EQ(p.t.m_nGangSeat, 1);
     EXPECT_EQ(p.t.m_nGangFromSeat, 0);
     p.t.ExecExposedGang(exposed.data(), 10);
-    EXPECT_EQ(p.t.m_dwStatus & 0xe000000, 0u);
+    EXPECT_EQ(p.t.m_dwStatus & (STATUS_ROB_EXPOSED | STATUS_ROB_ADDED | STATUS_ROB_SPARE), 0u);
     EXPECT_EQ(p.t.m_nGangTile, -1);
     EXPECT_EQ(p.t.m_nGangFrom[0][1], 1);
     EXPECT_EQ(p.t.m_arrDiscards[0], std::vector<int>{Tile(31, 0)});
-    EXPECT_EQ(p.t.GetTileState(Tile(7, 0)), 32);
+    EXPECT_EQ(p.t.GetTileState(Tile(7, 0)), CMJTable::TS_GANG_CLAIMED);
     EXPECT_EQ(p.t.m_nKindCount[1][7], 0);
     EXPECT_TRUE(RegistryConsistent(p.t));
 
-    const ClaimRecord added = Claim(1, 1, Tile(25, 3), Tile(25, 0), Tile(25, 1), Tile(25, 2), 2);
+    const ClaimRecord added =
+        Claim(1, 1, Tile(25, 3), Tile(25, 0), Tile(25, 1), Tile(25, 2), CMJTable::GANG_ADDED);
     ASSERT_EQ(p.t.MarkPendingGang(added.data(), 10), 1);
     EXPECT_EQ(p.t.m_nGangFromSeat, 1);
-    EXPECT_EQ(p.t.m_dwStatus & 0x6000000, 0x4000000u);
+    EXPECT_EQ(p.t.m_dwStatus & (STATUS_ROB_EXPOSED | STATUS_ROB_ADDED), STATUS_ROB_ADDED);
     const ClaimRecord none = Claim(1, 1, Tile(25, 3), -1, -1, -1, 0);
     EXPECT_EQ(p.t.MarkPendingGang(none.data(), 10), 0);
     EXPECT_EQ(p.t.m_nGangTile, Tile(25, 3));
@@ -532,15 +573,15 @@ TEST_F(MJTurnTest, PendingGangAndClaimsAreCleared) {
 
 TEST_F(MJTurnTest, PhaseBits) {
     CTestTable t(0);
-    t.m_dwStatus = 0x1 | 0x20 | 0x40 | 0x80 | 0x100;
+    t.m_dwStatus = STATUS_PLAYING | STATUS_AFTER_MELD | STATUS_TURN;
     t.EnterClaimPhase();
-    EXPECT_EQ(t.m_dwStatus, 0x401u);
+    EXPECT_EQ(t.m_dwStatus, STATUS_PLAYING | STATUS_CLAIMS);
     t.EnterTurnPhase();
-    EXPECT_EQ(t.m_dwStatus, 0x101u);
-    t.m_dwStatus = 0x401;
+    EXPECT_EQ(t.m_dwStatus, STATUS_PLAYING | STATUS_TURN);
+    t.m_dwStatus = STATUS_PLAYING | STATUS_CLAIMS;
     t.AfterGang(2);
-    EXPECT_EQ(t.m_dwStatus, 0x181u);
-    EXPECT_EQ(t.IsNotStatus200(), 1);
+    EXPECT_EQ(t.m_dwStatus, STATUS_PLAYING | STATUS_AFTER_GANG | STATUS_TURN);
+    EXPECT_EQ(t.IsNotStatusA(), 1);
     t.m_nActiveSeat = 0;
     EXPECT_EQ(t.AdvanceTurn(), 3);
     EXPECT_EQ(t.KeepTurn(), 3);
@@ -548,7 +589,7 @@ TEST_F(MJTurnTest, PhaseBits) {
     EXPECT_EQ(t.CopyHand(3, hand, 3, 0, out), 1);
     EXPECT_EQ(out[2], 7);
     EXPECT_EQ(out[3], -1);
-    t.m_dwStatus |= CMJTable::STATUS_SETTLED;
+    t.m_dwStatus |= STATUS_SETTLED;
     EXPECT_EQ(t.CopyHand(3, hand, 3, 0, out), 0);
 }
 

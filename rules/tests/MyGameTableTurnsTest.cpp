@@ -10,18 +10,11 @@
 
 namespace {
 
-using mytest::MyTableTest;
+using mytest::MyWestTableTest;
 using mytest::Tile;
+using mytest::W;
 
-constexpr int W = 34;  // wild kind; pizi 33
-
-class MyTurnsTest : public MyTableTest {
-protected:
-    void SetUp() override {
-        MyTableTest::SetUp();
-        Indicator(Tile(33, 3));
-    }
-};
+using MyTurnsTest = MyWestTableTest;
 
 TEST_F(MyTurnsTest, TimeOuts) {
     clock->SetTick(100000);
@@ -36,8 +29,8 @@ TEST_F(MyTurnsTest, TimeOuts) {
     // Claims: only for the active seat while claims are open; more than 4 + 2 s.
     clock->SetTick(200000);
     t.m_dwTurnTick = GetTickCount();
-    t.m_dwStatus = 0x400;
-    t.m_dwClaimOptions[2] = 1;
+    t.m_dwStatus = STATUS_CLAIMS;
+    t.m_dwClaimOptions[2] = MJ_CLAIM_PENG;
     DWORD elapsed = 0;
     EXPECT_EQ(t.IsClaimTimedOut(1, &elapsed), 0) << "another seat still has options";
     clock->AdvanceMs(6000);
@@ -54,25 +47,25 @@ TEST_F(MyTurnsTest, TimeOuts) {
     // The claim window: within 3500 ms only seats other than the seat and
     // PrevSeat(seat) keep it open; registered claims keep it open to the end.
     t.m_dwDiscardTick = GetTickCount();
-    t.m_dwClaimOptions[3] = 4;
+    t.m_dwClaimOptions[3] = MJ_CLAIM_CHI;
     EXPECT_EQ(t.ClaimWindowClosed(0), 0);
     EXPECT_EQ(t.ClaimWindowClosed(2), 1) << "seat 3 is PrevSeat(2)";
     clock->AdvanceMs(3500);
     EXPECT_EQ(t.ClaimWindowClosed(0), 1);
     t.m_nClaimPriority[1] = 200;
     EXPECT_EQ(t.ClaimWindowClosed(0), 0);
-    t.m_dwStatus |= 0x1000000;
+    t.m_dwStatus |= STATUS_SETTLED;
     t.m_nClaimPriority[1] = 0;
     EXPECT_EQ(t.ClaimWindowClosed(0), 0) << "the hand is over";
 
     // The turn: 16 s to discard, 5 s of claims while somebody has options.
-    t.m_dwStatus = 0x100;
+    t.m_dwStatus = STATUS_TURN;
     t.m_dwStatusTick = GetTickCount();
     clock->AdvanceMs(15999);
     EXPECT_FALSE(t.IsTurnTimedOut());
     clock->AdvanceMs(1);
     EXPECT_TRUE(t.IsTurnTimedOut());
-    t.m_dwStatus = 0x400;
+    t.m_dwStatus = STATUS_CLAIMS;
     t.m_dwStatusTick = GetTickCount();
     EXPECT_FALSE(t.IsTurnTimedOut());
     clock->AdvanceMs(5000);
@@ -90,18 +83,18 @@ TEST_F(MyTurnsTest, DrawsFromTheFrontClearTheGangChain) {
     t.m_nFrontDrawn = 53;
     t.m_nGangChain = 2;
     t.m_nReplacementStreak = 1;
-    t.m_arrWall[93].nState = -1;  // burnt: the next place is taken
+    t.m_arrWall[93].nState = CMJTable::TS_DISCARDED;  // burnt: the next place is taken
     EXPECT_EQ(t.Draw(1), 94);
     EXPECT_EQ(t.GetTileOwner(94), 1);
-    EXPECT_EQ(t.GetTileState(94), 1);
+    EXPECT_EQ(t.GetTileState(94), CMJTable::TS_HAND);
     EXPECT_EQ(t.m_nKindCount[1][t.GetKind(94)], 1);
     EXPECT_EQ(t.m_nDrawCursor, 95);
     EXPECT_EQ(t.m_nFrontDrawn, 54);
     EXPECT_EQ(t.m_nDraws[1], 1);
     EXPECT_EQ(t.m_nGangChain, 0);
     EXPECT_EQ(t.m_nReplacementStreak, 0);
-    t.m_arrWall[95].nState = 1;
-    t.m_arrWall[96].nState = 1;
+    t.m_arrWall[95].nState = CMJTable::TS_HAND;
+    t.m_arrWall[96].nState = CMJTable::TS_HAND;
     EXPECT_EQ(t.Draw(1), -1) << "two places taken";
     t.m_nFrontDrawn = 136;
     EXPECT_EQ(t.Draw(1), -1) << "the wall is exhausted";
@@ -122,7 +115,7 @@ TEST_F(MyTurnsTest, FarEndDrawsKeepTheGangChain) {
     NewWall();
     t.m_nWallStart = 2;
     t.m_nFarDrawn = 3;  // next: 135
-    t.m_arrWall[135].nState = 1;
+    t.m_arrWall[135].nState = CMJTable::TS_HAND;
     EXPECT_EQ(t.DrawFromFarEnd(0), 0);
     EXPECT_EQ(t.m_nFarDrawn, 4);
     // Both taken: nothing is drawn twice.
@@ -139,9 +132,8 @@ TEST_F(MyTurnsTest, AutomaticDiscardAvoidsFlowers) {
     EXPECT_EQ(rec[26], Tile(3)) << "the first non-flower in wall order";
     EXPECT_EQ(rec[20], 1);
     EXPECT_EQ(rec[25], 1);
-    for (int i = 27; i < 90; ++i) EXPECT_EQ(rec[(size_t)i], -1);
-    NewWall();
-    Indicator(Tile(33, 3));
+    for (int i = 27; i < 90; ++i) EXPECT_EQ(rec[static_cast<size_t>(i)], -1);
+    NewWestWall();
     GiveKinds(2, {35, W});
     ASSERT_EQ(t.MakeAutoDiscard(rec.data(), 90), 1);
     EXPECT_EQ(rec[26], Tile(W)) << "only flowers: the first held tile";
@@ -151,17 +143,16 @@ TEST_F(MyTurnsTest, AutomaticDiscardAvoidsFlowers) {
 TEST_F(MyTurnsTest, FlowersLaidAside) {
     const struct { int kind, exp; } cases[] = {{W, 2}, {35, 1}, {33, 1}};
     for (const auto& c : cases) {
-        NewWall();
-        Indicator(Tile(33, 3));
+        NewWestWall();
         GiveKinds(1, {c.kind, 5});
         std::vector<int32_t> rec = Claim(1, Tile(c.kind), 0);
-        EXPECT_EQ(t.ExecFlower(rec.data(), (int)rec.size()), 0);
+        EXPECT_EQ(t.ExecFlower(rec.data(), static_cast<int>(rec.size())), 0);
         EXPECT_EQ(t.m_nFlowerExp[1], c.exp);
         EXPECT_EQ(t.m_bFlowerLaid, 1);
         EXPECT_EQ(t.m_nGangChain, 1);
         EXPECT_EQ(t.m_arrDiscards[1].back(), Tile(c.kind));
         EXPECT_EQ(t.m_arrFlowers[1].back(), Tile(c.kind));
-        EXPECT_EQ(t.GetTileState(Tile(c.kind)), 16);
+        EXPECT_EQ(t.GetTileState(Tile(c.kind)), CMJTable::TS_FLOWER);
         EXPECT_EQ(t.m_nKindCount[1][c.kind], 0);
         EXPECT_EQ(t.m_nReplacementStreak, 1);
     }
@@ -171,12 +162,12 @@ TEST_F(MyTurnsTest, PengWithAWildTileRaisesTheExponent) {
     GiveKinds(2, {7, W, 12});
     Give(0, {Tile(7, 3)});
     const int tiles[1] = {Tile(7, 3)};
-    t.m_dwStatus = 0x400;
+    t.m_dwStatus = STATUS_CLAIMS;
     ASSERT_EQ(t.Discard(0, tiles, 1), 1);
     t.m_nGangChain = 1;
     const std::vector<int32_t> rec = Claim(2, 0, Tile(7, 3), Tile(7), Tile(W));
-    ASSERT_EQ(t.ValidatePeng(rec.data(), (int)rec.size()), 1);
-    EXPECT_EQ(t.ExecPeng(rec.data(), (int)rec.size()), 0);
+    ASSERT_EQ(t.ValidatePeng(rec.data(), static_cast<int>(rec.size())), 1);
+    EXPECT_EQ(t.ExecPeng(rec.data(), static_cast<int>(rec.size())), 0);
     EXPECT_EQ(t.m_nWildMelded[2], 1);
     EXPECT_EQ(t.m_nFlowerExp[2], 2);
     EXPECT_EQ(t.m_nGangChain, 0);
@@ -186,14 +177,45 @@ TEST_F(MyTurnsTest, PengWithAWildTileRaisesTheExponent) {
     EXPECT_EQ(t.HasPengOf(2, pengTiles, 3), 1);
 }
 
+TEST_F(MyTurnsTest, APengTakesOneAddedGang) {
+    // A peng made with a wild tile leaves two tiles of its kind free; the
+    // first makes the added gang, the second may not make another one.
+    GiveKinds(2, {7, W, 7, 7, 12});
+    Give(0, {Tile(7, 3)});
+    const int tiles[1] = {Tile(7, 3)};
+    t.m_dwStatus = STATUS_CLAIMS;
+    ASSERT_EQ(t.Discard(0, tiles, 1), 1);
+    const std::vector<int32_t> peng = Claim(2, 0, Tile(7, 3), Tile(7), Tile(W));
+    ASSERT_EQ(t.ValidatePeng(peng.data(), static_cast<int>(peng.size())), 1);
+    t.ExecPeng(peng.data(), static_cast<int>(peng.size()));
+    std::vector<int32_t> first = Claim(2, 2, Tile(7, 1), Tile(7), Tile(W), Tile(7, 3));
+    first[CMJTable::CR_GANG_KIND] = CMJTable::GANG_ADDED;
+    ASSERT_EQ(t.ValidateAddedGang(first.data(), static_cast<int>(first.size())), 1);
+    t.ExecAddedGang(first.data(), static_cast<int>(first.size()));
+    ASSERT_EQ(t.m_arrAddedGang[2].size(), 1u);
+    const struct {
+        const char* name;
+        std::vector<int32_t> rec;
+    } cases[] = {
+        {"the peng's tiles again", Claim(2, 2, Tile(7, 2), Tile(7), Tile(W), Tile(7, 3))},
+        {"the gang's own tiles", Claim(2, 2, Tile(7, 2), Tile(7), Tile(7, 3), Tile(7, 1))},
+    };
+    for (const auto& c : cases) {
+        std::vector<int32_t> rec = c.rec;
+        rec[CMJTable::CR_GANG_KIND] = CMJTable::GANG_ADDED;
+        EXPECT_EQ(t.ValidateAddedGang(rec.data(), static_cast<int>(rec.size())), 0) << c.name;
+        EXPECT_EQ(t.ValidateGangTiles(rec.data(), static_cast<int>(rec.size())), 0) << c.name;
+    }
+}
+
 TEST_F(MyTurnsTest, ExposedGangRaisesTheChain) {
     GiveKinds(2, {7, 7, 7});
     Give(0, {Tile(7, 3)});
     const int tiles[1] = {Tile(7, 3)};
-    t.m_dwStatus = 0x400;
+    t.m_dwStatus = STATUS_CLAIMS;
     ASSERT_EQ(t.Discard(0, tiles, 1), 1);
     const std::vector<int32_t> rec = Claim(2, 0, Tile(7, 3), Tile(7), Tile(7, 1), Tile(7, 2));
-    EXPECT_EQ(t.ExecExposedGang(rec.data(), (int)rec.size()), 0);
+    EXPECT_EQ(t.ExecExposedGang(rec.data(), static_cast<int>(rec.size())), 0);
     EXPECT_EQ(t.m_nGangChain, 1);
     EXPECT_EQ(t.m_arrExposedGang[2].size(), 1u);
 }
@@ -277,7 +299,7 @@ TEST_F(MyGangFinderTest, FindAnyGang) {
          0,
          {}},
         {"four wild tiles", {Tile(W), Tile(W, 1), Tile(W, 2), Tile(W, 3)}, {}, {}, {}, -1, 3, 0, {}},
-        {"four wild tiles under rule 8",
+        {"four wild tiles under MJ_RULE_WILD_OWN_FACE",
          {Tile(W), Tile(W, 1), Tile(W, 2), Tile(W, 3)},
          {},
          {},
@@ -320,13 +342,13 @@ TEST_F(MyGangFinderTest, FindAnyGang) {
         EXPECT_EQ(out, pad(c.out)) << c.name;
     }
     int out[8];
-    EXPECT_EQ(MJ_MyFindAnyGang(nullptr, none, none, none, 8, wild, -1, 3, out, -1), 0);
+    EXPECT_EQ(MJ_MyFindAnyGang(nullptr, none, none, none, 8, wild, -1, MY_RULE_OPTIONS, out, -1), 0);
 }
 
 TEST_F(MyTurnsTest, SelfGang) {
     GiveKinds(1, {6, 6, 6, 2, 35});
     t.m_nActiveSeat = 1;
-    t.m_dwStatus = 0x100;
+    t.m_dwStatus = STATUS_TURN;
     t.m_nGangChain = 0;
     const struct {
         const char* name;
@@ -341,11 +363,12 @@ TEST_F(MyTurnsTest, SelfGang) {
         {"not the active seat", Claim(2, 2, Tile(6, 2), Tile(6), Tile(6, 1)), 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(t.ValidateSelfGang(c.rec.data(), (int)c.rec.size()), c.valid) << c.name;
-    t.m_dwStatus = 0x400;
-    EXPECT_EQ(t.ValidateSelfGang(cases[0].rec.data(), (int)cases[0].rec.size()), 0) << "not the turn phase";
-    t.m_dwStatus = 0x100;
-    EXPECT_EQ(t.ExecSelfGang(cases[0].rec.data(), (int)cases[0].rec.size()), 0);
+        EXPECT_EQ(t.ValidateSelfGang(c.rec.data(), static_cast<int>(c.rec.size())), c.valid) << c.name;
+    t.m_dwStatus = STATUS_CLAIMS;
+    EXPECT_EQ(t.ValidateSelfGang(cases[0].rec.data(), static_cast<int>(cases[0].rec.size())), 0)
+        << "not the turn phase";
+    t.m_dwStatus = STATUS_TURN;
+    EXPECT_EQ(t.ExecSelfGang(cases[0].rec.data(), static_cast<int>(cases[0].rec.size())), 0);
     ASSERT_EQ(t.m_arrConcealedGang[1].size(), 1u);
     const MJMeldRecord& m = t.m_arrConcealedGang[1][0];
     EXPECT_EQ(m.nTiles[0], Tile(6));
@@ -353,10 +376,10 @@ TEST_F(MyTurnsTest, SelfGang) {
     EXPECT_EQ(m.nTiles[3], -1);
     EXPECT_EQ(m.nOtherSeat, 1);
     EXPECT_EQ(t.m_nKindCount[1][6], 0);
-    EXPECT_EQ(t.GetTileState(Tile(6, 1)), 12);
+    EXPECT_EQ(t.GetTileState(Tile(6, 1)), CMJTable::TS_GANG);
     EXPECT_EQ(t.m_nGangChain, 1);
     EXPECT_EQ(t.m_nReplacementStreak, 1);
-    EXPECT_EQ(t.m_dwStatus & 0x180, 0x180u);
+    EXPECT_EQ(t.m_dwStatus & (STATUS_AFTER_GANG | STATUS_TURN), STATUS_AFTER_GANG | STATUS_TURN);
     EXPECT_EQ(t.GetGangWeight(1), 2);
 }
 

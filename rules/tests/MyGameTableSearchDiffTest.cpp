@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "rules/MyGameTable.h"
-#include "rules/tests/MJTestHands.h"
+#include "testsupport/MJHands.h"
 
 namespace {
 
@@ -58,23 +58,26 @@ public:
             return WinScore(seat, hu) >= m_nMinWinScore;
         };
         hu->Clear();
-        if (MJ_CheckAllHonors(counts, tile, w1, w2, rule, mask, hu, (DWORD)ways, meld) && accepted())
-            return 8;
+        if (MJ_CheckAllHonors(counts, tile, w1, w2, rule, mask, hu, static_cast<DWORD>(ways), meld) &&
+            accepted())
+            return MJ_CLAIM_HU;
         hu->Clear();
         if (TestSevenPairsWild(counts, tile, w1, w2, rule, mask, hu, ways)) {
             m_nQuadKinds = CountQuadKindsInHand(counts, tile, IsHardWin(seat, tile, hu, ways) ? 1 : 0);
-            if (accepted()) return 8;
+            if (accepted()) return MJ_CLAIM_HU;
         }
         hu->Clear();
-        if (MJ_CheckAll258(counts, tile, w1, w2, rule, mask, hu, (DWORD)ways, meld) && accepted()) return 8;
+        if (MJ_CheckAll258(counts, tile, w1, w2, rule, mask, hu, static_cast<DWORD>(ways), meld) &&
+            accepted())
+            return MJ_CLAIM_HU;
         hu->Clear();
         if (TestWinShapes(counts, tile, w1, w2, rule, mask, hu, ways, seat) &&
             IsAllTriplets(seat, tile, hu, ways) && accepted())
-            return 8;
+            return MJ_CLAIM_HU;
         hu->Clear();
         if (TestWinShapes(counts, tile, w1, w2, rule, mask, hu, ways, seat) &&
             CountHandSuits(seat, tile, hu, ways) == 1 && accepted())
-            return 8;
+            return MJ_CLAIM_HU;
         return 0;
     }
     int FindBestWin(int seat, int tile, huDetails* hu, int ways) override {
@@ -83,7 +86,7 @@ public:
         const DWORD meld = GetMeldFlags(seat);
         const int w1 = m_nWildTile, w2 = m_nWildTile2;
         const DWORD rule = m_dwRuleOptions, mask = m_dwScoreMask;
-        hu->SetWord(0, ways & 7);
+        hu->SetWord(0, static_cast<int32_t>(static_cast<DWORD>(ways) & MJ_WIN_WAYS));
         int best = 0, hard = 0;
         bool found = false;
         huDetails scratch, bestRec;
@@ -97,15 +100,17 @@ public:
             }
         };
         scratch.Clear();
-        if (MJ_CheckAllHonors(counts, tile, w1, w2, rule, mask, &scratch, (DWORD)ways, meld)) consider(true);
+        if (MJ_CheckAllHonors(counts, tile, w1, w2, rule, mask, &scratch, static_cast<DWORD>(ways), meld))
+            consider(true);
         scratch.Clear();
-        if (MJ_CheckSevenPairs(counts, tile, w1, w2, rule, mask, &scratch, (DWORD)ways)) {
+        if (MJ_CheckSevenPairs(counts, tile, w1, w2, rule, mask, &scratch, static_cast<DWORD>(ways))) {
             hard = IsHardWin(seat, tile, &scratch, ways) ? 1 : 0;
             CountQuadKindsInHand(counts, tile, hard);
             consider(false);
         }
         scratch.Clear();
-        if (MJ_CheckAll258(counts, tile, w1, w2, rule, mask, &scratch, (DWORD)ways, meld)) consider(false);
+        if (MJ_CheckAll258(counts, tile, w1, w2, rule, mask, &scratch, static_cast<DWORD>(ways), meld))
+            consider(false);
         scratch.Clear();
         if (TestWinShapes(counts, tile, w1, w2, rule, mask, &scratch, ways, seat)) consider(false);
         if (!found) return 0;
@@ -116,19 +121,27 @@ public:
     }
     int TestWinShapes(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD, huDetails* hu, int ways,
                       int seat) override {
-        if ((rule & 0x200) && (ways & 1)) return 0;
-        if ((rule & 0x400) && (ways & 4)) return 0;
+        if ((rule & MJ_RULE_NO_DISCARD_WIN) && MJ_HasWay(ways, MJ_WIN_DISCARD)) return 0;
+        if ((rule & MJ_RULE_NO_ROB_GANG_WIN) && MJ_HasWay(ways, MJ_WIN_ROB_GANG)) return 0;
         int copy[MJ_KIND_SLOTS];
         std::memcpy(copy, counts, sizeof copy);
         int k1 = 0, k2 = 0, tk = 0, pool2 = 0;
         MJ_GetWildKinds(w1, w2, rule, &k1, &k2);
         const int pool1 = MJ_PrepareWinCounts(copy, tile, w1, w2, &tk, rule, 0, &pool2);
         if (IsFlowerHeld(seat)) return 0;
+        SearchState search;
+        search.counts = copy;
+        search.k1 = k1;
+        search.k2 = k2;
+        search.rule = rule;
+        search.seat = seat;
+        search.tile = tile;
+        search.ways = ways;
+        search.best = hu;
+        search.stopScore = m_nSearchLimit;
         huDetails scratch;
         scratch.Clear();
-        int bestScore = 0, depth = 0;
-        return SearchWin(copy, pool1, pool2, k1, k2, 0, rule, 0, hu, &bestScore, 0, seat, tile, &scratch,
-                         ways, m_nSearchLimit, &depth);
+        return SearchWin(search, pool1, pool2, 0, &scratch);
     }
 };
 
@@ -141,7 +154,7 @@ struct Setting {
 void Apply(CMyGameTable& t, const Setting& s) {
     t.Reset(FALSE);
     std::vector<int> order(136);
-    for (int i = 0; i < 136; ++i) order[(size_t)i] = i;
+    for (int i = 0; i < 136; ++i) order[static_cast<size_t>(i)] = i;
     t.BuildWall(order.data(), 136);
     t.m_nFarEnd = Tile(33, 3);
     t.m_nWildTile = MJ_MyNextTile(Tile(33, 3));
@@ -161,23 +174,23 @@ std::vector<Setting> Settings() {
     std::vector<Setting> out;
     for (int n = 0; n < 3000; ++n) {
         Setting s;
-        const int wilds = (int)(rng() % 5);
+        const int wilds = static_cast<int>(rng() % 5);
         const bool built = rng() % 2;
         const int size = rng() % 4 == 0 ? 11 : 14;  // a peng leaves 11
         s.peng = size == 11;
         int used[MJ_KIND_SLOTS] = {};
         std::vector<int> kinds;
-        while ((int)kinds.size() < size) {
+        while (static_cast<int>(kinds.size()) < size) {
             const int k = plain[rng() % plain.size()];
             std::vector<int> unit = {k};
             if (built) {
-                if ((int)kinds.size() + 2 == size)
+                if (static_cast<int>(kinds.size()) + 2 == size)
                     unit = {k, k};
                 else if (k < 30 && k % 10 <= 7 && rng() % 2 && k + 1 != 26 && k + 2 != 26)
                     unit = {k, k + 1, k + 2};
                 else
                     unit = {k, k, k};
-                if ((int)(kinds.size() + unit.size()) > size) continue;
+                if (static_cast<int>(kinds.size() + unit.size()) > size) continue;
             }
             bool ok = true;
             for (int u : unit) ok = ok && ++used[u] <= 4;
@@ -188,7 +201,7 @@ std::vector<Setting> Settings() {
             kinds.insert(kinds.end(), unit.begin(), unit.end());
         }
         std::shuffle(kinds.begin(), kinds.end(), rng);
-        for (int i = 0; i < wilds; ++i) kinds[(size_t)i] = 34;
+        for (int i = 0; i < wilds; ++i) kinds[static_cast<size_t>(i)] = 34;
         std::shuffle(kinds.begin(), kinds.end(), rng);
         s.ways = rng() % 2 ? 2 : 1;
         // The winning tile: the last one; on a discard it leaves the hand.
@@ -199,9 +212,9 @@ std::vector<Setting> Settings() {
         }
         s.kinds = kinds;
         s.tile = Tile(last, 3);
-        s.flowerExp = (int)(rng() % 3);
-        s.chain = (int)(rng() % 2);
-        s.wildMelded = (int)(rng() % 2);
+        s.flowerExp = static_cast<int>(rng() % 3);
+        s.chain = static_cast<int>(rng() % 2);
+        s.wildMelded = static_cast<int>(rng() % 2);
         if (rng() % 50 == 0) s.flowerExp = 14;  // readings that reach the stop score
         out.push_back(s);
     }

@@ -1,8 +1,8 @@
-// Small helpers for building hands in the rules tests.
+// Hand builders for the rules tests: kind-count hands, tile ids by kind and
+// copy, and the tile rules a test runs under.
 #pragma once
 
 #include <initializer_list>
-#include <vector>
 
 #include "rules/MJTiles.h"
 
@@ -38,9 +38,15 @@ struct DefaultRulesGuard {
     ~DefaultRulesGuard() { MJ_SetTileRuleCallbacks(MJ_DefaultTileRuleCallbacks()); }
 };
 
-// The red dragon as a flower, as this variant's tables have it.
+// The red dragon as a flower, as this game's tables have it.
 inline int RedDragonFlower(int kind, int, int, DWORD) {
     return kind == 35 ? 1 : 0;
+}
+
+inline MJ_TileRuleCallbacks RedDragonFlowerRules() {
+    MJ_TileRuleCallbacks cb = MJ_DefaultTileRuleCallbacks();
+    cb.pfnFlowerKind = &RedDragonFlower;
+    return cb;
 }
 
 }  // namespace mjtest

@@ -1,12 +1,22 @@
+// Wins on the generic mahjong table.
+//
+// Sections: win tests; scoring items; win claims; settlement.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <vector>
 
 #include "platform/base/Clock.h"
-#include "rules/tests/MJTableHelpers.h"
+#include "rules/MJWinTests.h"
+#include "rules/tests/MJTestTable.h"
 
 using mjtest::CTestTable;
+using mjtest::FreeCopy;
+using mjtest::GiveKinds;
+using mjtest::GiveTile;
+using mjtest::IdentityWall;
+using mjtest::MeldOf;
 using mjtest::Tile;
 using mjtest::WinClaim;
 
@@ -18,24 +28,13 @@ protected:
     CScopedFakeClock clock;
 };
 
-// The first copy of a kind that is still in the wall.
-int FreeTile(CMJTable& t, int kind) {
-    for (int copy = 0; copy < 4; ++copy)
-        if (t.GetTileState(Tile(kind, copy)) == 0) return Tile(kind, copy);
-    return -1;
-}
-
-MJMeldRecord MeldOf(int a, int b, int c, int d = -1) {
-    return MJMeldRecord{{a, b, c, d}, 0, {0, 0}};
-}
-
 // ---- win tests ----
 
 TEST_F(MJWinTest, ASelfDrawnTestTakesTheTileOutFirst) {
     CTestTable t(0);
-    t.IdentityWall();
-    t.GiveKinds(1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 15, 15});
-    const int drawn = FreeTile(t, 12);
+    IdentityWall(t);
+    GiveKinds(t, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 15, 15});
+    const int drawn = FreeCopy(t, 12);
     auto test = [&](int seat, int tile, int ways) {
         huDetails hu;
         hu.Clear();
@@ -43,15 +42,15 @@ TEST_F(MJWinTest, ASelfDrawnTestTakesTheTileOutFirst) {
     };
     // Not yet in the hand: a discard wins, and a self-drawn test of a tile
     // whose kind the counts do not hold tests the hand as it is.
-    EXPECT_EQ(test(1, drawn, 1), 8);
-    EXPECT_EQ(test(1, drawn, 2), 8);
-    t.Give(1, drawn);
-    EXPECT_EQ(test(1, drawn, 2), 8);
-    EXPECT_EQ(t.CanWinWith(1, drawn), 8);
+    EXPECT_EQ(test(1, drawn, MJ_WIN_DISCARD), MJ_CLAIM_HU);
+    EXPECT_EQ(test(1, drawn, MJ_WIN_SELF_DRAWN), MJ_CLAIM_HU);
+    GiveTile(t, 1, drawn);
+    EXPECT_EQ(test(1, drawn, MJ_WIN_SELF_DRAWN), MJ_CLAIM_HU);
+    EXPECT_EQ(t.CanWinWith(1, drawn), MJ_CLAIM_HU);
     EXPECT_EQ(t.CanWinWith(1, -1), 0);
     // As a discard on top of fourteen tiles it is no win.
-    EXPECT_EQ(test(1, FreeTile(t, 12), 1), 0);
-    EXPECT_EQ(test(9, drawn, 2), 0);
+    EXPECT_EQ(test(1, FreeCopy(t, 12), MJ_WIN_DISCARD), 0);
+    EXPECT_EQ(test(9, drawn, MJ_WIN_SELF_DRAWN), 0);
     EXPECT_EQ(t.m_nKindCount[1][12], 1);  // the counts themselves are untouched
 }
 
@@ -59,20 +58,23 @@ TEST_F(MJWinTest, TheGenericTableScoresNothing) {
     // Without a derived table's scoring no reading is kept.
     CTestTable t(0);
     t.m_bScoreOne = false;
-    t.IdentityWall();
-    t.GiveKinds(1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15});
+    IdentityWall(t);
+    GiveKinds(t, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15});
     huDetails hu;
     hu.Clear();
-    EXPECT_EQ(t.ScoreWin(1, FreeTile(t, 15), &hu, 1), 0);
-    EXPECT_EQ(hu.GetHuBits(), 1u);  // only the header bits
+    EXPECT_EQ(t.ScoreWin(1, FreeCopy(t, 15), &hu, MJ_WIN_DISCARD), 0);
+    EXPECT_EQ(hu.GetHuBits(), MJ_WIN_DISCARD);  // only the header bits
     EXPECT_EQ(hu.GetUnitsCount(), 0);
 }
 
 // ---- scoring items ----
 
 // The enabling bits of the scoring items (the shapes off).
-const DWORD kAllItems = 0x100 | 0x200 | 0x800 | 0x1000 | 0x2000 | 0x4000 | 0x8000 | 0x10000 | 0x20000 |
-                        0x40000 | 0x80000 | 0x100000 | 0x200000 | 0x400000 | 0x10000000 | 0x20000000;
+const DWORD kAllItems = MJ_ITEM_HEAVENLY_HAND | MJ_ITEM_EARTHLY_HAND | MJ_ITEM_BANKER | MJ_ITEM_ALL_TRIPLETS |
+                        MJ_ITEM_ONE_SUIT | MJ_ITEM_MIXED_ONE_SUIT | MJ_ITEM_ALL_HONOURS | MJ_ITEM_NO_WILD |
+                        MJ_ITEM_WILD_AT_OWN_FACE | MJ_ITEM_THREE_WILD | MJ_ITEM_FOUR_WILD |
+                        MJ_ITEM_REPLACEMENT_WIN | MJ_ITEM_SINGLE_TILE_LEFT | MJ_ITEM_LAST_TILE |
+                        MJ_ITEM_CONCEALED_HAND | MJ_ITEM_SINGLE_MELDED_WAIT;
 
 struct ItemCase {
     const char* name;
@@ -91,119 +93,217 @@ TEST_F(MJWinTest, ScoringItemsTheMaskEnables) {
     auto wild9d = [](CTestTable& t) { t.m_nWildTile = Tile(29, 3); };
     auto banker = [](int seat) { return [seat](CTestTable& t) { t.m_nBanker = seat; }; };
     const ItemCase cases[] = {
-        {"banker", 0x800, 0, plain, 15, 1, banker(1), true},
-        {"banker: another seat", 0x800, 0, plain, 15, 1, banker(2), false},
-        {"heavenly hand", 0x100, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15, 15}, 15, 2, banker(1), true},
-        {"heavenly hand after a discard",
-         0x100,
+        {"banker", MJ_ITEM_BANKER, 0, plain, 15, MJ_WIN_DISCARD, banker(1), true},
+        {"banker: another seat", MJ_ITEM_BANKER, 0, plain, 15, MJ_WIN_DISCARD, banker(2), false},
+        {"heavenly hand",
+         MJ_ITEM_HEAVENLY_HAND,
          0,
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15, 15},
          15,
-         2,
+         MJ_WIN_SELF_DRAWN,
+         banker(1),
+         true},
+        {"heavenly hand after a discard",
+         MJ_ITEM_HEAVENLY_HAND,
+         0,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15, 15},
+         15,
+         MJ_WIN_SELF_DRAWN,
          [](CTestTable& t) {
              t.m_nBanker = 1;
              t.m_arrDiscards[3].push_back(Tile(31, 3));
          },
          false},
-        {"earthly hand on a discard", 0x200, 0, plain, 15, 1, banker(0), true},
+        {"earthly hand on a discard", MJ_ITEM_EARTHLY_HAND, 0, plain, 15, MJ_WIN_DISCARD, banker(0), true},
         {"earthly hand on the first draw",
-         0x200,
+         MJ_ITEM_EARTHLY_HAND,
          0,
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15, 15},
          15,
-         2,
+         MJ_WIN_SELF_DRAWN,
          [](CTestTable& t) {
              t.m_nBanker = 0;
              t.m_nDraws[1] = 1;
          },
          true},
-        {"earthly hand after a draw on a discard",
-         0x200,
-         0,
-         plain,
-         15,
-         1,
+        {"earthly hand after a draw on a discard", MJ_ITEM_EARTHLY_HAND, 0, plain, 15, MJ_WIN_DISCARD,
          [](CTestTable& t) {
              t.m_nBanker = 0;
              t.m_nDraws[1] = 1;
          },
          false},
-        {"all triplets", 0x1000, 0, {1, 1, 1, 5, 5, 5, 19, 19, 19, 31, 31, 31, 33}, 33, 1, none, true},
-        {"all triplets: a run", 0x1000, 0, plain, 15, 1, none, false},
+        {"all triplets",
+         MJ_ITEM_ALL_TRIPLETS,
+         0,
+         {1, 1, 1, 5, 5, 5, 19, 19, 19, 31, 31, 31, 33},
+         33,
+         MJ_WIN_DISCARD,
+         none,
+         true},
+        {"all triplets: a run", MJ_ITEM_ALL_TRIPLETS, 0, plain, 15, MJ_WIN_DISCARD, none, false},
         {"all triplets: a chi meld",
-         0x1000,
+         MJ_ITEM_ALL_TRIPLETS,
          0,
          {1, 1, 1, 5, 5, 5, 19, 19, 19, 33},
          33,
-         1,
+         MJ_WIN_DISCARD,
          [](CTestTable& t) { t.m_arrChi[1].push_back(MeldOf(Tile(21, 0), Tile(22, 0), Tile(23, 0))); },
          false},
-        {"one suit", 0x2000, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 1, 1, 9}, 9, 1, none, true},
+        {"one suit",
+         MJ_ITEM_ONE_SUIT,
+         0,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 1, 1, 9},
+         9,
+         MJ_WIN_DISCARD,
+         none,
+         true},
         {"one suit: a meld of another suit",
-         0x2000,
+         MJ_ITEM_ONE_SUIT,
          0,
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 9},
          9,
-         1,
+         MJ_WIN_DISCARD,
          [](CTestTable& t) { t.m_arrPeng[1].push_back(MeldOf(Tile(25, 0), Tile(25, 1), Tile(25, 2))); },
          false},
-        {"mixed one suit", 0x4000, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 31, 31, 31, 33}, 33, 1, none, true},
-        {"mixed one suit: two suits", 0x4000, 0, plain, 15, 1, none, false},
-        {"all honours", 0x8000, 0, {31, 31, 31, 32, 32, 32, 33, 33, 33, 34, 34, 34, 36}, 36, 1, none, true},
-        {"all honours: one suit", 0x8000, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 1, 1, 9}, 9, 1, none, false},
-        {"no wild", 0x10000, MJ_RULE_WILD, plain, 15, 1, wild9d, true},
-        {"no wild: a wild in the hand", 0x10000, MJ_RULE_WILD, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 29}, 15, 1,
-         wild9d, false},
-        {"no wild: without wild tiles in play", 0x10000, 0, plain, 15, 1, none, false},
-        {"three wild", 0x40000, MJ_RULE_WILD, {1, 2, 3, 4, 5, 6, 7, 8, 9, 29, 29, 29, 15}, 15, 1, wild9d, true},
-        {"three wild: four", 0x40000, MJ_RULE_WILD, {1, 2, 3, 4, 5, 6, 7, 8, 9, 29, 29, 29, 29}, 15, 1, wild9d,
+        {"mixed one suit",
+         MJ_ITEM_MIXED_ONE_SUIT,
+         0,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 31, 31, 31, 33},
+         33,
+         MJ_WIN_DISCARD,
+         none,
+         true},
+        {"mixed one suit: two suits", MJ_ITEM_MIXED_ONE_SUIT, 0, plain, 15, MJ_WIN_DISCARD, none, false},
+        {"all honours",
+         MJ_ITEM_ALL_HONOURS,
+         0,
+         {31, 31, 31, 32, 32, 32, 33, 33, 33, 34, 34, 34, 36},
+         36,
+         MJ_WIN_DISCARD,
+         none,
+         true},
+        {"all honours: one suit",
+         MJ_ITEM_ALL_HONOURS,
+         0,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 1, 1, 9},
+         9,
+         MJ_WIN_DISCARD,
+         none,
          false},
-        {"four wild", 0x80000, MJ_RULE_WILD, {1, 2, 3, 4, 5, 6, 7, 8, 9, 29, 29, 29, 29}, 15, 1, wild9d, true},
+        {"no wild", MJ_ITEM_NO_WILD, MJ_RULE_WILD, plain, 15, MJ_WIN_DISCARD, wild9d, true},
+        {"no wild: a wild in the hand",
+         MJ_ITEM_NO_WILD,
+         MJ_RULE_WILD,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 29},
+         15,
+         MJ_WIN_DISCARD,
+         wild9d,
+         false},
+        {"no wild: without wild tiles in play", MJ_ITEM_NO_WILD, 0, plain, 15, MJ_WIN_DISCARD, none, false},
+        {"three wild",
+         MJ_ITEM_THREE_WILD,
+         MJ_RULE_WILD,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 29, 29, 29, 15},
+         15,
+         MJ_WIN_DISCARD,
+         wild9d,
+         true},
+        {"three wild: four",
+         MJ_ITEM_THREE_WILD,
+         MJ_RULE_WILD,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 29, 29, 29, 29},
+         15,
+         MJ_WIN_DISCARD,
+         wild9d,
+         false},
+        {"four wild",
+         MJ_ITEM_FOUR_WILD,
+         MJ_RULE_WILD,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 29, 29, 29, 29},
+         15,
+         MJ_WIN_DISCARD,
+         wild9d,
+         true},
         {"replacement win",
-         0x100000,
+         MJ_ITEM_REPLACEMENT_WIN,
          0,
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 15},
          15,
-         1,
+         MJ_WIN_DISCARD,
          [](CTestTable& t) {
              t.m_arrConcealedGang[1].push_back(MeldOf(Tile(31, 0), Tile(31, 1), Tile(31, 2), Tile(31, 3)));
              t.m_nReplacementStreak = 1;
          },
          true},
         {"replacement win: streak over",
-         0x100000,
+         MJ_ITEM_REPLACEMENT_WIN,
          0,
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 15},
          15,
-         1,
+         MJ_WIN_DISCARD,
          [](CTestTable& t) {
              t.m_arrConcealedGang[1].push_back(MeldOf(Tile(31, 0), Tile(31, 1), Tile(31, 2), Tile(31, 3)));
          },
          false},
-        {"single tile left on a discard", 0x200000, 0, {15}, 15, 1, none, true},
-        {"single tile left self-drawn", 0x200000, 0, {15, 15}, 15, 2, none, true},
-        {"single tile left: four tiles", 0x200000, 0, {11, 12, 13, 15}, 15, 1, none, false},
-        {"last tile", 0x400000, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15, 15}, 15, 2,
-         [](CTestTable& t) { t.m_nFrontDrawn = 136; }, true},
-        {"last tile: wall left", 0x400000, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15, 15}, 15, 2, none, false},
-        {"last tile: on a discard", 0x400000, 0, plain, 15, 1, [](CTestTable& t) { t.m_nFrontDrawn = 136; }, false},
-        {"concealed hand", 0x10000000, 0, plain, 15, 1, none, true},
+        {"single tile left on a discard", MJ_ITEM_SINGLE_TILE_LEFT, 0, {15}, 15, MJ_WIN_DISCARD, none, true},
+        {"single tile left self-drawn",
+         MJ_ITEM_SINGLE_TILE_LEFT,
+         0,
+         {15, 15},
+         15,
+         MJ_WIN_SELF_DRAWN,
+         none,
+         true},
+        {"single tile left: four tiles",
+         MJ_ITEM_SINGLE_TILE_LEFT,
+         0,
+         {11, 12, 13, 15},
+         15,
+         MJ_WIN_DISCARD,
+         none,
+         false},
+        {"last tile",
+         MJ_ITEM_LAST_TILE,
+         0,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15, 15},
+         15,
+         MJ_WIN_SELF_DRAWN,
+         [](CTestTable& t) { t.m_nFrontDrawn = 136; },
+         true},
+        {"last tile: wall left",
+         MJ_ITEM_LAST_TILE,
+         0,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15, 15},
+         15,
+         MJ_WIN_SELF_DRAWN,
+         none,
+         false},
+        {"last tile: on a discard", MJ_ITEM_LAST_TILE, 0, plain, 15, MJ_WIN_DISCARD,
+         [](CTestTable& t) { t.m_nFrontDrawn = 136; }, false},
+        {"concealed hand", MJ_ITEM_CONCEALED_HAND, 0, plain, 15, MJ_WIN_DISCARD, none, true},
         {"concealed hand: a peng",
-         0x10000000,
+         MJ_ITEM_CONCEALED_HAND,
          0,
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 15},
          15,
-         1,
+         MJ_WIN_DISCARD,
          [](CTestTable& t) { t.m_arrPeng[1].push_back(MeldOf(Tile(31, 0), Tile(31, 1), Tile(31, 2))); },
          false},
-        {"single melded wait", 0x20000000, 0, {15}, 15, 1, none, true},
-        {"single melded wait: self-drawn", 0x20000000, 0, {15, 15}, 15, 2, none, false},
+        {"single melded wait", MJ_ITEM_SINGLE_MELDED_WAIT, 0, {15}, 15, MJ_WIN_DISCARD, none, true},
+        {"single melded wait: self-drawn",
+         MJ_ITEM_SINGLE_MELDED_WAIT,
+         0,
+         {15, 15},
+         15,
+         MJ_WIN_SELF_DRAWN,
+         none,
+         false},
         {"single melded wait: a concealed gang",
-         0x20000000,
+         MJ_ITEM_SINGLE_MELDED_WAIT,
          0,
          {15},
          15,
-         1,
+         MJ_WIN_DISCARD,
          [](CTestTable& t) {
              t.m_arrConcealedGang[1].push_back(MeldOf(Tile(31, 0), Tile(31, 1), Tile(31, 2), Tile(31, 3)));
          },
@@ -214,28 +314,28 @@ TEST_F(MJWinTest, ScoringItemsTheMaskEnables) {
             SCOPED_TRACE(::testing::Message() << c.name << (enabled ? "" : " (not enabled)"));
             MJTableRules r;
             // Asking the own-face item marks the no-wild item when it holds.
-            const DWORD asks = c.bit == 0x10000 ? 0x20000 : 0;
+            const DWORD asks = c.bit == MJ_ITEM_NO_WILD ? static_cast<DWORD>(MJ_ITEM_WILD_AT_OWN_FACE) : 0u;
             r.dwScoreMask = enabled ? c.bit : kAllItems & ~c.bit & ~asks;
             CTestTable t(c.options, 4, r);
-            t.IdentityWall();
+            IdentityWall(t);
             t.m_nBanker = 0;
             std::vector<int> hand = c.hand;
-            for (int kind : hand) t.Give(1, FreeTile(t, kind));
+            for (int kind : hand) GiveTile(t, 1, FreeCopy(t, kind));
             c.setup(t);
             // The winning tile: the one drawn last, or a free copy as a discard.
             int tile = -1;
-            if (c.ways & 2) {
+            if (MJ_HasWay(c.ways, MJ_WIN_SELF_DRAWN)) {
                 for (int copy = 3; copy >= 0 && tile < 0; --copy)
                     if (t.GetTileOwner(Tile(c.winKind, copy)) == 1) tile = Tile(c.winKind, copy);
             } else {
-                tile = FreeTile(t, c.winKind);
+                tile = FreeCopy(t, c.winKind);
             }
             ASSERT_GE(tile, 0);
             huDetails hu;
             hu.Clear();
             ASSERT_EQ(t.ScoreWin(1, tile, &hu, c.ways), 1) << "the hand must win";
             EXPECT_EQ((hu.GetHuBits() & c.bit) != 0, enabled && c.holds);
-            EXPECT_EQ(hu.GetHuBits() & 7, (DWORD)c.ways);
+            EXPECT_EQ(hu.GetHuBits() & MJ_WIN_WAYS, static_cast<DWORD>(c.ways));
         }
     }
 }
@@ -254,38 +354,40 @@ TEST_F(MJWinTest, WildAtOwnFace) {
     };
     for (const Case& c : cases) {
         MJTableRules r;
-        r.dwScoreMask = 0x20000;
+        r.dwScoreMask = MJ_ITEM_WILD_AT_OWN_FACE;
         CTestTable t(MJ_RULE_WILD, 4, r);
-        t.IdentityWall();
+        IdentityWall(t);
         t.m_nWildTile = Tile(29, 3);
-        for (int kind : c.hand) t.Give(1, FreeTile(t, kind));
+        for (int kind : c.hand) GiveTile(t, 1, FreeCopy(t, kind));
         huDetails hu;
         hu.Clear();
-        ASSERT_EQ(t.ScoreWin(1, FreeTile(t, 15), &hu, 1), 1);
-        EXPECT_EQ((hu.GetHuBits() & 0x20000) != 0, c.holds);
+        ASSERT_EQ(t.ScoreWin(1, FreeCopy(t, 15), &hu, MJ_WIN_DISCARD), 1);
+        EXPECT_EQ((hu.GetHuBits() & MJ_ITEM_WILD_AT_OWN_FACE) != 0, c.holds);
         // Asking the no-wild item marks it when it holds.
-        EXPECT_EQ((hu.GetHuBits() & 0x10000) != 0, c.hand[11] == 23);
+        EXPECT_EQ((hu.GetHuBits() & MJ_ITEM_NO_WILD) != 0, c.hand[11] == 23);
     }
 }
 
 TEST_F(MJWinTest, TheWildRunItemRunsOnlyWithBothBitsOfTheSecondMask) {
-    for (DWORD mask2 : {0u, 1u, 3u}) {
+    for (DWORD mask2 : {0u, 1u, static_cast<DWORD>(MJ_SCORE2_WILD_RUN)}) {
         MJTableRules r;
         r.dwScoreMask = 0;
         r.dwScoreMask2 = mask2;
-        CTestTable t(MJ_RULE_WILD | 0x20000, 4, r);
+        CTestTable t(MJ_RULE_WILD | MJ_RULE_WILD_RUNS, 4, r);
         t.m_nWildRunSeat = 1;
         t.m_nWildRunLength = 2;
         huDetails hu;
         hu.Clear();
-        hu.OrWaitBits(1);
-        t.CMJTable::ScoreItems(1, 5, &hu, 2);
-        EXPECT_EQ(hu.GetWaitBits(), mask2 == 3 ? 3u : 1u) << mask2;
+        hu.OrWaitBits(MJ_WAIT_WILD_EYE);
+        t.CMJTable::ScoreItems(1, 5, &hu, MJ_WIN_SELF_DRAWN);
+        EXPECT_EQ(hu.GetWaitBits(), mask2 == MJ_SCORE2_WILD_RUN ? MJ_WAIT_WILD_EYE | MJ_WAIT_WILD_RUN
+                                                                : static_cast<DWORD>(MJ_WAIT_WILD_EYE))
+            << mask2;
         // Another seat is not on the run.
         hu.Clear();
-        hu.OrWaitBits(1);
-        t.CMJTable::ScoreItems(2, 5, &hu, 2);
-        EXPECT_EQ(hu.GetWaitBits(), 1u);
+        hu.OrWaitBits(MJ_WAIT_WILD_EYE);
+        t.CMJTable::ScoreItems(2, 5, &hu, MJ_WIN_SELF_DRAWN);
+        EXPECT_EQ(hu.GetWaitBits(), MJ_WAIT_WILD_EYE);
     }
 }
 
@@ -297,10 +399,10 @@ TEST_F(MJWinTest, MeldFlags) {
     };
     const Case cases[] = {
         {"no melds", {}, 0},
-        {"honours", {31, 35}, 1},
-        {"2-5-8", {2, 25, 18}, 2},
-        {"mixed", {2, 31}, 0x10000000},
-        {"honours and 2-5-8 apart", {3}, 0x10000000},
+        {"honours", {31, 35}, MJ_MELDS_ALL_HONORS},
+        {"2-5-8", {2, 25, 18}, MJ_MELDS_ALL_258},
+        {"mixed", {2, 31}, MJ_MELDS_MIXED},
+        {"honours and 2-5-8 apart", {3}, MJ_MELDS_MIXED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,24 +417,24 @@ TEST_F(MJWinTest, MeldFlags) {
 
 // Seats 1 and 2 both wait on a 5 of bamboo; seat 0 discards it.
 void TwoWaiting(CTestTable& t) {
-    t.IdentityWall();
-    t.GiveKinds(1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15});
-    t.GiveKinds(2, {21, 22, 23, 24, 25, 26, 27, 28, 29, 31, 31, 31, 15});
-    t.GiveKinds(3, {32, 33, 34, 35});
-    t.Give(0, Tile(15, 2));
+    IdentityWall(t);
+    GiveKinds(t, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15});
+    GiveKinds(t, 2, {21, 22, 23, 24, 25, 26, 27, 28, 29, 31, 31, 31, 15});
+    GiveKinds(t, 3, {32, 33, 34, 35});
+    GiveTile(t, 0, Tile(15, 2));
     const int d[1] = {Tile(15, 2)};
     ASSERT_EQ(t.Discard(0, d, 1), 1);
     t.EnterClaimPhase();
 }
 
 TEST_F(MJWinTest, WinnersOnOneDiscard) {
-    for (DWORD many : {0u, 0x40000u}) {
+    for (DWORD many : {0u, static_cast<DWORD>(MJ_RULE_MULTI_WIN)}) {
         SCOPED_TRACE(many ? "several winners allowed" : "one winner");
         CTestTable t(many);
         TwoWaiting(t);
-        EXPECT_EQ(t.m_dwClaimOptions[1] & 8, 8u);
-        EXPECT_EQ(t.m_dwClaimOptions[2] & 8, 8u);
-        const auto claim = WinClaim(1, 0, Tile(15, 2), 1);
+        EXPECT_EQ(t.m_dwClaimOptions[1] & MJ_CLAIM_HU, MJ_CLAIM_HU);
+        EXPECT_EQ(t.m_dwClaimOptions[2] & MJ_CLAIM_HU, MJ_CLAIM_HU);
+        const auto claim = WinClaim(1, 0, Tile(15, 2), MJ_WIN_DISCARD);
         ASSERT_EQ(t.ValidateWinClaim(claim.data(), 10), 1);
         const int winners = t.ExecWin(claim.data(), 10);
         // In play order after seat 0 come 3, 2, 1: seat 2 first.
@@ -345,7 +447,8 @@ TEST_F(MJWinTest, WinnersOnOneDiscard) {
         EXPECT_EQ(t.m_nWinTile, Tile(15, 2));
         EXPECT_EQ(t.m_dwClaimOptions[1], 0u);
         t.SetWinOutcome();
-        EXPECT_EQ(t.m_dwRoundOutcome, many ? 0x11000000u : 0x1000000u);
+        EXPECT_EQ(t.m_dwRoundOutcome, many ? OUTCOME_ON_DISCARD | OUTCOME_SEVERAL_WINNERS
+                                           : static_cast<DWORD>(OUTCOME_ON_DISCARD));
     }
 }
 
@@ -356,9 +459,9 @@ TEST_F(MJWinTest, AClaimThatDoesNotWinLeavesTheLastWin) {
     t.m_nWinScore[3] = 5;
     t.m_nWinnerCount = 1;
     t.m_nFirstWinner = 3;
-    const auto selfDrawn = WinClaim(2, 2, Tile(15, 2), 2);  // not in seat 2's hand
+    const auto selfDrawn = WinClaim(2, 2, Tile(15, 2), MJ_WIN_SELF_DRAWN);  // not in seat 2's hand
     EXPECT_EQ(t.ValidateWinClaim(selfDrawn.data(), 10), 0);
-    const auto nothing = WinClaim(3, 0, Tile(15, 2), 1);
+    const auto nothing = WinClaim(3, 0, Tile(15, 2), MJ_WIN_DISCARD);
     t.m_nKindCount[1][15] = 0;  // nobody can win now
     t.m_nKindCount[2][15] = 0;
     EXPECT_EQ(t.ExecWin(nothing.data(), 10), 0);
@@ -370,22 +473,22 @@ TEST_F(MJWinTest, AClaimThatDoesNotWinLeavesTheLastWin) {
 
 TEST_F(MJWinTest, SelfDrawnWin) {
     CTestTable t(0);
-    t.IdentityWall();
-    t.GiveKinds(1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15, 15});
+    IdentityWall(t);
+    GiveKinds(t, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15, 15});
     t.SetActiveSeat(1);
     t.EnterTurnPhase();
     const int drawn = Tile(15, 1);
-    const auto claim = WinClaim(1, 1, drawn, 2);
+    const auto claim = WinClaim(1, 1, drawn, MJ_WIN_SELF_DRAWN);
     EXPECT_EQ(t.ValidateWinClaim(claim.data(), 10), 1);
     // Right after a peng the seat may not declare a win.
-    t.AddStatus(0x40);
+    t.AddStatus(STATUS_AFTER_PENG);
     EXPECT_EQ(t.ValidateWinClaim(claim.data(), 10), 0);
     t.EnterTurnPhase();
     EXPECT_EQ(t.ExecWin(claim.data(), 10), 1);
     EXPECT_EQ(t.m_nFirstWinner, 1);
     EXPECT_EQ(t.m_nWinTile, drawn);
     t.SetWinOutcome();
-    EXPECT_EQ(t.m_dwRoundOutcome, 0x2000000u);
+    EXPECT_EQ(t.m_dwRoundOutcome, OUTCOME_SELF_DRAWN);
 }
 
 TEST_F(MJWinTest, OutcomeNoticeAndBanker) {
@@ -396,9 +499,9 @@ TEST_F(MJWinTest, OutcomeNoticeAndBanker) {
     EXPECT_EQ(t.GetWinNoticeCode(2), 229100);
     EXPECT_EQ(t.GetWinNoticeCode(1), 10100);
     t.m_nWinScore[3] = 4;
-    t.m_HuDetails[3].SetWord(0, 4);
+    t.m_HuDetails[3].SetWord(0, MJ_WIN_ROB_GANG);
     t.SetWinOutcome();
-    EXPECT_EQ(t.m_dwRoundOutcome, 0x4000000u);
+    EXPECT_EQ(t.m_dwRoundOutcome, OUTCOME_ROBBED_GANG);
 }
 
 // ---- settlement ----
@@ -416,7 +519,7 @@ TEST_F(MJWinTest, LiabilityForThreeClaims) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CTestTable t(0x80000);
+        CTestTable t(MJ_RULE_LIABILITY);
         CTableUser* u = new CTableUser;
         u->m_nUserId = 4242;
         u->m_nSeat = 2;
@@ -445,7 +548,7 @@ TEST_F(MJWinTest, LiabilityForThreeClaims) {
 }
 
 TEST_F(MJWinTest, SettleAndScale) {
-    CTestTable t(0x80000);
+    CTestTable t(MJ_RULE_LIABILITY);
     t.m_nScoreBase = 3;
     t.m_nSilverBase = 0;
     t.m_nWinnerCount = 1;
@@ -459,22 +562,35 @@ TEST_F(MJWinTest, SettleAndScale) {
     units[3] = -1;
     EXPECT_EQ(t.SettleWin(result, MJResultHeader::WORDS, units), 0);
     EXPECT_EQ((std::vector<int32_t>(units, units + 4)), (std::vector<int32_t>{-3, 3, 0, 0}));
-    t.ScaleByBases(result, MJResultHeader::WORDS, result + MJResultHeader::W_SCORE_DELTAS,
-                   result + MJResultHeader::W_SILVER_DELTAS);
-    EXPECT_EQ(result[MJResultHeader::W_SCORE_DELTAS + 0], -9);
-    EXPECT_EQ(result[MJResultHeader::W_SCORE_DELTAS + 1], 9);
-    EXPECT_EQ(result[MJResultHeader::W_SILVER_DELTAS + 1], 0);
-    t.m_nSilverBase = 10;
-    t.ScaleByBases(result, MJResultHeader::WORDS, result + MJResultHeader::W_SCORE_DELTAS,
-                   result + MJResultHeader::W_SILVER_DELTAS);
-    EXPECT_EQ(result[MJResultHeader::W_SILVER_DELTAS + 1], 30);
+
+    // Deltas are units times the bases, saturated at the 32-bit range; a
+    // silver base of 0 leaves the silver deltas alone.
+    const struct {
+        int32_t units, scoreBase, silverBase, score, silver;
+    } scale[] = {
+        {3, 3, 0, 9, 0},
+        {-3, 3, 0, -9, 0},
+        {3, 3, 10, 9, 30},
+        {3072, 1, 1 << 21, 3072, INT32_MAX},
+        {-3072, 1 << 21, 1 << 21, INT32_MIN, INT32_MIN},
+    };
+    for (const auto& c : scale) {
+        int32_t r[MJResultHeader::WORDS] = {};
+        r[MJResultHeader::W_WIN_UNITS + 1] = c.units;
+        t.m_nScoreBase = c.scoreBase;
+        t.m_nSilverBase = c.silverBase;
+        t.ScaleByBases(r, MJResultHeader::WORDS, r + MJResultHeader::W_SCORE_DELTAS,
+                       r + MJResultHeader::W_SILVER_DELTAS);
+        EXPECT_EQ(r[MJResultHeader::W_SCORE_DELTAS + 1], c.score) << c.units << " x " << c.scoreBase;
+        EXPECT_EQ(r[MJResultHeader::W_SILVER_DELTAS + 1], c.silver) << c.units << " x " << c.silverBase;
+    }
 
     // A drawn round settles no win.
-    CTestTable u(0x80000);
+    CTestTable u(MJ_RULE_LIABILITY);
     u.m_nWinnerCount = 1;
     u.m_nFirstWinner = 1;
     u.m_nPengFrom[0][1] = 3;
-    u.m_dwRoundOutcome = 2;
+    u.m_dwRoundOutcome = OUTCOME_DRAWN;
     units[0] = -1;
     units[2] = -1;
     u.SettleWin(result, MJResultHeader::WORDS, units);

@@ -77,7 +77,8 @@ TEST_F(GameTableTest, SeatsAndNames) {
                  {7, "游戏玩家【辛】"},
                  {8, "游戏玩家"},
                  {-1, "游戏玩家"}};
-    for (const Case& c : cases) EXPECT_STREQ((const char*)t.GetSeatName(c.seat), c.name) << c.seat;
+    for (const Case& c : cases)
+        EXPECT_STREQ(static_cast<const char*>(t.GetSeatName(c.seat)), c.name) << c.seat;
     for (int seat : {-1, 4, 8, 100}) EXPECT_FALSE(t.IsValidSeat(seat)) << seat;
     EXPECT_TRUE(t.IsValidSeat(3));
 }
@@ -120,7 +121,7 @@ TEST_F(GameTableTest, RemovingUsersClearsSeatPointers) {
     EXPECT_EQ(t.m_pSeatPlayer[3], nullptr);
     EXPECT_EQ(t.CountOnline(), 2);
 
-    t.m_dwSeatState[1] = 2;
+    t.m_dwSeatState[1] = SEAT_STATE_READY;
     t.m_nTeam[1] = 5;
     EXPECT_EQ(t.RemovePlayer(101, TRUE), 1);
     EXPECT_EQ(TestUser::s_nDeleted, 3);
@@ -148,9 +149,9 @@ TEST_F(GameTableTest, OnlineTestsWhileAnotherThreadChangesSeats) {
         TestUser* u = new TestUser(1000 + i, seat);
         ASSERT_GE(t.AddPlayer(u), 1);
         if (i % 3 == 0)
-            t.RemoveUser(1000 + i, TRUE);
+            t.RemoveUser(1000 + static_cast<DWORD>(i), TRUE);
         else
-            t.RemovePlayer(1000 + i, TRUE);
+            t.RemovePlayer(1000 + static_cast<DWORD>(i), TRUE);
     }
     stop = true;
     reader.join();
@@ -167,7 +168,7 @@ TEST_F(GameTableTest, ResetRoundKeepsPlayersSeatsTeamsAndReadiness) {
     EXPECT_EQ(t.GetUserCount(), 4);
     for (int s = 0; s < 4; ++s) {
         EXPECT_EQ(t.m_pSeatPlayer[s]->m_nSeat, s);
-        EXPECT_TRUE(t.m_dwSeatState[s] & 2);
+        EXPECT_TRUE(t.m_dwSeatState[s] & SEAT_STATE_READY);
     }
     EXPECT_EQ(t.m_nTeam[0], 1);
     EXPECT_FALSE(t.IsPlaying());
@@ -199,7 +200,7 @@ TEST_F(GameTableTest, StartRoundChecksAndCodes) {
         t.Reset(TRUE);
         for (int s = 0; s < 4; ++s) {
             Seat(s, 100 + s, 500 + s, 1000);
-            t.m_dwUserFlags[s] = 4;
+            t.m_dwUserFlags[s] = USER_FLAG_SILVER;
         }
     };
     {
@@ -212,7 +213,7 @@ TEST_F(GameTableTest, StartRoundChecksAndCodes) {
     }
     {
         fresh();
-        t.m_dwUserOptions[0] = 0x1000;  // readiness is counted
+        t.m_dwUserOptions[0] = USER_OPTION_READY_SEATS;  // readiness is counted
         t.MarkSeatReady(0);
         RoundStartArgs a = Open();
         a.nMinReady = 2;
@@ -233,7 +234,7 @@ TEST_F(GameTableTest, StartRoundChecksAndCodes) {
         int seat = -5;
         EXPECT_EQ(t.StartRound(&seat, a), -10001);
         EXPECT_EQ(seat, 1);
-        t.m_dwRuleOptions |= CGameTableBase::OPT_NO_SILVER_CHECKS;
+        t.m_dwRuleOptions |= MJ_RULE_NO_SILVER_CHECKS;
         EXPECT_EQ(t.StartRound(&seat, a), 1);
     }
     const struct {
@@ -289,10 +290,10 @@ TEST_F(GameTableTest, TurnTimeOutsAtTheirBoundaries) {
     } cases[] = {{15999, false, false}, {16000, true, false}, {16001, true, true}};
     for (const Case& c : cases) {
         clock->SetTick(100000 + c.after);
-        EXPECT_EQ((bool)t.IsTurnTimedOut(), c.turn) << c.after;
-        EXPECT_EQ((bool)t.IsSeatTimedOut(1), c.seat) << c.after;
+        EXPECT_EQ(static_cast<bool>(t.IsTurnTimedOut()), c.turn) << c.after;
+        EXPECT_EQ(static_cast<bool>(t.IsSeatTimedOut(1)), c.seat) << c.after;
     }
-    t.m_dwSeatState[2] = 8;  // away: timed out at once
+    t.m_dwSeatState[2] = SEAT_STATE_AWAY;  // timed out at once
     EXPECT_TRUE(t.IsSeatTimedOut(2));
 
     // Stale while playing: twice the time-out and 10 s.
@@ -359,12 +360,16 @@ TEST_F(GameTableTest, CapLossesSharesTheShortfall) {
         std::vector<int32_t> limits, deltas, after;
     } cases[] = {
         {"per seat, the worked example",
-         0x4000000,
+         MJ_RULE_LOSS_CAP_PER_SEAT,
          {1000, 300, 1000, 1000},
          {300, -500, 200, 0},
          {180, -300, 120, 0}},
         {"one limit for all", 0, {1000, 50, 2000, 3000}, {300, -100, -100, -100}, {150, -50, -50, -50}},
-        {"per seat", 0x4000000, {1000, 50, 2000, 3000}, {300, -100, -100, -100}, {250, -50, -100, -100}},
+        {"per seat",
+         MJ_RULE_LOSS_CAP_PER_SEAT,
+         {1000, 50, 2000, 3000},
+         {300, -100, -100, -100},
+         {250, -50, -100, -100}},
         {"within limits", 0, {1000, 1000, 1000, 1000}, {300, -100, -100, -100}, {300, -100, -100, -100}},
     };
     for (const Case& c : cases) {
@@ -431,7 +436,7 @@ TEST_F(GameTableTest, EntryFees) {
         int sum = 0;
         for (int s = 0; s < 4; ++s) {
             sum += taken[s];
-            EXPECT_EQ(remaining[s], c.silver[(size_t)s] - taken[s]);
+            EXPECT_EQ(remaining[s], c.silver[static_cast<size_t>(s)] - taken[s]);
         }
         EXPECT_EQ(total, sum);
     }
@@ -460,7 +465,7 @@ TEST_F(GameTableTest, BalanceVoidsASettlementThatCreatesSilver) {
 TEST_F(GameTableTest, SettlementRecord) {
     for (int s = 0; s < 4; ++s) {
         Seat(s, 100 + s, 5000, s == 1 ? 50 : 1000 * (s + 1));
-        t.m_dwUserFlags[s] = 4;
+        t.m_dwUserFlags[s] = USER_FLAG_SILVER;
     }
     RoundStartArgs a = Open();
     ASSERT_EQ(t.StartRound(nullptr, a), 1);
@@ -476,7 +481,7 @@ TEST_F(GameTableTest, SettlementRecord) {
     MJResultHeader out;
     std::memset(out.bytes, 0xee, sizeof out.bytes);
     ASSERT_EQ(t.SettleRound(out.bytes, R::BASE_SIZE, 0, FALSE, &names), 1);
-    auto word = [&](int w) { return MJ_GetWord(out.bytes, 4 * (size_t)w); };
+    auto word = [&](int w) { return MJ_GetWord(out.bytes, 4 * static_cast<size_t>(w)); };
     EXPECT_EQ(word(R::W_SEAT_COUNT), 4);
     EXPECT_EQ(word(R::W_ROUND_NO), 1);
     EXPECT_EQ(word(R::W_SILVER_BASE), 10);
@@ -488,7 +493,7 @@ TEST_F(GameTableTest, SettlementRecord) {
     EXPECT_EQ(word(R::W_LEVELS + 0), t.GetLevelIndex(5030));
     EXPECT_EQ(word(R::W_ABSENT_MASK), 0);
     // Level name: 15 bytes at most, never half a character, then a zero.
-    const char* name = (const char*)out.bytes + 288;
+    const char* name = reinterpret_cast<const char*>(out.bytes) + 288;
     EXPECT_LE(std::strlen(name), 15u);
     EXPECT_EQ(std::strncmp(name, rec.szName, std::strlen(name)), 0);
     EXPECT_EQ(std::strlen(name) % 2, 0u);
@@ -508,10 +513,10 @@ TEST_F(GameTableTest, ApplyServerRowsNeedsARowPerSeat) {
     const std::vector<BYTE> before = t.m_StoredResult;
 
     const int full = 4 * (9 + 29 * 4);
-    std::vector<BYTE> record((size_t)full, 0);
+    std::vector<BYTE> record(static_cast<size_t>(full), 0);
     MJ_PutWord(record.data(), 0, 4);
     for (int s = 0; s < 4; ++s) {
-        const size_t row = 4 * (9 + 29 * (size_t)s);
+        const size_t row = 4 * (9 + 29 * static_cast<size_t>(s));
         MJ_PutWord(record.data(), row + 4 * 7, 2000 + s);  // score before
         MJ_PutWord(record.data(), row + 4 * 16, 10 * s);   // score delta
         MJ_PutWord(record.data(), row + 4 * 23, s);        // fee
@@ -564,9 +569,9 @@ TEST_F(GameTableTest, SmallOperations) {
     EXPECT_EQ(t.ClampToHolding(-5, &v), 1);
     EXPECT_EQ(t.ClampToHolding(-15, &v), 0);
     EXPECT_EQ(v, 15);
-    t.AddStatus(2);
-    t.AddStatus(1);
-    EXPECT_EQ(t.m_dwStatus, 1u);
+    t.AddStatus(STATUS_WAITING);
+    t.AddStatus(STATUS_PLAYING);
+    EXPECT_EQ(t.m_dwStatus, STATUS_PLAYING);
     // Countdown stays off unless a derived table turns it on.
     EXPECT_EQ(t.StartCountdown(5, 10), 0);
     EXPECT_FALSE(t.IsCountdownRunning());

@@ -33,18 +33,18 @@ TEST(MyTileOrder, EveryIndicatorGivesItsWildKindAndPizi) {
     CMyGameTable t;  // installs the variant's callbacks
     for (int id = 0; id < 136; ++id) {
         const int wild = MJ_MyNextTile(id);
-        const int wildKind = MJ_GetTileKind(wild, 3);
+        const int wildKind = MJ_GetTileKind(wild, MY_RULE_OPTIONS);
         EXPECT_EQ(wildKind, ExpectedWildKind(id)) << "indicator " << id;
         EXPECT_NE(wildKind, 35) << "the red dragon is never wild";
         EXPECT_EQ(t.NextTile(id), wild);
         // The flower kinds are exactly the wild kind, the red dragon and the
         // pizi: the indicator's kind, or north for a red-dragon indicator.
-        const int indicatorKind = MJ_GetTileKind(id, 3);
+        const int indicatorKind = MJ_GetTileKind(id, MY_RULE_OPTIONS);
         const int pizi = indicatorKind == 35 ? 34 : indicatorKind;
         std::set<int> expected = {wildKind, 35, pizi};
         std::set<int> found;
         for (int k = -12; k <= 63; ++k)
-            if (MJ_MyIsFlowerKind(k, wild, -1, 3)) found.insert(k);
+            if (MJ_MyIsFlowerKind(k, wild, -1, MY_RULE_OPTIONS)) found.insert(k);
         EXPECT_EQ(found, expected) << "indicator " << id;
     }
 }
@@ -61,7 +61,9 @@ TEST(MyTileOrder, NamedSteps) {
     for (int id = 0; id < 136; ++id) {
         // The pizi of a wild tile is the tile before it in this order.
         const int w = MJ_MyNextTile(id);
-        EXPECT_EQ(MJ_GetTileKind(MJ_MyNextTile(MJ_MyPrevTile(w)), 3), MJ_GetTileKind(w, 3)) << id;
+        EXPECT_EQ(MJ_GetTileKind(MJ_MyNextTile(MJ_MyPrevTile(w)), MY_RULE_OPTIONS),
+                  MJ_GetTileKind(w, MY_RULE_OPTIONS))
+            << id;
     }
 }
 
@@ -70,12 +72,12 @@ TEST(MyTileOrder, NoWildTileMeansOnlyTheRedDragon) {
     CMyGameTable t;
     std::set<int> found;
     for (int k = -40; k <= 63; ++k)
-        if (MJ_MyIsFlowerKind(k, -1, -1, 3)) found.insert(k);
+        if (MJ_MyIsFlowerKind(k, -1, -1, MY_RULE_OPTIONS)) found.insert(k);
     EXPECT_EQ(found, std::set<int>{35});
     // The kind of "tile -2" is no flower (else every non-tile would be one).
-    EXPECT_EQ(MJ_MyIsFlowerKind(MJ_GetTileKind(-2, 3), -1, -1, 3), 0);
-    EXPECT_EQ(MJ_MyIsFlowerKind(MJ_GetTileKind(-1, 3), -1, -1, 3), 0);
-    EXPECT_EQ(MJ_IsFlowerTile(-1, -1, -1, 3), 0);
+    EXPECT_EQ(MJ_MyIsFlowerKind(MJ_GetTileKind(-2, MY_RULE_OPTIONS), -1, -1, MY_RULE_OPTIONS), 0);
+    EXPECT_EQ(MJ_MyIsFlowerKind(MJ_GetTileKind(-1, MY_RULE_OPTIONS), -1, -1, MY_RULE_OPTIONS), 0);
+    EXPECT_EQ(MJ_IsFlowerTile(-1, -1, -1, MY_RULE_OPTIONS), 0);
 }
 
 TEST_F(MyTableTest, WallStartAndFarEndFromTheDice) {
@@ -96,12 +98,12 @@ TEST_F(MyTableTest, WallStartAndFarEndFromTheDice) {
         t.m_nBanker = c.banker;
         t.m_nWallStart = t.GetWallStart();
         EXPECT_EQ(t.m_nWallStart, c.start) << c.d1 << "+" << c.d2 << " banker " << c.banker;
-        t.m_arrWall[(size_t)c.far].nState = 1;
+        t.m_arrWall[static_cast<size_t>(c.far)].nState = CMJTable::TS_HAND;
         EXPECT_EQ(t.GetFarEnd(), c.far);
-        EXPECT_EQ(t.m_arrWall[(size_t)c.far].nState, 0) << "the indicator stays in the wall";
-        EXPECT_EQ(t.m_arrWall[(size_t)c.far].nOwner, -1);
+        EXPECT_EQ(t.m_arrWall[static_cast<size_t>(c.far)].nState, 0) << "the indicator stays in the wall";
+        EXPECT_EQ(t.m_arrWall[static_cast<size_t>(c.far)].nOwner, -1);
     }
-    t.m_dwRuleOptions &= ~1u;
+    t.m_dwRuleOptions &= ~static_cast<DWORD>(MJ_RULE_WILD);
     EXPECT_EQ(t.GetFarEnd(), -1);
 }
 
@@ -109,7 +111,7 @@ TEST_F(MyTableTest, WallStartAndFarEndFromTheDice) {
 class ScriptedWallTable : public CMyGameTable {
 public:
     std::vector<int> order;
-    int ShuffleWall() override { return BuildWall(order.data(), (int)order.size()); }
+    int ShuffleWall() override { return BuildWall(order.data(), static_cast<int>(order.size())); }
 };
 
 TEST(MyRoundSetUp, PiziFromTheIndicator) {
@@ -127,8 +129,8 @@ TEST(MyRoundSetUp, PiziFromTheIndicator) {
         t.m_nDice[1] = 3;
         const int far = 34;  // sum 5 counts the banker, seat 2: start 34 + 4, far end 34
         t.order.resize(136);
-        for (int i = 0; i < 136; ++i) t.order[(size_t)i] = i;
-        std::swap(t.order[(size_t)far], t.order[(size_t)c.indicator]);
+        for (int i = 0; i < 136; ++i) t.order[static_cast<size_t>(i)] = i;
+        std::swap(t.order[static_cast<size_t>(far)], t.order[static_cast<size_t>(c.indicator)]);
         ASSERT_EQ(t.ChooseBanker(), 1);
         EXPECT_EQ(t.m_nWallStart, 38);
         EXPECT_EQ(t.m_nFarEnd, far);
@@ -183,18 +185,18 @@ TEST(MyShuffle, DrawsFromTheStartOrderWithTheSeededGenerator) {
     EXPECT_NE(a, c);
     std::vector<int> sorted = a;
     std::sort(sorted.begin(), sorted.end());
-    for (int i = 0; i < 136; ++i) ASSERT_EQ(sorted[(size_t)i], i);
+    for (int i = 0; i < 136; ++i) ASSERT_EQ(sorted[static_cast<size_t>(i)], i);
 
     // The first draws, made by hand from the start order.
     std::vector<int> start;
     for (int i = 0; i < 112; ++i) start.push_back(i);
     for (int i : {115, 116, 117, 118, 122, 123, 124, 125, 129, 130, 131, 132}) start.push_back(i);
     for (int i : {112, 113, 114, 119, 120, 121, 126, 127, 128, 133, 134, 135}) start.push_back(i);
-    srand((unsigned)(1700000000 + 3 * 1000));
+    srand(static_cast<unsigned>(1700000000 + 3 * 1000));
     for (int i = 0; i < 5; ++i) {
-        const size_t r = (size_t)(rand() % (int)start.size());
-        EXPECT_EQ(a[(size_t)i], start[r]) << i;
-        start.erase(start.begin() + (ptrdiff_t)r);
+        const size_t r = static_cast<size_t>(rand() % static_cast<int>(start.size()));
+        EXPECT_EQ(a[static_cast<size_t>(i)], start[r]) << i;
+        start.erase(start.begin() + static_cast<ptrdiff_t>(r));
     }
 }
 
@@ -250,7 +252,7 @@ TEST(MyRulesTables, BuiltOnFirstUseInTheirOrder) {
     EXPECT_EQ(rules.m_nSearchLimit, 10000);
     const int hand[4] = {Tile(1), Tile(2), Tile(4), Tile(5)};
     int pairs[4];
-    EXPECT_EQ(rules.FindChiPairs(hand, 4, Tile(3), -1, -1, 3, pairs), 4);
+    EXPECT_EQ(rules.FindChiPairs(hand, 4, Tile(3), -1, -1, MY_RULE_OPTIONS, pairs), 4);
     EXPECT_EQ(pairs[0], Tile(1));
     EXPECT_EQ(pairs[1], Tile(2));
     EXPECT_EQ(MJ_GetTileRuleCallbacks().pfnFlowerKind, &MJ_MyIsFlowerKind);
@@ -258,14 +260,6 @@ TEST(MyRulesTables, BuiltOnFirstUseInTheirOrder) {
 }
 
 // ---- records ----
-
-struct Golden {
-    std::vector<BYTE> b;
-    explicit Golden(size_t n) : b(n, 0) {}
-    void Put(size_t off, int32_t v) {
-        for (int i = 0; i < 4; ++i) b[off + (size_t)i] = (BYTE)((uint32_t)v >> (8 * i));
-    }
-};
 
 class MyRecordsTest : public MyTableTest {
 protected:
@@ -275,19 +269,19 @@ protected:
         Give(0, {Tile(1), Tile(2), Tile(3)});
         Give(2, {Tile(31), Tile(31, 1)});
         t.m_arrFlowers[1] = {Tile(35), Tile(9, 1)};
-        t.m_arrWall[(size_t)Tile(35)].nState = 16;
-        t.m_arrWall[(size_t)Tile(9, 1)].nState = 16;
+        t.m_arrWall[static_cast<size_t>(Tile(35))].nState = CMJTable::TS_FLOWER;
+        t.m_arrWall[static_cast<size_t>(Tile(9, 1))].nState = CMJTable::TS_FLOWER;
         t.m_arrFlowers[3].assign(40, Tile(35, 2));  // longer than the record holds
         t.m_nBanker = 2;
         t.m_nRoundNo = 5;
-        t.m_dwSeatState[6] = 0x22;
+        t.m_dwSeatState[6] = SEAT_STATE_READY | SEAT_STATE_AUTO_PLAY;
         t.m_ScoreHistory.nEntry[1][4] = -9;
         t.m_ScoreHistory.nTotal[1] = -9;
     }
     // The seat header part, as the mahjong table fills it.
     std::vector<BYTE> Header() {
         std::vector<BYTE> h(MJSeatHeader::SIZE, 0);
-        t.FillMJSeatHeader(h.data(), (int)h.size());
+        t.FillMJSeatHeader(h.data(), static_cast<int>(h.size()));
         return h;
     }
 };
@@ -297,21 +291,21 @@ TEST_F(MyRecordsTest, SeatViewGolden) {
         MySeatView v;
         std::memset(v.bytes, 0xAB, sizeof v.bytes);
         ASSERT_EQ(t.FillSeatHeader(v.bytes, sizeof v.bytes, 0, hide), 1);
-        Golden g(948);
+        mjtest::Golden g(948);
         const std::vector<BYTE> h = Header();
         std::memcpy(g.b.data(), h.data(), h.size());
         const int counts[4] = {3, 0, 2, 0};
-        for (int s = 0; s < 4; ++s) g.Put(196 + 4 * (size_t)s, counts[s]);
-        for (int i = 0; i < 32; ++i) g.Put(212 + 4 * (size_t)i, -1);
+        for (int s = 0; s < 4; ++s) g.Put(196 + 4 * static_cast<size_t>(s), counts[s]);
+        for (int i = 0; i < 32; ++i) g.Put(212 + 4 * static_cast<size_t>(i), -1);
         if (!hide) {
             g.Put(212, Tile(1));
             g.Put(216, Tile(2));
             g.Put(220, Tile(3));
         }
-        for (int i = 0; i < 4 * 36; ++i) g.Put(340 + 4 * (size_t)i, -1);
+        for (int i = 0; i < 4 * 36; ++i) g.Put(340 + 4 * static_cast<size_t>(i), -1);
         g.Put(340 + 4 * 36, Tile(35));
         g.Put(340 + 4 * 37, Tile(9, 1));
-        for (int i = 0; i < 36; ++i) g.Put(340 + 4 * (size_t)(3 * 36 + i), Tile(35, 2));
+        for (int i = 0; i < 36; ++i) g.Put(340 + 4 * static_cast<size_t>(3 * 36 + i), Tile(35, 2));
         g.Put(916 + 4, 2);
         g.Put(916 + 12, 36);
         EXPECT_EQ(std::vector<BYTE>(v.bytes, v.bytes + 948), g.b) << "hide " << hide;
@@ -331,7 +325,7 @@ TEST_F(MyRecordsTest, TableStateGolden) {
     MyTableState s;
     std::memset(s.bytes, 0x5A, sizeof s.bytes);
     ASSERT_EQ(t.FillSnapshot(s.bytes, sizeof s.bytes, 2, FALSE), 1);
-    Golden g(6660);
+    mjtest::Golden g(6660);
     MySeatView v;
     t.FillSeatHeader(v.bytes, sizeof v.bytes, 2, FALSE);
     std::memcpy(g.b.data(), v.bytes, 948);
@@ -361,15 +355,15 @@ TEST_F(MyRecordsTest, RoundResultGolden) {
     MyRoundResult r;
     std::memset(r.bytes, 0x77, sizeof r.bytes);
     ASSERT_EQ(t.FillResult(r.bytes, sizeof r.bytes), 1);
-    Golden g(2624);
+    mjtest::Golden g(2624);
     // The header as the mahjong table's filler writes it.
     std::vector<int32_t> w(656, 0);
     CMyGameTable& self = t;
     self.CMJTable::FillResultWords(w.data(), 172);
-    for (int i = 0; i < 172; ++i) g.Put(4 * (size_t)i, w[(size_t)i]);
+    for (int i = 0; i < 172; ++i) g.Put(4 * static_cast<size_t>(i), w[static_cast<size_t>(i)]);
     const int counts[4] = {3, 0, 2, 0};
-    for (int s = 0; s < 4; ++s) g.Put(688 + 4 * (size_t)s, counts[s]);
-    for (int i = 0; i < 128; ++i) g.Put(704 + 4 * (size_t)i, -1);
+    for (int s = 0; s < 4; ++s) g.Put(688 + 4 * static_cast<size_t>(s), counts[s]);
+    for (int i = 0; i < 128; ++i) g.Put(704 + 4 * static_cast<size_t>(i), -1);
     g.Put(704, Tile(1));
     g.Put(708, Tile(2));
     g.Put(712, Tile(3));
@@ -389,15 +383,56 @@ TEST_F(MyRecordsTest, RoundResultGolden) {
     EXPECT_EQ(t.GetResultSize(), 2624);
     EXPECT_EQ(t.FillResult(r.bytes, 2623), 0);
     // The names are the GBK texts, joined without a final separator.
-    EXPECT_EQ(std::string((const char*)r.bytes + 1216, 4), std::string("\xb7\xc5\xb3\xe5"));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.bytes) + 1216, 4), std::string("\xb7\xc5\xb3\xe5"));
 
     // A drawn round clears the table's hu values first.
-    t.m_dwRoundOutcome = 0x2;
+    t.m_dwRoundOutcome = OUTCOME_DRAWN;
     ASSERT_EQ(t.FillResult(r.bytes, sizeof r.bytes), 1);
-    for (int i = 0; i < 84; ++i) EXPECT_EQ(MJ_GetWord(r.bytes, 2240 + 4 * (size_t)i), 0);
+    for (int i = 0; i < 84; ++i) EXPECT_EQ(MJ_GetWord(r.bytes, 2240 + 4 * static_cast<size_t>(i)), 0);
     EXPECT_EQ(t.m_nHuValues[0][MY_HU_ALL_TRIPLETS], 0);
     EXPECT_EQ(MJ_GetWord(r.bytes, 2576 + 4), 3) << "the exponents as they were before the settlement";
     EXPECT_EQ(t.m_nFlowerExp[1], 0) << "the drawn round's settlement cleared them";
+}
+
+TEST_F(MyRecordsTest, SettleRoundSettlesTheVariantsOwnRecord) {
+    // A self-drawn win of seat 0 at a silver table: 2 x 2^3 from each other
+    // seat, and 2^2 more from seat 3 for its concealed gang; / 8 gives the
+    // units, 10 silver a unit.
+    for (int s = 0; s < 4; ++s) {
+        CTableUser* p = new CTableUser;
+        p->m_nUserId = 100 + s;
+        p->m_nSeat = s;
+        p->m_nSilver = 1000;
+        ASSERT_GT(t.AddPlayer(p), 0);
+    }
+    t.m_bSilverTable = TRUE;
+    t.m_nSilverBase = 10;
+    t.m_nScoreBase = 1;
+    t.m_dwRoundOutcome = OUTCOME_SELF_DRAWN;
+    t.m_nWinnerCount = 1;
+    t.m_nFirstWinner = 0;
+    t.m_nWinScore[0] = 16;
+    t.m_HuDetails[0].SetWord(4 + MY_HU_SELF_DRAWN, 2);
+    t.m_nFlowerExp[0] = 3;
+    t.m_arrConcealedGang[3].push_back(
+        MJMeldRecord{{Tile(21), Tile(21, 1), Tile(21, 2), Tile(21, 3)}, 3, {0, 0}});
+
+    MyRoundResult r;
+    std::memset(r.bytes, 0x77, sizeof r.bytes);
+    ASSERT_EQ(t.SettleRound(r.bytes, sizeof r.bytes, 0, FALSE, nullptr), 1);
+    typedef MJResultHeader R;
+    const int units[4] = {12, -2, -2, -8};
+    for (int s = 0; s < 4; ++s) {
+        EXPECT_EQ(MJ_GetWord(r.bytes, 4 * static_cast<size_t>(R::W_WIN_UNITS + s)), units[s]) << s;
+        EXPECT_EQ(MJ_GetWord(r.bytes, 4 * static_cast<size_t>(R::W_SILVER_DELTAS + s)), 10 * units[s]) << s;
+        EXPECT_EQ(t.m_pSeatPlayer[s]->m_nSilver, 1000 + 10 * units[s]) << s;
+    }
+    // The variant's parts of the record are there: names, gang payments.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.bytes) + MyRoundResult::OFF_NAMES, 4),
+              std::string("\xb7\xc5\xb3\xe5"));
+    EXPECT_EQ(MJ_GetWord(r.bytes, MyRoundResult::OFF_GANG_PAY + 4 * 3), 4);
+    EXPECT_EQ(t.m_StoredResult.size(), static_cast<size_t>(MyRoundResult::SIZE));
+    EXPECT_EQ(t.SettleRound(r.bytes, MyRoundResult::SIZE - 1, 0, FALSE, nullptr), 0);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "rules/tests/MJTestHands.h"
 #include "rules/tests/MJWinReference.h"
+#include "testsupport/MJHands.h"
 
 namespace {
 
@@ -48,10 +48,22 @@ std::vector<RuleSet> RuleSets() {
 
 // ---- random cases ----
 
-const DWORD kRuleBits[] = {0x2,   0x4,    0x8,      0x20,      0x100,     0x200,
-                           0x400, 0x4000, 0x400000, 0x1000000, 0x2000000, 0x4000000};
-const DWORD kShapeBits[] = {0x10, 0x20, 0x40, 0x80, 0x1000000};
-const DWORD kMeldClasses[] = {0, 1, 2, 3, 0x10000000};
+const DWORD kRuleBits[] = {MJ_RULE_WILD_NEXT,
+                           MJ_RULE_SUBSTITUTE,
+                           MJ_RULE_WILD_OWN_FACE,
+                           MJ_RULE_HONOR_RUNS,
+                           MJ_RULE_NO_CHI,
+                           MJ_RULE_NO_DISCARD_WIN,
+                           MJ_RULE_NO_ROB_GANG_WIN,
+                           MJ_RULE_WILD_PAIR_NOT_ON_ROB,
+                           MJ_RULE_NO_WILD_IN_SEVEN_HONORS,
+                           MJ_RULE_WILD_PAIR_SELF_DRAWN,
+                           MJ_RULE_WILD_TRIPLET_SELF_DRAWN,
+                           MJ_RULE_WILD_CLOSED_SELF_DRAWN};
+const DWORD kShapeBits[] = {MJ_HU_SEVEN_PAIRS, MJ_HU_THIRTEEN_APART, MJ_HU_SEVEN_HONORS, MJ_HU_ALL_HONORS,
+                            MJ_HU_ALL_258};
+const DWORD kMeldClasses[] = {0, MJ_MELDS_ALL_HONORS, MJ_MELDS_ALL_258,
+                              MJ_MELDS_ALL_HONORS | MJ_MELDS_ALL_258, MJ_MELDS_MIXED};
 
 struct Case {
     int hand[MJ_KIND_SLOTS] = {};
@@ -81,7 +93,9 @@ bool Honor(int k) {
 
 struct CaseMaker {
     std::mt19937 rng{0x5eed2026u};
-    int Below(int n) { return (int)(rng() % (uint32_t)n); }
+    int Below(int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); }
+    // A place in a vector of n entries.
+    size_t Slot(int n) { return static_cast<size_t>(Below(n)); }
     bool OneIn(int n) { return Below(n) == 0; }
     int AnyKind() {
         int k;
@@ -103,14 +117,14 @@ struct CaseMaker {
         int guard = 0;
         switch (style) {
             case 0:  // dealt at random
-                while ((int)kinds.size() < size) add(AnyKind());
+                while (static_cast<int>(kinds.size()) < size) add(AnyKind());
                 break;
             case 1:  // units and a pair
             case 2:  // the same, spoiled by one tile
-                while ((int)kinds.size() < size && ++guard < 200) {
+                while (static_cast<int>(kinds.size()) < size && ++guard < 200) {
                     const int k = AnyKind();
                     std::vector<int> unit;
-                    if ((int)kinds.size() == size - 2)
+                    if (static_cast<int>(kinds.size()) == size - 2)
                         unit = {k, k};
                     else if (Below(2) && Suited(k) && k % 10 <= 7)
                         unit = {k, k + 1, k + 2};
@@ -124,25 +138,25 @@ struct CaseMaker {
                     if (!ok) continue;
                     for (int u : unit) add(u);
                 }
-                while ((int)kinds.size() < size) add(AnyKind());
-                if (style == 2) kinds[Below(size)] = AnyKind();
+                while (static_cast<int>(kinds.size()) < size) add(AnyKind());
+                if (style == 2) kinds[Slot(size)] = AnyKind();
                 break;
             case 3:  // pairs
-                while ((int)kinds.size() < size) {
+                while (static_cast<int>(kinds.size()) < size) {
                     const int k = AnyKind();
                     if (used[k] <= 2) add(k), add(k);
                 }
-                kinds.resize(size);
+                kinds.resize(static_cast<size_t>(size));
                 break;
             case 4:  // honours and far-apart suited tiles
-                while ((int)kinds.size() < size && ++guard < 200) {
+                while (static_cast<int>(kinds.size()) < size && ++guard < 200) {
                     const int k = Below(2) ? 31 + Below(7) : Below(3) * 10 + 1 + 3 * Below(3);
                     if (style == 4 && used[k] == 0) add(k);
                 }
-                while ((int)kinds.size() < size) add(31 + Below(7));
+                while (static_cast<int>(kinds.size()) < size) add(31 + Below(7));
                 break;
             default:  // 2-5-8 tiles
-                while ((int)kinds.size() < size) add(Below(3) * 10 + 2 + 3 * Below(3));
+                while (static_cast<int>(kinds.size()) < size) add(Below(3) * 10 + 2 + 3 * Below(3));
                 break;
         }
         std::shuffle(kinds.begin(), kinds.end(), rng);
@@ -160,25 +174,32 @@ struct CaseMaker {
         if (OneIn(5)) c.w2 = Tile(AnyKind(), Below(4));
         if (OneIn(25)) c.w1 = -1;
         const int nWild = std::min(Below(5), size);
-        for (int i = 0; i < nWild; ++i) kinds[Below(size)] = wildKind;
-        if (OneIn(30)) kinds[Below(size)] = 41 + Below(8);  // a bonus tile
-        for (int i = 0; i + 1 < size; ++i)
+        for (int i = 0; i < nWild; ++i) kinds[Slot(size)] = wildKind;
+        if (OneIn(30)) kinds[Slot(size)] = 41 + Below(8);  // a bonus tile
+        const size_t n = static_cast<size_t>(size);
+        for (size_t i = 0; i + 1 < n; ++i)
             if (kinds[i] >= 1 && kinds[i] <= MJ_MAX_KIND) c.hand[kinds[i]] += 1;
-        const int last = kinds[size - 1];
+        const int last = kinds[n - 1];
         c.tile = last > 40 ? 135 + (last - 40) : Tile(last, Below(4));
         if (OneIn(8)) c.tile = c.w1 >= 0 ? c.w1 : Tile(wildKind);
         if (OneIn(60)) c.tile = -1;
 
-        c.rule = Below(5) ? 0x1 : 0;
+        c.rule = Below(5) ? static_cast<DWORD>(MJ_RULE_WILD) : 0u;
         for (DWORD bit : kRuleBits)
             if (OneIn(4)) c.rule |= bit;
         if (OneIn(3)) {
-            c.mask = 0x10 | 0x20 | 0x40 | 0x80 | 0x1000000;
+            c.mask = MJ_HU_SEVEN_PAIRS | MJ_HU_THIRTEEN_APART | MJ_HU_SEVEN_HONORS | MJ_HU_ALL_HONORS |
+                     MJ_HU_ALL_258;
         } else {
             for (DWORD bit : kShapeBits)
                 if (Below(2)) c.mask |= bit;
         }
-        static const DWORD ways[] = {0x1, 0x2, 0x2, 0x4, 0x0, 0x3};
+        static const DWORD ways[] = {MJ_WIN_DISCARD,
+                                     MJ_WIN_SELF_DRAWN,
+                                     MJ_WIN_SELF_DRAWN,
+                                     MJ_WIN_ROB_GANG,
+                                     0,
+                                     MJ_WIN_DISCARD | MJ_WIN_SELF_DRAWN};
         c.flags = ways[Below(6)];
         if (OneIn(12)) c.flags |= kShapeBits[Below(5)];
         c.meldClass = size == 14 && Below(2) ? 0 : kMeldClasses[Below(5)];
@@ -336,10 +357,10 @@ TEST(MJWinReference, EveryTesterMatchesThePreOptimisationCode) {
     std::vector<long> wins(slots, 0);
     const int kCases = 200000;
     for (int n = 0; n < kCases; ++n) {
-        const RuleSet& set = sets[n % sets.size()];
+        const RuleSet& set = sets[static_cast<size_t>(n) % sets.size()];
         MJ_SetTileRuleCallbacks(set.cb);
         const Case c = maker.Next();
-        const uint8_t fill = (n & 1) ? 0x00 : (uint8_t)(0x11 * (n % 15 + 1));
+        const uint8_t fill = (n & 1) ? 0x00 : static_cast<uint8_t>(0x11 * (n % 15 + 1));
         ASSERT_TRUE(SameOnCase(c, fill, wins)) << "case " << n << ", tile rules " << set.name;
     }
     // Every operation must have won often enough for the comparison to mean
@@ -356,7 +377,7 @@ TEST(MJWinReference, ShapeAndSearchMatchThePreOptimisationCode) {
     const std::vector<RuleSet> sets = RuleSets();
     CaseMaker maker;
     for (int n = 0; n < 100000; ++n) {
-        const RuleSet& set = sets[n % sets.size()];
+        const RuleSet& set = sets[static_cast<size_t>(n) % sets.size()];
         MJ_SetTileRuleCallbacks(set.cb);
         Case c = maker.Next();
         // Now and then a count no dealt hand has (negative, above four) or a
@@ -364,7 +385,8 @@ TEST(MJWinReference, ShapeAndSearchMatchThePreOptimisationCode) {
         if (maker.OneIn(8)) c.hand[1 + maker.Below(MJ_MAX_KIND)] = maker.Below(10) - 2;
         const int wc1 = maker.OneIn(40) ? -1 : maker.Below(9);
         const int wc2 = maker.OneIn(4) ? maker.Below(4) : 0;
-        ASSERT_TRUE(SameShapeOnCase(c, wc1, wc2, (uint8_t)(n & 0xff))) << "case " << n << ", " << set.name;
+        ASSERT_TRUE(SameShapeOnCase(c, wc1, wc2, static_cast<uint8_t>(n & 0xff)))
+            << "case " << n << ", " << set.name;
     }
 }
 
@@ -380,12 +402,13 @@ TEST(MJWinReference, BenchmarkHandsWithFourWildTiles) {
     for (int n = 0; n < 20000; ++n) {
         Case c;
         c.w1 = 4;
-        c.rule = 0x3;
-        c.mask = 0x10 | 0x20 | 0x40 | 0x80 | 0x1000000;
-        c.flags = 0x2;
+        c.rule = MJ_RULE_WILD | MJ_RULE_WILD_NEXT;
+        c.mask =
+            MJ_HU_SEVEN_PAIRS | MJ_HU_THIRTEEN_APART | MJ_HU_SEVEN_HONORS | MJ_HU_ALL_HONORS | MJ_HU_ALL_258;
+        c.flags = MJ_WIN_SELF_DRAWN;
         std::vector<int> kinds = maker.Kinds(n % 2 ? 0 : 1, 14);
-        for (int i = 0; i < 4; ++i) kinds[maker.Below(14)] = 5;
-        for (int i = 0; i < 13; ++i) c.hand[kinds[i]] += 1;
+        for (int i = 0; i < 4; ++i) kinds[maker.Slot(14)] = 5;
+        for (size_t i = 0; i < 13; ++i) c.hand[kinds[i]] += 1;
         c.tile = MJ_FindTileOfKind(kinds[13], 0);
         Records r(0x5a);
         const int a = MJ_CheckWinPatterns(c.hand, c.tile, c.w1, c.w2, c.rule, c.mask, &r.fast, c.flags, 0);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -15,7 +16,8 @@
 
 namespace {
 
-constexpr DWORD kAllShapes = 0x10 | 0x20 | 0x40 | 0x80 | 0x1000000;
+constexpr DWORD kAllShapes =
+    MJ_HU_SEVEN_PAIRS | MJ_HU_THIRTEEN_APART | MJ_HU_SEVEN_HONORS | MJ_HU_ALL_HONORS | MJ_HU_ALL_258;
 
 // Tile codes as the rules give them (ids 0-135).
 int RefKind(int id) {
@@ -37,13 +39,13 @@ struct Unit {
 
 // Every unit with every choice of places taken by wild tiles.
 void AddWithWilds(std::vector<Unit>& out, const std::vector<int>& tiles, bool pair, int maxWild) {
-    const int n = (int)tiles.size();
+    const int n = static_cast<int>(tiles.size());
     for (int mask = 0; mask < (1 << n); ++mask) {
-        const int w = __builtin_popcount(mask);
+        const int w = std::popcount(static_cast<unsigned>(mask));
         if (w > maxWild || w == n) continue;  // wild-only units are counted at the end
         Unit u{{}, w, pair};
         for (int i = 0; i < n; ++i)
-            if (!(mask & (1 << i))) u.kinds.push_back(tiles[i]);
+            if (!(mask & (1 << i))) u.kinds.push_back(tiles[static_cast<size_t>(i)]);
         out.push_back(u);
     }
 }
@@ -110,12 +112,12 @@ struct Reference {
         std::vector<int> held;
         for (int k = 1; k < 64; ++k)
             if (c[k] > 0) total += c[k], held.push_back(k);
-        if ((mask & 0x10) && (total == 14 || total == 12)) {
+        if ((mask & MJ_HU_SEVEN_PAIRS) && (total == 14 || total == 12)) {
             int odd = 0;
             for (int k : held) odd += c[k] % 2;
             if (odd <= wilds) return true;
         }
-        if ((mask & 0x20) && total == 14) {
+        if ((mask & MJ_HU_THIRTEEN_APART) && total == 14) {
             bool ok = true;
             for (int a : held) {
                 ok = ok && c[a] == 1;
@@ -124,36 +126,37 @@ struct Reference {
             }
             if (ok) return true;
         }
-        if (mask & 0x40) {
+        if (mask & MJ_HU_SEVEN_HONORS) {
             int missing = 0;
             for (int k = 31; k <= 37; ++k) missing += c[k] > 0 ? 0 : 1;
-            if (missing == 0 || (!(rule & 0x400000) && missing <= wilds)) return true;
+            if (missing == 0 || (!(rule & MJ_RULE_NO_WILD_IN_SEVEN_HONORS) && missing <= wilds)) return true;
         }
-        if ((mask & 0x80) && total > 0 &&
+        if ((mask & MJ_HU_ALL_HONORS) && total > 0 &&
             std::all_of(held.begin(), held.end(), [](int k) { return RefHonor(k); }))
             return true;
-        if ((mask & 0x1000000) && total > 0 && std::all_of(held.begin(), held.end(), [](int k) {
+        if ((mask & MJ_HU_ALL_258) && total > 0 && std::all_of(held.begin(), held.end(), [](int k) {
                 return RefSuited(k) && (k % 10 == 2 || k % 10 == 5 || k % 10 == 8);
             }))
             return true;
-        return Read(c, wilds, false, byKind[(rule & 0x20) ? 1 : 0]);
+        return Read(c, wilds, false, byKind[(rule & MJ_RULE_HONOR_RUNS) ? 1 : 0]);
     }
 
     // Can the hand (13 tiles' counts) and the tile win? Wild tiles are the
     // tiles of the kinds of w1 and w2 (w1 needed), counted as free tiles.
     bool BasicWin(const int* hand, int tile, int w1, int w2, DWORD rule, DWORD mask, DWORD flags) const {
-        if ((rule & 0x200) && (flags & 0x1)) return false;
-        if ((rule & 0x400) && (flags & 0x4)) return false;
+        if ((rule & MJ_RULE_NO_DISCARD_WIN) && (flags & MJ_WIN_DISCARD)) return false;
+        if ((rule & MJ_RULE_NO_ROB_GANG_WIN) && (flags & MJ_WIN_ROB_GANG)) return false;
         int c[64];
         std::memcpy(c, hand, sizeof c);
         c[RefKind(tile)] += 1;
-        if (!(rule & 0x1)) return Shape(c, 0, rule, mask);
+        if (!(rule & MJ_RULE_WILD)) return Shape(c, 0, rule, mask);
         const int k1 = w1 >= 0 ? RefKind(w1) : 0, k2 = w2 >= 0 ? RefKind(w2) : 0;
         const bool tileWild = w1 >= 0 && (RefKind(tile) == k1 || RefKind(tile) == k2);
         const bool holdsWild = w1 >= 0 && ((k1 && hand[k1] > 0) || (k2 && hand[k2] > 0));
-        const bool ownFace = (rule & 0x8) && (tileWild || holdsWild) && Shape(c, 0, rule, mask);
+        const bool ownFace =
+            (rule & MJ_RULE_WILD_OWN_FACE) && (tileWild || holdsWild) && Shape(c, 0, rule, mask);
         if (ownFace) return true;
-        if (tileWild && (flags & 0x5)) return false;
+        if (tileWild && (flags & (MJ_WIN_DISCARD | MJ_WIN_ROB_GANG))) return false;
         int wilds = 0;
         if (w1 >= 0) {
             wilds += c[k1];
@@ -197,14 +200,14 @@ const Reference& Ref() {
         }
         wildWords += w;
         std::sort(real.begin(), real.end());
-        bool ok = (int)real.size() + w == places || (type == 8 && real.size() == 3);
+        bool ok = static_cast<int>(real.size()) + w == places || (type == 8 && real.size() == 3);
         if (type != 1) {
             ok = ok && std::adjacent_find(real.begin(), real.end(), std::not_equal_to<int>()) == real.end();
         } else if (real.size() >= 2) {
             const int a = real[0], b = real[real.size() - 1];
             const bool suited = RefSuited(a) && a / 10 == b / 10 && b - a <= 2 && b > a;
-            const bool winds = (rule & 0x20) && a >= 31 && b <= 34 && b > a;
-            const bool dragons = (rule & 0x20) && a >= 35 && b <= 37 && b > a;
+            const bool winds = (rule & MJ_RULE_HONOR_RUNS) && a >= 31 && b <= 34 && b > a;
+            const bool dragons = (rule & MJ_RULE_HONOR_RUNS) && a >= 35 && b <= 37 && b > a;
             ok = ok && (suited || winds || dragons);
             if (real.size() == 3) ok = ok && real[1] > a && real[1] < b;
             if (suited && real.size() == 3) ok = ok && b - a == 2;
@@ -246,7 +249,7 @@ TEST(MJDifferential, EverySingleSuitHandUpTo14Tiles) {
         }
     }
     EXPECT_GT(wins, 10000);
-    RecordProperty("hands", (int)hands);
+    RecordProperty("hands", static_cast<int>(hands));
 }
 
 TEST(MJDifferential, SingleSuitHandsWithWildTiles) {
@@ -265,7 +268,7 @@ TEST(MJDifferential, SingleSuitHandsWithWildTiles) {
         for (int wilds = 1; wilds <= 3; ++wilds) {
             if ((total + wilds) % 3 == 1) continue;  // no reading has that many tiles
             huDetails r;
-            const int fast = MJ_CheckHandShape(c, wilds, 0, 80, -1, 0, 1, 0, &r, 0);
+            const int fast = MJ_CheckHandShape(c, wilds, 0, 80, -1, 0, MJ_RULE_WILD, 0, &r, 0);
             ASSERT_EQ(fast == 8, Ref().Shape(c, wilds, 1, 0)) << "code " << code << " wilds " << wilds;
             if (fast) {
                 ++wins;
@@ -282,7 +285,7 @@ TEST(MJDifferential, SingleSuitHandsWithWildTiles) {
 // one tile, so that wins and near-wins are well represented.
 struct Dealer {
     std::mt19937 rng{20261214};
-    int Below(int n) { return (int)(rng() % (uint32_t)n); }
+    int Below(int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); }
 
     // Ids of kinds with their copies drawn; false when a kind ran out.
     bool TakeKind(int kind, int* used, std::vector<int>& ids) {
@@ -297,7 +300,7 @@ struct Dealer {
         int used[64] = {};
         for (int i = 0; i < nWild; ++i) TakeKind(wildKind, used, ids);
         if (style == 0) {
-            while ((int)ids.size() < 14) {
+            while (static_cast<int>(ids.size()) < 14) {
                 const int id = Below(136);
                 const int k = RefKind(id);
                 if (k == wildKind) continue;
@@ -329,12 +332,12 @@ struct Dealer {
         if (built.size() < 14) return Hand(0, wildKind, nWild);
         for (int u : built) --used[u];
         std::shuffle(built.begin(), built.end(), rng);
-        built.resize(14 - nWild);
+        built.resize(static_cast<size_t>(14 - nWild));
         if (style == 2) {
             int k;
             do k = Below(37) + 1;
             while ((!RefSuited(k) && !RefHonor(k)) || k == wildKind || used[k] >= 4);
-            built[Below((int)built.size())] = k;
+            built[static_cast<size_t>(Below(static_cast<int>(built.size())))] = k;
         }
         for (int k : built)
             if (!TakeKind(k, used, ids)) return Hand(0, wildKind, nWild);
@@ -345,8 +348,10 @@ struct Dealer {
 
 TEST(MJDifferential, RandomFullHandsWithWildTiles) {
     Dealer d;
-    const DWORD rules[] = {0x1, 0x9, 0x21, 0x29};
-    const DWORD plainRules[] = {0x0, 0x20};
+    const DWORD rules[] = {MJ_RULE_WILD, MJ_RULE_WILD | MJ_RULE_WILD_OWN_FACE,
+                           MJ_RULE_WILD | MJ_RULE_HONOR_RUNS,
+                           MJ_RULE_WILD | MJ_RULE_WILD_OWN_FACE | MJ_RULE_HONOR_RUNS};
+    const DWORD plainRules[] = {0, MJ_RULE_HONOR_RUNS};
     long wins = 0, hands = 0;
     for (int n = 0; n < 120000; ++n) {
         const int nWild = n % 5;
@@ -363,9 +368,9 @@ TEST(MJDifferential, RandomFullHandsWithWildTiles) {
         }
         const DWORD rule = nWild == 0 && n % 2 ? plainRules[n % 4 / 2] : rules[n % 4];
         const DWORD mask = (n / 5) % 2 ? kAllShapes : 0;
-        const DWORD flags = (n / 10) % 2 ? 0x2 : 0x1;
+        const DWORD flags = (n / 10) % 2 ? MJ_WIN_SELF_DRAWN : MJ_WIN_DISCARD;
         int hand[64] = {};
-        for (int i = 0; i < 13; ++i) hand[RefKind(ids[i])] += 1;
+        for (size_t i = 0; i < 13; ++i) hand[RefKind(ids[i])] += 1;
         const int tile = ids[13];
         huDetails r;
         const int fast = MJ_CheckBasicWin(hand, tile, w1, w2, rule, mask, &r, flags);
@@ -379,7 +384,7 @@ TEST(MJDifferential, RandomFullHandsWithWildTiles) {
         std::memcpy(counts, hand, sizeof counts);
         counts[RefKind(tile)] += 1;
         int wilds = 0;
-        if (rule & 0x1) {
+        if (rule & MJ_RULE_WILD) {
             wilds = counts[wildKind];
             counts[wildKind] = 0;
         }
@@ -390,7 +395,7 @@ TEST(MJDifferential, RandomFullHandsWithWildTiles) {
         }
     }
     EXPECT_GT(wins, hands / 10);
-    RecordProperty("wins", (int)wins);
+    RecordProperty("wins", static_cast<int>(wins));
 }
 
 // The pattern run is the testers in their fixed order, first success wins;
@@ -401,7 +406,13 @@ TEST(MJDifferential, WinPatternsIsTheTestersInOrder) {
     const Tester testers[] = {&MJ_CheckWildEyeWin, &MJ_CheckPairWait,      &MJ_CheckTripletWait,
                               &MJ_CheckClosedWait, &MJ_CheckEdgeWait,      &MJ_CheckOpenWait,
                               &MJ_CheckSevenPairs, &MJ_CheckThirteenApart, &MJ_CheckSevenHonors};
-    const DWORD rules[] = {0x0, 0x1, 0x9, 0x21, 0x29, 0x201, 0x5};
+    const DWORD rules[] = {0,
+                           MJ_RULE_WILD,
+                           MJ_RULE_WILD | MJ_RULE_WILD_OWN_FACE,
+                           MJ_RULE_WILD | MJ_RULE_HONOR_RUNS,
+                           MJ_RULE_WILD | MJ_RULE_WILD_OWN_FACE | MJ_RULE_HONOR_RUNS,
+                           MJ_RULE_WILD | MJ_RULE_NO_DISCARD_WIN,
+                           MJ_RULE_WILD | MJ_RULE_SUBSTITUTE};
     Dealer d;
     for (int n = 0; n < 20000; ++n) {
         const int nWild = n % 5;
@@ -411,11 +422,14 @@ TEST(MJDifferential, WinPatternsIsTheTestersInOrder) {
         const std::vector<int> ids = d.Hand(n % 3, wildKind, nWild);
         const int w1 = wildKind <= 29 ? (wildKind / 10) * 36 + wildKind % 10 - 1 : 108 + wildKind - 31;
         const DWORD rule = rules[n % 7];
-        const DWORD mask = (n / 7) % 2 ? kAllShapes : 0x10;
-        const DWORD flags = (n / 14) % 3 == 0 ? 0x1 : (n / 14) % 3 == 1 ? 0x2 : 0x4;
-        const DWORD meldClass = (n / 42) % 3 == 0 ? 0 : (n / 42) % 3 == 1 ? 1 : 0x10000000;
+        const DWORD mask = (n / 7) % 2 ? kAllShapes : MJ_HU_SEVEN_PAIRS;
+        const DWORD flags = (n / 14) % 3 == 0   ? MJ_WIN_DISCARD
+                            : (n / 14) % 3 == 1 ? MJ_WIN_SELF_DRAWN
+                                                : MJ_WIN_ROB_GANG;
+        static const DWORD kMeldClasses[] = {0, MJ_MELDS_ALL_HONORS, MJ_MELDS_MIXED};
+        const DWORD meldClass = kMeldClasses[(n / 42) % 3];
         int hand[64] = {};
-        for (int i = 0; i < 13; ++i) hand[RefKind(ids[i])] += 1;
+        for (size_t i = 0; i < 13; ++i) hand[RefKind(ids[i])] += 1;
         huDetails fast, slow;
         std::memset(fast.bytes, 0x33, sizeof fast.bytes);
         std::memset(slow.bytes, 0x33, sizeof slow.bytes);

@@ -11,17 +11,20 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Profile.h"
-#include "rules/tests/MJTableHelpers.h"
+#include "rules/tests/MJTestTable.h"
 
 using mjtest::CTestTable;
+using mjtest::GiveKinds;
+using mjtest::GiveTile;
+using mjtest::IdentityWall;
 using mjtest::RegistryConsistent;
 using mjtest::Tile;
 
 namespace {
 
 std::vector<int> IdentityOrder(int n = 136) {
-    std::vector<int> v((size_t)n);
-    for (int i = 0; i < n; ++i) v[(size_t)i] = i;
+    std::vector<int> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = i;
     return v;
 }
 
@@ -55,8 +58,11 @@ struct DealCase {
 
 TEST_F(MJWallTest, DealCountsAndDrawCursor) {
     const DealCase cases[] = {
-        {4, 0, 0, 3, 4, 14, 13, 53}, {4, 0, 3, 1, 1, 14, 13, 53}, {4, 0x10, 1, 6, 6, 17, 16, 65},
-        {3, 0, 2, 2, 5, 14, 13, 40}, {2, 0, 1, 4, 4, 14, 13, 27},
+        {4, 0, 0, 3, 4, 14, 13, 53},
+        {4, 0, 3, 1, 1, 14, 13, 53},
+        {4, MJ_RULE_LONG_HANDS, 1, 6, 6, 17, 16, 65},
+        {3, 0, 2, 2, 5, 14, 13, 40},
+        {2, 0, 1, 4, 4, 14, 13, 27},
     };
     for (const DealCase& c : cases) {
         SCOPED_TRACE(::testing::Message()
@@ -75,13 +81,14 @@ TEST_F(MJWallTest, DealCountsAndDrawCursor) {
         const int w = t.m_nWallStart;
         int s = c.banker;
         for (int block = 0; block < c.seats; ++block, s = t.NextSeat(s))
-            for (int i = 0; i < 4; ++i) EXPECT_EQ(t.m_arrWall[(size_t)((w + 4 * block + i) % 136)].nOwner, s);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(t.m_arrWall[static_cast<size_t>((w + 4 * block + i) % 136)].nOwner, s);
         // The single tiles at the end: two (or one) to the banker first.
-        const int tail = w + c.frontDrawn - (c.options & 0x10 ? 1 : c.seats + 1);
-        EXPECT_EQ(t.m_arrWall[(size_t)(tail % 136)].nOwner, c.banker);
+        const int tail = w + c.frontDrawn - (c.options & MJ_RULE_LONG_HANDS ? 1 : c.seats + 1);
+        EXPECT_EQ(t.m_arrWall[static_cast<size_t>(tail % 136)].nOwner, c.banker);
         // The records after the deal are still in the wall.
-        EXPECT_EQ(t.m_arrWall[(size_t)t.m_nDrawCursor].nState, 0);
-        EXPECT_EQ(t.m_arrWall[(size_t)((t.m_nDrawCursor + 135) % 136)].nState, 1);
+        EXPECT_EQ(t.m_arrWall[static_cast<size_t>(t.m_nDrawCursor)].nState, 0);
+        EXPECT_EQ(t.m_arrWall[static_cast<size_t>((t.m_nDrawCursor + 135) % 136)].nState, 1);
     }
 }
 
@@ -111,7 +118,7 @@ TEST_F(MJWallTest, WallStartAndFarEndByDice) {
 }
 
 TEST_F(MJWallTest, WildTileFollowsTheIndicator) {
-    CTestTable t(MJ_RULE_WILD | 0x2);
+    CTestTable t(MJ_RULE_WILD | MJ_RULE_WILD_NEXT);
     t.m_order = IdentityOrder();
     std::swap(t.m_order[34], t.m_order[35]);  // tile 35 (a nine) at the far end
     t.m_nRoundNo = 2;
@@ -130,7 +137,7 @@ TEST_F(MJWallTest, NextTile) {
 }
 
 TEST_F(MJWallTest, RollDiceUsesTheSecondPairOnlyWithItsOption) {
-    for (DWORD options : {0u, 0x10000000u}) {
+    for (DWORD options : {0u, static_cast<DWORD>(MJ_RULE_SECOND_DICE)}) {
         CTestTable t(options);
         t.RollDice();
         for (int i = 0; i < 2; ++i) EXPECT_TRUE(t.m_nDice[i] >= 1 && t.m_nDice[i] <= 6);
@@ -160,7 +167,7 @@ TEST_F(MJWallTest, FrontDrawsTakeTheCursorAndSkipATakenRecord) {
     EXPECT_EQ(t.CountSeatTiles(2), 14);
 
     EXPECT_EQ(t.BurnFrontTile(), 106);
-    EXPECT_EQ(t.m_arrWall[105].nState, -1);
+    EXPECT_EQ(t.m_arrWall[105].nState, CMJTable::TS_DISCARDED);
     EXPECT_TRUE(RegistryConsistent(t));
 }
 
@@ -170,7 +177,7 @@ TEST_F(MJWallTest, BurningNeverTakesATileSomeoneHolds) {
     t.m_nDrawCursor = 60;  // dealt: in a hand
     const int owner = t.GetTileOwner(60);
     EXPECT_EQ(t.BurnFrontTile(), 61);
-    EXPECT_EQ(t.GetTileState(60), 1);
+    EXPECT_EQ(t.GetTileState(60), CMJTable::TS_HAND);
     EXPECT_EQ(t.GetTileOwner(60), owner);
     EXPECT_EQ(t.m_nFrontDrawn, 54);
     EXPECT_TRUE(RegistryConsistent(t));
@@ -185,7 +192,7 @@ TEST_F(MJWallTest, FrontDrawAtTheFarEndMovesNoTile) {
     EXPECT_EQ(t.Draw(1), 34);
     EXPECT_EQ(t.CountSeatTiles(1), before);
     EXPECT_EQ(t.m_nDraws[1], 2);
-    EXPECT_EQ(t.GetTileState(34), 0);
+    EXPECT_EQ(t.GetTileState(34), CMJTable::TS_WALL);
 }
 
 TEST_F(MJWallTest, DrawsEndWhenTheWallIsExhausted) {
@@ -210,7 +217,7 @@ TEST_F(MJWallTest, FarEndDrawsWalkBackInPairsAroundTheIndicator) {
         EXPECT_EQ(t.DrawFromFarEnd(2), tile);
         EXPECT_EQ(t.GetTileOwner(tile), 2);
     }
-    EXPECT_EQ(t.GetTileState(68), 0);
+    EXPECT_EQ(t.GetTileState(68), CMJTable::TS_WALL);
     EXPECT_TRUE(RegistryConsistent(t));
 }
 
@@ -219,7 +226,7 @@ TEST_F(MJWallTest, FarEndDrawNeverTakesATileSomeoneHolds) {
     SetUpRound(t, 0, 3, 4);  // start 48: the first far-end index is 46
     // 46 already out of the wall and 47 in seat 3's hand: no replacement.
     t.m_arrWall[46].nState = -1;
-    t.Give(3, 47);
+    GiveTile(t, 3, 47);
     const int before1 = t.CountSeatTiles(1), before3 = t.CountSeatTiles(3);
     EXPECT_EQ(t.DrawFromFarEnd(1), -1);
     EXPECT_EQ(t.GetTileOwner(47), 3);
@@ -240,10 +247,10 @@ TEST_F(MJWallTest, ReplaceFlowerLaysTheFlowerAndDrawsFromTheFarEnd) {
     CTestTable t(0, 4, MJTableRules(), mjtest::RedDragonFlowerRules());
     SetUpRound(t, 0, 3, 4);
     const int red = Tile(35, 0);  // 112: beyond the deal (48-100)
-    t.Give(1, red);
+    GiveTile(t, 1, red);
     EXPECT_EQ(t.FindFlowerInHand(1), red);
     EXPECT_EQ(t.ReplaceFlower(1, red), 46);
-    EXPECT_EQ(t.GetTileState(red), 16);
+    EXPECT_EQ(t.GetTileState(red), CMJTable::TS_FLOWER);
     ASSERT_EQ(t.m_arrFlowers[1].size(), 1u);
     EXPECT_EQ(t.m_arrFlowers[1][0], red);
     EXPECT_EQ(t.m_nReplacementStreak, 1);
@@ -255,13 +262,13 @@ TEST_F(MJWallTest, ReplaceFlowerLaysTheFlowerAndDrawsFromTheFarEnd) {
 
 TEST_F(MJWallTest, CountsAndHoldings) {
     CTestTable t(0);
-    t.IdentityWall();
-    t.GiveKinds(1, {5, 5, 6});
+    IdentityWall(t);
+    GiveKinds(t, 1, {5, 5, 6});
     EXPECT_EQ(t.m_nKindCount[1][5], 2);
     // Removing a count that is not there answers 0 and stays at 0.
     EXPECT_EQ(t.UncountTile(2, Tile(5, 0)), 0);
     EXPECT_EQ(t.m_nKindCount[2][5], 0);
-    EXPECT_EQ(t.GetTileState(999), -999999);
+    EXPECT_EQ(t.GetTileState(999), CMJTable::TS_NOT_IN_WALL);
     EXPECT_EQ(t.GetTileOwner(999), -1);
     EXPECT_EQ(t.FindWallIndex(-1), -1);
 
@@ -283,16 +290,17 @@ TEST_F(MJWallTest, CountsAndHoldings) {
         {{Tile(5, 0), Tile(6, 0)}, 0},  // now seat 2's
         {{Tile(5, 0), Tile(7, 0)}, 0},  // in the wall
     };
-    for (const HoldCase& h : holds) EXPECT_EQ(t.HoldsAll(1, h.tiles.data(), (int)h.tiles.size()), h.expected);
+    for (const HoldCase& h : holds)
+        EXPECT_EQ(t.HoldsAll(1, h.tiles.data(), static_cast<int>(h.tiles.size())), h.expected);
     std::vector<int> list64(64, -1);
     list64[10] = Tile(5, 1);
-    EXPECT_EQ(t.HoldsAll64(1, list64.data()), 1);
+    EXPECT_EQ(t.HoldsAllListed(1, list64.data()), 1);
 }
 
 TEST_F(MJWallTest, TilesForKindsAndCollectByKind) {
     CTestTable t(0);
-    t.IdentityWall();
-    t.GiveKinds(0, {3, 3, 3, 21, 31});
+    IdentityWall(t);
+    GiveKinds(t, 0, {3, 3, 3, 21, 31});
     int want[64] = {};
     want[3] = 2;
     want[31] = 1;
@@ -303,7 +311,7 @@ TEST_F(MJWallTest, TilesForKindsAndCollectByKind) {
     EXPECT_EQ(out[1], Tile(3, 1));
     EXPECT_EQ(out[2], Tile(31, 0));
     EXPECT_EQ(out[3], -1);
-    EXPECT_EQ(t.GetTileState(Tile(3, 0)), 1);  // the picks were made on a copy
+    EXPECT_EQ(t.GetTileState(Tile(3, 0)), CMJTable::TS_HAND);  // the picks were made on a copy
 
     const int list[] = {Tile(21, 0), -1, Tile(3, 1), Tile(31, 0), Tile(3, 2)};
     int wanted[64] = {};
@@ -330,14 +338,14 @@ TEST_F(MJWallTest, CheckWallCountsEveryKindBelowTheBound) {
     MJTableRules r;
     r.nKindBound = 38;  // the 34 kinds of a 136-tile wall
     CTestTable t(0, 4, r);
-    t.IdentityWall();
+    IdentityWall(t);
     EXPECT_EQ(t.CheckWall(), 1);
     t.m_arrWall[5] = t.m_arrWall[4];  // one kind five times, another three
     EXPECT_EQ(t.CheckWall(), 0);
 
     // With the bound of 49 kinds 38-48 must hold four tiles too.
     CTestTable u(0);
-    u.IdentityWall();
+    IdentityWall(u);
     EXPECT_EQ(u.CheckWall(), 0);
 }
 
@@ -416,7 +424,7 @@ TEST_F(MJTestWallFile, ShuffleUsesAnAcceptedTestWall) {
     CTestTable t(0);  // no fixed order: the table's own shuffle
     t.ShuffleWall();
     ASSERT_EQ(t.m_arrWall.size(), 136u);
-    for (int i = 0; i < 136; ++i) ASSERT_EQ(t.m_arrWall[(size_t)i].nTile, 135 - i);
+    for (int i = 0; i < 136; ++i) ASSERT_EQ(t.m_arrWall[static_cast<size_t>(i)].nTile, 135 - i);
 
     // A broken file leaves the shuffle alone: still one record per tile.
     std::vector<int> twice = IdentityOrder();

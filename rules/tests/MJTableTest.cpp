@@ -6,20 +6,12 @@
 #include <vector>
 
 #include "platform/base/Clock.h"
-#include "rules/tests/MJTestHands.h"
+#include "testsupport/MJWalls.h"
 
 namespace {
 
-// Expected records are built here from the byte offsets of the layouts,
-// independently of the constants the table uses.
-struct Golden {
-    std::vector<BYTE> b;
-    explicit Golden(size_t n) : b(n, 0) {}
-    void Put(size_t off, int32_t v) {
-        for (int i = 0; i < 4; ++i) b[off + (size_t)i] = (BYTE)((uint32_t)v >> (8 * i));
-    }
-    void Word(size_t w, int32_t v) { Put(4 * w, v); }
-};
+// Expected records (mjtest::Golden) are built from the byte offsets of the
+// layouts, independently of the constants the table uses.
 
 struct Player : CTableUser {
     Player(int id, int seat) {
@@ -55,7 +47,7 @@ TEST_F(MJTableTest, ResetState) {
     // A fresh snapshot: no melds, unused records at -1, no hands shown.
     TableSnapshot snap;
     ASSERT_EQ(t.FillSnapshot(snap.bytes, sizeof snap.bytes, 9, FALSE), 1);
-    auto w = [&](int i) { return MJ_GetWord(snap.bytes, 4 * (size_t)i); };
+    auto w = [&](int i) { return MJ_GetWord(snap.bytes, 4 * static_cast<size_t>(i)); };
     for (int list = 0; list < 5; ++list) {
         const int base = 951 + 172 * list;
         for (int s = 0; s < 4; ++s) EXPECT_EQ(w(base + 168 + s), 0);
@@ -93,19 +85,19 @@ TEST_F(MJTableTest, BaseRecordGolden) {
     t.m_nScoreBase = 3;
     t.m_nSilverBase = 40;
     t.m_nRoundNo = 12;
-    for (int s = 0; s < 4; ++s) t.m_dwSeatState[s] = 0x10 + s;
+    for (int s = 0; s < 4; ++s) t.m_dwSeatState[s] = 0x10 + static_cast<DWORD>(s);
     t.m_ScoreHistory.nEntry[1][2] = -5;
     t.m_ScoreHistory.nEntry[7][29] = 99;
     t.m_ScoreHistory.nTotal[7] = 1234;
     std::vector<BYTE> rec(1096, 0xcc);
     ASSERT_EQ(t.FillBaseRecord(rec.data(), 1096), 1);
-    Golden g(1096);
+    mjtest::Golden g(1096);
     g.Put(0, 7);
     g.Put(4, 11);
     g.Put(8, 4);
     g.Put(12, 3);
     g.Put(16, 40);
-    for (int s = 0; s < 4; ++s) g.Put(20 + 4 * (size_t)s, 0x10 + s);
+    for (int s = 0; s < 4; ++s) g.Put(20 + 4 * static_cast<size_t>(s), 0x10 + s);
     g.Put(52, 12);
     g.Put(56, t.GetKickTime());
     g.Put(88 + 4 * (30 * 1 + 2), -5);
@@ -123,14 +115,14 @@ TEST_F(MJTableTest, SeatHeaderGolden) {
     t.m_nBanker = 1;
     t.m_nBankerStreak = 2;
     t.m_nActiveSeat = 3;
-    t.m_dwStatus = 0x101;
+    t.m_dwStatus = STATUS_MJ_PLAYING;
     t.m_nDealStartSeat = 2;
     t.m_nOpeningSeat = 1;
     t.m_bSilverTable = 1;
-    t.m_bAllFlag4000 = 1;
+    t.m_bAllReported = 1;
     for (int i = 0; i < 4; ++i) t.m_nDice[i] = i + 1;
     t.m_bRightsFlag = 1;
-    t.m_dwRuleOptions = 3 | 0x40000000;
+    t.m_dwRuleOptions = MJ_RULE_WILD | MJ_RULE_WILD_NEXT | MJ_RULE_WILD_GROUP_OFF;
     t.m_nWallStart = 40;
     t.m_nFarEnd = 2;
     t.m_nWildTile = 9;
@@ -140,15 +132,16 @@ TEST_F(MJTableTest, SeatHeaderGolden) {
     t.BuildWall(wall, 4);
     std::vector<BYTE> rec(200, 0xcc);
     ASSERT_EQ(t.FillSeatHeader(rec.data(), 196), 1);
-    Golden g(200);
+    mjtest::Golden g(200);
     std::memcpy(g.b.data(), "0123456789abcdef0123456789abcd", 31);
     const int32_t words[][2] = {
-        {32, 3},   {36, 20}, {40, 2},          {44, 1},   {48, 2},  {52, 3},  {56, 0x101}, {60, 0},  {64, 2},
-        {68, 1},   {72, 15}, {76, 0x7fffffff}, {80, 2},   {84, 1},  {88, 1},  {92, 1},     {96, 2},  {100, 3},
-        {104, 4},  {108, 1}, {112, 1},         {116, 0},  {120, 1}, {124, 0}, {128, 40},   {132, 2}, {136, 9},
-        {140, -1}, {144, 7}, {148, 1},         {152, 66}, {156, 4}, {160, 2}};
-    for (const auto& w : words) g.Put((size_t)w[0], w[1]);
-    for (int i = 196; i < 200; ++i) g.b[(size_t)i] = 0xcc;
+        {32, 3},  {36, 20}, {40, 2},   {44, 1},   {48, 2},         {52, 3},  {56, STATUS_MJ_PLAYING},
+        {60, 0},  {64, 2},  {68, 1},   {72, 15},  {76, INT32_MAX}, {80, 2},  {84, 1},
+        {88, 1},  {92, 1},  {96, 2},   {100, 3},  {104, 4},        {108, 1}, {112, 1},
+        {116, 0}, {120, 1}, {124, 0},  {128, 40}, {132, 2},        {136, 9}, {140, -1},
+        {144, 7}, {148, 1}, {152, 66}, {156, 4},  {160, 2}};
+    for (const auto& w : words) g.Put(static_cast<size_t>(w[0]), w[1]);
+    for (int i = 196; i < 200; ++i) g.b[static_cast<size_t>(i)] = 0xcc;
     EXPECT_EQ(rec, g.b);
     EXPECT_EQ(t.FillSeatHeader(rec.data(), 195), 0);
 }
@@ -169,13 +162,13 @@ TEST_F(MJTableTest, ResultHeaderGolden) {
     t.m_nWinnerCount = 1;
     std::vector<BYTE> rec(688, 0xcc);
     ASSERT_EQ(t.FillResult(rec.data(), 688), 1);
-    Golden g(688);
-    g.Put(8, 4);                                                // seat count
-    g.Put(16, 2);                                               // banker
-    for (int s = 0; s < 8; ++s) g.Put(20 + 4 * (size_t)s, -1);  // teams
-    g.Put(52, 1);                                               // the banker won
-    g.Put(420, 0xf);                                            // no participants
-    g.Put(436 + 4, 2);                                          // exposed gangs of seat 1
+    mjtest::Golden g(688);
+    g.Put(8, 4);                                                             // seat count
+    g.Put(16, 2);                                                            // banker
+    for (int s = 0; s < 8; ++s) g.Put(20 + 4 * static_cast<size_t>(s), -1);  // teams
+    g.Put(52, 1);                                                            // the banker won
+    g.Put(420, 0xf);                                                         // no participants
+    g.Put(436 + 4, 2);                                                       // exposed gangs of seat 1
     g.Put(452 + 12, 1);
     g.Put(468 + 0, 1);
     g.Put(484 + 8, 3);
@@ -196,7 +189,8 @@ TEST_F(MJTableTest, NextBankerAndStreak) {
     t.m_nBanker = 2;
     struct Case {
         int outcome, winners, bankerScore, next;
-    } cases[] = {{2, 1, 5, 1}, {0, 0, 0, 0}, {0, 1, 5, 2}, {0, 1, 0, 1}, {0x1000000, 2, -3, 1}};
+    } cases[] = {
+        {OUTCOME_DRAWN, 1, 5, 1}, {0, 0, 0, 0}, {0, 1, 5, 2}, {0, 1, 0, 1}, {OUTCOME_ON_DISCARD, 2, -3, 1}};
     for (const Case& c : cases) {
         int32_t w[MJResultHeader::WORDS] = {};
         w[0] = c.outcome;
@@ -264,9 +258,9 @@ TEST_F(MJTableTest, SnapshotGolden) {
 
     TableSnapshot snap;
     ASSERT_EQ(t.FillSnapshot(snap.bytes, sizeof snap.bytes, 1, FALSE), 1);
-    auto w = [&](int i) { return MJ_GetWord(snap.bytes, 4 * (size_t)i); };
+    auto w = [&](int i) { return MJ_GetWord(snap.bytes, 4 * static_cast<size_t>(i)); };
     // The whole record as the layout gives it, for the banker's own view.
-    Golden g(9436);
+    mjtest::Golden g(9436);
     const int32_t head[] = {11, 1, 4, 3};
     for (int i = 0; i < 4; ++i) g.Word(i, head[i]);
     g.Word(31, 1);                                // banker
@@ -274,15 +268,15 @@ TEST_F(MJTableTest, SnapshotGolden) {
     g.Word(40, 6);
     g.Word(43, 2);
     g.Word(45, -1);  // no active seat
-    const int rules[15] = {136, 4, 32, 0, 49, 10, 10, 15, 0x7fffffff, 2, 400, 0, 100, 1, -1};
-    for (int i = 0; i < 15; ++i) g.Word(84 + i, rules[i]);
+    const int ruleWords[15] = {136, 4, 32, 0, 49, 10, 10, 15, INT32_MAX, 2, 400, 0, 100, 1, -1};
+    for (int i = 0; i < 15; ++i) g.Word(84 + i, ruleWords[i]);
     g.Word(99, 77);  // the banker block
     for (int i = 131; i < 643; ++i) g.Word(i, -1);
     g.Word(131 + 64, 9);  // seat 1's hand in wall order
     g.Word(131 + 65, 20);
     g.Word(643, 1);
     g.Word(644 + 2, 250);
-    const int32_t tail[] = {250, 8, -1, 4, 0, 4, 100, 0x3fdb309f, 0, 0, 0, 0, 1, -1, 0, 0, 0};
+    const int32_t tail[] = {250, 8, -1, 4, 0, 4, 100, MY_SCORE_MASK, 0, 0, 0, 0, 1, -1, 0, 0, 0};
     for (int i = 0; i < 17; ++i) g.Word(868 + i, tail[i]);
     g.Word(885 + 2, 5);  // claim options
     const int32_t gang[] = {17, -1, -1, 0, 0, 0, 2, -1, 0, 1};
@@ -351,14 +345,14 @@ TEST_F(MJTableTest, SmallOperations) {
     EXPECT_EQ(action[89], -1);
     EXPECT_EQ(t.MakeAutoDiscard(action.data(), 89), 0);
     t.BeginPlay();
-    EXPECT_EQ(t.m_dwStatus & 0x101u, 0x101u);
+    EXPECT_EQ(t.m_dwStatus & STATUS_MJ_PLAYING, STATUS_MJ_PLAYING);
     int32_t res[MJResultHeader::WORDS] = {};
-    res[108] = 4;
+    res[MJResultHeader::W_ROUND_VALUE] = 4;
     t.m_nRoundValue = 1;
     EXPECT_EQ(t.AccumulateRoundValue(res, MJResultHeader::WORDS), 5);
     // The rights flag follows the owner's words at round start.
     for (int s = 0; s < 4; ++s) t.AddPlayer(new Player(10 + s, s));
-    t.m_dwUserRights[2] = 1;
+    t.m_dwUserRights[2] = USER_RIGHT_CLAIM_SKIP;
     RoundStartArgs a;
     a.nMaxScore = 100;
     a.nMaxPlayerRounds = 10;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "rules/tests/MJTestHands.h"
+#include "testsupport/MJHands.h"
 
 using mjtest::Counts;
 using mjtest::DefaultRulesGuard;
@@ -79,29 +79,29 @@ TEST(MJWildTiles, WildKindNeedsRuleAndFirstWildTile) {
         SCOPED_TRACE(c.kind);
         EXPECT_EQ(MJ_IsWildKind(c.kind, c.w1, c.w2, c.rule), c.wild);
     }
-    EXPECT_EQ(MJ_IsWildTile(Tile(5, 3), w5, -1, 1), 1);
-    EXPECT_EQ(MJ_IsWildTile(-1, w5, -1, 1), 0);
+    EXPECT_EQ(MJ_IsWildTile(Tile(5, 3), w5, -1, MJ_RULE_WILD), 1);
+    EXPECT_EQ(MJ_IsWildTile(-1, w5, -1, MJ_RULE_WILD), 0);
 }
 
 TEST(MJWildTiles, WildKindsSubstituteAndCounts) {
     DefaultRulesGuard guard;
     int k1 = -5, k2 = -5;
-    EXPECT_EQ(MJ_GetWildKinds(Tile(5), -1, 1, &k1, &k2), 1);
+    EXPECT_EQ(MJ_GetWildKinds(Tile(5), -1, MJ_RULE_WILD, &k1, &k2), 1);
     EXPECT_EQ(k1, 5);
     EXPECT_EQ(k2, -5);  // untouched for a -1 tile
-    EXPECT_EQ(MJ_GetSubstituteKind(Tile(5), -1, 1), 37);
-    EXPECT_EQ(MJ_IsSubstituteTile(Tile(37, 2), Tile(5), -1, 1), 37);
-    EXPECT_EQ(MJ_IsSubstituteTile(Tile(36), Tile(5), -1, 1), 0);
+    EXPECT_EQ(MJ_GetSubstituteKind(Tile(5), -1, MJ_RULE_WILD), 37);
+    EXPECT_EQ(MJ_IsSubstituteTile(Tile(37, 2), Tile(5), -1, MJ_RULE_WILD), 37);
+    EXPECT_EQ(MJ_IsSubstituteTile(Tile(36), Tile(5), -1, MJ_RULE_WILD), 0);
 
     Counts hand{5, 5, 15, 15, 15, 2};
     int extra = 100;
-    EXPECT_EQ(MJ_CountWildTiles(hand, Tile(5), Tile(15), 1, &extra), 2);
+    EXPECT_EQ(MJ_CountWildTiles(hand, Tile(5), Tile(15), MJ_RULE_WILD, &extra), 2);
     EXPECT_EQ(extra, 103);
     extra = 0;
     EXPECT_EQ(MJ_CountWildTiles(hand, Tile(5), Tile(15), 0, &extra), 0);
-    EXPECT_EQ(MJ_CountWildTiles(hand, -1, Tile(15), 1, &extra), 0);
+    EXPECT_EQ(MJ_CountWildTiles(hand, -1, Tile(15), MJ_RULE_WILD, &extra), 0);
     EXPECT_EQ(extra, 0);
-    EXPECT_EQ(MJ_CountWildTiles(hand, 152, -1, 1, &extra), 0);  // a non-tile is no wild kind
+    EXPECT_EQ(MJ_CountWildTiles(hand, 152, -1, MJ_RULE_WILD, &extra), 0);  // a non-tile is no wild kind
 }
 
 TEST(MJWildTiles, PrepareWinCountsTakesWildsAndMovesSubstitutes) {
@@ -115,11 +115,11 @@ TEST(MJWildTiles, PrepareWinCountsTakesWildsAndMovesSubstitutes) {
         int taken, second, tileKind, at5, at15, at37, at2;
     } cases[] = {
         {"no wild rule", Tile(2), 0, 0, 0, 0, 2, 2, 1, 1, 2},
-        {"pools", Tile(2), 1, 0, 2, 1, 2, 0, 0, 1, 2},
-        {"own face kept", Tile(2), 0x9, 1, 0, 0, 2, 2, 1, 1, 2},
-        {"own face not asked", Tile(2), 0x9, 0, 2, 1, 2, 0, 0, 1, 2},
-        {"substitute", Tile(2), 0x5, 0, 2, 1, 2, 1, 0, 0, 2},
-        {"non-tile", 152, 1, 0, 2, 1, 0, 0, 0, 1, 1},
+        {"pools", Tile(2), MJ_RULE_WILD, 0, 2, 1, 2, 0, 0, 1, 2},
+        {"own face kept", Tile(2), MJ_RULE_WILD | MJ_RULE_WILD_OWN_FACE, 1, 0, 0, 2, 2, 1, 1, 2},
+        {"own face not asked", Tile(2), MJ_RULE_WILD | MJ_RULE_WILD_OWN_FACE, 0, 2, 1, 2, 0, 0, 1, 2},
+        {"substitute", Tile(2), MJ_RULE_WILD | MJ_RULE_SUBSTITUTE, 0, 2, 1, 2, 1, 0, 0, 2},
+        {"non-tile", 152, MJ_RULE_WILD, 0, 2, 1, 0, 0, 0, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,7 +150,9 @@ int SubstituteIsSix(int, int, DWORD) {
     return 36;
 }
 
-int ValuePlusOne(int tile, DWORD rule) { return MJ_GetTileValue(tile, rule) + 1; }
+int ValuePlusOne(int tile, DWORD rule) {
+    return MJ_GetTileValue(tile, rule) + 1;
+}
 
 TEST(MJTileRuleCallbacks, TileLookupsFollowNewCallbacks) {
     DefaultRulesGuard guard;
@@ -160,7 +162,7 @@ TEST(MJTileRuleCallbacks, TileLookupsFollowNewCallbacks) {
     cb.pfnValue = &ValuePlusOne;
     MJ_SetTileRuleCallbacks(cb);
     EXPECT_EQ(MJ_FindTileOfKind(5, 0), 3);
-    EXPECT_EQ(MJ_FindTileOfKind(5, 1), 3);
+    EXPECT_EQ(MJ_FindTileOfKind(5, MJ_RULE_WILD), 3);
     MJ_SetTileRuleCallbacks(MJ_DefaultTileRuleCallbacks());
     EXPECT_EQ(MJ_FindTileOfKind(5, 0), 4);
 }
@@ -185,7 +187,7 @@ TEST(MJTileRuleCallbacks, InstalledCallbacksDecideAndLastOneWins) {
     // The flower callback went back to the default with the second set.
     EXPECT_EQ(MJ_IsFlowerTile(Tile(35), -1, -1, 0), 0);
     EXPECT_EQ(MJ_GetTileKind(Tile(15), 0), 5);  // bamboo 5 reads as characters 5
-    EXPECT_EQ(MJ_IsWildTile(Tile(9), -1, -1, 1), 1);
+    EXPECT_EQ(MJ_IsWildTile(Tile(9), -1, -1, MJ_RULE_WILD), 1);
     EXPECT_EQ(MJ_GetSubstituteKind(-1, -1, 0), 36);
     // Winds are no longer honours: kind 1 with 2 and 3 forms a suited run.
     EXPECT_EQ(MJ_CanChi(Counts{2, 3}, Tile(31), -1, -1, 0), MJ_CLAIM_CHI);
@@ -209,7 +211,7 @@ TEST(MJKindBounds, OutOfRangeKindsAreIgnoredByCountersAndReaders) {
     EXPECT_EQ(MJ_CountTileKinds(list, 5, counts, 0), 1);
     EXPECT_EQ(counts[3], 1);
     int tileKind = -1, second = 0;
-    MJ_PrepareWinCounts(counts, 152, -1, -1, &tileKind, 1, 0, &second);
+    MJ_PrepareWinCounts(counts, 152, -1, -1, &tileKind, MJ_RULE_WILD, 0, &second);
     EXPECT_EQ(tileKind, 0);
 
     MJ_TileRuleCallbacks far = MJ_DefaultTileRuleCallbacks();
@@ -221,11 +223,12 @@ TEST(MJKindBounds, OutOfRangeKindsAreIgnoredByCountersAndReaders) {
     EXPECT_EQ(MJ_CanChi(counts, Tile(3), -1, -1, 0), 0);
     EXPECT_EQ(MJ_CanFlower(counts, Tile(3), -1, -1, 0), 0);
     int extra = 0;
-    EXPECT_EQ(MJ_CountWildTiles(counts, Tile(3), Tile(4), 1, &extra), 0);
-    MJ_PrepareWinCounts(counts, Tile(3), Tile(3), Tile(4), &tileKind, 0x5, 0, &second);
+    EXPECT_EQ(MJ_CountWildTiles(counts, Tile(3), Tile(4), MJ_RULE_WILD, &extra), 0);
+    MJ_PrepareWinCounts(counts, Tile(3), Tile(3), Tile(4), &tileKind, MJ_RULE_WILD | MJ_RULE_SUBSTITUTE, 0,
+                        &second);
     EXPECT_EQ(tileKind, 0);
 
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(buffer[i], 7777) << i;
+    for (size_t i = 0; i < 20; ++i) EXPECT_EQ(buffer[i], 7777) << i;
     for (size_t i = 20 + MJ_KIND_SLOTS; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], 7777) << i;
     EXPECT_EQ(counts[0], 0);
 }
@@ -236,14 +239,16 @@ TEST(MJClaims, PengAndGangRefuseAWildClaimUnlessOwnFace) {
     struct Case {
         DWORD rule;
         int peng, gang;
-    } cases[] = {{0, 1, 2}, {0x1, 0, 0}, {0x9, 1, 2}};
+    } cases[] = {{0, MJ_CLAIM_PENG, MJ_CLAIM_GANG},
+                 {MJ_RULE_WILD, 0, 0},
+                 {MJ_RULE_WILD | MJ_RULE_WILD_OWN_FACE, MJ_CLAIM_PENG, MJ_CLAIM_GANG}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
         EXPECT_EQ(MJ_CanPeng(Counts{5, 5, 5}, Tile(5, 3), w, -1, c.rule), c.peng);
         EXPECT_EQ(MJ_CanExposedGang(Counts{5, 5, 5}, Tile(5, 3), w, -1, c.rule), c.gang);
     }
-    EXPECT_EQ(MJ_CanPeng(Counts{6}, Tile(6), w, -1, 1), 0);
-    EXPECT_EQ(MJ_CanExposedGang(Counts{6, 6}, Tile(6), w, -1, 1), 0);
+    EXPECT_EQ(MJ_CanPeng(Counts{6}, Tile(6), w, -1, MJ_RULE_WILD), 0);
+    EXPECT_EQ(MJ_CanExposedGang(Counts{6, 6}, Tile(6), w, -1, MJ_RULE_WILD), 0);
 }
 
 TEST(MJClaims, ConcealedGangKind) {
@@ -255,12 +260,13 @@ TEST(MJClaims, ConcealedGangKind) {
         DWORD rule;
         int result, kind;
     } cases[] = {
-        {"five held is no four", Counts().Add(3, 5).Add(7, 4), 1, 2, 7},
-        {"wild four skipped", Counts().Add(5, 4).Add(7, 4), 1, 2, 7},
-        {"wild four alone", Counts().Add(5, 4), 1, 0, 0},
-        {"wild four at own face", Counts().Add(5, 4).Add(7, 4), 0x9, 2, 5},
-        {"wild rule off", Counts().Add(5, 4), 0, 2, 5},
-        {"honour four", Counts().Add(36, 4), 1, 2, 36},
+        {"five held is no four", Counts().Add(3, 5).Add(7, 4), MJ_RULE_WILD, MJ_CLAIM_GANG, 7},
+        {"wild four skipped", Counts().Add(5, 4).Add(7, 4), MJ_RULE_WILD, MJ_CLAIM_GANG, 7},
+        {"wild four alone", Counts().Add(5, 4), MJ_RULE_WILD, 0, 0},
+        {"wild four at own face", Counts().Add(5, 4).Add(7, 4), MJ_RULE_WILD | MJ_RULE_WILD_OWN_FACE,
+         MJ_CLAIM_GANG, 5},
+        {"wild rule off", Counts().Add(5, 4), 0, MJ_CLAIM_GANG, 5},
+        {"honour four", Counts().Add(36, 4), MJ_RULE_WILD, MJ_CLAIM_GANG, 36},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,31 +286,36 @@ TEST(MJClaims, Chi) {
         DWORD rule;
         int result;
     } cases[] = {
-        {"3 on 1 2", Counts{1, 2}, Tile(3), 0, 4},
-        {"9 on 7 8", Counts{7, 8}, Tile(9), 0, 4},
-        {"1 on 2 3", Counts{2, 3}, Tile(1), 0, 4},
-        {"2 on 1 3", Counts{1, 3}, Tile(2), 0, 4},
-        {"8 on 7 9", Counts{7, 9}, Tile(8), 0, 4},
+        {"3 on 1 2", Counts{1, 2}, Tile(3), 0, MJ_CLAIM_CHI},
+        {"9 on 7 8", Counts{7, 8}, Tile(9), 0, MJ_CLAIM_CHI},
+        {"1 on 2 3", Counts{2, 3}, Tile(1), 0, MJ_CLAIM_CHI},
+        {"2 on 1 3", Counts{1, 3}, Tile(2), 0, MJ_CLAIM_CHI},
+        {"8 on 7 9", Counts{7, 9}, Tile(8), 0, MJ_CLAIM_CHI},
         {"9 on 1 2 of next suit", Counts{11, 12}, Tile(9), 0, 0},
         {"1 on bamboo 8 9", Counts{18, 19}, Tile(1), 0, 0},
         {"suits do not wrap", Counts{8, 9}, Tile(11), 0, 0},
         {"wind without honour runs", Counts{32, 33}, Tile(31), 0, 0},
-        {"wind with honour runs", Counts{32, 33}, Tile(31), 0x20, 4},
-        {"wind 34 with 31 33", Counts{31, 33}, Tile(34), 0x20, 4},
-        {"wind with one partner", Counts{32, 32}, Tile(31), 0x20, 0},
-        {"dragons", Counts{35, 37}, Tile(36), 0x20, 4},
-        {"wind with a dragon", Counts{32, 35}, Tile(31), 0x20, 0},
-        {"substitute with honour runs", Counts{1, 2}, Tile(3), 0x25, 0},
-        {"wind: substitute with honour runs", Counts{32, 33}, Tile(31), 0x25, 0},
-        {"no chi rule", Counts{1, 2}, Tile(3), 0x100, 0},
-        {"substitute without wild", Counts{1, 2}, Tile(3), 0x4, 0},
-        {"own face without wild", Counts{1, 2}, Tile(3), 0x8, 0},
-        {"wild claimed", Counts{3, 4}, Tile(5, 1), 0x1, 0},
-        {"wild claimed at own face", Counts{3, 4}, Tile(5, 1), 0x9, 4},
-        {"wild in hand is not a neighbour", Counts{4, 5}, Tile(6), 0x1, 0},
-        {"wild kept at own face", Counts{4, 5}, Tile(6), 0x9, 4},
-        {"substitute takes the wild face", Counts{4, 37}, Tile(6), 0x5, 4},
-        {"claimed substitute acts as the wild face", Counts{4, 6}, Tile(37), 0x5, 4},
+        {"wind with honour runs", Counts{32, 33}, Tile(31), MJ_RULE_HONOR_RUNS, MJ_CLAIM_CHI},
+        {"wind 34 with 31 33", Counts{31, 33}, Tile(34), MJ_RULE_HONOR_RUNS, MJ_CLAIM_CHI},
+        {"wind with one partner", Counts{32, 32}, Tile(31), MJ_RULE_HONOR_RUNS, 0},
+        {"dragons", Counts{35, 37}, Tile(36), MJ_RULE_HONOR_RUNS, MJ_CLAIM_CHI},
+        {"wind with a dragon", Counts{32, 35}, Tile(31), MJ_RULE_HONOR_RUNS, 0},
+        {"substitute with honour runs", Counts{1, 2}, Tile(3),
+         MJ_RULE_WILD | MJ_RULE_SUBSTITUTE | MJ_RULE_HONOR_RUNS, 0},
+        {"wind: substitute with honour runs", Counts{32, 33}, Tile(31),
+         MJ_RULE_WILD | MJ_RULE_SUBSTITUTE | MJ_RULE_HONOR_RUNS, 0},
+        {"no chi rule", Counts{1, 2}, Tile(3), MJ_RULE_NO_CHI, 0},
+        {"substitute without wild", Counts{1, 2}, Tile(3), MJ_RULE_SUBSTITUTE, 0},
+        {"own face without wild", Counts{1, 2}, Tile(3), MJ_RULE_WILD_OWN_FACE, 0},
+        {"wild claimed", Counts{3, 4}, Tile(5, 1), MJ_RULE_WILD, 0},
+        {"wild claimed at own face", Counts{3, 4}, Tile(5, 1), MJ_RULE_WILD | MJ_RULE_WILD_OWN_FACE,
+         MJ_CLAIM_CHI},
+        {"wild in hand is not a neighbour", Counts{4, 5}, Tile(6), MJ_RULE_WILD, 0},
+        {"wild kept at own face", Counts{4, 5}, Tile(6), MJ_RULE_WILD | MJ_RULE_WILD_OWN_FACE, MJ_CLAIM_CHI},
+        {"substitute takes the wild face", Counts{4, 37}, Tile(6), MJ_RULE_WILD | MJ_RULE_SUBSTITUTE,
+         MJ_CLAIM_CHI},
+        {"claimed substitute acts as the wild face", Counts{4, 6}, Tile(37),
+         MJ_RULE_WILD | MJ_RULE_SUBSTITUTE, MJ_CLAIM_CHI},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,12 +327,12 @@ TEST(MJClaimFinders, ListTheFirstMatchingTiles) {
     DefaultRulesGuard guard;
     const int list[] = {Tile(3, 0), -1, Tile(4), Tile(3, 2), Tile(3, 1), Tile(9), Tile(3, 3)};
     int out[7];
-    EXPECT_EQ(MJ_FindPengTiles(list, 7, Tile(3, 0), -1, -1, 0, out), 1);
+    EXPECT_EQ(MJ_FindPengTiles(list, 7, Tile(3, 0), -1, -1, 0, out), MJ_CLAIM_PENG);
     EXPECT_EQ(std::vector<int>(out, out + 7), (std::vector<int>{Tile(3, 0), Tile(3, 2), -1, -1, -1, -1, -1}));
-    EXPECT_EQ(MJ_FindExposedGangTiles(list, 7, Tile(3, 0), -1, -1, 0, out), 2);
+    EXPECT_EQ(MJ_FindExposedGangTiles(list, 7, Tile(3, 0), -1, -1, 0, out), MJ_CLAIM_GANG);
     EXPECT_EQ(std::vector<int>(out, out + 3), (std::vector<int>{Tile(3, 0), Tile(3, 2), Tile(3, 1)}));
     EXPECT_EQ(out[3], -1);
-    EXPECT_EQ(MJ_FindAnyConcealedGang(list, 7, -1, -1, 0, out), 2);
+    EXPECT_EQ(MJ_FindAnyConcealedGang(list, 7, -1, -1, 0, out), MJ_CLAIM_GANG);
     EXPECT_EQ(std::vector<int>(out, out + 7),
               (std::vector<int>{Tile(3, 0), Tile(3, 2), Tile(3, 1), Tile(3, 3), -1, -1, -1}));
     // A failed test leaves the list at -1.
@@ -352,10 +363,11 @@ TEST(MJClaimFinders, ChiPairsFillAtMostTheirNEntries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
-        std::vector<int> out(c.n + 4, 5555);
+        std::vector<int> out(static_cast<size_t>(c.n) + 4, 5555);
         EXPECT_EQ(MJ_FindChiPairs(list, c.n, Tile(4), -1, -1, 0, out.data()), c.n >= 2 ? 4 : 0);
         EXPECT_EQ(std::vector<int>(out.begin(), out.begin() + c.n), c.pairs);
-        for (int i = c.n; i < c.n + 4; ++i) EXPECT_EQ(out[i], 5555) << "written past n at " << i;
+        for (size_t i = static_cast<size_t>(c.n); i < out.size(); ++i)
+            EXPECT_EQ(out[i], 5555) << "written past n at " << i;
     }
 }
 

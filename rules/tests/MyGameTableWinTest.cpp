@@ -10,26 +10,17 @@
 
 namespace {
 
-using mytest::MyTableTest;
+using mytest::MyWestTableTest;
 using mytest::Tile;
+using mytest::W;
 
-// Indicator: a west wind. Wild kind 34 (north), pizi 33 (west); flowers are
-// 33, 34 and 35.
-constexpr int W = 34;
-
-class MyWinTest : public MyTableTest {
+class MyWinTest : public MyWestTableTest {
 protected:
-    void SetUp() override {
-        MyTableTest::SetUp();
-        Indicator(Tile(33, 3));
-    }
     // The seat's hand from kinds; the winning tile is drawn (kind `tile`)
     // for a self-drawn test, else it comes from seat 1.
     int Hand(std::initializer_list<int> kinds, int tileKind, int ways) {
         GiveKinds(0, kinds);
-        int id = -1;
-        for (int c = 3; c >= 0 && id < 0; --c)
-            if (t.m_arrWall[(size_t)Tile(tileKind, c)].nState == 0) id = Tile(tileKind, c);
+        const int id = mjtest::FreeCopy(t, tileKind, true);
         EXPECT_GE(id, 0);
         if (ways & 2)
             Give(0, {id});
@@ -69,13 +60,10 @@ TEST_F(MyWinTest, FiveWinningHandsAndTheRest) {
         {"no shape at all", {1, 4, 7, 11, 14, 17, 21, 24, 27, 31, 32, 36, 37}, 5, 1, 0},
     };
     for (const WinCase& c : cases) {
-        NewWall();
-        Indicator(Tile(33, 3));
+        NewWestWall();
         ASSERT_EQ(c.hand.size(), 13u) << c.name;
         for (int k : c.hand) GiveKinds(0, {k});
-        int id = -1;
-        for (int cp = 3; cp >= 0 && id < 0; --cp)
-            if (t.m_arrWall[(size_t)Tile(c.tile, cp)].nState == 0) id = Tile(c.tile, cp);
+        const int id = mjtest::FreeCopy(t, c.tile, true);
         ASSERT_GE(id, 0) << c.name;
         if (c.ways & 2)
             Give(0, {id});
@@ -96,18 +84,18 @@ TEST_F(MyWinTest, APlainHandThatTestWinRefusesIsStillReadByTheBestWin) {
     // The reading the discard check would score on its own.
     const int id = Hand({1, 2, 3, 14, 15, 16, 27, 28, 29, 5, 5, 5, 8}, 8, 1);
     huDetails hu;
-    EXPECT_EQ(t.TestWin(0, id, &hu, 1), 0);
+    EXPECT_EQ(t.TestWin(0, id, &hu, MJ_WIN_DISCARD), 0);
     hu.Clear();
-    EXPECT_GT(t.ScoreWin(0, id, &hu, 1), 0);
+    EXPECT_GT(t.ScoreWin(0, id, &hu, MJ_WIN_DISCARD), 0);
 }
 
 TEST_F(MyWinTest, SevenPairsWithFourOfAKindDoublesAndMixedSuitsHalve) {
     const int id = Hand({1, 1, 1, 1, 2, 2, 5, 5, 7, 7, 11, 11, 22}, 22, 1);
     huDetails hu;
-    ASSERT_EQ(t.TestWin(0, id, &hu, 1), 8);
+    ASSERT_EQ(t.TestWin(0, id, &hu, MJ_WIN_DISCARD), MJ_CLAIM_HU);
     huDetails best;
     best.Clear();
-    const int fan = t.FindBestWin(0, id, &best, 1);
+    const int fan = t.FindBestWin(0, id, &best, MJ_WIN_DISCARD);
     EXPECT_EQ(best.Word(4 + MY_HU_SEVEN_PAIRS), 16);
     EXPECT_EQ(best.Word(4 + MY_HU_MIXED), 3);
     EXPECT_EQ(t.m_nHuValues[0][MY_HU_SEVEN_PAIRS], 16);
@@ -142,22 +130,30 @@ TEST_F(MyWinTest, SearchStopsAtTheStopScoreAndElseKeepsTheBest) {
     std::copy(t.m_nKindCount[0], t.m_nKindCount[0] + MJ_KIND_SLOTS, counts);
     huDetails hu;
     hu.Clear();
-    const int below = t.TestWinShapes(counts, Tile(5, 3), t.m_nWildTile, -1, 3, t.m_dwScoreMask, &hu, 1, 0);
+    const int below = t.TestWinShapes(counts, Tile(5, 3), t.m_nWildTile, -1, MY_RULE_OPTIONS, t.m_dwScoreMask,
+                                      &hu, MJ_WIN_DISCARD, 0);
     EXPECT_GT(below, 8) << "the best score, not the stop answer";
     for (int w = 4; w <= 22; ++w) EXPECT_EQ(hu.Word(w), 0) << "type words cleared in the best record";
     EXPECT_GT(hu.GetUnitsCount(), 0);
     t.m_nFlowerExp[0] = 14;  // every reading scores at least 2^14
     hu.Clear();
-    EXPECT_EQ(t.TestWinShapes(counts, Tile(5, 3), t.m_nWildTile, -1, 3, t.m_dwScoreMask, &hu, 1, 0), 8);
+    EXPECT_EQ(t.TestWinShapes(counts, Tile(5, 3), t.m_nWildTile, -1, MY_RULE_OPTIONS, t.m_dwScoreMask, &hu,
+                              MJ_WIN_DISCARD, 0),
+              MJ_CLAIM_HU);
     // A hand with no reading, and one of the wrong size.
     const int none[MJ_KIND_SLOTS] = {0, 1, 0, 0, 1};
     hu.Clear();
-    EXPECT_EQ(t.TestWinShapes(none, Tile(7), t.m_nWildTile, -1, 3, t.m_dwScoreMask, &hu, 1, 0), 0);
-    // No win on a discard under rule 0x200, no robbing under 0x400.
-    EXPECT_EQ(t.TestWinShapes(counts, Tile(5, 3), t.m_nWildTile, -1, 3 | 0x200, t.m_dwScoreMask, &hu, 1, 0),
+    EXPECT_EQ(t.TestWinShapes(none, Tile(7), t.m_nWildTile, -1, MY_RULE_OPTIONS, t.m_dwScoreMask, &hu,
+                              MJ_WIN_DISCARD, 0),
               0);
-    EXPECT_EQ(t.TestWinShapes(counts, Tile(5, 3), t.m_nWildTile, -1, 3 | 0x400, t.m_dwScoreMask, &hu, 4, 0),
+    // No win on a discard under MJ_RULE_NO_DISCARD_WIN, no robbing under MJ_RULE_NO_ROB_GANG_WIN.
+    EXPECT_EQ(t.TestWinShapes(counts, Tile(5, 3), t.m_nWildTile, -1, MY_RULE_OPTIONS | MJ_RULE_NO_DISCARD_WIN,
+                              t.m_dwScoreMask, &hu, MJ_WIN_DISCARD, 0),
               0);
+    EXPECT_EQ(
+        t.TestWinShapes(counts, Tile(5, 3), t.m_nWildTile, -1, MY_RULE_OPTIONS | MJ_RULE_NO_ROB_GANG_WIN,
+                        t.m_dwScoreMask, &hu, MJ_WIN_ROB_GANG, 0),
+        0);
 }
 
 TEST_F(MyWinTest, WildTilesAreFirstTriedAtTheirOwnFace) {
@@ -169,7 +165,9 @@ TEST_F(MyWinTest, WildTilesAreFirstTriedAtTheirOwnFace) {
     std::copy(t.m_nKindCount[0], t.m_nKindCount[0] + MJ_KIND_SLOTS, counts);
     huDetails hu;
     hu.Clear();
-    ASSERT_GT(t.TestWinShapes(counts, Tile(27, 3), t.m_nWildTile, -1, 3, t.m_dwScoreMask, &hu, 1, 0), 0);
+    ASSERT_GT(t.TestWinShapes(counts, Tile(27, 3), t.m_nWildTile, -1, MY_RULE_OPTIONS, t.m_dwScoreMask, &hu,
+                              MJ_WIN_DISCARD, 0),
+              0);
     bool ownFace = false, joker = false;
     for (int u = 1; u <= hu.GetUnitsCount(); ++u) {
         const HuUnit unit = MJ_GetHuUnit(&hu, u);
@@ -185,20 +183,15 @@ TEST(MyJokerUnit, ValidAtOwnFace) {
         HuUnit unit;
         int valid;
     } cases[] = {
-        {{MJ_UNIT_PAIR, {5, -5, 0, 0}, {0, 0}}, 1},
-        {{MJ_UNIT_PAIR, {5, -34, 0, 0}, {0, 0}}, 0},
-        {{MJ_UNIT_TRIPLET, {7, 7, -7, 0}, {0, 0}}, 1},
-        {{MJ_UNIT_TRIPLET, {7, 7, -34, 0}, {0, 0}}, 0},
-        {{MJ_UNIT_FOUR, {7, 7, 7, -7}, {0, 0}}, 1},
-        {{MJ_UNIT_FOUR, {7, 7, 7, -6}, {0, 0}}, 0},
-        {{MJ_UNIT_RUN, {3, 4, -5, 0}, {0, 0}}, 1},
-        {{MJ_UNIT_RUN, {3, 4, -34, 0}, {0, 0}}, 0},
-        {{MJ_UNIT_RUN, {-3, 4, 5, 0}, {0, 0}}, 1},
-        {{MJ_UNIT_RUN, {62, 63, 64, 0}, {0, 0}}, 0},
-        {{0x20, {0, 0, 0, 0}, {0, 0}}, 0},
+        {{MJ_UNIT_PAIR, {5, -5, 0, 0}, {0, 0}}, 1},          {{MJ_UNIT_PAIR, {5, -34, 0, 0}, {0, 0}}, 0},
+        {{MJ_UNIT_TRIPLET, {7, 7, -7, 0}, {0, 0}}, 1},       {{MJ_UNIT_TRIPLET, {7, 7, -34, 0}, {0, 0}}, 0},
+        {{MJ_UNIT_FOUR, {7, 7, 7, -7}, {0, 0}}, 1},          {{MJ_UNIT_FOUR, {7, 7, 7, -6}, {0, 0}}, 0},
+        {{MJ_UNIT_RUN, {3, 4, -5, 0}, {0, 0}}, 1},           {{MJ_UNIT_RUN, {3, 4, -34, 0}, {0, 0}}, 0},
+        {{MJ_UNIT_RUN, {-3, 4, 5, 0}, {0, 0}}, 1},           {{MJ_UNIT_RUN, {62, 63, 64, 0}, {0, 0}}, 0},
+        {{MJ_UNIT_THIRTEEN_APART, {0, 0, 0, 0}, {0, 0}}, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MJ_MyCanJokerReverseUnit(c.unit, -1, -1, 3), c.valid)
+        EXPECT_EQ(MJ_MyCanJokerReverseUnit(c.unit, -1, -1, MY_RULE_OPTIONS), c.valid)
             << c.unit.nType << " " << c.unit.aryIndexes[0] << " " << c.unit.aryIndexes[2];
 }
 
@@ -209,19 +202,19 @@ TEST_F(MyWinTest, HardWinWhenTheJokersStandForThemselves) {
     huDetails hu;
     hu.Clear();
     MJ_AddRawUnit(&hu, MJ_UNIT_TRIPLET, W, W, -W, 0);
-    EXPECT_EQ(t.CheckHuKLMN(0, Tile(6, 3), &hu, 1), 0x20000);
-    EXPECT_TRUE(hu.GetHuBits() & 0x20000);
+    EXPECT_EQ(t.CheckHuKLMN(0, Tile(6, 3), &hu, MJ_WIN_DISCARD), MJ_ITEM_WILD_AT_OWN_FACE);
+    EXPECT_TRUE(hu.GetHuBits() & MJ_ITEM_WILD_AT_OWN_FACE);
     hu.Clear();
     MJ_AddRawUnit(&hu, MJ_UNIT_TRIPLET, 6, 6, -W, 0);
-    EXPECT_EQ(t.CheckHuKLMN(0, Tile(6, 3), &hu, 1), 0);
+    EXPECT_EQ(t.CheckHuKLMN(0, Tile(6, 3), &hu, MJ_WIN_DISCARD), 0);
     // Out-of-range unit counts are refused.
     hu.Clear();
     hu.SetUnitsCount(9);
-    EXPECT_EQ(t.CheckHuKLMN(0, Tile(6, 3), &hu, 1), 0);
+    EXPECT_EQ(t.CheckHuKLMN(0, Tile(6, 3), &hu, MJ_WIN_DISCARD), 0);
     // Without wild tiles in play there is nothing to reverse.
     t.m_nWildTile = -1;
     hu.Clear();
-    EXPECT_EQ(t.CheckHuKLMN(0, Tile(6, 3), &hu, 1), 0);
+    EXPECT_EQ(t.CheckHuKLMN(0, Tile(6, 3), &hu, MJ_WIN_DISCARD), 0);
 }
 
 TEST_F(MyWinTest, CountHandSuitsAndGangWeight) {
