@@ -9,7 +9,10 @@ CKeyTableSocket::CKeyTableSocket(const BYTE* pKey, DWORD nKeyBits, DWORD dwCiphe
     }
 }
 
-CKeyTableSocket::~CKeyTableSocket() = default;
+CKeyTableSocket::~CKeyTableSocket() {
+    // The connection thread decodes with a row of the table: it ends before the table goes.
+    CYskSocket::Close();
+}
 
 BOOL CKeyTableSocket::LoadLinkSettings(const char* pszIniPath) {
     return m_settings.Load(pszIniPath);

@@ -10,7 +10,7 @@ CServerConnection::CServerConnection(const BYTE* pKey, DWORD nKeyBits, DWORD dwC
     : CKeyTableSocket(pKey, nKeyBits, dwCipherFlags, dwZlibFlags) {}
 
 CServerConnection::~CServerConnection() {
-    m_proxy.Close();
+    CServerConnection::Disconnect();
 }
 
 BOOL CServerConnection::SelectDefaultKey() {
