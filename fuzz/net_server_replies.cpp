@@ -103,8 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t nBody = size - 6;
     if (app.nCursorDepth != 0) __builtin_trap();
     if (app.gameBlock.size() != nBlock || app.tableBlock.size() != nBlock) __builtin_trap();
-    // A server text is never longer than its reply.
-    if (dwResult == RC_SERVER_TEXT && static_cast<size_t>(error.GetLength()) > nBody) __builtin_trap();
+    // A server text is never longer than its reply (the version check shows its own text instead).
+    if (dwResult == RC_SERVER_TEXT && nOp != 2 && static_cast<size_t>(error.GetLength()) > nBody)
+        __builtin_trap();
     // Fixed-size answers: the reply's bytes, then 0.
     if (bOk && (nOp == 10 || nOp == 13 || nOp == 14)) {
         const size_t nWords = nOp == 10 ? 8 : nOp == 13 ? 6 : 31;
