@@ -10,11 +10,11 @@
 #include <random>
 #include <vector>
 
-#include "bench/AllocCounter.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/ObjectModule.h"
 #include "engine/core/PictureFrameBase.h"
 #include "platform/base/Clock.h"
+#include "testsupport/AllocCounter.h"
 
 namespace {
 

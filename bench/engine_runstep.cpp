@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "bench/AllocCounter.h"
 #include "engine/core/GameCore.h"
 #include "platform/base/Clock.h"
+#include "testsupport/AllocCounter.h"
 
 namespace {
 

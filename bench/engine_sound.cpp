@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "bench/AllocCounter.h"
 #include "engine/core/MusicModule.h"
-#include "engine/core/tests/MidiFileBuilder.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/FakeMidiSystem.h"
+#include "testsupport/AllocCounter.h"
+#include "testsupport/MidiFileBuilder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/core/GameCore.h"
 #include "engine/core/ResourceModule.h"
 #include "engine/graphics/PaintModule.h"
-#include "platform/image/tests/ImageFixtures.h"
+#include "testsupport/ImageFixtures.h"
 
 namespace {
 

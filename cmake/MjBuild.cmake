@@ -10,7 +10,20 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   set(MJ_IS_CLANG ON)
 endif()
 
-set(MJ_COMPILE_OPTIONS -Wall -Wextra -Werror)
+# -Wold-style-cast waits behind an option until every folder is clean of C-style casts.
+option(MJ_OLD_STYLE_CAST_WARN "Refuse C-style casts (-Wold-style-cast)" OFF)
+
+set(MJ_WARNING_OPTIONS -Wall -Wextra -Wshadow -Wconversion -Werror)
+if(MJ_OLD_STYLE_CAST_WARN)
+  list(APPEND MJ_WARNING_OPTIONS -Wold-style-cast)
+endif()
+if(MJ_IS_CLANG)
+  # clang's -Wconversion also takes in sign changes, which GCC's leaves out;
+  # both compilers hold the code to the same set.
+  list(APPEND MJ_WARNING_OPTIONS -Wno-sign-conversion)
+endif()
+
+set(MJ_COMPILE_OPTIONS ${MJ_WARNING_OPTIONS})
 if(MJ_IS_CLANG)
   # clang has no GBK execution character set: it compiles escaped copies of
   # the sources (see tools/gbkescape), so every build runs on the same bytes.
@@ -40,7 +53,10 @@ if(MJ_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-set(MJ_CODE_FOLDERS platform rules engine net framework mjclient game tools fuzz bench)
+# The test binaries that hold suites starting threads (see mj_tests).
+add_custom_target(mj_thread_tests)
+
+set(MJ_CODE_FOLDERS platform testsupport rules engine net framework mjclient game tools fuzz bench)
 
 # In a clang build every header of the code folders is escaped once into
 # ${MJ_ESC_DIR}, mirroring the tree, and the include root points there; each
@@ -49,10 +65,13 @@ function(mj__setup_escape)
   if(NOT MJ_IS_CLANG)
     return()
   endif()
+  # Built from the plain sources before anything is escaped: none of them
+  # holds a non-ASCII literal.
   add_executable(gbkescape ${PROJECT_SOURCE_DIR}/tools/gbkescape/main.cpp
-                           ${PROJECT_SOURCE_DIR}/tools/gbkescape/GbkEscape.cpp)
+                           ${PROJECT_SOURCE_DIR}/tools/gbkescape/GbkEscape.cpp
+                           ${PROJECT_SOURCE_DIR}/platform/base/Gbk.cpp)
   target_include_directories(gbkescape PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(gbkescape PRIVATE -Wall -Wextra -Werror -fno-sanitize=all)
+  target_compile_options(gbkescape PRIVATE ${MJ_WARNING_OPTIONS} -fno-sanitize=all)
   target_link_options(gbkescape PRIVATE -fno-sanitize=all)
   set(globs)
   foreach(dir ${MJ_CODE_FOLDERS})
@@ -112,8 +131,15 @@ function(mj__sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# Targets still being cleaned for -Wshadow and -Wconversion: those two warn
+# there without failing the build.  Remove a name once its folder is clean.
+set(MJ_WARNINGS_PENDING rules_tests rules_win)
+
 function(mj__common target)
   target_compile_options(${target} PRIVATE ${MJ_COMPILE_OPTIONS})
+  if(target IN_LIST MJ_WARNINGS_PENDING)
+    target_compile_options(${target} PRIVATE -Wno-error=shadow -Wno-error=conversion)
+  endif()
   if(MJ_IS_CLANG)
     target_include_directories(${target} PUBLIC ${MJ_ESC_DIR})
     add_dependencies(${target} mj_escape_all)
@@ -133,9 +159,13 @@ function(mj_library target)
   endif()
 endfunction()
 
-# mj_tests(<target> LABEL <label> SOURCES <files...> [DEPS <targets...>])
+# mj_tests(<target> LABEL <label> SOURCES <files...> [DEPS <targets...>]
+#          [THREAD_SUITES <suites...>])
+# THREAD_SUITES names the suites whose tests start threads: their tests carry
+# the label `thread` as well, and the target joins mj_thread_tests, which
+# `scripts/test.sh --thread` builds and runs under ThreadSanitizer.
 function(mj_tests target)
-  cmake_parse_arguments(A "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "LABEL" "SOURCES;DEPS;THREAD_SUITES" ${ARGN})
   if(MJ_FUZZ)
     return()
   endif()
@@ -143,8 +173,31 @@ function(mj_tests target)
   add_executable(${target} ${srcs})
   mj__common(${target})
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${target} PROPERTIES LABELS "${A_LABEL}" DISCOVERY_TIMEOUT 120
-                       DISCOVERY_MODE PRE_TEST)
+  set(discover PROPERTIES LABELS "${A_LABEL}" DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
+  if(NOT A_THREAD_SUITES)
+    gtest_discover_tests(${target} ${discover})
+    return()
+  endif()
+  list(TRANSFORM A_THREAD_SUITES APPEND ".*" OUTPUT_VARIABLE patterns)
+  list(JOIN patterns ":" filter)
+  gtest_discover_tests(${target} TEST_FILTER "-${filter}" ${discover})
+  gtest_discover_tests(${target} TEST_FILTER "${filter}" TEST_LIST ${target}_THREAD_TESTS ${discover})
+  # The discovery cannot pass a list of labels, so a script CTest reads after
+  # it adds `thread`; suite names that match nothing make a failing test
+  # rather than a silently smaller ThreadSanitizer run.
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_thread_labels.cmake)
+  file(GENERATE OUTPUT ${script} CONTENT
+"if(EXISTS \"$<TARGET_FILE:${target}>\")
+  if(${target}_THREAD_TESTS)
+    set_tests_properties(\${${target}_THREAD_TESTS} PROPERTIES LABELS \"${A_LABEL};thread\")
+  else()
+    add_test(${target}_THREAD_SUITES_MATCH_NOTHING \"${CMAKE_COMMAND}\" -E false)
+    set_tests_properties(${target}_THREAD_SUITES_MATCH_NOTHING PROPERTIES LABELS \"${A_LABEL};thread\")
+  endif()
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  add_dependencies(mj_thread_tests ${target})
 endfunction()
 
 # mj_fuzzer(<name> SOURCE <fuzz/name.cpp> [DEPS <targets...>])

@@ -16,8 +16,7 @@ const BYTE kFuzzKey[16] = {0x3C, 0x91, 0x0E, 0x77, 0xA4, 0x5B, 0xD2, 0x16,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool s_bQuiet = (InitLog(nullptr, LOG_OPT_CRLF), true);  // no log files
-    (void)s_bQuiet;
+    [[maybe_unused]] static bool s_bQuiet = (InitLog(nullptr, LOG_OPT_CRLF), true);  // no log files
     if (size > (1u << 20)) return 0;
     CByteBuffer buffer;
     buffer.Append(data, static_cast<DWORD>(size));

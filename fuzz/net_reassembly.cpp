@@ -26,8 +26,7 @@ void Decode(const CByteBuffer& done) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool s_bQuiet = (InitLog(nullptr, LOG_OPT_CRLF), true);  // no log files
-    (void)s_bQuiet;
+    [[maybe_unused]] static bool s_bQuiet = (InitLog(nullptr, LOG_OPT_CRLF), true);  // no log files
     if (size < 4 || size > (1u << 20)) return 0;
     CYskAssembler assembler;
     assembler.SetConnection(7, 1);

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "net/tests/FakeServerLink.h"
 #include "net/util/YskUtil.h"
+#include "testsupport/FakeServerLink.h"
 
 namespace {
 

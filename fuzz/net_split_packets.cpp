@@ -8,8 +8,7 @@
 #include "net/util/YskUtil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool s_bQuiet = (InitLog(nullptr, LOG_OPT_CRLF), true);  // no log files
-    (void)s_bQuiet;
+    [[maybe_unused]] static bool s_bQuiet = (InitLog(nullptr, LOG_OPT_CRLF), true);  // no log files
     if (size < 2 || size > (1u << 20)) return 0;
     DWORD limit = 1 + (static_cast<DWORD>(data[0]) | (static_cast<DWORD>(data[1]) << 8)) % YSK_MAX_PIECE;
     CByteBuffer source;

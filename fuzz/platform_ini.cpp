@@ -1,11 +1,12 @@
 // Ini files come from disk and may hold anything: read them, rewrite one key,
 // and check the answers stay bounded and the rewrite touches nothing else.
 // The same bytes also go through the GBK conversions and the safe cut.
-#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/base/Gbk.h"
@@ -13,8 +14,23 @@
 
 namespace {
 
+// A private folder under TMPDIR for the process, removed at exit.
+std::string MakeIniPath() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string folder = (base / "platform_ini_fuzz-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) return std::string();
+    static std::string s_strFolder = folder;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(s_strFolder, ignored);
+    });
+    return folder + "/fuzz.ini";
+}
+
 const std::string& IniPath() {
-    static const std::string path = "/tmp/platform_ini_fuzz_" + std::to_string(getpid()) + ".ini";
+    static const std::string path = MakeIniPath();
     return path;
 }
 
@@ -42,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t max : {size_t{0}, size_t{1}, size / 2, size})
         Check(GbkSafeCut(text.data(), size, max) <= max);
 
+    if (IniPath().empty()) return 0;
     FILE* f = fopen(IniPath().c_str(), "wb");
     if (!f) return 0;
     fwrite(data, 1, size, f);
@@ -64,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         WritePrivateProfileString("S", "k", nullptr, IniPath().c_str());
         Check(Read("A", "x", 63) == otherBefore);
     }
-    unlink(IniPath().c_str());
+    std::remove(IniPath().c_str());
     return 0;
 }

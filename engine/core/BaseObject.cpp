@@ -8,7 +8,7 @@
 #include "engine/core/InputState.h"
 #include "engine/core/ObjectModule.h"
 #include "engine/core/PictureFrameBase.h"
-#include "platform/base/WindowHost.h"
+#include "platform/win/WindowHost.h"
 
 BaseObject::BaseObject()
     : m_pCore(nullptr),

@@ -1,9 +1,5 @@
 #include "engine/core/EngineUtil.h"
 
-#include <dirent.h>
-#include <fnmatch.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -297,23 +293,7 @@ BOOL FileExists(const char* pszPath) {
     if (std::strpbrk(pszPath, "*?") == nullptr) {
         return (PlatFileExists(pszPath) || PlatDirExists(pszPath)) ? TRUE : FALSE;
     }
-    std::string disk = MapPathToDisk(pszPath);
-    size_t slash = disk.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : disk.substr(0, slash));
-    std::string pattern = slash == std::string::npos ? disk : disk.substr(slash + 1);
-    if (pattern == "*.*") pattern.resize(1);  // "*": as on Windows, also names without a dot
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return FALSE;
-    BOOL found = FALSE;
-    while (dirent* e = ::readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        if (::fnmatch(pattern.c_str(), e->d_name, FNM_CASEFOLD) == 0) {
-            found = TRUE;
-            break;
-        }
-    }
-    ::closedir(d);
-    return found;
+    return PlatWildcardExists(pszPath) ? TRUE : FALSE;
 }
 
 BOOL ExeFileExists(const char* pszName) {

@@ -5,7 +5,7 @@
 
 #include "engine/core/GameCore.h"
 #include "engine/core/PictureFrameBase.h"
-#include "platform/base/WindowHost.h"
+#include "platform/win/WindowHost.h"
 
 namespace {
 typedef void (*DeliverFreeFn)(int, MsgRecord*, int);

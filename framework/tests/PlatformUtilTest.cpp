@@ -125,7 +125,7 @@ protected:
         return id;
     }
 
-    CTestFolder m_tmp;
+    mjtest::CTempFolder m_tmp;
 };
 
 TEST_F(HallTest, MachineIdFromEthernetAddresses) {
@@ -210,12 +210,12 @@ protected:
         SetModuleFolderForTests(nullptr);
         SetSystemSoundPlayer(nullptr);
     }
-    CTestFolder m_tmp;
+    mjtest::CTempFolder m_tmp;
 };
 
 TEST_F(SoundTest, PlaysTheFileBesideTheProgramFromMemory) {
     const std::vector<BYTE> wave = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
-    ASSERT_TRUE(WriteBytes(m_tmp.Linux("resources/sound/29012.wav"), wave));
+    ASSERT_TRUE(WriteBytes(m_tmp.Disk("resources/sound/29012.wav"), wave));
     EXPECT_STREQ(GetSoundResourcePath(29012), m_tmp.Win("resources\\sound\\29012.wav").c_str());
 
     std::vector<BYTE> played;
@@ -232,7 +232,7 @@ TEST_F(SoundTest, PlaysTheFileBesideTheProgramFromMemory) {
     EXPECT_EQ(flags, SND_ASYNC | SND_MEMORY | SND_NODEFAULT);
 
     // The bytes are kept once read, as a locked resource is.
-    std::filesystem::remove(m_tmp.Linux("resources/sound/29012.wav"));
+    std::filesystem::remove(m_tmp.Disk("resources/sound/29012.wav"));
     played.clear();
     EXPECT_TRUE(PlaySoundResource(29012, SND_SYNC));
     EXPECT_EQ(played, wave);

@@ -334,11 +334,11 @@ void RecordGame(CReplayImage* img, CFakeClock& clock) {
 
 TEST(ReplayImageTest, RecordedGameRoundTripsThroughAFile) {
     CScopedFakeClock clock;
-    CTestFolder tmp;
+    mjtest::CTempFolder tmp;
     CReplayImage rec(REPLAY_GAME);
     RecordGame(&rec, clock.Clock());
     ASSERT_TRUE(rec.SaveToFile(tmp.Win("a.krrep").c_str()));
-    const std::vector<BYTE> file = ReadBytes(tmp.Linux("a.krrep"));
+    const std::vector<BYTE> file = ReadBytes(tmp.Disk("a.krrep"));
     ASSERT_GT(file.size(), ReplayHeader::kSize);
     EXPECT_EQ(memcmp(file.data(), rec.GetData(), ReplayHeader::kSize), 0) << "the header is stored as it is";
 
@@ -587,7 +587,7 @@ TEST(ReplayImageTest, OtherVersionLoadsWithAWarning) {
 
 TEST(ReplayImageTest, WriterRefusesWhatNoReaderCouldLoad) {
     CScopedFakeClock clock;
-    CTestFolder tmp;
+    mjtest::CTempFolder tmp;
     CReplayImage img(REPLAY_GAME);
     EXPECT_FALSE(img.AppendEvent(1, 2, "x", 1)) << "no header yet";
     EXPECT_FALSE(img.Begin(ReplayHeaderEx())) << "the other variant";

@@ -183,7 +183,7 @@ TEST(ScreenJpegTest, RefusesWhatItCannotConvert) {
 }
 
 TEST(ScreenJpegTest, EncodesAKnownPictureWithinTheQualitysError) {
-    CTestFolder tmp;
+    mjtest::CTempFolder tmp;
     const std::vector<BYTE> rgb = BottomUpRgb();
     struct Case {
         int quality;
@@ -198,29 +198,29 @@ TEST(ScreenJpegTest, EncodesAKnownPictureWithinTheQualitysError) {
         SCOPED_TRACE(c.quality);
         const std::string name = "q" + std::to_string(c.quality) + ".jpg";
         ASSERT_TRUE(JpegFile(tmp.Win(name).c_str(), rgb.data(), kSide, kSide, c.quality));
-        ExpectPicture(tmp.Linux(name), c.maxMean, c.maxError);
+        ExpectPicture(tmp.Disk(name), c.maxMean, c.maxError);
     }
 }
 
 TEST(ScreenJpegTest, ScreenshotOfTheBackBuffer) {
-    CTestFolder tmp;
+    mjtest::CTempFolder tmp;
     const std::vector<BYTE> back = BackBuffer();
     SetScreenCaptureSource([&](ScreenBits* pBits) {
         *pBits = {back.data(), kSide, kSide, 32, kSide * 4, TRUE};
         return TRUE;
     });
     EXPECT_TRUE(SaveScreenToJpeg(tmp.Win("shot.jpg").c_str(), 75));
-    ExpectPicture(tmp.Linux("shot.jpg"), 2.5, 55);
+    ExpectPicture(tmp.Disk("shot.jpg"), 2.5, 55);
 
     SetScreenCaptureSource([](ScreenBits*) { return FALSE; });
     EXPECT_FALSE(SaveScreenToJpeg(tmp.Win("none.jpg").c_str(), 75));
     SetScreenCaptureSource(nullptr);
     EXPECT_FALSE(SaveScreenToJpeg(tmp.Win("none.jpg").c_str(), 75));
-    EXPECT_FALSE(std::filesystem::exists(tmp.Linux("none.jpg")));
+    EXPECT_FALSE(std::filesystem::exists(tmp.Disk("none.jpg")));
 }
 
 TEST(ScreenJpegTest, FileThatCannotBeOpenedIsReported) {
-    CTestFolder tmp;
+    mjtest::CTempFolder tmp;
     std::string shown;
     SetMessageBoxHook([&](const char* text, const char*, UINT) {
         shown = text;
@@ -234,9 +234,9 @@ TEST(ScreenJpegTest, FileThatCannotBeOpenedIsReported) {
 }
 
 TEST(ScreenJpegTest, FailedWriteKeepsTheOldFile) {
-    CTestFolder tmp;
+    mjtest::CTempFolder tmp;
     const std::vector<BYTE> old = {'o', 'l', 'd'};
-    ASSERT_TRUE(WriteBytes(tmp.Linux("shot.jpg"), old));
+    ASSERT_TRUE(WriteBytes(tmp.Disk("shot.jpg"), old));
     const std::vector<BYTE> rgb = BottomUpRgb();
     // A file size limit makes libjpeg's writes fail part way: its error exit
     // must come back here instead of ending the program.
@@ -250,12 +250,12 @@ TEST(ScreenJpegTest, FailedWriteKeepsTheOldFile) {
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, prevSignal);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(ReadBytes(tmp.Linux("shot.jpg")), old);
-    EXPECT_FALSE(std::filesystem::exists(tmp.Linux("shot.jpg.part")));
+    EXPECT_EQ(ReadBytes(tmp.Disk("shot.jpg")), old);
+    EXPECT_FALSE(std::filesystem::exists(tmp.Disk("shot.jpg.part")));
 
     // Without the limit the same call replaces the old file.
     EXPECT_TRUE(JpegFile(tmp.Win("shot.jpg").c_str(), rgb.data(), kSide, kSide, 100));
-    ExpectPicture(tmp.Linux("shot.jpg"), 0.4, 3);
+    ExpectPicture(tmp.Disk("shot.jpg"), 0.4, 3);
 }
 
 }  // namespace

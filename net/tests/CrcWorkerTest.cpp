@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "net/PacketCodec.h"
-#include "net/tests/LinkPeer.h"
 #include "net/tests/NetTestSupport.h"
+#include "testsupport/LinkPeer.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -53,8 +55,8 @@ TEST(CrcWorker, ReportsProgressAndTheResult) {
     YskCloseThread(h);
 
     // The same bytes from a file.
-    nettest::CLogCapture folder;
-    std::string path = (folder.Dir() / "input.bin").string();
+    mjtest::CTempFolder folder;
+    std::string path = folder.Disk("input.bin");
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(data.data(), 1, data.size(), f);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "net/ServerConnection.h"
-#include "net/tests/FakeServerLink.h"
-#include "net/tests/NetTestSupport.h"
+#include "testsupport/FakeServerLink.h"
+#include "testsupport/LogCapture.h"
 
 namespace {
 
@@ -435,7 +435,7 @@ TEST(FrameworkRequests, RandomSeatReplyIsCheckedAgainstItsLength) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CLogCapture log;
+        mjtest::CSocketLogCapture log;
         CFakeLinkApp app;
         app.bRandomSeat = TRUE;
         app.tableBlock.assign(4, 9);

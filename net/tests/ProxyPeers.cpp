@@ -1,7 +1,5 @@
 #include "net/tests/ProxyPeers.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <iterator>
 
@@ -14,17 +12,14 @@ const char kPassword[] = "test-pass-1";
 const char kPasswordHash[] =
     "$6$mjtestsalt$v3I9S6AS7X0rgtQj4T1wvcZ.ztkmaUzr6H87cWxqKo8UcMUGf7527RJWIgWsOScb08B1Z117b5Qp5kwo04.x2.";
 
-CProxyDaemon::CProxyDaemon() {
-    char tmpl[] = "/tmp/mjproxyXXXXXX";
-    if (mkdtemp(tmpl) != nullptr) m_dir = tmpl;
+CProxyDaemon::CProxyDaemon() : m_dir(m_folder.Path()) {
+    // The proxies may run as another user: they must reach their files.
     fs::permissions(m_dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     m_wPort = MJ_FreeLoopbackPort();
 }
 
 CProxyDaemon::~CProxyDaemon() {
     m_child.Stop();
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
 }
 
 void CProxyDaemon::Write(const char* name, const std::string& text) {

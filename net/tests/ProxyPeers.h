@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "platform/base/WinTypes.h"
-#include "platform/net/tests/ChildProcess.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/TempFolder.h"
 
 namespace nettest {
 
@@ -32,6 +33,7 @@ public:
     ::testing::AssertionResult Start(const std::vector<std::string>& argv);
 
 private:
+    mjtest::CTempFolder m_folder;
     std::filesystem::path m_dir;
     WORD m_wPort = 0;
     CChildProcess m_child;

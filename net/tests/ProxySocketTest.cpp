@@ -10,10 +10,11 @@
 #include "net/Base64.h"
 #include "net/PacketCodec.h"
 #include "net/YskSocket.h"
-#include "net/tests/LinkPeer.h"
 #include "net/tests/NetTestSupport.h"
 #include "net/tests/ProxyPeers.h"
-#include "platform/net/tests/ChildProcess.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/LinkPeer.h"
+#include "testsupport/LogCapture.h"
 
 namespace {
 
@@ -324,7 +325,7 @@ TEST(ProxyHandshake, RepliesByteByByte) {
 // and makes one request and reply through it.
 void RoundTripThroughProxy(DWORD dwType, WORD wProxyPort, const char* user, const char* password,
                            bool bExpectOk, DWORD dwExpectError) {
-    CLogCapture log;
+    mjtest::CSocketLogCapture log;
     CRawPeer peer;
     CSyncProxySocket proxy;
     BOOL ok = proxy.ConnectBlocking("127.0.0.1", peer.Port(), dwType, "127.0.0.1", wProxyPort, user, password,

@@ -8,16 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <future>
 #include <string>
 #include <vector>
 
 #include "net/PacketCodec.h"
-#include "net/tests/FakeServerLink.h"
-#include "net/tests/LinkPeer.h"
-#include "net/tests/NetTestSupport.h"
 #include "net/tests/ProxyPeers.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/FakeServerLink.h"
+#include "testsupport/LinkPeer.h"
+#include "testsupport/LogCapture.h"
 
 namespace {
 
@@ -284,16 +284,16 @@ std::string Hex(const BYTE* p, size_t n) {
 
 // Link settings whose row 2 is the peer's key; row 0 is another, so a
 // request enciphered with the wrong row could not be read.
-void WriteLinkSettings(const CLogCapture& log, bool bRow2 = true) {
-    std::ofstream out(log.Dir() / "netlink.ini", std::ios::binary);
-    out << "[LINK]\r\nGreeting=" << kTestGreeting << "\r\nKey0=" << kOtherKeyHex << "\r\n";
-    if (bRow2) out << "Key2=" << Hex(kTestKey, sizeof(kTestKey)) << "\r\n";
+void WriteLinkSettings(const mjtest::CSocketLogCapture& log, bool bRow2 = true) {
+    std::string text =
+        std::string("[LINK]\r\nGreeting=") + kTestGreeting + "\r\nKey0=" + kOtherKeyHex + "\r\n";
+    if (bRow2) text += "Key2=" + Hex(kTestKey, sizeof(kTestKey)) + "\r\n";
+    log.Folder().Write("netlink.ini", text);
 }
 
-std::string WriteHallIni(const CLogCapture& log, const std::string& text) {
-    std::string path = (log.Dir() / "hall.ini").string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
+std::string WriteHallIni(const mjtest::CSocketLogCapture& log, const std::string& text) {
+    log.Folder().Write("hall.ini", text);
+    return log.Folder().Win("hall.ini");
 }
 
 // A connection set up as the application sets it up, its notices to the test thread.
@@ -333,7 +333,7 @@ auto Answered(CRawPeer& peer, F call, DWORD dwResult, const std::vector<BYTE>& b
 }
 
 TEST(ServerConnectionLink, ConnectsGreetsAndRequestsWithRowTwo) {
-    CLogCapture log;
+    mjtest::CSocketLogCapture log;
     WriteLinkSettings(log);
     CRawPeer peer;
     Client c;
@@ -396,7 +396,7 @@ public:
 // A server that never answers: the request ends with its time-out, the
 // reply that comes late answers nothing, and the next request gets its own.
 TEST(ServerConnectionLink, ServerThatNeverAnswersTimesOut) {
-    CLogCapture log;
+    mjtest::CSocketLogCapture log;
     WriteLinkSettings(log);
     CRawPeer peer;
     CFakeLinkApp app;
@@ -432,7 +432,7 @@ TEST(ServerConnectionLink, ServerThatNeverAnswersTimesOut) {
 TEST(ServerConnectionLink, MissingSettingsOrKeyRow) {
     {
         SCOPED_TRACE("no netlink.ini: no connection is made");
-        CLogCapture log;
+        mjtest::CSocketLogCapture log;
         CRawPeer peer;
         Client c;
         EXPECT_FALSE(c.conn.SelectDefaultKey());
@@ -442,7 +442,7 @@ TEST(ServerConnectionLink, MissingSettingsOrKeyRow) {
     }
     {
         SCOPED_TRACE("no row 2: nothing can be enciphered, nothing is sent");
-        CLogCapture log;
+        mjtest::CSocketLogCapture log;
         WriteLinkSettings(log, false);
         CRawPeer peer;
         Client c;
@@ -469,7 +469,7 @@ struct ProxyCase {
 
 void ConnectThroughProxy(const ProxyCase& pc, WORD wProxyPort, const char* pszUser, const char* pszPassword,
                          bool bExpectOk) {
-    CLogCapture log;
+    mjtest::CSocketLogCapture log;
     WriteLinkSettings(log);
     CRawPeer peer;
     Client c;

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "net/PacketCodec.h"
-#include "net/tests/LinkPeer.h"
 #include "net/tests/NetTestSupport.h"
-#include "platform/net/tests/ChildProcess.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/LinkPeer.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -75,7 +77,7 @@ private:
 
 // A connected client and raw peer, the greeting already read.
 struct Link {
-    CLogCapture log;
+    mjtest::CSocketLogCapture log;
     CRawPeer peer;
     CClient client;
     explicit Link(DWORD dwCipher = YSK_STEP_CIPHER) : client(dwCipher) {}
@@ -132,7 +134,7 @@ TEST(YskSocket, ClientMessagesCutAtPieceBoundaries) {
 // Pushed messages of 1, 2 and 3 pieces reach the receiver whole and in
 // order, also when the stream arrives one byte per write.
 TEST(YskSocket, PushedMessagesAcrossPiecesAndSplitWrites) {
-    CLogCapture log;
+    mjtest::CSocketLogCapture log;
     CRawPeer peer;
     CFaultProxy proxy(peer.Port());
     proxy.SetMode(CFaultProxy::SPLIT);
@@ -182,7 +184,7 @@ TEST(YskSocket, ManyPushedMessagesKeepTheirOrder) {
 }
 
 TEST(YskSocket, NoticesToAWindowOfTheReceiver) {
-    CLogCapture log;
+    mjtest::CSocketLogCapture log;
     CRawPeer peer;
     CClient client;
     HWND hWnd = YskCreateHiddenWindow(nullptr);
@@ -241,7 +243,7 @@ TEST(YskSocket, RequestTimesOutWithoutReply) {
 // A reply held back until its request has timed out is ignored by the next
 // request, which gets its own.
 TEST(YskSocket, LateReplyIsIgnored) {
-    CLogCapture log;
+    mjtest::CSocketLogCapture log;
     CRawPeer peer;
     CFaultProxy proxy(peer.Port());
     CClient client;
@@ -363,7 +365,7 @@ TEST(YskSocket, PeerGoingAwayIsOneNotice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CLogCapture log;
+        mjtest::CSocketLogCapture log;
         CRawPeer peer;
         CFaultProxy proxy(peer.Port());
         CClient client;
@@ -415,7 +417,7 @@ TEST(YskSocket, RequestsAfterCloseFailAtOnce) {
 }
 
 TEST(YskSocket, OpenFailures) {
-    CLogCapture log;
+    mjtest::CSocketLogCapture log;
     CClient client;
     WORD wFree = MJ_FreeLoopbackPort();
     EXPECT_FALSE(client.Connect(wFree));  // nothing listens
@@ -430,7 +432,7 @@ TEST(YskSocket, OpenFailures) {
 // The accepting side takes the greeting, also when the first frame comes in
 // the same read, and hands the messages to its own receiver.
 TEST(YskSocket, AcceptingSideTakesGreetingAndMessages) {
-    CLogCapture log;
+    mjtest::CSocketLogCapture log;
     SOCKET listener = MJ_ListenTcp(LoopbackAddr(), 0, 4);
     WORD wPort = 0;
     MJ_GetSockName(listener, nullptr, &wPort);

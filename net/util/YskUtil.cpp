@@ -1,7 +1,5 @@
 #include "net/util/YskUtil.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -78,11 +76,8 @@ void SplitPath(const char* pszPath, int nMask, CString& out) {
 
 BOOL PathExists(const char* pszPath, BOOL bWantDirectory) {
     if (pszPath == nullptr || *pszPath == '\0') return FALSE;
-    std::string disk = MapPathToDisk(pszPath);
-    struct stat st;
-    if (stat(disk.c_str(), &st) != 0) return FALSE;
-    bool isDir = S_ISDIR(st.st_mode);
-    return (isDir == (bWantDirectory != FALSE)) ? TRUE : FALSE;
+    bool found = bWantDirectory ? PlatDirExists(pszPath) : PlatFileExists(pszPath);
+    return found ? TRUE : FALSE;
 }
 
 int GetModuleFolder(CString& out) {

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -105,4 +106,17 @@ std::string Utf8ToGbk(std::string_view utf8) {
         size_t n = Utf8SeqLen(p, left);
         return n ? n : size_t{1};
     });
+}
+
+bool Utf8ToGbkExact(std::string_view utf8, std::string& gbk) {
+    thread_local CIconv conv("GBK", "UTF-8");
+    if (!conv.Valid()) return false;
+    bool bLost = false;
+    std::string out = Convert(conv, utf8, [&bLost](const unsigned char*, size_t left, std::string&) {
+        bLost = true;
+        return left;  // nothing more is needed once a character is lost
+    });
+    if (bLost) return false;
+    gbk = std::move(out);
+    return true;
 }

@@ -25,3 +25,6 @@ size_t GbkSafeCut(const char* text, size_t len, size_t maxBytes);
 
 std::string GbkToUtf8(std::string_view gbk);
 std::string Utf8ToGbk(std::string_view utf8);
+// For tools that must not lose a character: false, with gbk left as it was,
+// where Utf8ToGbk would write a '?'.
+bool Utf8ToGbkExact(std::string_view utf8, std::string& gbk);

@@ -10,6 +10,7 @@ namespace {
 
 std::mutex g_hookMutex;
 MessageBoxHook g_hook;
+MessageBoxBackend g_backend = nullptr;
 
 // The answer of the default button for a button set.
 int DefaultAnswer(UINT type) {
@@ -32,14 +33,24 @@ int DefaultAnswer(UINT type) {
 
 int PlatMessageBox(const char* text, const char* caption, UINT type) {
     MessageBoxHook hook;
+    MessageBoxBackend backend;
     {
         std::lock_guard<std::mutex> lock(g_hookMutex);
         hook = g_hook;
+        backend = g_backend;
     }
     if (hook) return hook(text ? text : "", caption ? caption : "", type);
+    if (backend) {
+        if (int answer = backend(text ? text : "", caption ? caption : "", type)) return answer;
+    }
     std::string line = "[" + GbkToUtf8(caption ? caption : "") + "] " + GbkToUtf8(text ? text : "") + "\n";
     fputs(line.c_str(), stderr);
     return DefaultAnswer(type);
+}
+
+void SetMessageBoxBackend(MessageBoxBackend pfnBackend) {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    g_backend = pfnBackend;
 }
 
 void SetMessageBoxHook(MessageBoxHook hook) {

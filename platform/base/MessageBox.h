@@ -1,5 +1,7 @@
-// Message boxes. There is no UI here yet: without a hook the text goes to
-// stderr (as UTF-8) and the default button is answered.
+// Message boxes. The hook (tests) answers first; then the backend the window
+// layer installs (a modal box on a display someone can see); without either,
+// or when the backend answers 0, the text goes to stderr (as UTF-8) and the
+// default button is answered.
 #pragma once
 
 #include <functional>
@@ -35,3 +37,6 @@ typedef std::function<int(const char* text, const char* caption, UINT type)> Mes
 int PlatMessageBox(const char* text, const char* caption, UINT type);
 // An empty function restores the default behaviour.
 void SetMessageBoxHook(MessageBoxHook hook);
+// The window layer's real box; answers 0 when it cannot show one.
+typedef int (*MessageBoxBackend)(const char* text, const char* caption, UINT type);
+void SetMessageBoxBackend(MessageBoxBackend pfnBackend);

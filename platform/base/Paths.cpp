@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,17 +85,19 @@ DWORD GetModuleFileName(void* /*hModule*/, char* buf, DWORD size) {
     return static_cast<DWORD>(n);
 }
 
-void SetModuleFolderForTests(const char* folder) {
+std::string SetModuleFolderForTests(const char* folder) {
     std::lock_guard<std::mutex> lock(g_moduleMutex);
+    std::string before = g_bModuleOverride ? g_moduleFolderOverride : std::string();
     if (!folder) {
         g_bModuleOverride = false;
         g_moduleFolderOverride.clear();
-        return;
+        return before;
     }
     std::string f = ToBackslashes(folder);
     while (f.size() > 1 && f.back() == '\\') f.pop_back();
     g_moduleFolderOverride = f;
     g_bModuleOverride = true;
+    return before;
 }
 
 std::string MapPathToDisk(const char* winPath) {
@@ -147,6 +150,27 @@ bool PlatFileExists(const char* winPath) {
 bool PlatDirExists(const char* winPath) {
     std::string p = MapPathToDisk(winPath);
     return !p.empty() && PathIs(p, S_IFDIR);
+}
+
+bool PlatWildcardExists(const char* winPattern) {
+    std::string disk = MapPathToDisk(winPattern);
+    if (disk.empty()) return false;
+    size_t slash = disk.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : disk.substr(0, slash));
+    std::string pattern = slash == std::string::npos ? disk : disk.substr(slash + 1);
+    if (pattern == "*.*") pattern.resize(1);  // "*": as on Windows, also names without a dot
+    DIR* d = opendir(dir.c_str());
+    if (!d) return false;
+    bool found = false;
+    while (dirent* e = readdir(d)) {
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+        if (fnmatch(pattern.c_str(), e->d_name, FNM_CASEFOLD) == 0) {
+            found = true;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
 }
 
 bool CreateDirectoryTree(const char* winPath) {

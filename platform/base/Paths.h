@@ -17,7 +17,8 @@ DWORD GetModuleFileName(void* hModule, char* buf, DWORD size);
 
 // Tests: make GetModuleFileName answer "<folder>\<program name>" where folder is
 // a Windows- or Linux-shaped GBK path. nullptr restores the real path.
-void SetModuleFolderForTests(const char* folder);
+// Answers the folder set before ("" when none), so a caller can put it back.
+std::string SetModuleFolderForTests(const char* folder);
 
 // '\' -> '/', GBK -> UTF-8, and each component that does not exist under its
 // exact name is looked up case-insensitively in its parent. Components that
@@ -27,6 +28,10 @@ std::string MapPathToDisk(const char* winPath);
 
 bool PlatFileExists(const char* winPath);
 bool PlatDirExists(const char* winPath);
+// True when the folder of winPattern holds an entry (not "." or "..") whose name
+// matches the pattern's last part: '*' and '?' wildcards, ASCII case ignored;
+// "*.*" matches every name, with or without a dot, as on Windows.
+bool PlatWildcardExists(const char* winPattern);
 // Creates every missing folder of the path; true if it exists as a folder afterwards.
 bool CreateDirectoryTree(const char* winPath);
 

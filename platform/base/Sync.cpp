@@ -1,5 +1,7 @@
 #include "platform/base/Sync.h"
 
+#include <atomic>
+
 // <condition_variable> brings the durations; <chrono> itself does not build with GBK literals.
 
 namespace {
@@ -25,7 +27,13 @@ bool WaitFor(Cond& cv, Lock& lock, DWORD dwMs, Pred pred) {
     return cv.wait_for(lock, std::chrono::milliseconds(dwMs), pred);
 }
 
+std::atomic<EventSignalHook> g_signalHook{nullptr};
+
 }  // namespace
+
+void SetEventSignalHook(EventSignalHook pfnHook) {
+    g_signalHook.store(pfnHook);
+}
 
 CEvent::CEvent(BOOL bInitiallyOwn, BOOL bManualReset)
     : m_bManual(bManualReset), m_bSignalled(bInitiallyOwn != FALSE) {}
@@ -36,6 +44,7 @@ BOOL CEvent::SetEvent() {
         m_bSignalled = true;
     }
     EventCond().notify_all();
+    if (EventSignalHook hook = g_signalHook.load()) hook();
     return TRUE;
 }
 

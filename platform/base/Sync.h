@@ -63,6 +63,12 @@ private:
 // or WAIT_FAILED for bad arguments.
 DWORD WaitForAny(CEvent* const* ppEvents, int nCount, DWORD dwMs);
 
+// Called after every SetEvent, outside the events' lock, so a thread that
+// waits for events and for something else at once (the window layer's
+// user-interface thread) can be woken. Null removes it.
+typedef void (*EventSignalHook)();
+void SetEventSignalHook(EventSignalHook pfnHook);
+
 // Counting semaphore.
 class CSemaphoreLite {
 public:

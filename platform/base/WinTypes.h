@@ -79,18 +79,24 @@ typedef SIZE* LPSIZE;
 
 typedef DWORD COLORREF;
 
-#define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
-#define GetRValue(rgb) ((BYTE)((rgb)&0xFF))
-#define GetGValue(rgb) ((BYTE)(((rgb) >> 8) & 0xFF))
-#define GetBValue(rgb) ((BYTE)(((rgb) >> 16) & 0xFF))
+// Macros, as callers expect (any integer type, constant expressions).
+#define RGB(r, g, b)                                                                              \
+    static_cast<COLORREF>(static_cast<BYTE>(r) | (static_cast<WORD>(static_cast<BYTE>(g)) << 8) | \
+                          (static_cast<DWORD>(static_cast<BYTE>(b)) << 16))
+#define GetRValue(rgb) static_cast<BYTE>((rgb)&0xFF)
+#define GetGValue(rgb) static_cast<BYTE>(((rgb) >> 8) & 0xFF)
+#define GetBValue(rgb) static_cast<BYTE>(((rgb) >> 16) & 0xFF)
 
-#define MAKEWORD(a, b) ((WORD)(((BYTE)((DWORD_PTR)(a)&0xff)) | ((WORD)((BYTE)((DWORD_PTR)(b)&0xff))) << 8))
-#define MAKELONG(a, b) \
-    ((LONG)(((WORD)((DWORD_PTR)(a)&0xffff)) | ((DWORD)((WORD)((DWORD_PTR)(b)&0xffff))) << 16))
-#define LOWORD(l) ((WORD)((DWORD_PTR)(l)&0xffff))
-#define HIWORD(l) ((WORD)(((DWORD_PTR)(l) >> 16) & 0xffff))
-#define LOBYTE(w) ((BYTE)((DWORD_PTR)(w)&0xff))
-#define HIBYTE(w) ((BYTE)(((DWORD_PTR)(w) >> 8) & 0xff))
+#define MAKEWORD(a, b)                                                      \
+    static_cast<WORD>(static_cast<BYTE>(static_cast<DWORD_PTR>(a) & 0xff) | \
+                      static_cast<WORD>(static_cast<BYTE>(static_cast<DWORD_PTR>(b) & 0xff)) << 8)
+#define MAKELONG(a, b)                                                        \
+    static_cast<LONG>(static_cast<WORD>(static_cast<DWORD_PTR>(a) & 0xffff) | \
+                      static_cast<DWORD>(static_cast<WORD>(static_cast<DWORD_PTR>(b) & 0xffff)) << 16)
+#define LOWORD(l) static_cast<WORD>(static_cast<DWORD_PTR>(l) & 0xffff)
+#define HIWORD(l) static_cast<WORD>((static_cast<DWORD_PTR>(l) >> 16) & 0xffff)
+#define LOBYTE(w) static_cast<BYTE>(static_cast<DWORD_PTR>(w) & 0xff)
+#define HIBYTE(w) static_cast<BYTE>((static_cast<DWORD_PTR>(w) >> 8) & 0xff)
 
 union LARGE_INTEGER {
     struct {

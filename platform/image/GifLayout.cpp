@@ -42,7 +42,8 @@ bool ScanGifLayout(const uint8_t* p, size_t n, GifLayout* pOut) {
             if (pos >= n) return false;
             const uint8_t label = p[pos++];
             // Graphic control: size byte 4, packed byte, delay (2 bytes), index.
-            if (label == 0xF9 && n - pos >= 5 && p[pos] >= 4) delay = static_cast<uint32_t>(p[pos + 2] | p[pos + 3] << 8);
+            if (label == 0xF9 && n - pos >= 5 && p[pos] >= 4)
+                delay = static_cast<uint32_t>(p[pos + 2] | p[pos + 3] << 8);
             if (!SkipSubBlocks(p, n, &pos)) return false;
         } else if (kind == 0x2C) {
             if (n - pos < 9) return false;

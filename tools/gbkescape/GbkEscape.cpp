@@ -8,10 +8,11 @@
 //
 #include "tools/gbkescape/GbkEscape.h"
 
-#include <iconv.h>
-
 #include <cstdio>
 #include <string>
+#include <string_view>
+
+#include "platform/base/Gbk.h"
 
 namespace {
 
@@ -30,22 +31,6 @@ size_t Utf8Length(unsigned char c) {
     if ((c & 0xF0) == 0xE0) return 3;
     if ((c & 0xF8) == 0xF0) return 4;
     return 0;
-}
-
-bool ToGbk(const std::string& utf8, std::string& gbk) {
-    iconv_t cd = iconv_open("GBK", "UTF-8");
-    if (cd == (iconv_t)-1) return false;
-    std::string in = utf8;
-    char* pin = in.data();
-    size_t inLeft = in.size();
-    char buf[16];
-    char* pout = buf;
-    size_t outLeft = sizeof buf;
-    size_t r = iconv(cd, &pin, &inLeft, &pout, &outLeft);
-    iconv_close(cd);
-    if (r == (size_t)-1 || inLeft != 0) return false;
-    gbk.assign(buf, pout);
-    return true;
 }
 
 struct Escaper {
@@ -108,7 +93,8 @@ struct Escaper {
             }
             size_t len = Utf8Length(u);
             std::string gbk;
-            if (len == 0 || i + len > src.size() || !ToGbk(src.substr(i, len), gbk)) {
+            if (len == 0 || i + len > src.size() ||
+                !Utf8ToGbkExact(std::string_view(src).substr(i, len), gbk)) {
                 Fail("character with no GBK encoding");
                 return;
             }

@@ -1,15 +1,12 @@
 #include "engine/core/tests/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 
 #include "engine/core/EngineUtil.h"
-#include "platform/base/Paths.h"
+#include "testsupport/TempFolder.h"
 
 namespace enginetest {
 
@@ -20,19 +17,18 @@ std::string g_folder;
 class EngineEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        char tmpl[] = "/tmp/engine_core_testXXXXXX";
-        const char* dir = ::mkdtemp(tmpl);
-        ASSERT_NE(dir, nullptr);
-        g_folder = std::string(dir) + "/";
-        SetModuleFolderForTests(dir);
+        m_pFolder = std::make_unique<mjtest::CTempProgramFolder>();
+        ASSERT_FALSE(m_pFolder->Path().empty());
+        g_folder = m_pFolder->Path() + "/";
         ResetProgramFolderForTests();
     }
     void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(g_folder, ec);
-        SetModuleFolderForTests(nullptr);
+        m_pFolder.reset();
         ResetProgramFolderForTests();
     }
+
+private:
+    std::unique_ptr<mjtest::CTempProgramFolder> m_pFolder;
 };
 
 const auto* g_env = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
@@ -44,8 +40,7 @@ const std::string& DiskFolder() {
 }
 
 std::string ReadDiskFile(const std::string& name) {
-    std::ifstream in(g_folder + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return mjtest::ReadWholeFile(g_folder + name);
 }
 
 void RemoveDiskFile(const std::string& name) {
@@ -54,12 +49,7 @@ void RemoveDiskFile(const std::string& name) {
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t pos; (pos = text.find("\r\n", start)) != std::string::npos; start = pos + 2)
-        lines.push_back(text.substr(start, pos - start));
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
+    return mjtest::SplitCrLfLines(text);
 }
 
 BoxCapture::BoxCapture() {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/MidiStreamPlayer.h"
-#include "engine/core/tests/MidiFileBuilder.h"
 #include "platform/audio/MidiStreamDevice.h"
+#include "testsupport/MidiFileBuilder.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/tests/MidiFileBuilder.h"
 #include "platform/audio/FakeMidiSystem.h"
+#include "testsupport/MidiFileBuilder.h"
 
 namespace {
 

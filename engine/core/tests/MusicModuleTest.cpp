@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "engine/core/GameCore.h"
-#include "engine/core/tests/MidiFileBuilder.h"
 #include "engine/core/tests/StubModule.h"
 #include "platform/audio/FakeAudioDevice.h"
 #include "platform/audio/FakeMidiSystem.h"
 #include "platform/base/Clock.h"
+#include "testsupport/MidiFileBuilder.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/core/ObjectModule.h"
 #include "engine/core/PictureFrameBase.h"
 #include "platform/base/Clock.h"
-#include "platform/base/WindowHost.h"
+#include "platform/win/WindowHost.h"
 
 namespace enginetest {
 

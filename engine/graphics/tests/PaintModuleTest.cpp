@@ -10,7 +10,7 @@
 #include "engine/core/ResourceModule.h"
 #include "engine/graphics/PpsFormat.h"
 #include "platform/base/Clock.h"
-#include "platform/image/tests/ImageFixtures.h"
+#include "testsupport/ImageFixtures.h"
 
 using fixtures::Bytes;
 
@@ -79,8 +79,8 @@ std::vector<DecodeCase> DecodeCases() {
         {"gif whose transparent index no pixel has", ".gif",
          fixtures::MakeGif(3, 2, pal, 0, {Frame(kIdx, 9)}), PIC_PALETTE, 9, 256, 6, 1},
         {"rgb png with its transparent colour", ".png",
-         fixtures::MakePng(3, 2, 2, Rgb24(kIdx), {}, {0, 20, 0, 40, 0, 60}), PIC_TRANSPARENT, Colorref(20, 40, 60),
-         0, 24, 1},
+         fixtures::MakePng(3, 2, 2, Rgb24(kIdx), {}, {0, 20, 0, 40, 0, 60}), PIC_TRANSPARENT,
+         Colorref(20, 40, 60), 0, 24, 1},
         {"rgb png whose transparent colour no pixel has", ".png",
          fixtures::MakePng(3, 2, 2, Rgb24(kIdx), {}, {0, 1, 0, 1, 0, 1}), 0, Colorref(1, 1, 1), 0, 24, 1},
         {"rgba png", ".png", fixtures::MakePng(3, 2, 6, Bytes(24, 200)), PIC_ALPHA, 0, 0, 24, 1},

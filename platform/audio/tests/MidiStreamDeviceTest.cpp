@@ -14,7 +14,7 @@
 
 #include "platform/audio/FluidSynthSink.h"
 #include "platform/base/Clock.h"
-#include "platform/base/tests/TestUtil.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -321,7 +321,7 @@ TEST_F(MidiStreamDeviceTest, CallsWithBadArgumentsAreRefused) {
 // ---------------------------------------------------------------- soundfont
 
 TEST(SoundFont, TheSettingWinsThenTheEnvironmentThenTheSystemFont) {
-    CTempDir dir;
+    mjtest::CTempFolder dir;
     std::string mine = dir.Path() + "/mine.sf2", env = dir.Path() + "/env.sf2";
     std::ofstream(mine) << "x";
     std::ofstream(env) << "x";

@@ -8,7 +8,7 @@
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/FluidSynthSink.h"
-#include "platform/base/tests/TestUtil.h"
+#include "testsupport/TempFolder.h"
 
 #ifndef MJ_AUDIO_TEST_DATA
 #error "MJ_AUDIO_TEST_DATA names the folder of the test sounds"
@@ -55,7 +55,7 @@ std::vector<BYTE> SilentMp3() {
 
 std::vector<BYTE> ToneOgg() {
     // 0.1 s of 440 Hz, 8 kHz mono, encoded with libvorbis.
-    std::string s = ReadFile(std::string(MJ_AUDIO_TEST_DATA) + "/tone.ogg");
+    std::string s = mjtest::ReadWholeFile(std::string(MJ_AUDIO_TEST_DATA) + "/tone.ogg");
     return std::vector<BYTE>(s.begin(), s.end());
 }
 

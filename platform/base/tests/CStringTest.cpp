@@ -1,8 +1,7 @@
 #include "platform/base/CString.h"
 
+#include <gtest/gtest.h>
 #include <functional>
-
-#include "platform/base/tests/TestUtil.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
 #include "platform/base/Clock.h"
 
+#include <gtest/gtest.h>
 #include <thread>
-
-#include "platform/base/tests/TestUtil.h"
 
 namespace {
 

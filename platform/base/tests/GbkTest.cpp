@@ -1,8 +1,11 @@
 #include "platform/base/Gbk.h"
 
+#include <gtest/gtest.h>
 #include <cstring>
 
-#include "platform/base/tests/TestUtil.h"
+#include "testsupport/TempFolder.h"
+
+using mjtest::U8;
 
 namespace {
 
@@ -26,6 +29,9 @@ TEST(Gbk, RoundTrip) {
     for (const Case& c : cases) {
         EXPECT_EQ(GbkToUtf8(c.gbk), c.utf8) << c.utf8;
         EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk) << c.utf8;
+        std::string exact = "old";
+        EXPECT_TRUE(Utf8ToGbkExact(c.utf8, exact)) << c.utf8;
+        EXPECT_EQ(exact, c.gbk) << c.utf8;
     }
 }
 
@@ -57,6 +63,11 @@ TEST(Gbk, InvalidInputPolicy) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.toUtf8 ? GbkToUtf8(c.in) : Utf8ToGbk(c.in), c.out) << c.name;
+        if (c.toUtf8) continue;
+        // Where a '?' stands in, the exact conversion refuses and leaves its output alone.
+        std::string exact = "old";
+        EXPECT_FALSE(Utf8ToGbkExact(c.in, exact)) << c.name;
+        EXPECT_EQ(exact, "old") << c.name;
     }
 }
 

@@ -1,9 +1,8 @@
 #include "platform/base/MessageBox.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "platform/base/tests/TestUtil.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/base/NetAdapters.h"
-#include "platform/base/tests/TestUtil.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -14,9 +14,9 @@ void AddInterface(const std::string& root, const std::string& name, const std::s
                   const std::string& index, const std::string& address, bool wireless = false) {
     std::string dir = root + "/" + name;
     std::filesystem::create_directories(dir);
-    if (!type.empty()) WriteFile(dir + "/type", type + "\n");
-    if (!index.empty()) WriteFile(dir + "/ifindex", index + "\n");
-    if (!address.empty()) WriteFile(dir + "/address", address + "\n");
+    if (!type.empty()) mjtest::WriteWholeFile(dir + "/type", type + "\n");
+    if (!index.empty()) mjtest::WriteWholeFile(dir + "/ifindex", index + "\n");
+    if (!address.empty()) mjtest::WriteWholeFile(dir + "/address", address + "\n");
     if (wireless) std::filesystem::create_directories(dir + "/wireless");
 }
 
@@ -31,7 +31,7 @@ std::string Hex(const PlatNetAdapter& a) {
 }
 
 TEST(NetAdaptersTest, ReadsTheKernelListInIndexOrderWithWindowsTypes) {
-    CTempDir tmp;
+    mjtest::CTempFolder tmp;
     const std::string& root = tmp.Path();
     // Names sort differently from the indexes, so the order is shown to follow the index.
     AddInterface(root, "lo", "772", "1", "00:00:00:00:00:00");
@@ -42,7 +42,7 @@ TEST(NetAdaptersTest, ReadsTheKernelListInIndexOrderWithWindowsTypes) {
     AddInterface(root, "odd", "1", "6", "zz:00:11:22:33:44");
     AddInterface(root, "long", "32", "7", "00:01:02:03:04:05:06:07:08");
     AddInterface(root, "notype", "", "8", "00:11:22:33:44:55");
-    WriteFile(root + "/bonding_masters", "\n");  // a plain file, as the kernel has one
+    mjtest::WriteWholeFile(root + "/bonding_masters", "\n");  // a plain file, as the kernel has one
 
     struct Want {
         const char* name;

@@ -1,9 +1,16 @@
 #include "platform/base/Paths.h"
 
+#include <gtest/gtest.h>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/base/Gbk.h"
-#include "platform/base/tests/TestUtil.h"
+#include "testsupport/TempFolder.h"
+
+namespace fs = std::filesystem;
+using mjtest::ReadWholeFile;
+using mjtest::U8;
+using mjtest::WriteWholeFile;
 
 namespace {
 
@@ -12,16 +19,15 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(m_dir.Path().empty());
         // <tmp>/Data/Skins/skin.INI and <tmp>/中文/file.txt on disk.
-        ASSERT_EQ(mkdir((m_dir.Path() + "/Data").c_str(), 0755), 0);
-        ASSERT_EQ(mkdir((m_dir.Path() + "/Data/Skins").c_str(), 0755), 0);
-        WriteFile(m_dir.Path() + "/Data/Skins/skin.INI", "x");
-        ASSERT_EQ(mkdir((m_dir.Path() + "/" + U8(u8"中文")).c_str(), 0755), 0);
-        WriteFile(m_dir.Path() + "/" + U8(u8"中文") + "/file.txt", "y");
+        ASSERT_TRUE(fs::create_directories(m_dir.Disk("Data/Skins")));
+        m_dir.Write("Data/Skins/skin.INI", "x");
+        ASSERT_TRUE(fs::create_directory(m_dir.Disk(U8(u8"中文"))));
+        m_dir.Write(U8(u8"中文") + "/file.txt", "y");
     }
     std::string Win(const char* rel) const { return m_dir.WinPath() + rel; }
     std::string Disk(const std::string& rel) const { return m_dir.Path() + rel; }
 
-    CTempDir m_dir;
+    mjtest::CTempFolder m_dir;
 };
 
 TEST_F(PathsTest, MapPathToDisk) {
@@ -46,7 +52,7 @@ TEST_F(PathsTest, MapPathToDisk) {
 TEST_F(PathsTest, TrailByteIsNotASeparator) {
     // 乗 is 81 5C in GBK: its second byte must not split the name.
     std::string name = U8(u8"乗");
-    WriteFile(Disk("/" + name), "z");
+    WriteWholeFile(Disk("/" + name), "z");
     EXPECT_EQ(MapPathToDisk(Win("\\乗").c_str()), Disk("/" + name));
     EXPECT_TRUE(PlatFileExists(Win("\\乗").c_str()));
 }
@@ -62,6 +68,27 @@ TEST_F(PathsTest, ExistenceAndCreation) {
     EXPECT_TRUE(PlatDirExists(Disk("/Data/a/b/c").c_str()));     // made inside the existing "Data"
     EXPECT_TRUE(CreateDirectoryTree(Win("\\Data\\a").c_str()));  // already there
     EXPECT_FALSE(CreateDirectoryTree(Win("\\Data\\Skins\\skin.INI\\x").c_str()));  // a file in the way
+}
+
+TEST_F(PathsTest, WildcardExists) {
+    m_dir.Write("Data/NoDot", "");
+    struct Case {
+        std::string pattern;
+        bool want;
+    } cases[] = {
+        {Win("\\data\\skins\\*.ini"), true},  // folder and name without regard to case
+        {Win("\\Data\\Skins\\sk?n.*"), true},
+        {Win("\\Data\\Skins\\*.txt"), false},
+        {Win("\\Data\\No*"), true},
+        {Win("\\Data\\*.*"), true},  // as on Windows, also names without a dot
+        {Win("\\中文\\*.TXT"), true},
+        {Win("\\Missing\\*"), false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PlatWildcardExists(c.pattern.c_str()), c.want) << c.pattern;
+    ASSERT_TRUE(fs::create_directory(m_dir.Disk("Empty")));
+    EXPECT_FALSE(PlatWildcardExists(Win("\\Empty\\*").c_str()));  // "." and ".." do not count
+    EXPECT_FALSE(PlatWildcardExists(Win("\\Empty\\*.*").c_str()));
 }
 
 TEST_F(PathsTest, ModuleFileNameRoundTrips) {
@@ -99,9 +126,9 @@ TEST_F(PathsTest, AppendToFileAppendsAndTruncates) {
     const std::string path = Win("\\data\\log.txt");  // case-resolved folder, new file
     ASSERT_TRUE(PlatAppendToFile(path.c_str(), "ab", 2));
     ASSERT_TRUE(PlatAppendToFile(path.c_str(), "cd\r\n", 4));
-    EXPECT_EQ(ReadFile(Disk("/Data/log.txt")), "abcd\r\n");
+    EXPECT_EQ(ReadWholeFile(Disk("/Data/log.txt")), "abcd\r\n");
     ASSERT_TRUE(PlatAppendToFile(path.c_str(), "x", 1, true));
-    EXPECT_EQ(ReadFile(Disk("/Data/log.txt")), "x");
+    EXPECT_EQ(ReadWholeFile(Disk("/Data/log.txt")), "x");
     EXPECT_TRUE(PlatAppendToFile(path.c_str(), nullptr, 0));
     EXPECT_FALSE(PlatAppendToFile(Win("\\missing\\dir\\f.txt").c_str(), "x", 1));
     EXPECT_FALSE(PlatAppendToFile(nullptr, "x", 1));

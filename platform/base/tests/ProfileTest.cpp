@@ -1,8 +1,12 @@
 #include "platform/base/Profile.h"
 
+#include <gtest/gtest.h>
 #include <cstring>
 
-#include "platform/base/tests/TestUtil.h"
+#include "testsupport/TempFolder.h"
+
+using mjtest::ReadWholeFile;
+using mjtest::WriteWholeFile;
 
 namespace {
 
@@ -30,12 +34,12 @@ class ProfileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(m_dir.Path().empty());
-        WriteFile(m_dir.Path() + "/Game.ini", kIni);
+        WriteWholeFile(m_dir.Path() + "/Game.ini", kIni);
         m_win = m_dir.WinPath() + "\\game.INI";  // found case-insensitively
     }
-    std::string Disk() const { return ReadFile(m_dir.Path() + "/Game.ini"); }
+    std::string Disk() const { return ReadWholeFile(m_dir.Path() + "/Game.ini"); }
 
-    CTempDir m_dir;
+    mjtest::CTempFolder m_dir;
     std::string m_win;
 };
 
@@ -130,7 +134,7 @@ TEST_F(ProfileTest, WriteKeepsEveryOtherLine) {
         {"delete missing section", "Nothing", nullptr, nullptr, "", ""},
     };
     for (const Case& c : cases) {
-        WriteFile(m_dir.Path() + "/Game.ini", kIni);
+        WriteWholeFile(m_dir.Path() + "/Game.ini", kIni);
         EXPECT_TRUE(WritePrivateProfileString(c.sec, c.key, c.val, m_win.c_str())) << c.name;
         std::string want = kIni;
         if (!c.from.empty()) {
@@ -152,15 +156,15 @@ TEST_F(ProfileTest, WriteCreatesFileAndKeepsItsLineEnding) {
     EXPECT_TRUE(WritePrivateProfileString("Card", "Made", "0", fresh.c_str()));
     EXPECT_TRUE(WritePrivateProfileString("Card", "Total", "1|2|3|", fresh.c_str()));
     EXPECT_TRUE(WritePrivateProfileString("Test", "IsMatch", "1", fresh.c_str()));
-    EXPECT_EQ(ReadFile(m_dir.Path() + "/Fresh.ini"),
+    EXPECT_EQ(ReadWholeFile(m_dir.Path() + "/Fresh.ini"),
               "[Card]\r\nMade=0\r\nTotal=1|2|3|\r\n[Test]\r\nIsMatch=1\r\n");
 
     // A Unix file without a final newline gets '\n' lines.
-    WriteFile(m_dir.Path() + "/unix.ini", "[A]\nx=1");
+    WriteWholeFile(m_dir.Path() + "/unix.ini", "[A]\nx=1");
     std::string unixIni = m_dir.WinPath() + "\\unix.ini";
     EXPECT_TRUE(WritePrivateProfileString("A", "y", "2", unixIni.c_str()));
     EXPECT_TRUE(WritePrivateProfileString("B", "z", "3", unixIni.c_str()));
-    EXPECT_EQ(ReadFile(m_dir.Path() + "/unix.ini"), "[A]\nx=1\ny=2\n[B]\nz=3\n");
+    EXPECT_EQ(ReadWholeFile(m_dir.Path() + "/unix.ini"), "[A]\nx=1\ny=2\n[B]\nz=3\n");
 }
 
 TEST_F(ProfileTest, WriteRefusesWhatWouldChangeTheFileShape) {

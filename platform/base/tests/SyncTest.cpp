@@ -1,10 +1,9 @@
 #include "platform/base/Sync.h"
 
+#include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
 #include <vector>
-
-#include "platform/base/tests/TestUtil.h"
 
 namespace {
 

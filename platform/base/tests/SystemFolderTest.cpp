@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/base/SystemFolder.h"
-#include "platform/base/tests/TestUtil.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ std::string Folder() {
 }
 
 TEST(SystemFolderTest, SettingNamesTheFolderInWindowsShapeAndMakesIt) {
-    CTempDir tmp;
+    mjtest::CTempFolder tmp;
     struct Case {
         const char* systemDir;  // MJ_SYSTEM_DIR, nullptr: unset
         const char* xdg;        // XDG_CONFIG_HOME, nullptr: unset
@@ -72,7 +72,7 @@ TEST(SystemFolderTest, SettingNamesTheFolderInWindowsShapeAndMakesIt) {
 }
 
 TEST(SystemFolderTest, SmallBufferGetsTheSizeNeededAndNothingWritten) {
-    CTempDir tmp;
+    mjtest::CTempFolder tmp;
     CScopedEnv e("MJ_SYSTEM_DIR", tmp.Path().c_str());
     const UINT len = static_cast<UINT>(tmp.Path().size());
     char buf[8] = "xxxxxxx";
@@ -85,7 +85,7 @@ TEST(SystemFolderTest, SmallBufferGetsTheSizeNeededAndNothingWritten) {
 }
 
 TEST(SystemFolderTest, TestFolderOverridesTheSetting) {
-    CTempDir tmp;
+    mjtest::CTempFolder tmp;
     CScopedEnv e("MJ_SYSTEM_DIR", "/nonexistent-should-not-be-used");
     SetSystemFolderForTests((tmp.Path() + "/over/").c_str());
     std::string got = Folder();

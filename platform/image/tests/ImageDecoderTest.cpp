@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/image/tests/ImageFixtures.h"
+#include "testsupport/ImageFixtures.h"
 
 using fixtures::Bytes;
 

@@ -10,7 +10,7 @@
 
 #include "platform/base/Sync.h"
 #include "platform/net/SocketPoller.h"
-#include "platform/net/tests/ChildProcess.h"
+#include "testsupport/ChildProcess.h"
 
 namespace {
 

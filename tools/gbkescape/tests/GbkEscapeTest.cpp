@@ -14,8 +14,12 @@ namespace {
 
 TEST(GbkLiteral, GccProducesGbkBytes) {
     // GBK codes: 确 C8B7, 定 B6A8, 赖 C0B5, 子 D7D3.
-    EXPECT_STREQ(ProbeGcc(1), "\xC8\xB7\xB6\xA8" "A1");
-    EXPECT_STREQ(ProbeGcc(2), "\xC0\xB5\xD7\xD3" "A");
+    EXPECT_STREQ(ProbeGcc(1),
+                 "\xC8\xB7\xB6\xA8"
+                 "A1");
+    EXPECT_STREQ(ProbeGcc(2),
+                 "\xC0\xB5\xD7\xD3"
+                 "A");
 }
 
 #ifdef MJ_HAVE_CLANG_PROBE
@@ -30,7 +34,9 @@ TEST(GbkLiteral, ClangBuiltCopyHasTheSameBytes) {
 
 // The escaper reads UTF-8 sources, and this file's ordinary literals are GBK,
 // so the cases are written as u8 literals.
-std::string U(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+std::string U(const char8_t* s) {
+    return reinterpret_cast<const char*>(s);
+}
 
 struct EscapeCase {
     const char* name;
@@ -62,9 +68,9 @@ TEST(GbkEscape, RewritesOnlyOrdinaryLiterals) {
 
 TEST(GbkEscape, RefusesWhatItCannotRewrite) {
     const char8_t* bad[] = {
-        u8"R\"(确)\"",      // raw string: no escapes possible
+        u8"R\"(确)\"",  // raw string: no escapes possible
         u8"\"unterminated",
-        u8"'定1'",          // the digit would join the escape
+        u8"'定1'",           // the digit would join the escape
         u8"\"\U0001F600\"",  // no GBK code for this character
     };
     for (const char8_t* src : bad) {

@@ -1,4 +1,4 @@
-#include "net/tests/LinkPeer.h"
+#include "testsupport/LinkPeer.h"
 
 #include <chrono>
 #include <cstring>

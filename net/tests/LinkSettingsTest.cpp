@@ -6,6 +6,7 @@
 
 #include "net/LinkSettings.h"
 #include "net/tests/NetTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 using namespace nettest;
 
@@ -22,9 +23,9 @@ protected:
         std::ofstream out(Path(), std::ios::binary);
         out << body;
     }
-    std::string Path() const { return (m_log.Dir() / "netlink.ini").string(); }
+    std::string Path() const { return m_log.Folder().Disk("netlink.ini"); }
 
-    CLogCapture m_log;
+    mjtest::CSocketLogCapture m_log;
 };
 
 TEST_F(LinkSettingsTest, LoadsGreetingAndRows) {
@@ -50,7 +51,7 @@ TEST_F(LinkSettingsTest, LoadsGreetingAndRows) {
     EXPECT_EQ(s.GetKeyRow(3), nullptr);
     EXPECT_EQ(s.GetKeyRow(4), nullptr);
     EXPECT_EQ(s.GetKeyRow(-1), nullptr);
-    EXPECT_TRUE(m_log.Lines().empty());
+    EXPECT_TRUE(m_log.Messages().empty());
 }
 
 TEST_F(LinkSettingsTest, BadSettingsLoadNothingAndNameTheKey) {
@@ -92,7 +93,7 @@ TEST_F(LinkSettingsTest, BadSettingsLoadNothingAndNameTheKey) {
         EXPECT_EQ(s.GetGreetingLength(), 0u);
         EXPECT_EQ(s.GetKeyRow(0), nullptr);
         std::string want = *c.line ? std::string(c.line) + Path() : greetingLine;
-        EXPECT_EQ(m_log.Lines(), std::vector<std::string>{want});
+        EXPECT_EQ(m_log.Messages(), std::vector<std::string>{want});
         // Never a value in the log.
         std::string text = m_log.Text();
         EXPECT_EQ(text.find("TEST-GREETING"), std::string::npos);

@@ -4,6 +4,7 @@
 
 #include "net/ByteBuffer.h"
 #include "net/tests/NetTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 using namespace nettest;
 
@@ -173,7 +174,7 @@ TEST(SplitPieces, CutsIntoLimitSizedRecords) {
 }
 
 TEST(SplitPieces, RefusesALimitOutsideTheWorkArea) {
-    CLogCapture log;
+    mjtest::CSocketLogCapture log;
     for (DWORD limit : {0u, 4001u}) {
         SCOPED_TRACE(limit);
         log.Reset();
@@ -183,7 +184,7 @@ TEST(SplitPieces, RefusesALimitOutsideTheWorkArea) {
         EXPECT_EQ(SplitPieces(src, list, limit), 0);
         EXPECT_EQ(src.GetLength(), 10u);  // nothing taken
         EXPECT_EQ(list.GetLength(), 0u);
-        EXPECT_EQ(log.Lines(),
+        EXPECT_EQ(log.Messages(),
                   std::vector<std::string>{"piece limit error! limit = " + std::to_string(limit)});
     }
 }
@@ -211,7 +212,7 @@ TEST(SplitPackets, BrokenListsFailWithTheirLogLine) {
         {"negative", rec(0xFFFFFFFFu, 8), "packet decompose error! len = -1"},
         {"past the end", rec(10, 9), "packet decompose error! len = 10"},
     };
-    CLogCapture log;
+    mjtest::CSocketLogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log.Reset();
@@ -222,7 +223,7 @@ TEST(SplitPackets, BrokenListsFailWithTheirLogLine) {
         EXPECT_EQ(SplitPackets(src, stream, 4000), 0);
         EXPECT_EQ(stream.GetLength(), 0u);
         EXPECT_EQ(Bytes(src), c.list);  // left for the caller as it was
-        EXPECT_EQ(log.Lines(), std::vector<std::string>{c.line});
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{c.line});
     }
 }
 

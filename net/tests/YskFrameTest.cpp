@@ -6,6 +6,7 @@
 #include "net/PacketCodec.h"
 #include "net/YskFrame.h"
 #include "net/tests/NetTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 using namespace nettest;
 
@@ -110,7 +111,7 @@ TEST(YskFrame, CheckRejectsBrokenFrames) {
         {"piece length word", pieceWord, "frame piece length error! len = 156 piece = 99"},
         {"a byte short", cut, "frame incomplete! len = 156"},
     };
-    CLogCapture log;
+    mjtest::CSocketLogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log.Reset();
@@ -119,9 +120,9 @@ TEST(YskFrame, CheckRejectsBrokenFrames) {
                   c.line ? FALSE : TRUE);
         EXPECT_EQ(c.frame, before);  // checked without touching it
         if (c.line) {
-            EXPECT_EQ(log.Lines(), std::vector<std::string>{c.line});
+            EXPECT_EQ(log.Messages(), std::vector<std::string>{c.line});
         } else {
-            EXPECT_TRUE(log.Lines().empty());
+            EXPECT_TRUE(log.Messages().empty());
         }
     }
     EXPECT_FALSE(CheckFrame(good.data(), 3, 4000));
@@ -259,7 +260,7 @@ TEST(YskAssembler, MessageRules) {
          0},
         {"open at the end", {{1, 6, 1, false, TAK}, {1, 6, 2, false, TAK}}, {}, 6, 2},
     };
-    CLogCapture log;
+    mjtest::CSocketLogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CYskAssembler a;
@@ -270,7 +271,7 @@ TEST(YskAssembler, MessageRules) {
 }
 
 TEST(YskAssembler, ABrokenFrameLeavesTheOpenMessage) {
-    CLogCapture log;
+    mjtest::CSocketLogCapture log;
     CYskAssembler a;
     EXPECT_EQ(Feed(a, {{1, 2, 1, false, TAK}}), std::vector<DWORD>{});
     std::vector<BYTE> bad = Frame(1, 2, 2, true, Pattern(30));
@@ -279,7 +280,7 @@ TEST(YskAssembler, ABrokenFrameLeavesTheOpenMessage) {
     EXPECT_EQ(a.TakeFrame(bad.data(), static_cast<DWORD>(bad.size()), out), YSK_PIECE_REJECTED);
     EXPECT_EQ(a.GetMessageSeq(), 2u);
     EXPECT_EQ(a.GetMessageIndex(), 1u);
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{"frame crc error! len = 86"});
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"frame crc error! len = 86"});
     EXPECT_EQ(Feed(a, {{1, 2, 2, true, MSG}}), std::vector<DWORD>{2});
 }
 
@@ -313,7 +314,7 @@ TEST(YskAssembler, ReplyRules) {
          {3, 9},
          3},
     };
-    CLogCapture log;
+    mjtest::CSocketLogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CYskAssembler a;
@@ -326,15 +327,15 @@ TEST(YskAssembler, ReplyRules) {
 }
 
 TEST(YskAssembler, DropsAreLogged) {
-    CLogCapture log;
+    mjtest::CSocketLogCapture log;
     CYskAssembler a;
     a.SetAwaitedReply(7);
     Feed(a, {{1, 1, 1, false, TAK}, {1, 1, 3, false, IGN}, {2, 8, 1, true, REJ}, {2, 1, 1, true, REJ}});
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                               "message abandoned! msg = 1 at 1, piece msg = 1 index = 3",
-                               "reply rejected! msg = 8 ahead of awaited = 7",
-                               "reply rejected! no request waits, msg = 1 index = 1",
-                           }));
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{
+                                  "message abandoned! msg = 1 at 1, piece msg = 1 index = 3",
+                                  "reply rejected! msg = 8 ahead of awaited = 7",
+                                  "reply rejected! no request waits, msg = 1 index = 1",
+                              }));
 }
 
 TEST(YskAssembler, SetAwaitedReplyStartsAfresh) {
@@ -354,7 +355,7 @@ TEST(YskAssembler, SetAwaitedReplyStartsAfresh) {
 }
 
 TEST(YskAssembler, AnAssemblyPastTheCapIsGivenUp) {
-    CLogCapture log;
+    mjtest::CSocketLogCapture log;
     CYskAssembler a;
     std::vector<BYTE> piece = Pattern(4000);
     CByteBuffer out;
@@ -475,7 +476,7 @@ TEST(DecodeMessage, BrokenMessagesAreDroppedWithALogLine) {
         {"no connection info", std::vector<BYTE>(23, 0), "message dropped: no connection info, len = 23"},
         {"codec header", badCodec, "message dropped: decode failed, msg = 0"},
     };
-    CLogCapture log;
+    mjtest::CSocketLogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log.Reset();
@@ -485,7 +486,7 @@ TEST(DecodeMessage, BrokenMessagesAreDroppedWithALogLine) {
                                 128, 0, 0, 4000);
         EXPECT_EQ(ok, c.line ? FALSE : TRUE);
         if (c.line) {
-            std::vector<std::string> lines = log.Lines();
+            std::vector<std::string> lines = log.Messages();
             ASSERT_FALSE(lines.empty());
             EXPECT_EQ(lines[0], c.line);
             EXPECT_EQ(msg.pBody, nullptr);

@@ -27,8 +27,7 @@ TEST(RandomTest, ArgumentEdges) {
         int x = RandomInRange(-3, 3);
         EXPECT_GE(x, -3);
         EXPECT_LE(x, 3);
-        int wide = RandomInRange(INT_MIN, INT_MAX);  // the span does not fit an int
-        (void)wide;
+        [[maybe_unused]] int wide = RandomInRange(INT_MIN, INT_MAX);  // the span does not fit an int
     }
 }
 

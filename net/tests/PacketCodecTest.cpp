@@ -2,12 +2,18 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "net/PacketCodec.h"
 #include "net/tests/NetTestSupport.h"
+#include "testsupport/TempFolder.h"
 
 using namespace nettest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -361,10 +367,10 @@ TEST(PacketCodec, ZlibHeaderSizeMustMatch) {
 }
 
 TEST(PacketCodec, TransformFileRunsTheCipherStepPerChunk) {
-    CLogCapture scratch;  // a private folder
-    std::string src = (scratch.Dir() / "plain.bin").string();
-    std::string enc = (scratch.Dir() / "enc.bin").string();
-    std::string dec = (scratch.Dir() / "dec.bin").string();
+    mjtest::CTempFolder scratch;
+    std::string src = scratch.Disk("plain.bin");
+    std::string enc = scratch.Disk("enc.bin");
+    std::string dec = scratch.Disk("dec.bin");
     std::vector<BYTE> data = Pattern(1000);
     {
         std::ofstream out(src, std::ios::binary);
@@ -374,8 +380,7 @@ TEST(PacketCodec, TransformFileRunsTheCipherStepPerChunk) {
     ASSERT_TRUE(codec.TransformFile(src.c_str(), enc.c_str(), 400, YSK_MODE_ENCODE));
     // Chunks of 400, 400, 200: each enciphered on its own behind its header.
     EXPECT_EQ(fs::file_size(enc), 3 * 20 + 416u + 416u + 208u);
-    EXPECT_FALSE(codec.TransformFile((scratch.Dir() / "missing.bin").string().c_str(), dec.c_str(), 400,
-                                     YSK_MODE_ENCODE));
+    EXPECT_FALSE(codec.TransformFile(scratch.Disk("missing.bin").c_str(), dec.c_str(), 400, YSK_MODE_ENCODE));
     // The encoded chunks are 436, 436 and 228 bytes: decoding reads them in 436s.
     ASSERT_TRUE(codec.TransformFile(enc.c_str(), dec.c_str(), 436, YSK_MODE_DECODE));
     std::ifstream in(dec, std::ios::binary);

@@ -1,45 +1,25 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "net/util/YskUtil.h"
-#include "platform/base/Clock.h"
 #include "platform/base/Paths.h"
+#include "testsupport/LogCapture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class LogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/ysklogXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-        SetModuleFolderForTests(m_dir.c_str());
-        m_clock->SetLocalTime(2024, 1, 31, 9, 5, 7);
-        InitLog("Game", LOG_OPT_CRLF | LOG_OPT_FILE);
-    }
-    void TearDown() override {
-        InitLog("YskLog", LOG_OPT_DEFAULT);
-        SetModuleFolderForTests(nullptr);
-        fs::remove_all(m_dir);
-    }
-    std::string Day(const char* ymd) { return ReadFile(m_dir / (std::string("Game") + ymd + ".log")); }
+    std::string Day(const char* ymd) { return m_log.Read(std::string("Game") + ymd + ".log"); }
 
-    CScopedFakeClock m_clock;
-    fs::path m_dir;
+    mjtest::CSocketLogCapture m_log{"Game", 2024, 1, 31, 9, 5, 7};
+    const fs::path m_dir = m_log.Folder().Path();
 };
 
 TEST_F(LogTest, LineFormatFollowsOptions) {
@@ -69,9 +49,9 @@ TEST_F(LogTest, LineFormatFollowsOptions) {
 }
 
 TEST_F(LogTest, LinesBeforeAndAfterMidnightGoToTheirOwnDays) {
-    m_clock->SetLocalTime(2024, 1, 31, 23, 59, 59);
+    m_log->SetLocalTime(2024, 1, 31, 23, 59, 59);
     WriteLog("before");
-    m_clock->AdvanceSeconds(1);
+    m_log->AdvanceSeconds(1);
     WriteLog("after");
     EXPECT_EQ(Day("20240131"), "2024/01/31  23:59:59  before\r\n");
     EXPECT_EQ(Day("20240201"), "2024/02/01  00:00:00  after\r\n");

@@ -1,10 +1,10 @@
 // The few window-system calls the engine's object model makes (cursor
 // confinement during a drag, client-to-screen, the minimised test of the
-// redraw). The window layer installs the real ones; tests install fakes.
-// Until then every call is a harmless no-op.
+// redraw), behind one interface so the engine's own tests can record them.
+// The default host is this window layer.
 #pragma once
 
-#include "platform/base/WinTypes.h"
+#include "platform/win/WinDefs.h"
 
 class IWindowHost {
 public:
@@ -16,6 +16,6 @@ public:
     virtual BOOL IsMainWindowIconic() = 0;
 };
 
-// Null restores the no-op host.
+// Null restores the window layer.
 void SetWindowHost(IWindowHost* pHost);
 IWindowHost* GetWindowHost();

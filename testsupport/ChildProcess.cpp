@@ -1,4 +1,4 @@
-#include "platform/net/tests/ChildProcess.h"
+#include "testsupport/ChildProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Paths.h"
+#include "testsupport/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -221,23 +220,13 @@ TEST(YskUtilTest, OsVersionIsAnNtWorkstation) {
 class FolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/yskutilXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-        fs::create_directory(m_dir / "Sub");
-        std::ofstream(m_dir / "file.txt") << "x";
+        fs::create_directory(m_dir.Disk("Sub"));
+        m_dir.Write("file.txt", "x");
     }
-    void TearDown() override {
-        SetModuleFolderForTests(nullptr);
-        fs::remove_all(m_dir);
-    }
-    std::string Win(const std::string& rel) {
-        std::string p = (m_dir / rel).string();
-        for (char& ch : p)
-            if (ch == '/') ch = '\\';
-        return p;
-    }
-    fs::path m_dir;
+    void TearDown() override { SetModuleFolderForTests(nullptr); }
+    std::string Win(const std::string& rel) { return m_dir.Win(rel); }
+
+    mjtest::CTempFolder m_dir;
 };
 
 TEST_F(FolderTest, PathExistsTellsFoldersFromFiles) {
