@@ -650,8 +650,16 @@ void CProxySocket::OnReceive(int nError) {
 
 void CProxySocket::OnSend(int) {}
 
-void CProxySocket::OnClose(int) {
-    if (m_dwRequest != 0) {
+void CProxySocket::OnClose(int nError) {
+    if (m_dwRequest == 0) {
+        return;
+    }
+    // A close can be reported before the reply that came with it was read
+    // (the read was not re-armed yet): that reply says why the proxy closed.
+    if (nError == 0) {
+        OnReceive(0);
+    }
+    if (m_dwRequest != 0 && m_socket != INVALID_SOCKET) {
         HandshakeFailed(PROXY_ERR_PROTOCOL);
     }
 }
