@@ -1,0 +1,245 @@
+// Tables driven in-process: bots alone, players of the test model against
+// bots, time-outs on the fake clock and requests the table must refuse.
+#include "tools/server/ServerTable.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/base/Clock.h"
+#include "tools/server/ServerCodes.h"
+#include "tools/server/tests/PlayerModel.h"
+#include "tools/server/tests/TableChecks.h"
+
+namespace {
+
+constexpr DWORD kLinkBase = 100;
+
+struct CSentMessage {
+    DWORD dwLink = 0;
+    BOOL bReply = FALSE;
+    DWORD dwSeq = 0;
+    DWORD dwCode = 0;
+    std::vector<BYTE> body;
+};
+
+// Catches what a table sends, checks every message against the table at the
+// moment it goes out, and the tiles after every step.
+class CTestHost : public ITableHost {
+public:
+    CServerTable* pTable = nullptr;
+    std::deque<CSentMessage> out;
+    std::vector<std::string> failures;
+    std::map<DWORD, int> nCodes;
+    int nSteps = 0;
+    int nHandsEnded = 0, nDrawn = 0, nSelfDrawn = 0, nOnDiscard = 0;
+    BOOL bCheckSteps = TRUE;
+
+    void SendReply(const CReplyTo& to, DWORD dwResult, const std::vector<BYTE>& body) override {
+        if (!to.bWaits) failures.push_back("a reply to a message that did not wait");
+        Check(to.dwLink, dwResult == SRV_RC_OK && body.size() == SrvDrawReply::SIZE ? 229160 : 0, body);
+        out.push_back(CSentMessage{to.dwLink, TRUE, to.dwSeq, dwResult, body});
+    }
+    void SendNotify(DWORD dwLink, DWORD dwCode, const std::vector<BYTE>& body) override {
+        nCodes[dwCode] += 1;
+        Check(dwLink, dwCode, body);
+        out.push_back(CSentMessage{dwLink, FALSE, 0, dwCode, body});
+    }
+    void OnTableStep(const CServerTable&) override {
+        ++nSteps;
+        if (!bCheckSteps || pTable == nullptr) return;
+        ::testing::AssertionResult r = CheckTiles(pTable->Rules());
+        if (!r) failures.push_back(std::string("step ") + std::to_string(nSteps) + ": " + r.message());
+    }
+    void OnHandEnd(const CServerTable&, const std::vector<BYTE>& result) override {
+        ++nHandsEnded;
+        const DWORD outcome = static_cast<DWORD>(WordOf(result, 0));
+        if (outcome & 2) ++nDrawn;
+        if (outcome & 0x2000000) ++nSelfDrawn;
+        if (outcome & 0x1000000) ++nOnDiscard;
+        if (pTable == nullptr) return;
+        ::testing::AssertionResult r = CheckTiles(pTable->Rules());
+        if (!r) failures.push_back(std::string("hand end: ") + r.message());
+        // The result lays open the hands the table holds.
+        for (int s = 0; s < 4; ++s) {
+            std::vector<int> hand(32, -1);
+            pTable->Rules().ListSeatTiles(s, hand.data(), 32);
+            for (size_t i = 0; i < 32; ++i)
+                if (WordOf(result, 176 + 32 * static_cast<size_t>(s) + i) != hand[i]) {
+                    failures.push_back("result hand of seat " + std::to_string(s) + " differs");
+                    break;
+                }
+        }
+    }
+
+private:
+    void Check(DWORD dwLink, DWORD dwCode, const std::vector<BYTE>& body) {
+        if (pTable == nullptr || dwLink < kLinkBase || dwLink >= kLinkBase + 4) return;
+        ::testing::AssertionResult r =
+            CheckNoSecrets(pTable->Rules(), static_cast<int>(dwLink - kLinkBase), dwCode, body);
+        if (!r) failures.push_back(r.message());
+    }
+};
+
+// A model player on an in-process link: it sends one waited request at a
+// time and reads notifications only while nothing waits, as a client does.
+struct CInProcessPlayer {
+    CPlayerModel model;
+    DWORD dwLink;
+    std::deque<CModelRequest> outbox;
+    std::deque<CSentMessage> inbox;
+    std::optional<std::pair<DWORD, CModelRequest>> waiting;
+    BOOL bSilent = FALSE;  // sends nothing (a player away from the keyboard)
+    CInProcessPlayer(DWORD dwUser, int nTable, int nSeat)
+        : model(dwUser, 1, nTable, nSeat), dwLink(kLinkBase + static_cast<DWORD>(nSeat)) {}
+};
+
+class CTableRig {
+public:
+    CTestHost host;
+    CTableConfig cfg;
+    std::unique_ptr<CServerTable> table;
+    std::vector<std::unique_ptr<CInProcessPlayer>> players;
+    DWORD dwSeq = 0;
+    std::vector<std::string> protocolErrors;
+
+    explicit CTableRig(uint32_t nSeed, int nBots = 3) {
+        cfg.nSeed = nSeed;
+        cfg.nBots = nBots;
+    }
+    void Build() {
+        table = std::make_unique<CServerTable>(0, cfg, host);
+        host.pTable = table.get();
+    }
+    CInProcessPlayer& Seat(DWORD dwUser, int nSeat) {
+        players.push_back(std::make_unique<CInProcessPlayer>(dwUser, 0, nSeat));
+        CInProcessPlayer& p = *players.back();
+        EXPECT_EQ(table->Enter(dwUser, nSeat, p.dwLink), SRV_RC_ENTERED);
+        table->AfterEnter();
+        return p;
+    }
+    CInProcessPlayer* ByLink(DWORD dwLink) {
+        for (auto& p : players)
+            if (p->dwLink == dwLink) return p.get();
+        return nullptr;
+    }
+    void Send(CInProcessPlayer& p, const CModelRequest& req) {
+        const int seat = p.model.GetSeat();
+        if (req.dwCode == SRV_GR_START) {
+            table->Ready(seat);
+            return;
+        }
+        CReplyTo to{p.dwLink, ++dwSeq, req.dwCode, req.bWaits};
+        if (req.bWaits) p.waiting = std::make_pair(to.dwSeq, req);
+        const CWireBody body(req.body.data(), static_cast<DWORD>(req.body.size()));
+        if (table->OnGameRequest(seat, req.dwCode, body, to) != CServerTable::REQUEST_DONE)
+            protocolErrors.push_back("request " + std::to_string(req.dwCode) + " not taken");
+    }
+    // Delivers and answers until nothing moves.
+    void Run() {
+        for (BOOL bMoved = TRUE; bMoved;) {
+            bMoved = FALSE;
+            while (!host.out.empty()) {
+                CSentMessage m = host.out.front();
+                host.out.pop_front();
+                CInProcessPlayer* p = ByLink(m.dwLink);
+                if (p == nullptr) continue;
+                bMoved = TRUE;
+                if (!m.bReply) {
+                    p->inbox.push_back(m);
+                    continue;
+                }
+                if (!p->waiting || p->waiting->first != m.dwSeq) {
+                    protocolErrors.push_back("a reply to " + std::to_string(m.dwSeq) + " nobody waited for");
+                    continue;
+                }
+                const CModelRequest req = p->waiting->second;
+                p->waiting.reset();
+                for (CModelRequest& r : p->model.OnReply(req, m.dwCode, m.body)) p->outbox.push_back(r);
+            }
+            for (auto& pp : players) {
+                CInProcessPlayer& p = *pp;
+                if (p.bSilent) continue;
+                while (!p.waiting && !p.outbox.empty()) {
+                    const CModelRequest r = p.outbox.front();
+                    p.outbox.pop_front();
+                    Send(p, r);
+                    bMoved = TRUE;
+                }
+                if (!p.waiting && p.outbox.empty() && !p.inbox.empty()) {
+                    const CSentMessage m = p.inbox.front();
+                    p.inbox.pop_front();
+                    for (CModelRequest& r : p.model.OnNotify(m.dwCode, m.body)) p.outbox.push_back(r);
+                    bMoved = TRUE;
+                }
+            }
+        }
+    }
+    // Plays until every player has seen nHands results, pressing start between hands.
+    void PlayHands(int nHands) {
+        for (int guard = 0; guard < 100 * nHands + 100; ++guard) {
+            BOOL bAllDone = TRUE;
+            for (auto& p : players) {
+                if (p->model.HandsEnded() < nHands) bAllDone = FALSE;
+                if (!p->model.IsInHand() && !table->IsHandRunning() && p->model.HandsEnded() < nHands &&
+                    p->outbox.empty() && !p->waiting)
+                    p->outbox.push_back(p->model.Ready());
+            }
+            if (bAllDone) return;
+            Run();
+        }
+        ADD_FAILURE() << "the hands did not finish";
+    }
+    ::testing::AssertionResult Clean() const {
+        std::vector<std::string> all = host.failures;
+        all.insert(all.end(), protocolErrors.begin(), protocolErrors.end());
+        for (auto& p : players)
+            if (!p->model.Error().empty()) all.push_back(p->model.Error());
+        if (all.empty()) return ::testing::AssertionSuccess();
+        ::testing::AssertionResult r = ::testing::AssertionFailure() << all.size() << " problems, first: ";
+        return r << all.front();
+    }
+};
+
+TEST(ServerTable, FourBotsPlayAThousandHandsKeepingEveryTile) {
+    CScopedFakeClock clock;
+    CTableRig rig(20240301, 4);
+    rig.Build();
+    rig.table->PlayBotHands(1000);
+    EXPECT_EQ(rig.table->GetHandsPlayed(), 1000);
+    EXPECT_EQ(rig.host.nHandsEnded, 1000);
+    EXPECT_TRUE(rig.Clean());
+    // The hands were really played out: wins of both kinds and drawn hands.
+    EXPECT_GT(rig.host.nSelfDrawn, 0);
+    EXPECT_GT(rig.host.nOnDiscard, 0);
+    EXPECT_GT(rig.host.nDrawn, 0);
+    // With no player left the table empties.
+    EXPECT_FALSE(rig.table->IsHandRunning());
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(rig.table->GetSeat(s).kind, CServerTable::SEAT_EMPTY);
+}
+
+// Two model players and two bots: every message a player gets names no tile
+// it may not see, every waited request is answered once, and the hand each
+// player kept is the one the result lays open.
+TEST(ServerTable, PlayersSeeNoHiddenTileInTwoHundredHands) {
+    CScopedFakeClock clock;
+    CTableRig rig(77, 2);
+    rig.Build();
+    rig.Seat(5001, 1);
+    rig.Seat(5002, 2);
+    rig.PlayHands(200);
+    EXPECT_TRUE(rig.Clean());
+    EXPECT_EQ(rig.table->GetHandsPlayed(), 200);
+    int nClaims = 0;
+    for (auto& p : rig.players) nClaims += p->model.Claims();
+    EXPECT_GT(nClaims, 0);
+    EXPECT_GT(rig.host.nCodes[SRV_GN_DRAW], 0u);
+    EXPECT_GT(rig.host.nCodes[SRV_GN_PENG_TAKEN], 0u);
+    EXPECT_GT(rig.host.nCodes[SRV_GN_FLOWER], 0u);
+}
+
+}  // namespace
