@@ -12,13 +12,15 @@
 #include "rules/MyGameTable.h"
 #include "tools/server/ServerWire.h"
 
-// Where an answer goes: the link, the number of the message it answers and
-// that message's code (faults are chosen by it).
+// Where an answer goes: the link, the number of the message it answers, that
+// message's code, and a fault a test asked for on this answer.
 struct CReplyTo {
     DWORD dwLink = 0;
     DWORD dwSeq = 0;
     DWORD dwCode = 0;
     BOOL bWaits = FALSE;
+    int nFault = 0;
+    DWORD dwFaultArg = 0;
 };
 
 class CServerTable;

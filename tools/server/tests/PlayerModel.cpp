@@ -255,6 +255,9 @@ std::vector<CModelRequest> CPlayerModel::OnReply(const CModelRequest& req, DWORD
             if (dwResult == 10) {
                 Remove(w(26));
                 m_nLastTaken = -1;
+                m_nLastDiscarder = m_nSeat;  // the own discard is not echoed
+                m_nLastTile = w(26);
+                ++m_nDiscards;
             } else if (m_bInHand) {
                 Fail("discard refused: " + std::to_string(dwResult));
             }

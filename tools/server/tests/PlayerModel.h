@@ -34,6 +34,7 @@ public:
     int HandsEnded() const { return m_nHandsEnded; }
     int Wins() const { return m_nWins; }
     int Claims() const { return m_nClaims; }
+    int Discards() const { return m_nDiscards; }
     const std::vector<int>& Hand() const { return m_hand; }
     // The first thing that did not add up (empty while all did).
     const std::string& Error() const { return m_error; }
@@ -70,6 +71,6 @@ private:
     int m_nLastTaken = -1;
     BOOL m_bHasPendingTake = FALSE;
     CModelRequest m_pendingTake;
-    int m_nHandsEnded = 0, m_nWins = 0, m_nClaims = 0;
+    int m_nHandsEnded = 0, m_nWins = 0, m_nClaims = 0, m_nDiscards = 0;
     std::string m_error;
 };
