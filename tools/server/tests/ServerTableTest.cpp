@@ -243,3 +243,124 @@ TEST(ServerTable, PlayersSeeNoHiddenTileInTwoHundredHands) {
 }
 
 }  // namespace
+
+namespace {
+
+// Who may sit where: a seat is taken once; a user sits once; nobody enters
+// while a hand runs; bots fill the rest once enough players sit.
+TEST(ServerTable, SeatsAreTakenOnceAndBotsFillTheRest) {
+    CScopedFakeClock clock;
+    CTableRig rig(5, 2);
+    rig.Build();
+    CServerTable& t = *rig.table;
+    EXPECT_EQ(t.Enter(5001, 0, 100), SRV_RC_ENTERED);
+    t.AfterEnter();
+    EXPECT_EQ(t.GetSeat(1).kind, CServerTable::SEAT_EMPTY);  // one player: two bots are not enough
+    const struct {
+        DWORD dwUser;
+        int nSeat;
+        DWORD dwResult;
+    } kRefused[] = {
+        {5002, 0, SRV_RC_ENTER_FAILED},  // the seat is the first player's
+        {5001, 3, SRV_RC_ENTER_FAILED},  // the first player sits already
+        {5002, 4, SRV_RC_ENTER_FAILED},  // no such seat
+        {0, 2, SRV_RC_ENTER_FAILED},     // no user
+    };
+    for (const auto& c : kRefused)
+        EXPECT_EQ(t.Enter(c.dwUser, c.nSeat, 101), c.dwResult) << c.dwUser << "@" << c.nSeat;
+    EXPECT_EQ(t.Enter(5002, 2, 102), SRV_RC_ENTERED);
+    t.AfterEnter();
+    for (int s : {1, 3}) {
+        EXPECT_EQ(t.GetSeat(s).kind, CServerTable::SEAT_BOT);
+        EXPECT_EQ(t.GetSeat(s).dwUser, 900000u + static_cast<DWORD>(s));
+    }
+    // Both players ready: the hand starts, and nobody enters now.
+    t.Ready(0);
+    EXPECT_FALSE(t.IsHandRunning());
+    t.Ready(2);
+    EXPECT_TRUE(t.IsHandRunning());
+    EXPECT_EQ(t.Enter(5003, 1, 103), SRV_RC_WAIT_RESULT);
+    // A player who leaves mid-hand is played to its end, then the seat is free.
+    t.Leave(2, TRUE);
+    EXPECT_EQ(t.GetSeat(2).kind, CServerTable::SEAT_PLAYER);
+    EXPECT_TRUE(t.GetSeat(2).bAway);
+    EXPECT_EQ(rig.host.nCodes[SRV_GN_PLAYER_OFFLINE], 1);
+    EXPECT_EQ(t.Enter(5002, 2, 104), SRV_RC_WAIT_RESULT);
+}
+
+// Requests the rules refuse get their refusal and change nothing; bodies too
+// short for their code are reported malformed.
+TEST(ServerTable, RefusedRequestsChangeNothing) {
+    CScopedFakeClock clock;
+    CTableRig rig(9, 3);
+    rig.cfg.nFixedBanker = 1;
+    rig.Build();
+    CInProcessPlayer& p = rig.Seat(5001, 1);  // the banker: its turn first
+    CInProcessPlayer& other = rig.Seat(5002, 2);
+    (void)other;
+    rig.table->Ready(1);
+    rig.table->Ready(2);
+    ASSERT_TRUE(rig.table->IsHandRunning());
+    ASSERT_EQ(rig.table->GetPhase(), CServerTable::PHASE_TURN);
+    CMyGameTable& rules = rig.table->Rules();
+    std::vector<int> hand(32, -1);
+    rules.ListSeatTiles(1, hand.data(), 32);
+    int notHeld = 0;
+    while (rules.GetTileOwner(notHeld) == 1) ++notHeld;
+    const CPlayerModel& m = p.model;
+    const struct {
+        const char* pszName;
+        int nSeat;
+        CModelRequest req;
+        DWORD dwResult;
+    } kCases[] = {
+        {"a discard of a tile not held", 1, m.Discard(notHeld), SRV_RC_DISCARD_REFUSED},
+        {"a discard out of turn", 2, rig.players[1]->model.Discard(hand[0]), SRV_RC_DISCARD_REFUSED},
+        {"a draw with fourteen tiles", 1, m.Draw(), SRV_RC_REQUEST_FAILED},
+        {"a flower that is no flower", 1, m.Flower(notHeld), SRV_RC_NO_TILE},
+        {"a peng with no discard", 1,
+         m.ClaimBody(SRV_GR_PENG_TAKE, 2, hand[0], hand[1], hand[2], -1, 0, TRUE), SRV_RC_REQUEST_FAILED},
+        {"a concealed gang of other tiles", 1,
+         m.ClaimBody(SRV_GR_GANG_KIND2, 1, hand[0], hand[1], hand[2], hand[3], 0, TRUE),
+         SRV_RC_REQUEST_FAILED},
+        {"a gang naming another chair", 1,
+         m.ClaimBody(SRV_GR_GANG_KIND3, 0, hand[0], hand[1], hand[2], hand[3], 0, TRUE),
+         SRV_RC_REQUEST_FAILED},
+        {"robbing a gang", 1, m.Hu(2, hand[0], 4), SRV_RC_REQUEST_FAILED},
+    };
+    std::vector<BYTE> before(MyTableState::SIZE), after(MyTableState::SIZE);
+    rules.FillSnapshot(before.data(), MyTableState::SIZE, 1, FALSE);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        rig.host.out.clear();
+        CReplyTo to{100 + static_cast<DWORD>(c.nSeat), ++rig.dwSeq, c.req.dwCode, TRUE};
+        const CWireBody body(c.req.body.data(), static_cast<DWORD>(c.req.body.size()));
+        EXPECT_EQ(rig.table->OnGameRequest(c.nSeat, c.req.dwCode, body, to), CServerTable::REQUEST_DONE);
+        ASSERT_EQ(rig.host.out.size(), 1u);
+        EXPECT_TRUE(rig.host.out[0].bReply);
+        EXPECT_EQ(rig.host.out[0].dwCode, c.dwResult);
+        rules.FillSnapshot(after.data(), MyTableState::SIZE, 1, FALSE);
+        EXPECT_EQ(before, after);
+    }
+    // Too short for what its code reads: the link is to go, nothing is answered.
+    for (DWORD code : {SRV_GR_DISCARD, SRV_GR_GANG, SRV_GR_HU, SRV_GR_PASS}) {
+        rig.host.out.clear();
+        const std::vector<BYTE> shortBody = m.Head(16);
+        CReplyTo to{101, ++rig.dwSeq, code, TRUE};
+        EXPECT_EQ(rig.table->OnGameRequest(1, code, CWireBody(shortBody.data(), 16), to),
+                  CServerTable::REQUEST_MALFORMED);
+        EXPECT_TRUE(rig.host.out.empty());
+    }
+    const std::vector<BYTE> lying = SrvMakeTableMessage(1, 5001, SRV_TM_AUTO_ON, nullptr, 0);
+    std::vector<BYTE> body = lying;
+    body[16] = 40;  // says 40 data bytes, has none
+    CReplyTo to{101, ++rig.dwSeq, SRV_GR_TABLE_MESSAGE, FALSE};
+    EXPECT_EQ(rig.table->OnGameRequest(1, SRV_GR_TABLE_MESSAGE, CWireBody(body.data(), 20), to),
+              CServerTable::REQUEST_MALFORMED);
+    EXPECT_EQ(rig.table->OnGameRequest(1, 229999, CWireBody(body.data(), 20), to),
+              CServerTable::REQUEST_UNKNOWN);
+    rules.FillSnapshot(after.data(), MyTableState::SIZE, 1, FALSE);
+    EXPECT_EQ(before, after);
+}
+
+}  // namespace

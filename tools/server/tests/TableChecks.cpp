@@ -4,6 +4,8 @@
 #include <array>
 #include <set>
 
+#include "net/util/YskUtil.h"
+
 int32_t WordOf(const std::vector<BYTE>& body, size_t word) {
     const size_t off = 4 * word;
     if (off + 4 > body.size()) return -1;
@@ -139,3 +141,15 @@ std::vector<size_t> TileWords(DWORD dwCode) {
     }
     return ::testing::AssertionSuccess();
 }
+
+namespace {
+
+// The server's log lines go nowhere unless a test points the log at a
+// folder of its own: the tests leave no files behind.
+class CQuietLog : public ::testing::Environment {
+public:
+    void SetUp() override { InitLog("YskLog", LOG_OPT_CRLF); }
+};
+const ::testing::Environment* const g_pQuietLog = ::testing::AddGlobalTestEnvironment(new CQuietLog);
+
+}  // namespace
