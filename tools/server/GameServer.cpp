@@ -200,6 +200,10 @@ void CGameServer::Tick() {
 
 void CGameServer::HandleMessage(const YskMsg& msg) {
     const DWORD dwLink = static_cast<DWORD>(msg.wParam);
+    // The acceptor opens links one by one, in the order of their numbers.
+    if ((msg.message == WM_SERVER_NEW_LINK || msg.message == WM_SERVER_LINK_FAILED) &&
+        dwLink > m_dwSettledLinks)
+        m_dwSettledLinks = dwLink;
     if (msg.message == WM_SERVER_NEW_LINK) {
         CLinkState state;
         state.pLink.reset(reinterpret_cast<CServerLink*>(msg.lParam));
@@ -235,11 +239,14 @@ void CGameServer::HandleMessage(const YskMsg& msg) {
     }
     const DWORD dwId = pInfo->dwTag;
     if (FindLink(dwId) == nullptr) {
-        // Its opening is still on the way (it is posted after the greeting).
-        std::vector<std::pair<WPARAM, LPARAM>>& list = m_parked[dwId];
-        if (dwId != 0 && dwId <= m_nextLinkId.load() && list.size() < kMaxParked) {
-            list.emplace_back(msg.wParam, msg.lParam);
-            return;
+        // A link whose opening is still on the way (it is posted after the
+        // greeting) has its messages kept; one already gone has them dropped.
+        if (dwId > m_dwSettledLinks && dwId <= m_nextLinkId.load()) {
+            std::vector<std::pair<WPARAM, LPARAM>>& list = m_parked[dwId];
+            if (list.size() < kMaxParked) {
+                list.emplace_back(msg.wParam, msg.lParam);
+                return;
+            }
         }
         FreeSocketMessage(msg.wParam, msg.lParam);
         return;

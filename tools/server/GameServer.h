@@ -129,6 +129,7 @@ private:
     // Server thread only.
     std::map<DWORD, CLinkState> m_links;
     std::map<DWORD, std::vector<std::pair<WPARAM, LPARAM>>> m_parked;  // messages of links not yet announced
+    DWORD m_dwSettledLinks = 0;  // every link up to this number has opened or failed
     std::vector<std::pair<DWORD, const char*>> m_drops;
     std::vector<CDelayedReply> m_delayed;
     SendObserver m_observer;

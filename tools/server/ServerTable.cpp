@@ -442,6 +442,11 @@ BOOL CServerTable::CanAct(int nSeat) {
 
 // ---------------------------------------------------------------- actions
 
+int CServerTable::WinFlags(int nSeat, int nTile) {
+    huDetails hu;
+    return (Rules().TestWin(nSeat, nTile, &hu, 2) & MJ_CLAIM_HU) ? MJ_CLAIM_HU : 0;
+}
+
 BOOL CServerTable::DoDraw(int nSeat, const CReplyTo* pTo, BOOL bEcho) {
     CMyGameTable& t = Rules();
     if (m_phase != PHASE_TURN || nSeat != m_nTurnSeat || !m_bNeedDraw) {
@@ -457,9 +462,7 @@ BOOL CServerTable::DoDraw(int nSeat, const CReplyTo* pTo, BOOL bEcho) {
     const int tile = t.GetWallTile(pos);
     BeginTurn(nSeat, FALSE);
     m_nLastTaken[nSeat] = tile;
-    huDetails hu;
-    const int flags = (t.TestWin(nSeat, tile, &hu, 2) & MJ_CLAIM_HU) ? MJ_CLAIM_HU : 0;
-    if (pTo != nullptr) Reply(*pTo, SRV_RC_OK, SrvMakeDrawReply(tile, pos, flags));
+    if (pTo != nullptr) Reply(*pTo, SRV_RC_OK, SrvMakeDrawReply(tile, pos, WinFlags(nSeat, tile)));
     NotifyOthers(nSeat, FALSE, SRV_GN_DRAW, SrvMakeDrawNotice(nSeat, SRV_HIDDEN_TILE, pos));
     if (bEcho) NotifySeat(nSeat, SRV_GN_DRAW, SrvMakeDrawNotice(nSeat, tile, pos));
     Step();
@@ -501,9 +504,7 @@ int CServerTable::DrawReplacement(int nSeat, const CReplyTo* pTo, int* pWallInde
     }
     BeginTurn(nSeat, FALSE);
     m_nLastTaken[nSeat] = tile;
-    huDetails hu;
-    const int flags = (t.TestWin(nSeat, tile, &hu, 2) & MJ_CLAIM_HU) ? MJ_CLAIM_HU : 0;
-    if (pTo != nullptr) Reply(*pTo, SRV_RC_OK, SrvMakeDrawReply(tile, *pWallIndex, flags));
+    if (pTo != nullptr) Reply(*pTo, SRV_RC_OK, SrvMakeDrawReply(tile, *pWallIndex, WinFlags(nSeat, tile)));
     return tile;
 }
 
@@ -848,6 +849,9 @@ BOOL CServerTable::BotTurn(int nSeat) {
         if (!held.empty() && DoFlower(nSeat, held[0], nullptr)) return TRUE;
     }
     for (int k = 1; k < MJ_KIND_SLOTS; ++k) {
+        // The table keeps each hand's kind counts: only kinds that can make a gang are looked at.
+        const int n = t.m_nKindCount[nSeat][k];
+        if (n != 4 && n != 3 && n != 1) continue;
         const std::vector<int> h = HeldOfKind(nSeat, k);
         if (h.size() == 4 && DoConcealedGang(nSeat, h[3], h.data(), nullptr)) return TRUE;
         if (h.size() == 1) {

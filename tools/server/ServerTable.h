@@ -156,6 +156,8 @@ private:
     BOOL DoAddedGang(int nSeat, int nTile, const int* pOwn, const CReplyTo* pTo);
     BOOL DoSelfGang(int nSeat, int nTile, int nA, int nB, const CReplyTo* pTo);
     BOOL DoSelfDrawnWin(int nSeat, int nTile, const CReplyTo* pTo);
+    // The draw answer's flags: 8 when the tile just taken wins.
+    int WinFlags(int nSeat, int nTile);
     // A replacement from the far end after a gang; answers its tile, or -1 when the hand ended.
     int DrawReplacement(int nSeat, const CReplyTo* pTo, int* pWallIndex);
 
