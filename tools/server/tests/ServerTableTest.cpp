@@ -364,3 +364,62 @@ TEST(ServerTable, RefusedRequestsChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Table messages go on only about the sender's own chair: auto-play to every
+// player in the table-message form, the wild-tile messages in the server's
+// own form (the code is the kind); anything else stays.
+TEST(ServerTable, TableMessagesAreRelayedOnlyAboutTheSendersChair) {
+    CScopedFakeClock clock;
+    CTableRig rig(3, 2);
+    rig.Build();
+    rig.Seat(5001, 0);
+    rig.Seat(5002, 1);
+    const BYTE own[16] = {1, 0, 0, 0, 7, 0, 0, 0, 2, 0, 0, 0, 5, 0, 0, 0};  // chair 1, tile 7, place 2
+    BYTE other[16];
+    std::copy(own, own + 16, other);
+    other[0] = 0;  // chair 0
+    const struct {
+        const char* pszName;
+        DWORD dwKind;
+        const BYTE* pData;
+        DWORD dwRelayCode;  // 0: nothing goes out
+        int nReceivers;
+    } kCases[] = {
+        {"auto-play on", SRV_TM_AUTO_ON, own, SRV_GN_TABLE_MESSAGE, 2},
+        {"auto-play about another chair", SRV_TM_AUTO_ON, other, 0, 0},
+        {"a wild tile pending", SRV_TM_WILD_PENDING, own, SRV_TM_WILD_PENDING, 2},
+        {"a wild-tile decision about another chair", SRV_TM_WILD_DECISION, other, 0, 0},
+        {"back at the table", SRV_TM_PRESENT, own, SRV_GN_TABLE_MESSAGE, 1},
+        {"a kind the server does not relay", 19840342, own, 0, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        rig.host.out.clear();
+        const std::vector<BYTE> body = SrvMakeTableMessage(1, 5002, c.dwKind, c.pData, 16);
+        CReplyTo to{101, ++rig.dwSeq, SRV_GR_TABLE_MESSAGE, TRUE};
+        ASSERT_EQ(rig.table->OnGameRequest(1, SRV_GR_TABLE_MESSAGE, CWireBody(body.data(), static_cast<DWORD>(body.size())), to),
+                  CServerTable::REQUEST_DONE);
+        int nRelays = 0;
+        for (const CSentMessage& m : rig.host.out) {
+            if (m.bReply) {
+                EXPECT_EQ(m.dwCode, SRV_RC_OK);  // answered, without a body
+                EXPECT_TRUE(m.body.empty());
+                continue;
+            }
+            ++nRelays;
+            EXPECT_EQ(m.dwCode, c.dwRelayCode);
+            if (m.dwCode == SRV_GN_TABLE_MESSAGE) {
+                EXPECT_EQ(WordOf(m.body, 1), 5002);  // the sender as the server knows it
+                EXPECT_EQ(static_cast<DWORD>(WordOf(m.body, 2)), c.dwKind == SRV_TM_PRESENT ? SRV_TM_BACK : c.dwKind);
+                EXPECT_EQ(WordOf(m.body, 5), 1);  // its chair
+            } else {
+                EXPECT_EQ(m.body, std::vector<BYTE>(c.pData, c.pData + 16));
+            }
+        }
+        EXPECT_EQ(nRelays, c.nReceivers);
+    }
+}
+
+}  // namespace
