@@ -65,7 +65,9 @@ public:
                 CheckTile(seat, Word(body, 1), false);
                 break;
             case SRV_GN_PENG_TAKEN:
-            case SRV_GN_CHI_TAKEN:
+            case SRV_GN_CHI_TAKEN:  // words 10 and 11 are unused here (0)
+                for (size_t w : {5, 6, 7, 8}) CheckTile(seat, Word(body, w), false);
+                break;
             case SRV_GN_GANG_KIND1:
             case SRV_GN_GANG_KIND2:
             case SRV_GN_GANG_KIND3:
