@@ -23,12 +23,12 @@ const CGameServer::CHandler CGameServer::s_handlers[] = {
     {SRV_GR_ENTER_GAME, SrvLoginRecord::SIZE, NEEDS_NOTHING, &CGameServer::OnEnterGame},
     {SRV_GR_PULSE, 0, NEEDS_NOTHING, &CGameServer::OnIgnored},
     {SRV_GR_START, SrvHead::SIZE, NEEDS_SEAT_HEAD, &CGameServer::OnStart},
-    {SRV_GR_IN_GAME_CHECK, SrvHead::SIZE, NEEDS_SEAT_HEAD, &CGameServer::OnInGameCheck},
-    {SRV_GR_LEAVE_GAME, SrvHead::SIZE, NEEDS_SEAT_HEAD, &CGameServer::OnLeave},
-    {SRV_GR_HALL_LEAVE, SrvHead::SIZE, NEEDS_ENTRY, &CGameServer::OnHallLeave},
-    {SRV_GR_WELFARE_QUERY, 24, NEEDS_SEAT_HEAD, &CGameServer::OnWelfareQuery},
+    {SRV_GR_IN_GAME_CHECK, SrvHead::SIZE, NEEDS_HEAD_IF_SEATED, &CGameServer::OnInGameCheck},
+    {SRV_GR_LEAVE_GAME, SrvHead::SIZE, NEEDS_HEAD_IF_SEATED, &CGameServer::OnLeave},
+    {SRV_GR_HALL_LEAVE, SrvHead::SIZE, NEEDS_NOTHING, &CGameServer::OnHallLeave},
+    {SRV_GR_WELFARE_QUERY, 24, NEEDS_HEAD_IF_SEATED, &CGameServer::OnWelfareQuery},
     {SRV_GR_WELFARE_CONFIG, SrvWelfareNote::SIZE, NEEDS_ENTRY, &CGameServer::OnWelfareNote},
-    {SRV_GR_NOTIFY_FAILED, 32, NEEDS_ENTRY, &CGameServer::OnNotifyFailed},
+    {SRV_GR_NOTIFY_FAILED, 32, NEEDS_NOTHING, &CGameServer::OnNotifyFailed},
 };
 
 CGameServer::CGameServer(const CServerSettings& settings) : m_settings(settings) {
@@ -299,7 +299,8 @@ void CGameServer::Dispatch(CLinkState& link, const CRequest& req) {
             return;
         }
         if ((h.dwNeeds == NEEDS_SEAT_HEAD && !HeadMatches(link, req.body)) ||
-            (h.dwNeeds == NEEDS_ENTRY && !link.bEntered)) {
+            (h.dwNeeds == NEEDS_ENTRY && !link.bEntered) ||
+            (h.dwNeeds == NEEDS_HEAD_IF_SEATED && link.bEntered && !HeadMatches(link, req.body))) {
             Drop(dwLink, "a request for a seat the link does not hold");
             return;
         }
@@ -430,11 +431,13 @@ void CGameServer::OnStart(CLinkState& link, const CRequest&) {
 
 void CGameServer::OnInGameCheck(CLinkState& link, const CRequest& req) {
     // No body: one would replace the client's room options word.
-    SendReply(req.to, GetTable(link.nTable)->IsHandRunning() ? SRV_RC_GAME_RUNNING : SRV_RC_OK, {});
+    const BOOL bRunning = link.bEntered && GetTable(link.nTable)->IsHandRunning();
+    SendReply(req.to, bRunning ? SRV_RC_GAME_RUNNING : SRV_RC_OK, {});
 }
 
 void CGameServer::OnLeave(CLinkState& link, const CRequest& req) {
     SendReply(req.to, SRV_RC_OK, {});
+    if (!link.bEntered) return;
     WriteLog("link %lu: user %lu leaves table %d", UL(req.dwLink), UL(link.dwUser), link.nTable);
     link.bEntered = FALSE;
     GetTable(link.nTable)->Leave(link.nSeat, FALSE);
@@ -442,7 +445,8 @@ void CGameServer::OnLeave(CLinkState& link, const CRequest& req) {
 
 void CGameServer::OnHallLeave(CLinkState& link, const CRequest& req) {
     // The hall also reports other users leaving; only the link's own user counts.
-    if (static_cast<DWORD>(req.body.Word(SrvHead::W_USER)) == link.dwUser) OnLeave(link, req);
+    if (link.bEntered && static_cast<DWORD>(req.body.Word(SrvHead::W_USER)) == link.dwUser)
+        OnLeave(link, req);
 }
 
 void CGameServer::OnWelfareQuery(CLinkState&, const CRequest& req) {

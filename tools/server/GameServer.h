@@ -80,8 +80,10 @@ private:
         DWORD dwResult;
         std::vector<BYTE> body;
     };
-    // What a handler needs of its link before it runs.
-    enum : DWORD { NEEDS_NOTHING = 0, NEEDS_SEAT_HEAD = 1, NEEDS_ENTRY = 2 };
+    // What a handler needs of its link before it runs: nothing; a seat and a
+    // head naming it; a seat; or a head naming the seat when there is one
+    // (the close requests come also from a client whose entry was refused).
+    enum : DWORD { NEEDS_NOTHING = 0, NEEDS_SEAT_HEAD = 1, NEEDS_ENTRY = 2, NEEDS_HEAD_IF_SEATED = 3 };
     struct CHandler {
         DWORD dwCode;
         DWORD nMinSize;

@@ -350,6 +350,14 @@ TEST(GameServer, BadInputDropsOnlyTheClientThatSentIt) {
     ASSERT_TRUE(stranger.Connect(rig.Port()));
     EXPECT_FALSE(stranger.Request(SRV_GR_CHECK_VERSION, {}, TRUE, 300).bOk);
     EXPECT_NE(rig.Log().find("wrong greeting"), std::string::npos);
+    // A client refused a seat still closes as a client does: its check and
+    // its leave are answered.
+    CTestClient refused(rig.Key(), kGreeting);
+    ASSERT_TRUE(refused.Connect(rig.Port()));
+    EXPECT_EQ(refused.Request(SRV_GR_ENTER_GAME, Login(8002, 1, 3), TRUE).dwCode, SRV_RC_ENTER_FAILED);
+    EXPECT_EQ(refused.Request(SRV_GR_IN_GAME_CHECK, Words({8002, 1, 1, 3}, 32), TRUE).dwCode, SRV_RC_OK);
+    EXPECT_EQ(refused.Request(SRV_GR_LEAVE_GAME, Words({8002, 1, 1, 3}, 96), TRUE).dwCode, SRV_RC_OK);
+    EXPECT_NE(rig.Log().find("user 8002 enters table 1 seat 3: the seat is taken"), std::string::npos);
     // The table in play all along finishes its hand.
     ASSERT_TRUE(PlayUntil({&player.player}, [&] { return player.model.HandsEnded() == 1; }));
     EXPECT_TRUE(player.player.problems.empty());

@@ -399,7 +399,8 @@ TEST(ServerTable, TableMessagesAreRelayedOnlyAboutTheSendersChair) {
         rig.host.out.clear();
         const std::vector<BYTE> body = SrvMakeTableMessage(1, 5002, c.dwKind, c.pData, 16);
         CReplyTo to{101, ++rig.dwSeq, SRV_GR_TABLE_MESSAGE, TRUE};
-        ASSERT_EQ(rig.table->OnGameRequest(1, SRV_GR_TABLE_MESSAGE, CWireBody(body.data(), static_cast<DWORD>(body.size())), to),
+        ASSERT_EQ(rig.table->OnGameRequest(1, SRV_GR_TABLE_MESSAGE,
+                                           CWireBody(body.data(), static_cast<DWORD>(body.size())), to),
                   CServerTable::REQUEST_DONE);
         int nRelays = 0;
         for (const CSentMessage& m : rig.host.out) {
@@ -412,7 +413,8 @@ TEST(ServerTable, TableMessagesAreRelayedOnlyAboutTheSendersChair) {
             EXPECT_EQ(m.dwCode, c.dwRelayCode);
             if (m.dwCode == SRV_GN_TABLE_MESSAGE) {
                 EXPECT_EQ(WordOf(m.body, 1), 5002);  // the sender as the server knows it
-                EXPECT_EQ(static_cast<DWORD>(WordOf(m.body, 2)), c.dwKind == SRV_TM_PRESENT ? SRV_TM_BACK : c.dwKind);
+                EXPECT_EQ(static_cast<DWORD>(WordOf(m.body, 2)),
+                          c.dwKind == SRV_TM_PRESENT ? SRV_TM_BACK : c.dwKind);
                 EXPECT_EQ(WordOf(m.body, 5), 1);  // its chair
             } else {
                 EXPECT_EQ(m.body, std::vector<BYTE>(c.pData, c.pData + 16));
