@@ -463,7 +463,7 @@ TEST(YskSocket, AcceptingSideTakesGreetingAndMessages) {
 // the request's number: a reply of three pieces arrives whole, an empty one
 // arrives empty, and no reply goes out for message number 0.
 TEST(YskSocket, AcceptingSideRepliesToWaitingRequests) {
-    CLogCapture log;
+    mjtest::CSocketLogCapture log;
     SOCKET listener = MJ_ListenTcp(LoopbackAddr(), 0, 4);
     WORD wPort = 0;
     MJ_GetSockName(listener, nullptr, &wPort);

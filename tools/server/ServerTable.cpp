@@ -181,7 +181,7 @@ void CServerTable::FreeSeat(int nSeat) {
 
 void CServerTable::MarkReady(int nSeat) {
     CMyGameTable& t = Rules();
-    if (m_seats[nSeat].kind == SEAT_EMPTY || (t.m_dwSeatState[nSeat] & CGameTableBase::SEAT_READY)) return;
+    if (m_seats[nSeat].kind == SEAT_EMPTY || (t.m_dwSeatState[nSeat] & SEAT_STATE_READY)) return;
     t.MarkSeatReady(nSeat);
     NotifyAll(SRV_GN_PLAYER_STARTED, Head(nSeat, 32));
 }
@@ -232,7 +232,7 @@ void CServerTable::Leave(int nSeat, BOOL bLinkLost) {
     }
     // The rules give an away seat no claims; the server plays its turns.
     s.bAway = TRUE;
-    Rules().m_dwSeatState[nSeat] |= CGameTableBase::SEAT_AWAY;
+    Rules().m_dwSeatState[nSeat] |= SEAT_STATE_AWAY;
     if (bLinkLost) {
         CWireRecord r(16);
         r.Put(0, static_cast<int32_t>(dwUser));
@@ -319,7 +319,7 @@ BOOL CServerTable::Advance() {
         case PHASE_IDLE: {
             if (CountPlayers() == 0 && m_nBotHandsLeft == 0) return FALSE;
             for (int s = 0; s < SEATS; ++s)
-                if (m_seats[s].kind == SEAT_EMPTY || !(Rules().m_dwSeatState[s] & CGameTableBase::SEAT_READY))
+                if (m_seats[s].kind == SEAT_EMPTY || !(Rules().m_dwSeatState[s] & SEAT_STATE_READY))
                     return FALSE;
             StartHand();
             return TRUE;
@@ -369,7 +369,7 @@ void CServerTable::StartHand() {
     if (r != TABLE_ROUND_STARTED) {
         // Nothing else can fail with these limits; stop rather than try again at once.
         WriteLog("table %d: hand not started, code %d seat %d", m_nTableNo, r, nFailed);
-        for (int s = 0; s < SEATS; ++s) t.m_dwSeatState[s] &= ~static_cast<DWORD>(CGameTableBase::SEAT_READY);
+        for (int s = 0; s < SEATS; ++s) t.m_dwSeatState[s] &= ~static_cast<DWORD>(SEAT_STATE_READY);
         m_nBotHandsLeft = 0;
         return;
     }
@@ -420,7 +420,7 @@ void CServerTable::DrawnHand() {
     CMyGameTable& t = Rules();
     t.m_nWinnerCount = 0;
     t.SetDrawOutcome();
-    t.AddStatus(CMyGameTable::ST_OVER);
+    t.AddStatus(STATUS_SETTLED);
     EndHand();
 }
 
@@ -434,8 +434,8 @@ void CServerTable::BeginTurn(int nSeat, BOOL bNeedDraw) {
 
 BOOL CServerTable::CanAct(int nSeat) {
     CMyGameTable& t = Rules();
-    return m_phase == PHASE_TURN && nSeat == m_nTurnSeat && !m_bNeedDraw &&
-                   (t.m_dwStatus & CMyGameTable::ST_TURN) && !(t.m_dwStatus & CMyGameTable::ST_OVER)
+    return m_phase == PHASE_TURN && nSeat == m_nTurnSeat && !m_bNeedDraw && (t.m_dwStatus & STATUS_TURN) &&
+                   !(t.m_dwStatus & STATUS_SETTLED)
                ? TRUE
                : FALSE;
 }
@@ -608,7 +608,7 @@ BOOL CServerTable::DoSelfDrawnWin(int nSeat, int nTile, const CReplyTo* pTo) {
     }
     if (pTo != nullptr) Reply(*pTo, SRV_RC_OK);
     t.SetWinOutcome();
-    t.AddStatus(CMyGameTable::ST_OVER);
+    t.AddStatus(STATUS_SETTLED);
     Step();
     EndHand();
     return TRUE;
@@ -633,7 +633,7 @@ int CServerTable::Potential(int nSeat) {
     CMyGameTable& t = Rules();
     int opts = static_cast<int>(t.m_dwClaimOptions[nSeat]);
     // A peng with a wild tile ranks as a peng.
-    if (opts & CMyGameTable::CLAIM_PENG_WILD) opts |= MJ_CLAIM_PENG;
+    if (opts & MJ_CLAIM_PENG_WILD) opts |= MJ_CLAIM_PENG;
     return t.ClaimPriority(nSeat, m_claims.nDiscarder, m_claims.nTile, opts);
 }
 
@@ -783,7 +783,7 @@ void CServerTable::ExecuteClaim(int nSeat, const CReplyTo* pTo) {
     if (nKind == CLAIM_HU) {
         if (pTo != nullptr) Reply(*pTo, SRV_RC_OK);
         t.SetWinOutcome();
-        t.AddStatus(CMyGameTable::ST_OVER);
+        t.AddStatus(STATUS_SETTLED);
         Step();
         EndHand();
         return;
@@ -887,8 +887,7 @@ void CServerTable::BotClaims() {
         } else if ((opts & MJ_CLAIM_GANG) && h.size() >= 3) {
             MakeRecord(rec, s, d, tile, h[0], h[1], h[2], 1);
             Claim(s, CLAIM_GANG, rec, nullptr);
-        } else if (opts &
-                   (static_cast<DWORD>(MJ_CLAIM_PENG) | static_cast<DWORD>(CMyGameTable::CLAIM_PENG_WILD))) {
+        } else if (opts & (static_cast<DWORD>(MJ_CLAIM_PENG) | static_cast<DWORD>(MJ_CLAIM_PENG_WILD))) {
             const std::vector<int> wild =
                 t.m_nWildTile >= 0 ? HeldOfKind(s, t.GetKind(t.m_nWildTile)) : std::vector<int>();
             if (h.size() >= 2) {

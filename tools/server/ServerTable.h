@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "rules/MyGameTable.h"
+#include "rules/SeatState.h"
+#include "rules/TableStatus.h"
 #include "tools/server/ServerWire.h"
 
 // Where an answer goes: the link, the number of the message it answers, that

@@ -16,6 +16,7 @@
 #include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Paths.h"
+#include "testsupport/LogCapture.h"
 #include "tools/server/ServerCodes.h"
 #include "tools/server/tests/TableChecks.h"
 #include "tools/server/tests/TestClient.h"
@@ -32,13 +33,8 @@ const char kKeyHex[] = "00112233445566778899aabbccddeeff";
 // against its table at that moment.
 class CServerRig {
 public:
-    explicit CServerRig(const std::string& extra = "") {
-        char tmpl[] = "/tmp/srvtestXXXXXX";
-        if (mkdtemp(tmpl) != nullptr) m_dir = tmpl;
-        SetModuleFolderForTests(m_dir.c_str());
-        m_clock->SetLocalTime(2024, 3, 1, 12, 0, 0);
-        InitLog("ServerTest", LOG_OPT_CRLF | LOG_OPT_FILE);
-        const std::string ini = (m_dir / "server.ini").string();
+    explicit CServerRig(const std::string& extra = "") : m_log("ServerTest") {
+        const std::string ini = m_log.Folder().Disk("server.ini");
         std::ofstream(ini) << "[LINK]\nGreeting=" << kGreeting << "\nKey2=" << kKeyHex
                            << "\n[SERVER]\nPort=0\nTables=2\nRoomId=1\nBots=3\nBotDelayMs=0\nSeed=11\n"
                            << "GreetingWaitMs=2000\n"
@@ -59,19 +55,12 @@ public:
         server->Stop();
         m_thread.join();
         server.reset();
-        InitLog("YskLog", LOG_OPT_CRLF);
-        SetModuleFolderForTests(nullptr);
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
     }
     WORD Port() const { return server->GetPort(); }
-    CFakeClock& Clock() { return m_clock.Clock(); }
+    CFakeClock& Clock() { return m_log.Clock(); }
     const BYTE* Key() const { return settings.link.GetKeyRow(2); }
 
-    std::string Log() const {
-        std::ifstream in(m_dir / "ServerTest20240301.log", std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    std::string Log() const { return m_log.Text(); }
     std::vector<std::string> Failures() {
         std::lock_guard<std::mutex> lock(m_lock);
         return m_failures;
@@ -105,8 +94,7 @@ private:
         if (!bReply) m_sent[dwUser].push_back(CTestNotice{dwCode, body, FALSE});
     }
 
-    CScopedFakeClock m_clock;
-    fs::path m_dir;
+    mjtest::CSocketLogCapture m_log;
     bool m_bLoaded = false;
     std::thread m_thread;
     std::mutex m_lock;

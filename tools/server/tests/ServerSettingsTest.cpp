@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testsupport/TempFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -13,19 +15,11 @@ namespace fs = std::filesystem;
 // An ini in a temporary folder.
 class CIniFile {
 public:
-    explicit CIniFile(const std::string& text) {
-        char tmpl[] = "/tmp/srvsetXXXXXX";
-        if (mkdtemp(tmpl) != nullptr) m_dir = tmpl;
-        std::ofstream(m_dir / "server.ini") << text;
-    }
-    ~CIniFile() {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    std::string Path() const { return (m_dir / "server.ini").string(); }
+    explicit CIniFile(const std::string& text) { m_folder.Write("server.ini", text); }
+    std::string Path() const { return m_folder.Disk("server.ini"); }
 
 private:
-    fs::path m_dir;
+    mjtest::CTempFolder m_folder;
 };
 
 const char kLink[] = "[LINK]\nGreeting=TEST-GREETING-SRV-01\nKey2=00112233445566778899aabbccddeeff\n";
