@@ -509,13 +509,18 @@ const std::map<std::string, PartFn>& Signs() {
          }},
         {"handshake",
          [](const Ctx& c) {
-             const double d = 0.03 * std::sin(c.ph * 2.0 * kPi);
-             c.Box(0.04, 0.42 + d, 0.56, 0.62 + d, 0.1, kSkin);
-             c.Box(0.44, 0.4 - d, 0.96, 0.6 - d, 0.1, 0xf0b060);
-             c.Frame(0.04, 0.42 + d, 0.56, 0.62 + d, 0.1, 0.015, Darker(kSkin, 0.5));
-             c.Frame(0.44, 0.4 - d, 0.96, 0.6 - d, 0.1, 0.015, Darker(kSkin, 0.5));
-             c.Box(0.0, 0.4 + d, 0.12, 0.64 + d, 0.02, 0x3060c0);
-             c.Box(0.88, 0.38 - d, 1.0, 0.62 - d, 0.02, 0xc03030);
+             // Two arms from the lower corners, the hands clasped in the middle.
+             const double d = 0.02 * std::sin(c.ph * 2.0 * kPi);
+             c.Seg(0.04, 0.86, 0.36, 0.58 + d, 0.16, 0x3060c0);
+             c.Seg(0.96, 0.86, 0.64, 0.58 + d, 0.16, 0xc03030);
+             c.Oval(0.44, 0.54 + d, 0.16, 0.11, kSkin);
+             c.Oval(0.56, 0.5 + d, 0.16, 0.11, 0xf0b060);
+             c.r.StrokeEllipse(c.X(0.44), c.Y(0.54 + d), 0.16 * c.s, 0.11 * c.s, c.L(0.015),
+                               Darker(kSkin, 0.5));
+             c.r.StrokeEllipse(c.X(0.56), c.Y(0.5 + d), 0.16 * c.s, 0.11 * c.s, c.L(0.015),
+                               Darker(kSkin, 0.5));
+             for (int k = 0; k < 3; ++k)
+                 c.Seg(0.5 + k * 0.06, 0.42 + d, 0.5 + k * 0.06, 0.5 + d, 0.015, Darker(kSkin, 0.5));
          }},
         {"fist",
          [](const Ctx& c) {

@@ -244,12 +244,15 @@ bool PaintThumb(const PaintRequest& job) {
 
 // ------------------------------------------------------------------ panels and bands
 
-void DrawTitleBand(const PaintRequest& job, CRaster& r, const std::string& text, Rgb band, double rad) {
+// A title band over the panel's top; below it the body paint again, so the
+// band's lower corners stay square.
+void DrawTitleBand(const PaintRequest& job, CRaster& r, const std::string& text, Rgb band, double rad,
+                   const Paint& body) {
     const double w = D(job.W());
     const double tb = std::clamp(D(job.H()) / 7.0, 20.0, 30.0);
     r.FillRoundRect(1.0, 1.0, w - 1.0, tb + rad, rad, Paint::Vertical(Lighter(band, 0.25), band, 1.0, tb));
-    r.FillRect(1.0, tb, w - 1.0, tb + rad + 1.0, Paint::Solid(kMint));
-    r.FillRect(1.0, tb, w - 1.0, tb + 1.0, Paint::Solid(Darker(band, 0.3)));
+    r.FillRect(1.5, tb, w - 1.5, tb + rad + 1.0, body);
+    r.FillRect(1.5, tb, w - 1.5, tb + 1.0, Paint::Solid(Darker(band, 0.3)));
     DrawFittedCaption(r, job.pen, text, 6.0, 1.0, w - 12.0, tb - 1.0, I(tb * 0.7), 700, kWhite,
                       Darker(band, 0.5), 1);
 }
@@ -313,7 +316,8 @@ bool PaintPanel(const PaintRequest& job) {
             top = Lighter(body, 0.15);
             bottom = Darker(body, 0.15);
         }
-        r.FillRoundRect(0.5, 0.5, w - 0.5, h - 0.5, rad, Paint::Vertical(top, bottom, 0.0, h));
+        const Paint paint = Paint::Vertical(top, bottom, 0.0, h);
+        r.FillRoundRect(0.5, 0.5, w - 0.5, h - 0.5, rad, paint);
         r.StrokeRoundRect(0.5, 0.5, w - 0.5, h - 0.5, rad, 1.5, style == "advert" ? 0x9a5a00 : border);
         r.StrokeRoundRect(2.0, 2.0, w - 2.0, h - 2.0, std::max(rad - 1.5, 0.0), 1.0, kWhite, 0.5);
         const std::string& text = job.Opt("text");
@@ -324,7 +328,7 @@ bool PaintPanel(const PaintRequest& job) {
             DrawFittedCaption(r, job.pen, text, s + 16.0, 0.0, w - s - 24.0, h, I(h * 0.4), 700, 0xb01010,
                               kWhite, 1);
         } else {
-            DrawTitleBand(job, r, text, border, rad);
+            DrawTitleBand(job, r, text, border, rad, paint);
         }
     }
     return true;
