@@ -223,15 +223,10 @@ bool PaintThumb(const PaintRequest& job) {
                 const double t = (D(x) + 0.5) / w;
                 r.FillRect(D(x), 0.0, D(x) + 1.0, h, Paint::Solid(kWhite), 0.28 * (1.0 - t));
             }
-            r.MultiplyAlpha([&] {
-                CMask m(job.W(), job.H());
-                CRaster shape(job.W(), job.H());
-                shape.FillRoundRect(inset, 0.0, w - inset, h, rad - inset, Paint::Solid(kWhite));
-                for (int y = 0; y < job.H(); ++y)
-                    for (int x = 0; x < job.W(); ++x)
-                        m.a[static_cast<size_t>(y * job.W() + x)] = shape.Alpha(x, y);
-                return m;
-            }());
+            // The shading ran over whole columns: keep only the thumb's shape.
+            CRaster shape(job.W(), job.H());
+            shape.FillRoundRect(inset, 0.0, w - inset, h, rad - inset, Paint::Solid(kWhite));
+            r.MultiplyAlpha(shape.AlphaMask());
             r.StrokeRoundRect(inset, 0.0, w - inset, h, rad - inset, 1.0, Darker(c, 0.4));
         } else {
             r.FillRoundRect(0.0, inset, w, h - inset, rad - inset,

@@ -350,6 +350,12 @@ void CRaster::Draw(const CRaster& src, int x, int y, double opacity) {
     }
 }
 
+CMask CRaster::AlphaMask() const {
+    CMask m(m_w, m_h);
+    for (size_t i = 0; i < m_px.size(); ++i) m.a[i] = static_cast<uint8_t>(m_px[i] >> 24);
+    return m;
+}
+
 void CRaster::MultiplyAlpha(const CMask& mask) {
     for (int y = 0; y < m_h; ++y) {
         for (int x = 0; x < m_w; ++x) {

@@ -93,6 +93,8 @@ public:
     void DrawMask(const CMask& mask, int x, int y, Rgb c, double opacity = 1.0);
     // Another picture drawn over this one with its top-left at (x, y).
     void Draw(const CRaster& src, int x, int y, double opacity = 1.0);
+    // The alpha bytes as a mask.
+    CMask AlphaMask() const;
     // Alpha of every pixel multiplied by the mask's coverage (same size).
     void MultiplyAlpha(const CMask& mask);
 
