@@ -410,6 +410,48 @@ TEST_F(AssetPacks, PlayOnceAnimationsEndOnTheirSettledFrame) {
     }
 }
 
+// The readings of the open points of the image tables.
+TEST_F(AssetPacks, ThePacksAndFramesFollowTheRulings) {
+    std::map<std::string, std::string> packOf;  // GBK file name -> pack alias
+    for (const AssetPack& pack : m_list.packs) {
+        std::vector<VtrListEntry> listed;
+        std::string error;
+        ASSERT_TRUE(
+            ListVtrPack(Utf8ToGbk(PackDiskPath(MJ_ASSET_PROGRAM_DIR, pack)).c_str(), &listed, &error));
+        for (const VtrListEntry& e : listed) packOf[e.strName] = pack.strAlias;
+    }
+    for (const auto& [name, pack] : packOf) {
+        SCOPED_TRACE(U(name));
+        if (name.rfind("vtfs", 0) == 0) {
+            EXPECT_EQ(pack, "vtfaces");
+        } else if (name.rfind("vtf", 0) == 0) {
+            EXPECT_EQ(pack, "vtface");
+        }
+    }
+    EXPECT_EQ(packOf["ScrollBar_VertBack.pps"], "frame");
+    EXPECT_EQ(packOf["系统信息框模板.pps"], "frame");
+    EXPECT_EQ(packOf["1366_largecard.pps"], "common");
+    EXPECT_EQ(packOf["btn_Hu_big.pps"], "common");
+    EXPECT_EQ(packOf["bit_Result_BK.pps"], "gameresult");
+    EXPECT_EQ(packOf["聊天泡泡背景.pps"], "chat");
+    EXPECT_EQ(packOf["表情索引.txt"], "chat");
+    // The voice packs exist and hold no picture yet.
+    for (const char* alias : {"female_auto", "male_auto", "female_chat", "male_chat"}) {
+        for (const auto& [name, pack] : packOf) EXPECT_NE(pack, alias) << U(name);
+    }
+    // The chat bubble's unused frame 2 repeats frame 0; the replay bar's frame
+    // 1 is the fill, brighter than its track; the rank badge has a frame per level.
+    const ImageInfo bubble = Image("聊天泡泡背景");
+    ASSERT_EQ(bubble.pPicture->wFrameCount, 5);
+    EXPECT_TRUE(SameFrame(bubble, 2, 0));
+    EXPECT_FALSE(SameFrame(bubble, 1, 0));
+    const ImageInfo bar = Image("Rep_Rrogressbar");
+    EXPECT_GT(MeanLuminance(bar, 1), MeanLuminance(bar, 0) + 40.0);
+    EXPECT_EQ(Image("bit_Duan").pPicture->wFrameCount, 20);
+    for (const char* generic : {"wa1_deal02", "wa2_deal13", "wa3_deal02"})
+        EXPECT_EQ(Image(generic).pPicture, nullptr);
+}
+
 TEST_F(AssetPacks, TheEmoticonIndexListsThePanelInOrder) {
     DWORD size = 0;
     const BYTE* data = m_reader.Resources().GetDataByName("表情索引.txt", &size);
