@@ -623,9 +623,13 @@ const std::map<std::string, PartFn>& Signs() {
          }},
         {"flag",
          [](const Ctx& c) {
+             // A white flag: outlined so it shows on a white chat line.
+             const double dy = 0.03 * c.ph;
              c.Seg(0.84, 0.95, 0.84, 0.1, 0.035, kBrown);
-             c.Poly({{0.84, 0.12}, {0.98, 0.2 + 0.03 * c.ph}, {0.84, 0.34}}, kWhite);
-             c.Poly({{0.84, 0.12}, {0.7, 0.2 - 0.03 * c.ph}, {0.84, 0.34}}, 0xf0f0f0);
+             c.Poly({{0.85, 0.1}, {0.99, 0.2 + dy}, {0.85, 0.36}}, 0x808080);
+             c.Poly({{0.83, 0.1}, {0.69, 0.2 - dy}, {0.83, 0.36}}, 0x808080);
+             c.Poly({{0.86, 0.13}, {0.96, 0.2 + dy}, {0.86, 0.32}}, kWhite);
+             c.Poly({{0.82, 0.13}, {0.72, 0.2 - dy}, {0.82, 0.32}}, kWhite);
          }},
         {"shake",
          [](const Ctx& c) {
