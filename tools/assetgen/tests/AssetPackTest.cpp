@@ -21,6 +21,13 @@
 
 namespace fs = std::filesystem;
 
+// fontconfig keeps a few blocks from parsing the system configuration and
+// never frees them; sanitized runs are told so (the library is named: its
+// frames carry no frame pointers).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 struct ManifestRow {
