@@ -197,6 +197,14 @@ BaseObject* ObjectModule::CreateObject(BaseObject* pCreator) {
     return obj;
 }
 
+BaseObject* ObjectModule::CreatePictureObject(const ImageInfo*, BaseObject*) {
+    return nullptr;
+}
+
+BaseObject* ObjectModule::CreateTextObject(int, int, COLORREF, BaseObject*) {
+    return nullptr;
+}
+
 void ObjectModule::DestroyObject(DWORD id) {
     StopActionsOf(id);
     Node* node = FindNode(id);
