@@ -147,6 +147,9 @@ void CGameServer::Run() {
         CEvent* pStop = &m_stop;
         const DWORD r = YskWaitForEvents(&pStop, 1, kPollMs, TRUE);
         if (r == WAIT_OBJECT_0 || (m_pStopFlag != nullptr && m_pStopFlag->load())) break;
+        // What fell due before the messages came is done first, so a reply
+        // delayed past a request goes out before that request's answer.
+        Tick();
         YskMsg msg;
         while (YskPeekMessage(&msg)) {
             HandleMessage(msg);
