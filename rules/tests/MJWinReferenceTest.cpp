@@ -360,7 +360,7 @@ TEST(MJWinReference, EveryTesterMatchesThePreOptimisationCode) {
         const RuleSet& set = sets[static_cast<size_t>(n) % sets.size()];
         MJ_SetTileRuleCallbacks(set.cb);
         const Case c = maker.Next();
-        const uint8_t fill = (n & 1) ? 0x00 : static_cast<uint8_t>(0x11 * (n % 15 + 1));
+        const uint8_t fill = static_cast<uint8_t>((n & 1) ? 0 : 0x11 * (n % 15 + 1));
         ASSERT_TRUE(SameOnCase(c, fill, wins)) << "case " << n << ", tile rules " << set.name;
     }
     // Every operation must have won often enough for the comparison to mean
