@@ -150,7 +150,9 @@ int SubstituteIsSix(int, int, DWORD) {
     return 36;
 }
 
-int ValuePlusOne(int tile, DWORD rule) { return MJ_GetTileValue(tile, rule) + 1; }
+int ValuePlusOne(int tile, DWORD rule) {
+    return MJ_GetTileValue(tile, rule) + 1;
+}
 
 TEST(MJTileRuleCallbacks, TileLookupsFollowNewCallbacks) {
     DefaultRulesGuard guard;
