@@ -65,12 +65,15 @@ void TextObject::ReleasePicture() {
     m_pPixels = nullptr;
     m_frame.SetPictureData(nullptr);
     if (!pic) return;
-    const bool bHandedOver = m_pCore && m_pCore->SendMessage(MID_PAINT, MM_PAINT_FREE_PICTURE,
-                                                             reinterpret_cast<uintptr_t>(pic), 0) == 1;
-    if (!bHandedOver) {
-        FreePictureData(pic);
-        delete pic;
+    // A loaded paint module frees what it is sent, whatever it answers (the
+    // paint module answers 0 to every code); only without one does the record
+    // go here.
+    if (m_pCore && m_pCore->GetModule(MID_PAINT)) {
+        m_pCore->SendMessage(MID_PAINT, MM_PAINT_FREE_PICTURE, reinterpret_cast<uintptr_t>(pic), 0);
+        return;
     }
+    FreePictureData(pic);
+    delete pic;
 }
 
 // ------------------------------------------------------------------ canvas
