@@ -96,7 +96,6 @@ int GdiPaintModule::HandleMessage(DWORD code, uintptr_t p1, uintptr_t p2) {
 void GdiPaintModule::FreeBuffers() {
     m_pBackground.reset();
     m_pCompose.reset();
-    m_pOutput.reset();
     m_pConvert.reset();
     if (m_hMemDC) {
         SelectObject(m_hMemDC, m_hOldBitmap);
@@ -115,11 +114,10 @@ void GdiPaintModule::Resize(int nWidth, int nHeight) {
     const size_t n = PixelCount(nWidth, nHeight);
     std::unique_ptr<DWORD[]> background(new (std::nothrow) DWORD[n]());
     std::unique_ptr<DWORD[]> compose(new (std::nothrow) DWORD[n]());
-    std::unique_ptr<DWORD[]> output(new (std::nothrow) DWORD[n]());
     std::unique_ptr<BYTE[]> convert;
     const DWORD bytes = m_dwScreenBits / 8;
     if (bytes != 4) convert.reset(new (std::nothrow) BYTE[n * std::max<DWORD>(bytes, 1)]());
-    if (!background || !compose || !output || (bytes != 4 && !convert)) return;
+    if (!background || !compose || (bytes != 4 && !convert)) return;
 
     HWND hWnd = GetCore() ? GetCore()->GetWindow() : nullptr;
     HDC hWndDC = GetDC(hWnd);
@@ -144,7 +142,6 @@ void GdiPaintModule::Resize(int nWidth, int nHeight) {
     m_nViewHeight = nHeight;
     m_pBackground = std::move(background);
     m_pCompose = std::move(compose);
-    m_pOutput = std::move(output);
     m_pConvert = std::move(convert);
     m_hMemDC = hMemDC;
     m_hBitmap = hBitmap;
@@ -166,7 +163,7 @@ void GdiPaintModule::DrawFrame(PaintJob* pJob) {
             CopyRegion(&pJob->rects[i], m_pBackground.get(), m_pCompose.get(), w, h);
         for (PaintItem* item = pJob->first; item; item = item->next) DrawItem(item, item->frame);
         for (int i = 0; i < pJob->rectCount; ++i)
-            CopyRegion(&pJob->rects[i], m_pCompose.get(), m_pOutput.get(), w, h);
+            CopyRegion(&pJob->rects[i], m_pCompose.get(), m_pBitmapBits, w, h);
         Present(pJob->rects, pJob->rectCount);
         HWND hWnd = GetCore() ? GetCore()->GetWindow() : nullptr;
         for (int i = 0; i < pJob->rectCount && hWnd; ++i) {
@@ -251,19 +248,11 @@ void GdiPaintModule::GetBackground(BlitTarget* pOut) {
 }
 
 void GdiPaintModule::Present(const RECT* pRects, int nCount) {
-    if (!m_pOutput) return;
+    if (!m_pBitmapBits) return;
     const size_t w = static_cast<size_t>(m_nViewWidth);
     switch (m_dwScreenBits) {
         case 32:
-            for (int i = 0; i < nCount; ++i) {
-                const RECT& r = pRects[i];
-                for (LONG y = r.top; y < r.bottom; ++y) {
-                    const size_t at = static_cast<size_t>(y) * w + static_cast<size_t>(r.left);
-                    std::memcpy(m_pBitmapBits + at, m_pOutput.get() + at,
-                                static_cast<size_t>(r.right - r.left) * 4);
-                }
-            }
-            return;
+            return;  // the output is the bitmap's own memory: nothing left to copy
         case 24:
         case 16: {
             const size_t bytes = m_dwScreenBits / 8;
@@ -274,9 +263,9 @@ void GdiPaintModule::Present(const RECT* pRects, int nCount) {
                     const size_t at = static_cast<size_t>(y) * w + static_cast<size_t>(r.left);
                     BYTE* target = m_pConvert.get() + at * bytes;
                     if (bytes == 3) {
-                        PackPixels24(m_pOutput.get() + at, target, n);
+                        PackPixels24(m_pBitmapBits + at, target, n);
                     } else {
-                        PackPixels16(m_pOutput.get() + at, target, n);
+                        PackPixels16(m_pBitmapBits + at, target, n);
                     }
                 }
             }

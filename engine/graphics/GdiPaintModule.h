@@ -1,10 +1,11 @@
 // The paint module the engine window loads: the drawing half of PaintModule.
 // Each paint job restores its dirty rectangles from the background, draws its
 // items whole into the compose buffer with the blitter, copies the dirty
-// rectangles into the output buffer and from there into the window's bitmap,
-// and invalidates them; WM_PAINT then copies the bitmap to the window, clipped
-// to what was invalidated. Nothing is done for a frame without a job, so an
-// idle engine composes, copies and allocates nothing.
+// rectangles into the output, and invalidates them; WM_PAINT then copies the
+// output to the window, clipped to what was invalidated. The output is the
+// memory of the window's bitmap (a DIB section), so on a 32-bit screen the
+// finished rectangles need no further copy. Nothing is done for a frame
+// without a job, so an idle engine composes, copies and allocates nothing.
 //
 // Buffers are 32-bit pixels (blue, green, red, alpha; rows top-down, no
 // padding), view width x view height, made by Resize.
@@ -61,16 +62,16 @@ public:
     // Copies the bitmap to the context (the window's, taken and released here,
     // when null); the context's clip decides what reaches the window.
     virtual void Paint(HDC hDC);
-    // Copies the rectangles (clamped already) of the output into the bitmap:
-    // 32 bits as they are, 24 and 16 bits packed into the convert buffer.
+    // Brings the rectangles (clamped already) of the output to the bitmap: on
+    // a 32-bit screen the output is the bitmap; 24 and 16 bits are packed
+    // into the convert buffer; any other depth is reported.
     virtual void Present(const RECT* pRects, int nCount);
 
-    // The finished frame, for screenshots; null before the first Resize.
-    const DWORD* GetOutputPixels() const { return m_pOutput.get(); }
+    // The finished frame (the bitmap's memory), for screenshots; null before
+    // the first Resize.
+    const DWORD* GetOutputPixels() const { return m_pBitmapBits; }
     const DWORD* GetComposePixels() const { return m_pCompose.get(); }
     const DWORD* GetBackgroundPixels() const { return m_pBackground.get(); }
-    // What the window's bitmap holds (32-bit screens).
-    const DWORD* GetBitmapPixels() const { return m_pBitmapBits; }
     const BYTE* GetConvertBuffer() const { return m_pConvert.get(); }
     HDC GetMemoryDC() const { return m_hMemDC; }
     // Paint jobs composed so far.
@@ -85,11 +86,10 @@ private:
 
     std::unique_ptr<DWORD[]> m_pBackground;
     std::unique_ptr<DWORD[]> m_pCompose;
-    std::unique_ptr<DWORD[]> m_pOutput;
     std::unique_ptr<BYTE[]> m_pConvert;  // only for a screen of 24 or 16 bits
     HBITMAP m_hBitmap;
     HGDIOBJ m_hOldBitmap;
     HDC m_hMemDC;
-    DWORD* m_pBitmapBits;  // the bitmap's own pixels (a DIB section, rows top-down)
+    DWORD* m_pBitmapBits;  // the output: the bitmap's own pixels (a DIB section, rows top-down)
     DWORD m_dwDrawPasses;
 };

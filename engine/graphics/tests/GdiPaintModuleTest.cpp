@@ -120,7 +120,6 @@ protected:
     }
 
     DWORD Out(int x, int y) const { return m_paint->GetOutputPixels()[y * kW + x]; }
-    DWORD Bitmap(int x, int y) const { return m_paint->GetBitmapPixels()[y * kW + x]; }
 
     mjtest::CTempProgramFolder m_folder;  // the run log lands here
     GameCore m_core;
@@ -220,7 +219,7 @@ TEST_F(GdiPaintTest, ResizeKeepsTheBuffersForTheSameSizeAndRefusesWhatItCannotMa
     for (int i = 0; i < 35; ++i) EXPECT_EQ(m_paint->GetBackgroundPixels()[i], 0u);
 }
 
-TEST_F(GdiPaintTest, ItemsAreDrawnWholeButOnlyTheDirtyRectanglesReachTheOutputAndTheBitmap) {
+TEST_F(GdiPaintTest, ItemsAreDrawnWholeButOnlyTheDirtyRectanglesReachTheOutput) {
     m_paint->FillBackground(0x0000FF00);  // green
     const DWORD green = 0xFF00FF00u, red = 0xFFFF0000u;
     PictureFrame* frame = Frame(Solid(8, 6, red));
@@ -231,13 +230,11 @@ TEST_F(GdiPaintTest, ItemsAreDrawnWholeButOnlyTheDirtyRectanglesReachTheOutputAn
         for (int x = 0; x < kW; ++x) {
             const bool dirty = x >= 4 && x < 7 && y >= 3 && y < 5;
             EXPECT_EQ(Out(x, y), dirty ? red : 0u) << x << "," << y;
-            EXPECT_EQ(Bitmap(x, y), dirty ? red : 0u) << x << "," << y;
         }
     // A second job with nothing on it restores its rectangle from the background.
     m_paint->DrawFrame(Job({RECT{0, 0, 5, 4}}, {}));
     EXPECT_EQ(Out(4, 3), green);
     EXPECT_EQ(Out(5, 4), red);
-    EXPECT_EQ(Bitmap(4, 3), green);
     EXPECT_EQ(m_items.GetFreeBytes(), m_items.GetTotalBytes()) << "items go back to their pool";
     EXPECT_EQ(m_paint->GetDrawPassCount(), 2u);
 }
@@ -246,7 +243,6 @@ TEST_F(GdiPaintTest, AJobWithoutRectanglesChangesNothingShownAndFreesItsItems) {
     PictureFrame* frame = Frame(Solid(4, 4, 0xFFFFFFFFu));
     m_paint->DrawFrame(Job({}, {{frame, 8, 6}, {frame, 2, 2}}));
     EXPECT_EQ(Out(8, 6), 0u);
-    EXPECT_EQ(Bitmap(8, 6), 0u);
     EXPECT_EQ(m_items.GetFreeBytes(), m_items.GetTotalBytes());
 }
 
