@@ -22,7 +22,9 @@
 #include "platform/base/WinTypes.h"
 #include "platform/win/WinDefs.h"
 
+class BaseObject;
 class BlockPool;
+class ObjectModule;
 
 // The name of the object that decides the cursor (the cursor object).
 inline constexpr const char* kCursorObjectName = "object_cursor";
@@ -105,16 +107,17 @@ public:
     bool IsWindowActive() const { return m_bWindowActive; }
     bool IsPointerInWindow() const { return m_bPointerInWindow; }
     BYTE GetPendingLeadByte() const { return m_byLead; }
-    // Pool blocks handed out and not yet given back (records, snapshots).
-    size_t GetRecordsOut() const { return m_nRecordsOut; }
-    size_t GetSnapshotsOut() const { return m_nSnapshotsOut; }
+    // Bytes of the record and snapshot pools handed out and not yet given back.
+    size_t GetPoolBytesInUse() const;
 
 private:
+    ObjectModule* GetObjects();
+    BaseObject* FindObject(DWORD id);
     void SendCH(DWORD message);  // to C, then H
-    bool ViewOrigin(LONG* pLeft, LONG* pTop);
-    void ShowSystemCursor();
-    MsgRecord* NewRecord();
-    bool IsUsable(DWORD id);
+    void SendCF(DWORD message);  // to C, then F
+    POINT ViewOrigin();
+    void PostRecord(const MsgRecord& rec, bool bWithSnapshot);
+    HCURSOR SystemArrow();
 
     BYTE m_byLead;
     BlockPool* m_pSnapshots;
@@ -123,6 +126,7 @@ private:
     DWORD m_dwCapture;
     DWORD m_dwHoverDelay;
     DWORD m_dwHoverTime;
+    bool m_bPressKept;  // a left press that a second one may make a double click
     DWORD m_dwLastPressTime;
     LONG m_nLastPressX;
     LONG m_nLastPressY;
@@ -134,6 +138,4 @@ private:
     bool m_bWindowActive;
     bool m_bEnabled;
     DWORD m_dwModal;
-    size_t m_nRecordsOut;
-    size_t m_nSnapshotsOut;
 };

@@ -159,7 +159,7 @@ private:
     void CompleteGroup(ActionGroup* pGroup);
     bool IsGroupReady(const ActionGroup* pGroup) const;
     void UnwaitGroup(ActionGroup* pGroup);
-    void StopGroupTree(ActionGroup* pGroup);
+    static bool IsInGroupTree(const ActionGroup* pGroup, const ActionGroup* pWithin);
     void RemoveChild(ActionGroup* pParent, ActionGroup* pChild);
     void ReplaceChild(ActionGroup* pParent, ActionGroup* pOld, ActionGroup* pNew);
     void ForgetActions();

@@ -65,9 +65,8 @@ void TextObject::ReleasePicture() {
     m_pPixels = nullptr;
     m_frame.SetPictureData(nullptr);
     if (!pic) return;
-    // A loaded paint module frees what it is sent, whatever it answers (the
-    // paint module answers 0 to every code); only without one does the record
-    // go here.
+    // The paint module takes the record whatever it answers (its handler
+    // answers 0 for every code): only without one is it freed here.
     if (m_pCore && m_pCore->GetModule(MID_PAINT)) {
         m_pCore->SendMessage(MID_PAINT, MM_PAINT_FREE_PICTURE, reinterpret_cast<uintptr_t>(pic), 0);
         return;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/core/InputModule.h"
+#include "engine/core/MusicModule.h"
 #include "engine/core/ObjectModule.h"
 #include "engine/core/ResourceModule.h"
 #include "engine/graphics/GdiObjectModule.h"
@@ -28,20 +29,6 @@ bool RegisterEngineClass() {
 }
 
 }  // namespace
-
-bool CVantorelWnd::CResourceSounds::GetSound(const NameKey& key, const BYTE** ppData, DWORD* pdwSize,
-                                             DWORD* pdwExtKey) {
-    auto* res = dynamic_cast<ResourceModule*>(m_pCore->GetModule(MID_RESOURCE));
-    if (!res || !res->Contains(key)) return false;
-    DWORD size = 0;
-    const BYTE* data = res->GetData(key, &size);
-    ResourceRecord* rec = res->GetResource(key);
-    if (!data || !rec) return false;
-    *ppData = data;
-    *pdwSize = size;
-    *pdwExtKey = rec->dwExtKey;
-    return true;
-}
 
 CVantorelWnd::CVantorelWnd()
     : m_hWnd(nullptr),

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "engine/core/GameCore.h"
-#include "engine/core/MusicModule.h"
+#include "engine/core/ResourceSoundSource.h"
 #include "platform/base/WinTypes.h"
 #include "platform/win/WinDefs.h"
 
@@ -77,22 +77,12 @@ protected:
 private:
     static void TimerProc(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
 
-    // The music module's sounds are the resource module's.
-    class CResourceSounds : public ISoundSource {
-    public:
-        explicit CResourceSounds(GameCore* pCore) : m_pCore(pCore) {}
-        bool GetSound(const NameKey& key, const BYTE** ppData, DWORD* pdwSize, DWORD* pdwExtKey) override;
-
-    private:
-        GameCore* m_pCore;
-    };
-
     HWND m_hWnd;
     Scene* m_pScene;
     UINT_PTR m_nTimerId;
     int m_nWidth;
     int m_nHeight;
     int m_nLoadResults[kEngineModuleCount];
-    CResourceSounds m_sounds;  // before the core: the modules go first
+    ResourceSoundSource m_sounds;  // the music module's; before the core, so the modules go first
     GameCore m_core;
 };

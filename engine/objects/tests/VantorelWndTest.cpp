@@ -166,7 +166,7 @@ TEST_F(EngineWindowTest, AModuleThatCannotLoadIsLeftOutAndTheRestRun) {
     EXPECT_EQ(core->GetModuleCount(), 4);
     EXPECT_EQ(core->GetModule(MID_MUSIC), nullptr);
     EXPECT_EQ(static_cast<DWORD>(core->GetModuleAt(3)->GetModuleId()), MID_INPUT);
-    Run(20);
+    Run(150);  // the input module runs every 100 ms
     EXPECT_NE(core->GetModule(MID_INPUT)->GetLastRunTime(), 0u);
 }
 
