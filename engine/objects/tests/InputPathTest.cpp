@@ -280,3 +280,14 @@ TEST_F(InputPathTest, LosingTheWindowFocusDuringADragEndsIt) {
     V press(got.end() - 5, got.end());
     EXPECT_EQ(press, (V{"C:ACTIVATE", "A:ACTIVATE", "C:LDOWN", "A:LDOWN", "A:SETFOCUS"}));
 }
+
+TEST_F(InputPathTest, AModalObjectKeepsOthersFromTheHoverUntilItIsHidden) {
+    Input()->SetModalObject(A->GetId());
+    Motion(160, 60);  // over B, outside the modal object
+    EXPECT_EQ(Take(), (V{"C:MOVE"}));
+    A->Hide();
+    A->Refresh();
+    Motion(161, 60);
+    EXPECT_EQ(Take(), (V{"C:MOVE", "B:ENTER", "B:MOVE"}));
+    EXPECT_EQ(Input()->GetModalObject(), 0u);
+}
