@@ -22,6 +22,13 @@
 #include "platform/win/Window.h"
 #include "testsupport/ImageFixtures.h"
 
+// Under LeakSanitizer the probe keeps checking its own memory, but not the
+// blocks fontconfig (the engine's shared font) and the session-bus library
+// SDL loads for X11 keep until exit.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+
 namespace {
 
 // Steps after the last draw pass before the frame counts as shown (the X

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,10 +28,6 @@ TEST(EngineXvfb, ASceneInARealWindowIsOnTheScreenAsComposed) {
     ASSERT_TRUE(x.Start(kScreenW, kScreenH)) << "Xvfb did not start";
     mjtest::CTempFolder dir;
     const std::string frame = dir.Disk("frame.raw"), ready = dir.Disk("ready"), log = dir.Disk("probe.log");
-    // Under LeakSanitizer the probe keeps checking its own memory, but not the
-    // session-bus library SDL loads for X11 (it keeps blocks until exit).
-    dir.Write("lsan.supp", "leak:libdbus-1.so\n");
-    setenv("LSAN_OPTIONS", ("suppressions=" + dir.Disk("lsan.supp")).c_str(), 1);
     CChildProcess probe;
     ASSERT_TRUE(probe.Start({MJ_ENGINE_PROBE, x.Display(), frame, ready}, log.c_str()));
     // Waits on the probe's end, 50 ms at a time, for at most 20 s.

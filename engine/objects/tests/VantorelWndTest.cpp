@@ -24,6 +24,13 @@
 using wndtest::EngineWindowTest;
 using wndtest::RecordingScene;
 
+// fontconfig keeps a few blocks from parsing the system configuration and
+// never frees them (the engine's shared font loads it); sanitized runs are
+// told so. Its frames carry no frame pointers, so the library is named.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 GdiPaintModule* Paint(CVantorelWnd* wnd) {
