@@ -1,7 +1,7 @@
 // The engine window with a 1920 x 1080 scene of 500 picture objects, as a
-// table scene has them: an opaque backdrop of the view's size, 400 alpha
-// sprites of 64 pixels (tiles, panels), 100 colour-keyed ones of 48, one in
-// twenty rotated and one in fifty smoothly scaled to 96; under SDL's
+// table scene has them: 400 alpha sprites of 64 pixels (tiles, panels), 100
+// colour-keyed ones of 48, one in twenty rotated and one in fifty smoothly
+// scaled to 96, over a backdrop drawn into the background; under SDL's
 // offscreen driver:
 //  - an idle frame: one engine step with nothing changed (time, heap
 //    allocations and frames composed per step; the goal is nothing composed
@@ -79,8 +79,11 @@ struct Engine {
         AddImage("soft", 64, false, 0x203040, PIC_ALPHA);
         AddImage("keyed", 48, true, 0x402010, PIC_ALPHA);
         std::mt19937 rng(7);
-        Place("backdrop", kW / 2, kH / 2, kW, kH, 0.0, 0);
-        for (int i = 1; i < kObjects; ++i) {
+        // The table's backdrop lies behind every object, as the game draws it.
+        ImageInfo backdrop;
+        scene->GetImageInfo(&backdrop, "backdrop", 0);
+        scene->DrawToBackground(&backdrop, 0, 0, kW, kH, 0.0);
+        for (int i = 0; i < kObjects; ++i) {
             const int x = static_cast<int>(rng() % kW), y = static_cast<int>(rng() % kH);
             const bool keyed = i % 5 == 0;
             const bool scaled = i % 50 == 1;

@@ -553,10 +553,16 @@ void DrawUnrotated(const BlitTarget& t, const ClipRect& clip, int x, int y, cons
     if (y + h >= clip.B) h = clip.B - y;
     if (w <= 0 || h <= 0) return;
     const bool fast = !g_bReferenceOnly && src.nBytes == 4;
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    const size_t stride = static_cast<size_t>(t.nWidth) * 4;
     for (int r = 0; r < h; ++r) {
         BYTE* d = t.pPixels + (static_cast<size_t>(y + r) * t.nWidth + x) * 4;
         const BYTE* s = src.At(sx, sy + r);
         if (fast) {
+            // The target rows of a small picture lie far apart, too short for
+            // the hardware to fetch ahead: ask for the row four below now.
+            if (r + 4 < h)
+                for (size_t o = 0; o < rowBytes; o += 64) __builtin_prefetch(d + 4 * stride + o, 1);
             if (op.mode == Mode::RowCopy) {
                 std::memcpy(d, s, static_cast<size_t>(w) * 4);
                 continue;

@@ -61,10 +61,11 @@ void CopyRegion(RECT* pRect, const DWORD* pSource, DWORD* pTarget, int nWidth, i
 }
 
 GdiPaintModule::GdiPaintModule()
-    : m_hBitmap(nullptr),
+    : m_hBitmaps{nullptr, nullptr},
+      m_pBits{nullptr, nullptr},
+      m_nOutput(0),
       m_hOldBitmap(nullptr),
       m_hMemDC(nullptr),
-      m_pBitmapBits(nullptr),
       m_dwDrawPasses(0) {}
 
 GdiPaintModule::~GdiPaintModule() {
@@ -95,17 +96,19 @@ int GdiPaintModule::HandleMessage(DWORD code, uintptr_t p1, uintptr_t p2) {
 
 void GdiPaintModule::FreeBuffers() {
     m_pBackground.reset();
-    m_pCompose.reset();
     m_pConvert.reset();
     if (m_hMemDC) {
         SelectObject(m_hMemDC, m_hOldBitmap);
         DeleteDC(m_hMemDC);
     }
-    if (m_hBitmap) DeleteObject(m_hBitmap);
+    for (int i = 0; i < 2; ++i) {
+        if (m_hBitmaps[i]) DeleteObject(m_hBitmaps[i]);
+        m_hBitmaps[i] = nullptr;
+        m_pBits[i] = nullptr;
+    }
     m_hMemDC = nullptr;
     m_hOldBitmap = nullptr;
-    m_hBitmap = nullptr;
-    m_pBitmapBits = nullptr;
+    m_nOutput = 0;
 }
 
 void GdiPaintModule::Resize(int nWidth, int nHeight) {
@@ -113,11 +116,10 @@ void GdiPaintModule::Resize(int nWidth, int nHeight) {
     if (!IsViewSizeAllowed(nWidth, nHeight)) return;
     const size_t n = PixelCount(nWidth, nHeight);
     std::unique_ptr<DWORD[]> background(new (std::nothrow) DWORD[n]());
-    std::unique_ptr<DWORD[]> compose(new (std::nothrow) DWORD[n]());
     std::unique_ptr<BYTE[]> convert;
     const DWORD bytes = m_dwScreenBits / 8;
     if (bytes != 4) convert.reset(new (std::nothrow) BYTE[n * std::max<DWORD>(bytes, 1)]());
-    if (!background || !compose || (bytes != 4 && !convert)) return;
+    if (!background || (bytes != 4 && !convert)) return;
 
     HWND hWnd = GetCore() ? GetCore()->GetWindow() : nullptr;
     HDC hWndDC = GetDC(hWnd);
@@ -129,11 +131,14 @@ void GdiPaintModule::Resize(int nWidth, int nHeight) {
     bmi.bmiHeader.biPlanes = 1;
     bmi.bmiHeader.biBitCount = 32;
     bmi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP hBitmap = CreateDIBSection(hWndDC, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP hBitmaps[2] = {nullptr, nullptr};
+    void* bits[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i)
+        hBitmaps[i] = CreateDIBSection(hWndDC, &bmi, DIB_RGB_COLORS, &bits[i], nullptr, 0);
     if (hWndDC) ReleaseDC(hWnd, hWndDC);
-    if (!hMemDC || !hBitmap || !bits) {
-        if (hBitmap) DeleteObject(hBitmap);
+    if (!hMemDC || !bits[0] || !bits[1]) {
+        for (HBITMAP hb : hBitmaps)
+            if (hb) DeleteObject(hb);
         if (hMemDC) DeleteDC(hMemDC);
         return;
     }
@@ -141,13 +146,15 @@ void GdiPaintModule::Resize(int nWidth, int nHeight) {
     m_nViewWidth = nWidth;
     m_nViewHeight = nHeight;
     m_pBackground = std::move(background);
-    m_pCompose = std::move(compose);
     m_pConvert = std::move(convert);
     m_hMemDC = hMemDC;
-    m_hBitmap = hBitmap;
-    m_pBitmapBits = static_cast<DWORD*>(bits);
+    for (int i = 0; i < 2; ++i) {
+        m_hBitmaps[i] = hBitmaps[i];
+        m_pBits[i] = static_cast<DWORD*>(bits[i]);
+    }
+    m_nOutput = 0;
     SetGraphicsMode(m_hMemDC, GM_ADVANCED);
-    m_hOldBitmap = SelectObject(m_hMemDC, m_hBitmap);
+    m_hOldBitmap = SelectObject(m_hMemDC, m_hBitmaps[m_nOutput]);
     SetBkMode(m_hMemDC, TRANSPARENT);
 }
 
@@ -155,15 +162,29 @@ void GdiPaintModule::DrawFrame(PaintJob* pJob) {
     if (!pJob) return;
     m_nViewCenterX = pJob->centerX;
     m_nViewCenterY = pJob->centerY;
-    if (m_pCompose) {
+    if (m_pBackground) {
         ++m_dwDrawPasses;
         const int w = m_nViewWidth, h = m_nViewHeight;
+        DWORD* compose = m_pBits[1 - m_nOutput];
         // Clamped once, here: every step below works on the part inside the view.
-        for (int i = 0; i < pJob->rectCount; ++i)
-            CopyRegion(&pJob->rects[i], m_pBackground.get(), m_pCompose.get(), w, h);
+        bool whole = false;
+        for (int i = 0; i < pJob->rectCount; ++i) {
+            RECT& r = pJob->rects[i];
+            CopyRegion(&r, m_pBackground.get(), compose, w, h);
+            whole |= r.left == 0 && r.top == 0 && r.right == w && r.bottom == h;
+        }
         for (PaintItem* item = pJob->first; item; item = item->next) DrawItem(item, item->frame);
-        for (int i = 0; i < pJob->rectCount; ++i)
-            CopyRegion(&pJob->rects[i], m_pCompose.get(), m_pBitmapBits, w, h);
+        if (whole) {
+            // The composed frame is the output as it stands: the two buffers
+            // trade places instead of copying the view (what the other holds
+            // outside a job's rectangles is never shown, as each job restores
+            // its rectangles from the background first).
+            m_nOutput = 1 - m_nOutput;
+            SelectObject(m_hMemDC, m_hBitmaps[m_nOutput]);
+        } else {
+            for (int i = 0; i < pJob->rectCount; ++i)
+                CopyRegion(&pJob->rects[i], compose, m_pBits[m_nOutput], w, h);
+        }
         Present(pJob->rects, pJob->rectCount);
         HWND hWnd = GetCore() ? GetCore()->GetWindow() : nullptr;
         for (int i = 0; i < pJob->rectCount && hWnd; ++i) {
@@ -183,11 +204,11 @@ void GdiPaintModule::DrawItem(PaintItem* pItem, PictureFrameBase* pFrame) {
 
 void GdiPaintModule::BlitItem(PaintItem* pItem, PictureFrame* pFrame) {
     PictureData* pic = pFrame->GetPictureData();
-    if (!pic || !m_pCompose) return;
+    if (!pic || !m_pBackground) return;
     ImageInfo info;
     pFrame->GetImageInfo(&info);
     BlitTarget target;
-    target.pPixels = reinterpret_cast<BYTE*>(m_pCompose.get());
+    target.pPixels = reinterpret_cast<BYTE*>(m_pBits[1 - m_nOutput]);
     target.nWidth = m_nViewWidth;
     target.nHeight = m_nViewHeight;
     target.nBytesPerPixel = 4;  // the buffers are 32-bit whatever the screen
@@ -248,7 +269,8 @@ void GdiPaintModule::GetBackground(BlitTarget* pOut) {
 }
 
 void GdiPaintModule::Present(const RECT* pRects, int nCount) {
-    if (!m_pBitmapBits) return;
+    const DWORD* output = m_pBits[m_nOutput];
+    if (!output) return;
     const size_t w = static_cast<size_t>(m_nViewWidth);
     switch (m_dwScreenBits) {
         case 32:
@@ -263,9 +285,9 @@ void GdiPaintModule::Present(const RECT* pRects, int nCount) {
                     const size_t at = static_cast<size_t>(y) * w + static_cast<size_t>(r.left);
                     BYTE* target = m_pConvert.get() + at * bytes;
                     if (bytes == 3) {
-                        PackPixels24(m_pBitmapBits + at, target, n);
+                        PackPixels24(output + at, target, n);
                     } else {
-                        PackPixels16(m_pBitmapBits + at, target, n);
+                        PackPixels16(output + at, target, n);
                     }
                 }
             }

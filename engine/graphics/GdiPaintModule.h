@@ -4,8 +4,10 @@
 // rectangles into the output, and invalidates them; WM_PAINT then copies the
 // output to the window, clipped to what was invalidated. The output is the
 // memory of the window's bitmap (a DIB section), so on a 32-bit screen the
-// finished rectangles need no further copy. Nothing is done for a frame
-// without a job, so an idle engine composes, copies and allocates nothing.
+// finished rectangles need no further copy; compose is a second one, and a
+// job that redraws the whole view makes it the output instead of copying.
+// Nothing is done for a frame without a job, so an idle engine composes,
+// copies and allocates nothing.
 //
 // Buffers are 32-bit pixels (blue, green, red, alpha; rows top-down, no
 // padding), view width x view height, made by Resize.
@@ -69,8 +71,8 @@ public:
 
     // The finished frame (the bitmap's memory), for screenshots; null before
     // the first Resize.
-    const DWORD* GetOutputPixels() const { return m_pBitmapBits; }
-    const DWORD* GetComposePixels() const { return m_pCompose.get(); }
+    const DWORD* GetOutputPixels() const { return m_pBits[m_nOutput]; }
+    const DWORD* GetComposePixels() const { return m_pBits[1 - m_nOutput]; }
     const DWORD* GetBackgroundPixels() const { return m_pBackground.get(); }
     const BYTE* GetConvertBuffer() const { return m_pConvert.get(); }
     HDC GetMemoryDC() const { return m_hMemDC; }
@@ -85,11 +87,13 @@ private:
     void FreeBuffers();
 
     std::unique_ptr<DWORD[]> m_pBackground;
-    std::unique_ptr<DWORD[]> m_pCompose;
     std::unique_ptr<BYTE[]> m_pConvert;  // only for a screen of 24 or 16 bits
-    HBITMAP m_hBitmap;
+    // Compose and output: two DIB sections (rows top-down); the output is the
+    // one selected into the memory context, the window's bitmap.
+    HBITMAP m_hBitmaps[2];
+    DWORD* m_pBits[2];
+    int m_nOutput;
     HGDIOBJ m_hOldBitmap;
     HDC m_hMemDC;
-    DWORD* m_pBitmapBits;  // the output: the bitmap's own pixels (a DIB section, rows top-down)
     DWORD m_dwDrawPasses;
 };

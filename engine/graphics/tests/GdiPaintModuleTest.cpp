@@ -309,3 +309,21 @@ TEST_F(GdiPaintTest, ATextObjectsPictureIsFreedOnceByThePaintModule) {
     objects->DestroyObject(text->GetId());        // and the second
     SUCCEED();  // a second free is caught by the allocator (and by the sanitizer build)
 }
+
+// A job over the whole view hands the composed frame over as the output; the
+// jobs after it still show it outside their own rectangles.
+TEST_F(GdiPaintTest, AWholeViewFrameStaysShownAroundTheRectanglesOfLaterJobs) {
+    m_paint->FillBackground(0x0000FF00);  // green
+    const DWORD green = 0xFF00FF00u, red = 0xFFFF0000u;
+    PictureFrame* frame = Frame(Solid(8, 6, red));  // columns 4..11, rows 3..8
+    m_paint->DrawFrame(Job({RECT{0, 0, kW, kH}}, {{frame, kW / 2, kH / 2}}));
+    EXPECT_EQ(Out(0, 0), green);
+    EXPECT_EQ(Out(8, 6), red);
+    m_paint->DrawFrame(Job({RECT{0, 0, 3, 3}}, {}));
+    m_paint->DrawFrame(Job({RECT{8, 0, kW, kH}}, {}));  // the right half of the picture goes
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const bool red_ = x >= 4 && x < 8 && y >= 3 && y < 9;
+            EXPECT_EQ(Out(x, y), red_ ? red : green) << x << "," << y;
+        }
+}
