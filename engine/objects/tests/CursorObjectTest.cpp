@@ -130,7 +130,8 @@ TEST_F(CursorTest, TheTableKeepsItsFirstCursorPerKeyAndRefusesWhatItCannotLoad) 
     EXPECT_EQ(cursor->AddFileCursor(files.dir.Win("missing.cur").c_str(), 4), nullptr);
     EXPECT_EQ(cursor->FindCursor(4), nullptr);
     EXPECT_EQ(cursor->AddFileCursor(std::string(300, 'c').c_str(), 5), nullptr);
-    EXPECT_NE(cursor->AddFileCursor(files.dir.Win("loose.cur").c_str(), 6), nullptr);
+    HCURSOR loose = cursor->AddFileCursor(files.dir.Win("loose.cur").c_str(), 6);
+    EXPECT_NE(loose, nullptr);
     // Unknown keys and failed loads leave the current cursor as it was.
     cursor->UseCursor(6);
     HCURSOR current = cursor->GetCurrentCursor();
@@ -139,6 +140,9 @@ TEST_F(CursorTest, TheTableKeepsItsFirstCursorPerKeyAndRefusesWhatItCannotLoad) 
     cursor->UseSystemCursor(MAKEINTRESOURCE(1));
     cursor->SetCursorHandle(nullptr);
     EXPECT_EQ(cursor->GetCurrentCursor(), current);
+    // The object leaves its cursors loaded (they live as long as the process);
+    // the test gives this one back.
+    DestroyCursor(loose);
 }
 
 TEST_F(CursorTest, OtherMessagesAreNotTheCursorObjectsAndMoveNothing) {

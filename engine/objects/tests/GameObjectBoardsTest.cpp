@@ -72,6 +72,12 @@ TEST_F(BoardsTest, NoteBoardDrawsEachLineBelowTheLastAndFadesInAtTheViewCentre) 
     EXPECT_EQ(text->GetPixelColor(1, 1), 0u);  // the black frame
     EXPECT_EQ(text->GetPixelColor(5, 50), 32768u);
 
+    // Dragging the canvas moves the board (and the canvas with it).
+    const MsgRecord* drag = text->FindBinding(EM_LBUTTON_DRAG);
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->target, board->GetId());
+    EXPECT_EQ(drag->message, static_cast<DWORD>(EM_DRAG_MOVE));
+
     EXPECT_DOUBLE_EQ(text->GetX(), 400);
     EXPECT_DOUBLE_EQ(text->GetY(), 300);
     EXPECT_DOUBLE_EQ(board->GetZ(), 100000.0);

@@ -5,6 +5,12 @@
 #include "engine/core/EngineUtil.h"
 #include "testsupport/TempFolder.h"
 
+// The object module makes the shared font over FreeType and fontconfig, whose
+// parse cache lives until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 // The engine's run log lands in a scratch program folder.
