@@ -16,6 +16,7 @@ enum : int {
     PROP_NOTE_BUTTON_COLOR = 11,
     PROP_CONFIG_MSG_TARGET = 16,  // the record GameObject::SendConfiguredMessage delivers; 0 sends nothing
     PROP_CONFIG_MSG_ID = 17,
+    PROP_PAINT_LOADED = 18,  // set to 1 by the window's paint module when it loads
     // Image names of the scroll-bar parts (text properties).
     PROP_SCROLL_VERT_BACK = 22,
     PROP_SCROLL_VERT_BTN = 23,

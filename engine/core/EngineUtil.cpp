@@ -12,6 +12,7 @@
 #include "platform/base/Gbk.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/Paths.h"
+#include "platform/win/Window.h"
 
 namespace {
 
@@ -161,6 +162,11 @@ void WriteRunLog(const char* pszFormat, ...) {
 
 void WriteRunLogStart() {
     WriteLogLine("GameRun.log", "     ", true, "GameCore Start");
+}
+
+void FlashMainWindow() {
+    HWND hMain = GetAppMainWindow();
+    if (hMain && GetForegroundWindow() != hMain) FlashWindow(hMain, TRUE);
 }
 
 void ShowLastErrorBox(const char* pszOperation) {

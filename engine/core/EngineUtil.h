@@ -25,6 +25,10 @@ void WriteRunLogStart();
 // Shows "<operation> 由于以下错误而失败: <system text>" for the last system error.
 void ShowLastErrorBox(const char* pszOperation);
 
+// Draws attention to the application's main window once, unless it is the
+// foreground window already.
+void FlashMainWindow();
+
 // Folder of the executable with its trailing backslash, read once.
 const char* GetProgramFolder();
 // Program folder + name in a shared buffer valid until the next call. A result

@@ -181,6 +181,13 @@ int GameCore::GetModuleCount() const {
     return n;
 }
 
+BaseModule* GameCore::GetModuleAt(int nIndex) const {
+    for (BaseModule* m : m_modules) {
+        if (m && nIndex-- == 0) return m;
+    }
+    return nullptr;
+}
+
 int GameCore::SendMessage(DWORD target, DWORD code, uintptr_t p1, uintptr_t p2) {
     if (target == 0) {
         HandleCoreMessage(code, p1);

@@ -62,6 +62,8 @@ public:
     void UnloadAll();
     BaseModule* GetModule(DWORD id) const;
     int GetModuleCount() const;
+    // The loaded modules in load (and run) order; null past the last.
+    BaseModule* GetModuleAt(int nIndex) const;
 
     // Target 0 is the core itself. Answers 1 when handled (MODULE_HANDLED from a module).
     int SendMessage(DWORD target, DWORD code, uintptr_t p1, uintptr_t p2);

@@ -272,38 +272,68 @@ MJ_AVX2 void Pairs8(const BYTE* r, const int* off, __m256i* left, __m256i* right
     *left = _mm256_unpacklo_epi64(as, bs);
     *right = _mm256_unpackhi_epi64(as, bs);
 }
-MJ_AVX2 __m256i BothHalves(__m256i w) {
-    return _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
-}
 MJ_AVX2 __m256i WeightedSum(const __m256i* p, const __m256i* w) {
-    const __m256i m = _mm256_set1_epi32(0x00ff00ff);
-    return _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(p[0], m), w[0]),
-                                             _mm256_mullo_epi16(_mm256_and_si256(p[1], m), w[1])),
-                            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(p[2], m), w[2]),
-                                             _mm256_mullo_epi16(_mm256_and_si256(p[3], m), w[3])));
+    return _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p[0], w[0]), _mm256_mullo_epi16(p[1], w[1])),
+                            _mm256_add_epi16(_mm256_mullo_epi16(p[2], w[2]), _mm256_mullo_epi16(p[3], w[3])));
 }
 
-__attribute__((target("avx2"))) void BilinearRows8Avx2(const BYTE* r0, const BYTE* r1, const int* off,
-                                                       const int* fx, DWORD fy, BYTE* out) {
+// The weights and sums of eight samples whose four neighbours are in p
+// (p00, p10, p01, p11), one pixel per 32-bit lane. The weights are made in
+// both 16-bit halves of each lane at once (fx * fy fits 16 bits), and the
+// channels are multiplied two to a lane: blue and red, then green and alpha.
+// fxv holds each sample's fraction in both halves of its lane.
+MJ_AVX2 __m256i Bilinear8(const __m256i* p, __m256i fxv, DWORD fy) {
+    const __m256i fyv = _mm256_set1_epi16(static_cast<short>(fy));
+    const __m256i w11 = _mm256_srli_epi16(_mm256_mullo_epi16(fxv, fyv), 8);
+    const __m256i w10 = _mm256_sub_epi16(fxv, w11);
+    const __m256i w01 = _mm256_sub_epi16(fyv, w11);
+    const __m256i w00 =
+        _mm256_sub_epi16(_mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), w10), w01), w11);
+    const __m256i w[4] = {w00, w10, w01, w11};
+    const __m256i m = _mm256_set1_epi32(0x00ff00ff);
+    // Bytes 1 and 3 of each lane into the low bytes of its halves.
+    const __m256i odd = _mm256_setr_epi8(1, -1, 3, -1, 5, -1, 7, -1, 9, -1, 11, -1, 13, -1, 15, -1, 1, -1, 3,
+                                         -1, 5, -1, 7, -1, 9, -1, 11, -1, 13, -1, 15, -1);
+    const __m256i pl[4] = {_mm256_and_si256(p[0], m), _mm256_and_si256(p[1], m), _mm256_and_si256(p[2], m),
+                           _mm256_and_si256(p[3], m)};
+    const __m256i ph[4] = {_mm256_shuffle_epi8(p[0], odd), _mm256_shuffle_epi8(p[1], odd),
+                           _mm256_shuffle_epi8(p[2], odd), _mm256_shuffle_epi8(p[3], odd)};
+    const __m256i lo = WeightedSum(pl, w);
+    const __m256i hi = WeightedSum(ph, w);
+    // The high byte of each sum: blue and red from lo into bytes 0 and 2,
+    // green and alpha from hi into bytes 1 and 3.
+    const __m256i keep = _mm256_set1_epi32(static_cast<int>(0xff00ff00u));
+    return _mm256_or_si256(_mm256_and_si256(hi, keep), _mm256_srli_epi16(lo, 8));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i BilinearRows8Avx2(const BYTE* r0,
+                                                                                const BYTE* r1,
+                                                                                const int* off, const int* fx,
+                                                                                DWORD fy) {
     __m256i p[4];  // p00, p10, p01, p11
     Pairs8(r0, off, &p[0], &p[1]);
     Pairs8(r1, off, &p[2], &p[3]);
-    const __m256i fxv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fx));
-    const __m256i fyv = _mm256_set1_epi32(static_cast<int>(fy));
-    const __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi16(fxv, fyv), 8);
-    const __m256i w10 = _mm256_sub_epi32(fxv, w11);
-    const __m256i w01 = _mm256_sub_epi32(fyv, w11);
-    const __m256i w00 =
-        _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(_mm256_set1_epi32(256), w10), w01), w11);
-    const __m256i w[4] = {BothHalves(w00), BothHalves(w10), BothHalves(w01), BothHalves(w11)};
-    const __m256i lo = WeightedSum(p, w);
-    const __m256i q[4] = {_mm256_srli_epi32(p[0], 8), _mm256_srli_epi32(p[1], 8), _mm256_srli_epi32(p[2], 8),
-                          _mm256_srli_epi32(p[3], 8)};
-    const __m256i hi = WeightedSum(q, w);
-    const __m256i keep = _mm256_set1_epi32(static_cast<int>(0xff00ff00u));
-    const __m256i r =
-        _mm256_or_si256(_mm256_and_si256(hi, keep), _mm256_srli_epi32(_mm256_and_si256(lo, keep), 8));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), r);
+    return Bilinear8(p, _mm256_load_si256(reinterpret_cast<const __m256i*>(fx)), fy);
+}
+
+// The same when the eight left neighbours lie within eight pixels from
+// column c0 (an enlargement): two loads of each row, one lane shuffle each,
+// instead of sixteen gathered pairs. idx holds each sample's column - c0.
+// (fx: the fractions in both halves of their lanes, 32-byte aligned.)
+__attribute__((target("avx2"), always_inline)) inline __m256i BilinearRows8Near(const BYTE* r0,
+                                                                                const BYTE* r1, int c0,
+                                                                                const int* idx, const int* fx,
+                                                                                DWORD fy) {
+    const __m256i ix = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(idx));
+    const BYTE* a = r0 + static_cast<size_t>(c0) * 4;
+    const BYTE* b = r1 + static_cast<size_t>(c0) * 4;
+    const __m256i p[4] = {
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)), ix),
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 4)), ix),
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)), ix),
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4)), ix),
+    };
+    return Bilinear8(p, _mm256_load_si256(reinterpret_cast<const __m256i*>(fx)), fy);
 }
 #undef MJ_AVX2
 
@@ -321,16 +351,44 @@ struct ClipRect {
 
 #if defined(__SSE2__)
 // Copy where the source alpha is not 0 (colour-keyed pictures at full opacity).
+#if defined(MJ_HAVE_AVX2_ROWS)
+// Eight at a time; a group without a transparent pixel is stored without
+// reading the target.
+__attribute__((target("avx2"))) int CopyKeyedRowAvx2(BYTE* d, const BYTE* s, int n) {
+    int i = 0;
+    const __m256i amask = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i zero = _mm256_setzero_si256();
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
+        const __m256i keep = _mm256_cmpeq_epi32(_mm256_and_si256(sv, amask), zero);
+        const unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(keep));
+        if (bits == 0xffffffffu) continue;
+        __m256i r = sv;
+        if (bits)
+            r = _mm256_blendv_epi8(sv, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i)), keep);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), r);
+    }
+    return i;
+}
+#endif
+
 void CopyKeyedRow(BYTE* d, const BYTE* s, int n) {
     int i = 0;
+#if defined(MJ_HAVE_AVX2_ROWS)
+    if (HaveAvx2()) i = CopyKeyedRowAvx2(d, s, n);
+#endif
     const __m128i amask = _mm_set1_epi32(static_cast<int>(0xff000000u));
     const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
         const __m128i keep = _mm_cmpeq_epi32(_mm_and_si128(sv, amask), zero);
-        if (_mm_movemask_epi8(keep) == 0xffff) continue;
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
-        const __m128i r = _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, sv));
+        const int bits = _mm_movemask_epi8(keep);
+        if (bits == 0xffff) continue;
+        __m128i r = sv;
+        if (bits) {
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
+            r = _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, sv));
+        }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), r);
     }
     PixelOp op;
@@ -386,49 +444,55 @@ void AlphaRowSse2(BYTE* d, const BYTE* s, int n) {
 }
 
 #if defined(MJ_HAVE_AVX2_ROWS)
-// The same rule eight pixels at a time, for processors that have AVX2.
+// The same rule eight pixels at a time, for processors that have AVX2: eight
+// source pixels over eight target pixels; sa is the source's alpha bytes and
+// s0 the lanes whose source alpha is 0.
+__attribute__((target("avx2"), always_inline)) inline __m256i AlphaOver8(__m256i sv, __m256i dv, __m256i sa,
+                                                                         __m256i s0, unsigned s0bits) {
+    const __m256i amask = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i d0 = _mm256_cmpeq_epi32(_mm256_and_si256(dv, amask), zero);
+    __m256i mixed;
+    if (static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask))) == 0xffffffffu) {
+        mixed = _mm256_subs_epu8(sv, _mm256_set1_epi32(0x00010101));
+    } else {
+        const __m256i c255 = _mm256_set1_epi16(255);
+        const __m256i alphaLanes = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
+                                                    7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+        const __m256i sl = _mm256_unpacklo_epi8(sv, zero);
+        const __m256i sh = _mm256_unpackhi_epi8(sv, zero);
+        const __m256i al = _mm256_shuffle_epi8(sl, alphaLanes);
+        const __m256i ah = _mm256_shuffle_epi8(sh, alphaLanes);
+        const __m256i dl = _mm256_unpacklo_epi8(dv, zero);
+        const __m256i dh = _mm256_unpackhi_epi8(dv, zero);
+        const __m256i ml = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(sl, al), _mm256_mullo_epi16(dl, _mm256_sub_epi16(c255, al))),
+            8);
+        const __m256i mh = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(sh, ah), _mm256_mullo_epi16(dh, _mm256_sub_epi16(c255, ah))),
+            8);
+        mixed = _mm256_and_si256(_mm256_packus_epi16(ml, mh), _mm256_set1_epi32(0x00ffffff));
+        mixed = _mm256_or_si256(mixed, _mm256_and_si256(_mm256_max_epu8(sv, dv), amask));
+    }
+    __m256i r = _mm256_blendv_epi8(mixed, sv, d0);
+    if (s0bits) r = _mm256_blendv_epi8(r, dv, s0);
+    return r;
+}
+
+// Eight pixels at p over the target at d (nothing stored when all eight are transparent).
+__attribute__((target("avx2"), always_inline)) inline void AlphaOverStore8(BYTE* d, __m256i sv) {
+    const __m256i sa = _mm256_and_si256(sv, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+    const __m256i s0 = _mm256_cmpeq_epi32(sa, _mm256_setzero_si256());
+    const unsigned s0bits = static_cast<unsigned>(_mm256_movemask_epi8(s0));
+    if (s0bits == 0xffffffffu) return;
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), AlphaOver8(sv, dv, sa, s0, s0bits));
+}
+
 __attribute__((target("avx2"))) void AlphaRowAvx2(BYTE* d, const BYTE* s, int n) {
     int i = 0;
-    const __m256i amask = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    const __m256i cmask = _mm256_set1_epi32(0x00ffffff);
-    const __m256i one = _mm256_set1_epi32(0x00010101);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i c255 = _mm256_set1_epi16(255);
-    const __m256i alphaLanes = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7,
-                                                6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-    for (; i + 8 <= n; i += 8) {
-        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
-        const __m256i sa = _mm256_and_si256(sv, amask);
-        const __m256i s0 = _mm256_cmpeq_epi32(sa, zero);
-        const unsigned s0bits = static_cast<unsigned>(_mm256_movemask_epi8(s0));
-        if (s0bits == 0xffffffffu) continue;
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i));
-        const __m256i d0 = _mm256_cmpeq_epi32(_mm256_and_si256(dv, amask), zero);
-        __m256i mixed;
-        if (static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask))) == 0xffffffffu) {
-            mixed = _mm256_subs_epu8(sv, one);
-        } else {
-            const __m256i sl = _mm256_unpacklo_epi8(sv, zero);
-            const __m256i sh = _mm256_unpackhi_epi8(sv, zero);
-            const __m256i al = _mm256_shuffle_epi8(sl, alphaLanes);
-            const __m256i ah = _mm256_shuffle_epi8(sh, alphaLanes);
-            const __m256i dl = _mm256_unpacklo_epi8(dv, zero);
-            const __m256i dh = _mm256_unpackhi_epi8(dv, zero);
-            const __m256i ml =
-                _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(sl, al),
-                                                   _mm256_mullo_epi16(dl, _mm256_sub_epi16(c255, al))),
-                                  8);
-            const __m256i mh =
-                _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(sh, ah),
-                                                   _mm256_mullo_epi16(dh, _mm256_sub_epi16(c255, ah))),
-                                  8);
-            mixed = _mm256_and_si256(_mm256_packus_epi16(ml, mh), cmask);
-            mixed = _mm256_or_si256(mixed, _mm256_and_si256(_mm256_max_epu8(sv, dv), amask));
-        }
-        __m256i r = _mm256_blendv_epi8(mixed, sv, d0);
-        if (s0bits) r = _mm256_blendv_epi8(r, dv, s0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), r);
-    }
+    for (; i + 8 <= n; i += 8)
+        AlphaOverStore8(d + 4 * i, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i)));
     AlphaRowSse2(d + 4 * i, s + 4 * i, n - i);
 }
 #endif
@@ -489,10 +553,16 @@ void DrawUnrotated(const BlitTarget& t, const ClipRect& clip, int x, int y, cons
     if (y + h >= clip.B) h = clip.B - y;
     if (w <= 0 || h <= 0) return;
     const bool fast = !g_bReferenceOnly && src.nBytes == 4;
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    const size_t stride = static_cast<size_t>(t.nWidth) * 4;
     for (int r = 0; r < h; ++r) {
         BYTE* d = t.pPixels + (static_cast<size_t>(y + r) * t.nWidth + x) * 4;
         const BYTE* s = src.At(sx, sy + r);
         if (fast) {
+            // The target rows of a small picture lie far apart, too short for
+            // the hardware to fetch ahead: ask for the row four below now.
+            if (r + 4 < h)
+                for (size_t o = 0; o < rowBytes; o += 64) __builtin_prefetch(d + 4 * stride + o, 1);
             if (op.mode == Mode::RowCopy) {
                 std::memcpy(d, s, static_cast<size_t>(w) * 4);
                 continue;
@@ -698,79 +768,170 @@ void ResampleNearest32(const Source& src, int sx0, int sy0, int w, int h, int W,
     }
 }
 
-void ResampleSmooth32(const Source& src, int sx0, int sy0, int w, int h, int W, int H, BYTE* out) {
-    const int64_t stepX = SmoothStep(w, W);
-    const int64_t stepY = SmoothStep(h, H);
-    auto pixel = [&](int64_t fx, int64_t fy) {
-        const int64_t ix = Clamp64(fx >> 16, 0, w - 1);
-        const int64_t iy = Clamp64(fy >> 16, 0, h - 1);
-        const int64_t px = fx + static_cast<int64_t>(sx0) * 65536;
-        const int64_t py = fy + static_cast<int64_t>(sy0) * 65536;
-        if (ix > 0 && iy > 0 && ix < w - 1 && iy < h - 1)
-            return SampleBilinear(src.pPixels, src.nStride, px, py);
-        return FetchClamped(src.pPixels, src.nStride, src.nRows, px >> 16, py >> 16);
-    };
-    [[maybe_unused]] bool tablesReady = false;  // column tables for this call, made at the first inner row
-    for (int y = 0; y < H; ++y) {
-        const int64_t fy = y * stepY;
-        BYTE* d = out + static_cast<size_t>(y) * W * 4;
-        if (g_bReferenceOnly) {
-            for (int x = 0; x < W; ++x) Store32(d + static_cast<size_t>(x) * 4, pixel(x * stepX, fy));
-            continue;
-        }
-        // Stepped positions; the inner columns (a run, as ix grows with x) are
-        // sampled without the border tests.
-        const int64_t iy = Clamp64(fy >> 16, 0, h - 1);
-        const bool innerRow = iy > 0 && iy < h - 1;
-        int xa = W, xb = W;
-        if (innerRow) {
-            xa = 0;
-            while (xa < W && !(((xa * stepX) >> 16) > 0 && ((xa * stepX) >> 16) < w - 1)) ++xa;
-            xb = xa;
-            while (xb < W && ((xb * stepX) >> 16) < w - 1) ++xb;
-        }
-        for (int x = 0; x < xa; ++x) Store32(d + static_cast<size_t>(x) * 4, pixel(x * stepX, fy));
-        if (xa < xb) {
-            const int64_t py = fy + static_cast<int64_t>(sy0) * 65536;
-            const BYTE* r0 = src.pPixels + static_cast<size_t>(py >> 16) * src.nStride * 4;
-            const BYTE* r1 = r0 + static_cast<size_t>(src.nStride) * 4;
-            const DWORD fyb = static_cast<DWORD>(py >> 8) & 0xff;
-            int x = xa;
+// Smooth (bilinear) resampling of a 32-bit rectangle to W x H. The column
+// tables are made once; rows are then made in any ranges, each at its place
+// in the W x H buffer, so a draw can resample and blend a band of rows while
+// they are still in the cache, and skip the rows it does not show.
+class SmoothResampler {
+public:
+    SmoothResampler(const Source& src, int sx0, int sy0, int w, int h, int W, int H)
+        : m_src(src),
+          m_sx0(sx0),
+          m_sy0(sy0),
+          m_w(w),
+          m_h(h),
+          m_W(W),
+          m_stepX(SmoothStep(w, W)),
+          m_stepY(SmoothStep(h, H)) {
+        if (g_bReferenceOnly) return;
+        // The inner columns [xa, xb) (a run, as the column grows with x) are
+        // sampled without the border tests on the rows that are inner too;
+        // the run and its column tables are the same on every row.
+        m_xa = 0;
+        while (m_xa < W && !(((m_xa * m_stepX) >> 16) > 0 && ((m_xa * m_stepX) >> 16) < w - 1)) ++m_xa;
+        m_xb = m_xa;
+        while (m_xb < W && ((m_xb * m_stepX) >> 16) < w - 1) ++m_xb;
+        // Outside the inner run a sample is the nearest pixel, which lies
+        // inside the picture (the columns never pass w - 1): no clamping.
+        Columns().resize(static_cast<size_t>(W));
+        for (int x = 0; x < W; ++x)
+            Columns()[static_cast<size_t>(x)] = sx0 + static_cast<int>((x * m_stepX) >> 16);
 #if defined(__SSE2__)
-            // Column offsets and fractions are the same on every row.
-            thread_local std::vector<int> offsets;
-            thread_local std::vector<int> fractions;
-            if (!tablesReady) {
-                tablesReady = true;
-                offsets.resize(static_cast<size_t>(W));
-                fractions.resize(static_cast<size_t>(W));
-                int64_t cpx = xa * stepX + static_cast<int64_t>(sx0) * 65536;
-                for (int k = xa; k < xb; ++k, cpx += stepX) {
-                    offsets[static_cast<size_t>(k)] = static_cast<int>((cpx >> 16) * 4);
-                    fractions[static_cast<size_t>(k)] = static_cast<int>((cpx >> 8) & 0xff);
+        Offsets().resize(static_cast<size_t>(W));
+        Fractions().resize(static_cast<size_t>(W));
+        int64_t cpx = m_xa * m_stepX + static_cast<int64_t>(sx0) * 65536;
+        for (int k = m_xa; k < m_xb; ++k, cpx += m_stepX) {
+            Offsets()[static_cast<size_t>(k)] = static_cast<int>((cpx >> 16) * 4);
+            Fractions()[static_cast<size_t>(k)] = static_cast<int>((cpx >> 8) & 0xff);
+        }
+#endif
+#if defined(MJ_HAVE_AVX2_ROWS)
+        // Groups of eight whose left neighbours lie within eight pixels of the
+        // group's first, with both loads inside the row, take the shuffle form.
+        m_bAvx2 = HaveAvx2();
+        if (m_bAvx2) {
+            const size_t groups = static_cast<size_t>(m_xb - m_xa) / 8;
+            Groups().resize(groups);
+            for (size_t g = 0; g < groups; ++g) {
+                Group& e = Groups()[g];
+                const size_t k0 = static_cast<size_t>(m_xa) + g * 8;
+                const int c0 = Offsets()[k0] / 4;
+                e.bNear = Offsets()[k0 + 7] / 4 - c0 <= 7 && c0 + 9 <= src.nStride;
+                e.nFirst = c0;
+                for (size_t i = 0; i < 8; ++i) {
+                    e.idx[i] = Offsets()[k0 + i] / 4 - c0;
+                    e.fx[i] = Fractions()[k0 + i] * 0x10001;  // in both halves
                 }
             }
+        }
+#endif
+    }
+
+    void Rows(int y0, int y1, BYTE* out) const {
+        for (int y = y0; y < y1; ++y) Row(y, out + static_cast<size_t>(y) * static_cast<size_t>(m_W) * 4);
+    }
+
+private:
+    // Eight samples of the inner run: their first column, each sample's column
+    // from it and its fraction (in both 16-bit halves); bNear when the columns
+    // lie within eight pixels.
+    struct alignas(32) Group {
+        int idx[8];
+        int fx[8];
+        int nFirst;
+        bool bNear;
+    };
+
+    // Thread-wide tables, kept between draws so a steady frame allocates nothing.
+    static std::vector<int>& Columns() {
+        thread_local std::vector<int> v;
+        return v;
+    }
+    static std::vector<int>& Offsets() {
+        thread_local std::vector<int> v;
+        return v;
+    }
+    static std::vector<int>& Fractions() {
+        thread_local std::vector<int> v;
+        return v;
+    }
+    static std::vector<Group>& Groups() {
+        thread_local std::vector<Group> v;
+        return v;
+    }
+
+    DWORD Pixel(int64_t fx, int64_t fy) const {
+        const int64_t ix = Clamp64(fx >> 16, 0, m_w - 1);
+        const int64_t iy = Clamp64(fy >> 16, 0, m_h - 1);
+        const int64_t px = fx + static_cast<int64_t>(m_sx0) * 65536;
+        const int64_t py = fy + static_cast<int64_t>(m_sy0) * 65536;
+        if (ix > 0 && iy > 0 && ix < m_w - 1 && iy < m_h - 1)
+            return SampleBilinear(m_src.pPixels, m_src.nStride, px, py);
+        return FetchClamped(m_src.pPixels, m_src.nStride, m_src.nRows, px >> 16, py >> 16);
+    }
+
+    void Row(int y, BYTE* d) const {
+        const int64_t fy = y * m_stepY;
+        if (g_bReferenceOnly) {
+            for (int x = 0; x < m_W; ++x) Store32(d + static_cast<size_t>(x) * 4, Pixel(x * m_stepX, fy));
+            return;
+        }
+        const int64_t iy = Clamp64(fy >> 16, 0, m_h - 1);
+        const bool innerRow = iy > 0 && iy < m_h - 1;
+        const int rowA = innerRow ? m_xa : m_W;
+        const int rowB = innerRow ? m_xb : m_W;
+        const BYTE* nearest = m_src.At(0, m_sy0 + static_cast<int>(iy));
+        const int* cols = Columns().data();
+        for (int x = 0; x < rowA; ++x)
+            std::memcpy(d + static_cast<size_t>(x) * 4, nearest + static_cast<size_t>(cols[x]) * 4, 4);
+        if (rowA < rowB) {
+            const int64_t py = fy + static_cast<int64_t>(m_sy0) * 65536;
+            const BYTE* r0 = m_src.pPixels + static_cast<size_t>(py >> 16) * m_src.nStride * 4;
+            const BYTE* r1 = r0 + static_cast<size_t>(m_src.nStride) * 4;
+            const DWORD fyb = static_cast<DWORD>(py >> 8) & 0xff;
+            int x = rowA;
 #if defined(MJ_HAVE_AVX2_ROWS)
-            if (HaveAvx2())
-                for (; x + 8 <= xb; x += 8)
-                    BilinearRows8Avx2(r0, r1, &offsets[static_cast<size_t>(x)],
-                                      &fractions[static_cast<size_t>(x)], fyb,
-                                      d + static_cast<size_t>(x) * 4);
+            if (m_bAvx2) x = BilinearRun8Avx2(r0, r1, x, rowB, fyb, d);
 #endif
-            for (; x + 4 <= xb; x += 4)
-                BilinearRows4(r0, r1, &offsets[static_cast<size_t>(x)], &fractions[static_cast<size_t>(x)],
-                              fyb, d + static_cast<size_t>(x) * 4);
+#if defined(__SSE2__)
+            for (; x + 4 <= rowB; x += 4)
+                BilinearRows4(r0, r1, &Offsets()[static_cast<size_t>(x)],
+                              &Fractions()[static_cast<size_t>(x)], fyb, d + static_cast<size_t>(x) * 4);
 #endif
-            int64_t px = x * stepX + static_cast<int64_t>(sx0) * 65536;
-            for (; x < xb; ++x, px += stepX) {
+            int64_t px = x * m_stepX + static_cast<int64_t>(m_sx0) * 65536;
+            for (; x < rowB; ++x, px += m_stepX) {
                 const size_t c = static_cast<size_t>(px >> 16) * 4;
                 Store32(d + static_cast<size_t>(x) * 4,
                         BilinearRows(r0 + c, r1 + c, static_cast<DWORD>(px >> 8) & 0xff, fyb));
             }
         }
-        for (int x = xb; x < W; ++x) Store32(d + static_cast<size_t>(x) * 4, pixel(x * stepX, fy));
+        for (int x = rowB; x < m_W; ++x)
+            std::memcpy(d + static_cast<size_t>(x) * 4, nearest + static_cast<size_t>(cols[x]) * 4, 4);
     }
-}
+
+#if defined(MJ_HAVE_AVX2_ROWS)
+    // The groups of eight of the run from x; answers where it stopped.
+    __attribute__((target("avx2"))) int BilinearRun8Avx2(const BYTE* r0, const BYTE* r1, int x, int end,
+                                                         DWORD fyb, BYTE* d) const {
+        const Group* group = Groups().data();
+        const int* offsets = Offsets().data();
+        for (; x + 8 <= end; x += 8, ++group) {
+            BYTE* out = d + static_cast<size_t>(x) * 4;
+            const __m256i v = group->bNear
+                                  ? BilinearRows8Near(r0, r1, group->nFirst, group->idx, group->fx, fyb)
+                                  : BilinearRows8Avx2(r0, r1, offsets + x, group->fx, fyb);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+        }
+        return x;
+    }
+    bool m_bAvx2 = false;
+#endif
+
+    const Source& m_src;
+    int m_sx0, m_sy0, m_w, m_h, m_W;
+    int64_t m_stepX, m_stepY;
+    int m_xa = 0, m_xb = 0;
+};
 
 // Palette pictures: step (w * 1024) / W, no rounding; index (and alpha) bytes copied.
 void ResamplePalette(const Source& src, int sx0, int sy0, int w, int h, int W, int H, BYTE* out) {
@@ -848,12 +1009,21 @@ bool ClipToTarget(const BlitTarget& target, const BlitGeometry& g, ClipRect* pOu
     return true;
 }
 
+// A smooth resampling left to the draw: the source and its rectangle.
+struct DeferredSmooth {
+    bool bOn = false;
+    Source src;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
 // The pixels the routine reads: a palette becomes a colour table (lut, 256
 // entries), and the rectangle is resampled to the drawn size when the
 // geometry's size differs from the size asked for (the rectangle then starts
-// at 0, 0 of the resampled buffer). False when nothing is to be drawn.
+// at 0, 0 of the resampled buffer). False when nothing is to be drawn. With
+// pDeferred a smooth 32-bit resampling is only prepared (the buffer sized,
+// the source kept in it) for the caller to make the rows it draws.
 bool LoadSource(const PictureData& pic, const BlitGeometry& g, int nSrcWidth, int nSrcHeight, DWORD* lut,
-                SourceRect* pRect, Source* pOut) {
+                SourceRect* pRect, Source* pOut, DeferredSmooth* pDeferred) {
     SourceRect& r = *pRect;
     Source src;
     src.pPixels = pic.pPixels;
@@ -888,7 +1058,12 @@ bool LoadSource(const PictureData& pic, const BlitGeometry& g, int nSrcWidth, in
         if (r.indexed) {
             ResamplePalette(src, r.x, r.y, r.w, r.h, W, H, buf.data());
         } else if (g.dwFlags & OF_SMOOTH_SCALE) {
-            ResampleSmooth32(src, r.x, r.y, r.w, r.h, W, H, buf.data());
+            if (pDeferred) {
+                // The caller resamples the rows it draws, band by band.
+                *pDeferred = DeferredSmooth{true, src, r.x, r.y, r.w, r.h};
+            } else {
+                SmoothResampler(src, r.x, r.y, r.w, r.h, W, H).Rows(0, H, buf.data());
+            }
         } else {
             ResampleNearest32(src, r.x, r.y, r.w, r.h, W, H, buf.data());
         }
@@ -1111,8 +1286,31 @@ void BlitPicture(BlitTarget& target, BlitGeometry& g, const PictureData& pic, in
     if (!ClipToTarget(target, g, &clip)) return;
     DWORD lut[256] = {};
     Source src;
-    if (!LoadSource(pic, g, nSrcWidth, nSrcHeight, lut, &rect, &src)) return;
-    if (g.nRadius < 1) g.nRadius = BlitRadius(g.nWidth, g.nHeight);
     const BlitRoutine routine = ChooseBlitRoutine(pic.dwFlags, g.dwFlags, g.dAngle, dOpacity);
-    DrawWith(routine, target, clip, g, src, rect, dOpacity, dwBlendColor);
+    // An unrotated smooth enlargement or reduction is resampled and drawn in
+    // bands of rows, each blended while it is still in the cache; rows the
+    // clip rectangle hides are never resampled. Every pixel is the same.
+    DeferredSmooth deferred;
+    const bool banded = !g_bReferenceOnly && g.dAngle == 0.0 &&
+                        (routine == BlitRoutine::RowCopy || routine == BlitRoutine::DrawFaded32 ||
+                         routine == BlitRoutine::DrawAlpha32 || routine == BlitRoutine::DrawAlphaMasked32);
+    if (!LoadSource(pic, g, nSrcWidth, nSrcHeight, lut, &rect, &src, banded ? &deferred : nullptr)) return;
+    if (g.nRadius < 1) g.nRadius = BlitRadius(g.nWidth, g.nHeight);
+    if (!deferred.bOn) {
+        DrawWith(routine, target, clip, g, src, rect, dOpacity, dwBlendColor);
+        return;
+    }
+    constexpr int kBandRows = 16;
+    const SmoothResampler resampler(deferred.src, deferred.x, deferred.y, deferred.w, deferred.h, rect.w,
+                                    rect.h);
+    const int top = g.nCenterY - (g.nHeight + 1) / 2;  // where DrawWith places the first row at angle 0
+    const int first = std::max(0, clip.T - top), last = std::min(rect.h, clip.B - top);
+    for (int y0 = first; y0 < last; y0 += kBandRows) {
+        const int y1 = std::min(last, y0 + kBandRows);
+        resampler.Rows(y0, y1, ScratchBuffer().data());  // what src reads
+        ClipRect band = clip;
+        band.T = top + y0;
+        band.B = top + y1;
+        DrawWith(routine, target, band, g, src, rect, dOpacity, dwBlendColor);
+    }
 }

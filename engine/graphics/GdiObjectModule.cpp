@@ -1,5 +1,6 @@
 #include "engine/graphics/GdiObjectModule.h"
 
+#include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
 
 GdiObjectModule::GdiObjectModule() {
@@ -12,8 +13,11 @@ GdiObjectModule::~GdiObjectModule() {
     m_font.Release();
 }
 
-BaseObject* GdiObjectModule::CreatePictureObject(const ImageInfo*, BaseObject*) {
-    return nullptr;
+BaseObject* GdiObjectModule::CreatePictureObject(const ImageInfo* pInfo, BaseObject* pCreator) {
+    PictureObject* picture = new PictureObject();
+    picture->SetImage(pInfo, true);
+    AddObject(picture, pCreator);
+    return picture;
 }
 
 BaseObject* GdiObjectModule::CreateTextObject(int nWidth, int nHeight, COLORREF background,

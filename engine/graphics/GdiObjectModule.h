@@ -15,7 +15,7 @@ public:
     GdiObjectModule();
     ~GdiObjectModule() override;
 
-    // Null until the picture object joins this library.
+    // A PictureObject showing the image at its frame's size, registered.
     BaseObject* CreatePictureObject(const ImageInfo* pInfo, BaseObject* pCreator) override;
     // A TextObject of that size and background with the shared font, registered.
     BaseObject* CreateTextObject(int nWidth, int nHeight, COLORREF background, BaseObject* pCreator) override;

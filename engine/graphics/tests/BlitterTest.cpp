@@ -835,6 +835,95 @@ TEST(BlitDifferential, SmoothScalingMatchesTheReference) {
     }
 }
 
+// Smooth scaling at angle 0 is resampled and drawn in bands of rows, only the
+// rows the clip leaves; enlargements take the shuffle form. Every cut of the
+// rows and columns, every strength and both directions give the reference bytes.
+TEST(BlitDifferential, BandedSmoothScalingMatchesTheReference) {
+    uint32_t seed = 7;
+    auto next = [&]() {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    struct Case {
+        const char* what;
+        int w, h, W, H;  // picture and drawn size
+        int cx, cy;      // centre on a 120 x 90 canvas
+        DWORD picFlags, geoFlags;
+        RECT clip;
+        double opacity;
+        DWORD blend;
+    } cases[] = {
+        {"enlarged, inside", 40, 30, 100, 75, 60, 45, PIC_ALPHA, 0, {}, 1.0, kBlendWithTarget},
+        {"enlarged past the top and left", 40, 30, 100, 75, 20, 10, PIC_ALPHA, 0, {}, 1.0, kBlendWithTarget},
+        {"enlarged past the bottom and right",
+         37,
+         23,
+         91,
+         70,
+         100,
+         80,
+         PIC_ALPHA,
+         0,
+         {},
+         1.0,
+         kBlendWithTarget},
+        {"rows cut by the clip rectangle",
+         40,
+         30,
+         100,
+         75,
+         60,
+         45,
+         PIC_ALPHA,
+         OF_CLIP,
+         {-20, -7, 30, 19},
+         1.0,
+         kBlendWithTarget},
+        {"reduced", 97, 83, 41, 33, 60, 45, PIC_ALPHA, 0, {}, 1.0, kBlendWithTarget},
+        {"slightly reduced (eight samples over nine columns)",
+         97,
+         40,
+         85,
+         35,
+         60,
+         45,
+         PIC_ALPHA,
+         0,
+         {},
+         1.0,
+         kBlendWithTarget},
+        {"half strength", 40, 30, 100, 75, 60, 45, PIC_ALPHA, 0, {}, 0.5, kBlendWithTarget},
+        {"toward a blend colour", 40, 30, 100, 75, 60, 45, PIC_ALPHA, 0, {}, 1.0, 0x80204060u},
+        {"opaque picture", 40, 30, 100, 75, 60, 45, 0, 0, {}, 1.0, kBlendWithTarget},
+        {"colour-keyed picture", 40, 30, 100, 75, 60, 45, PIC_TRANSPARENT, 0, {}, 0.7, kBlendWithTarget},
+        {"one row high", 40, 1, 100, 3, 60, 45, PIC_ALPHA, 0, {}, 1.0, kBlendWithTarget},
+        {"wholly above the canvas", 40, 30, 100, 75, 60, -80, PIC_ALPHA, 0, {}, 1.0, kBlendWithTarget},
+    };
+    for (const Case& c : cases) {
+        std::vector<DWORD> px(static_cast<size_t>(c.w * c.h));
+        for (DWORD& v : px) {
+            v = next();
+            if (next() % 3 == 0) v |= 0xff000000;
+            if (next() % 5 == 0) v &= 0x00ffffff;
+        }
+        Pic p(c.w, c.h, c.picFlags, px);
+        std::vector<DWORD> results[2];
+        for (int ref = 0; ref < 2; ++ref) {
+            SetBlitReferenceOnly(ref == 1);
+            Canvas canvas(120, 90, Px(9, 8, 7, 200));
+            BlitGeometry g = Geo(c.cx, c.cy, c.W, c.H, 0.0, OF_SMOOTH_SCALE | c.geoFlags);
+            g.rcClip = c.clip;
+            BlitPicture(canvas.t, g, p.d, 0, 0, c.w, c.h, c.opacity, c.blend);
+            EXPECT_TRUE(canvas.GuardsIntact()) << c.what;
+            results[ref] = canvas.Pixels();
+        }
+        SetBlitReferenceOnly(false);
+        EXPECT_EQ(results[0], results[1]) << c.what;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, BlitBoth, ::testing::Values(true, false), PathName);
 
 }  // namespace

@@ -1,0 +1,314 @@
+#include "engine/graphics/GdiPaintModule.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "engine/core/EngineUtil.h"
+#include "engine/core/GameCore.h"
+#include "engine/core/ObjectModule.h"
+#include "engine/graphics/Blitter.h"
+
+namespace {
+
+int Trunc(double d) {
+    if (!(d > -2147483648.0 && d < 2147483648.0)) return 0;  // nothing sensible to place
+    return static_cast<int>(d);
+}
+
+size_t PixelCount(int w, int h) {
+    return static_cast<size_t>(w) * static_cast<size_t>(h);
+}
+
+}  // namespace
+
+bool IsViewSizeAllowed(int nWidth, int nHeight) {
+    return nWidth >= 1 && nHeight >= 1 && nWidth <= kMaxViewSide && nHeight <= kMaxViewSide &&
+           static_cast<int64_t>(nWidth) * nHeight <= kMaxViewPixels;
+}
+
+void PackPixels24(const DWORD* pSource, BYTE* pTarget, int n) {
+    for (int i = 0; i < n; ++i) {
+        const DWORD p = pSource[i];
+        pTarget[3 * i] = static_cast<BYTE>(p);
+        pTarget[3 * i + 1] = static_cast<BYTE>(p >> 8);
+        pTarget[3 * i + 2] = static_cast<BYTE>(p >> 16);
+    }
+}
+
+void PackPixels16(const DWORD* pSource, BYTE* pTarget, int n) {
+    for (int i = 0; i < n; ++i) {
+        const DWORD p = pSource[i];
+        const DWORD b = p & 0xff, g = (p >> 8) & 0xff, r = (p >> 16) & 0xff;
+        const DWORD v = (b >> 3) | ((g & 0xfc) << 3) | ((r & 0xf8) << 8);
+        pTarget[2 * i] = static_cast<BYTE>(v);
+        pTarget[2 * i + 1] = static_cast<BYTE>(v >> 8);
+    }
+}
+
+void CopyRegion(RECT* pRect, const DWORD* pSource, DWORD* pTarget, int nWidth, int nHeight) {
+    RECT& r = *pRect;
+    r.left = std::clamp<LONG>(r.left, 0, nWidth);
+    r.top = std::clamp<LONG>(r.top, 0, nHeight);
+    r.right = std::clamp<LONG>(r.right, r.left, nWidth);
+    r.bottom = std::clamp<LONG>(r.bottom, r.top, nHeight);
+    if (!pSource || !pTarget) return;
+    const size_t n = static_cast<size_t>(r.right - r.left);
+    for (LONG y = r.top; y < r.bottom; ++y) {
+        const size_t at = static_cast<size_t>(y) * static_cast<size_t>(nWidth) + static_cast<size_t>(r.left);
+        std::memcpy(pTarget + at, pSource + at, n * 4);
+    }
+}
+
+GdiPaintModule::GdiPaintModule()
+    : m_hBitmaps{nullptr, nullptr},
+      m_pBits{nullptr, nullptr},
+      m_nOutput(0),
+      m_hOldBitmap(nullptr),
+      m_hMemDC(nullptr),
+      m_dwDrawPasses(0) {}
+
+GdiPaintModule::~GdiPaintModule() {
+    FreeBuffers();
+}
+
+int GdiPaintModule::Initialize() {
+    const int ok = PaintModule::Initialize();
+    if (ok) WriteRunLog("GDI PaintModule Load!");
+    if (GameCore* core = GetCore()) core->SetIntProperty(PROP_PAINT_LOADED, 1);
+    return ok;
+}
+
+int GdiPaintModule::Release() {
+    FreeBuffers();
+    m_nViewWidth = 0;
+    m_nViewHeight = 0;
+    return PaintModule::Release();
+}
+
+int GdiPaintModule::HandleMessage(DWORD code, uintptr_t p1, uintptr_t p2) {
+    if (code == MM_PAINT_WINDOW) {
+        Paint(reinterpret_cast<HDC>(p1));
+        return 0;
+    }
+    return PaintModule::HandleMessage(code, p1, p2);
+}
+
+void GdiPaintModule::FreeBuffers() {
+    m_pBackground.reset();
+    m_pConvert.reset();
+    if (m_hMemDC) {
+        SelectObject(m_hMemDC, m_hOldBitmap);
+        DeleteDC(m_hMemDC);
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (m_hBitmaps[i]) DeleteObject(m_hBitmaps[i]);
+        m_hBitmaps[i] = nullptr;
+        m_pBits[i] = nullptr;
+    }
+    m_hMemDC = nullptr;
+    m_hOldBitmap = nullptr;
+    m_nOutput = 0;
+}
+
+void GdiPaintModule::Resize(int nWidth, int nHeight) {
+    if (nWidth == m_nViewWidth && nHeight == m_nViewHeight) return;
+    if (!IsViewSizeAllowed(nWidth, nHeight)) return;
+    const size_t n = PixelCount(nWidth, nHeight);
+    std::unique_ptr<DWORD[]> background(new (std::nothrow) DWORD[n]());
+    std::unique_ptr<BYTE[]> convert;
+    const DWORD bytes = m_dwScreenBits / 8;
+    if (bytes != 4) convert.reset(new (std::nothrow) BYTE[n * std::max<DWORD>(bytes, 1)]());
+    if (!background || (bytes != 4 && !convert)) return;
+
+    HWND hWnd = GetCore() ? GetCore()->GetWindow() : nullptr;
+    HDC hWndDC = GetDC(hWnd);
+    HDC hMemDC = CreateCompatibleDC(hWndDC);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = nWidth;
+    bmi.bmiHeader.biHeight = -nHeight;  // rows top-down, as the buffers
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    HBITMAP hBitmaps[2] = {nullptr, nullptr};
+    void* bits[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i)
+        hBitmaps[i] = CreateDIBSection(hWndDC, &bmi, DIB_RGB_COLORS, &bits[i], nullptr, 0);
+    if (hWndDC) ReleaseDC(hWnd, hWndDC);
+    if (!hMemDC || !bits[0] || !bits[1]) {
+        for (HBITMAP hb : hBitmaps)
+            if (hb) DeleteObject(hb);
+        if (hMemDC) DeleteDC(hMemDC);
+        return;
+    }
+    FreeBuffers();
+    m_nViewWidth = nWidth;
+    m_nViewHeight = nHeight;
+    m_pBackground = std::move(background);
+    m_pConvert = std::move(convert);
+    m_hMemDC = hMemDC;
+    for (int i = 0; i < 2; ++i) {
+        m_hBitmaps[i] = hBitmaps[i];
+        m_pBits[i] = static_cast<DWORD*>(bits[i]);
+    }
+    m_nOutput = 0;
+    SetGraphicsMode(m_hMemDC, GM_ADVANCED);
+    m_hOldBitmap = SelectObject(m_hMemDC, m_hBitmaps[m_nOutput]);
+    SetBkMode(m_hMemDC, TRANSPARENT);
+}
+
+void GdiPaintModule::DrawFrame(PaintJob* pJob) {
+    if (!pJob) return;
+    m_nViewCenterX = pJob->centerX;
+    m_nViewCenterY = pJob->centerY;
+    if (m_pBackground) {
+        ++m_dwDrawPasses;
+        const int w = m_nViewWidth, h = m_nViewHeight;
+        DWORD* compose = m_pBits[1 - m_nOutput];
+        // Clamped once, here: every step below works on the part inside the view.
+        bool whole = false;
+        for (int i = 0; i < pJob->rectCount; ++i) {
+            RECT& r = pJob->rects[i];
+            CopyRegion(&r, m_pBackground.get(), compose, w, h);
+            whole |= r.left == 0 && r.top == 0 && r.right == w && r.bottom == h;
+        }
+        for (PaintItem* item = pJob->first; item; item = item->next) DrawItem(item, item->frame);
+        if (whole) {
+            // The composed frame is the output as it stands: the two buffers
+            // trade places instead of copying the view (what the other holds
+            // outside a job's rectangles is never shown, as each job restores
+            // its rectangles from the background first).
+            m_nOutput = 1 - m_nOutput;
+            SelectObject(m_hMemDC, m_hBitmaps[m_nOutput]);
+        } else {
+            for (int i = 0; i < pJob->rectCount; ++i)
+                CopyRegion(&pJob->rects[i], compose, m_pBits[m_nOutput], w, h);
+        }
+        Present(pJob->rects, pJob->rectCount);
+        HWND hWnd = GetCore() ? GetCore()->GetWindow() : nullptr;
+        for (int i = 0; i < pJob->rectCount && hWnd; ++i) {
+            if (!IsRectEmpty(&pJob->rects[i])) InvalidateRect(hWnd, &pJob->rects[i], FALSE);
+        }
+    }
+    FreePaintJob(pJob);
+}
+
+void GdiPaintModule::DrawItem(PaintItem* pItem, PictureFrameBase* pFrame) {
+    if (!pItem || !pFrame) return;
+    auto* frame = dynamic_cast<PictureFrame*>(pFrame);
+    if (!frame) return;
+    if (!frame->IsValid() && !RefreshFrame(frame)) return;
+    if (frame->Reserved() == 0) BlitItem(pItem, frame);
+}
+
+void GdiPaintModule::BlitItem(PaintItem* pItem, PictureFrame* pFrame) {
+    PictureData* pic = pFrame->GetPictureData();
+    if (!pic || !m_pBackground) return;
+    ImageInfo info;
+    pFrame->GetImageInfo(&info);
+    BlitTarget target;
+    target.pPixels = reinterpret_cast<BYTE*>(m_pBits[1 - m_nOutput]);
+    target.nWidth = m_nViewWidth;
+    target.nHeight = m_nViewHeight;
+    target.nBytesPerPixel = 4;  // the buffers are 32-bit whatever the screen
+    target.dwColorKey = kEngineColorKey;
+    const ObjectGeometry& geo = pItem->geometry;
+    BlitGeometry g;
+    g.dAngle = geo.angle;
+    g.nCenterX = Trunc(geo.x - m_nViewCenterX + m_nViewWidth / 2);
+    g.nCenterY = Trunc(geo.y - m_nViewCenterY + m_nViewHeight / 2);
+    g.nX = Trunc(geo.x);
+    g.nY = Trunc(geo.y);
+    g.nWidth = Trunc(geo.width);
+    g.nHeight = Trunc(geo.height);
+    g.nRadius = BlitRadius(g.nWidth, g.nHeight);  // 0 unless both sides are above 0
+    g.dwFlags = geo.flags;
+    g.rcClip = geo.clip;
+    const int64_t srcY = static_cast<int64_t>(info.nSrcY) + static_cast<int64_t>(info.nFrame) * pic->wHeight;
+    if (srcY < INT32_MIN || srcY > INT32_MAX) return;
+    BlitPicture(target, g, *pic, info.nSrcX, static_cast<int>(srcY), info.nWidth, info.nHeight, geo.opacity,
+                info.dwBlendColor);
+}
+
+void GdiPaintModule::DrawToBackground(const ImageInfo& info, int x, int y, int nWidth, int nHeight,
+                                      double dAngle) {
+    PictureData* pic = info.pPicture;
+    if (!pic || !m_pBackground) return;
+    BlitTarget target;
+    target.pPixels = reinterpret_cast<BYTE*>(m_pBackground.get());
+    target.nWidth = m_nViewWidth;
+    target.nHeight = m_nViewHeight;
+    target.nBytesPerPixel = 4;  // the buffers are 32-bit whatever the screen
+    target.dwColorKey = kEngineColorKey;
+    BlitGeometry g;
+    g.nCenterX = x + nWidth / 2;
+    g.nCenterY = y + nHeight / 2;
+    g.nWidth = nWidth;
+    g.nHeight = nHeight;
+    g.dAngle = dAngle;
+    const int64_t srcY = static_cast<int64_t>(info.nSrcY) + static_cast<int64_t>(info.nFrame) * pic->wHeight;
+    if (srcY < INT32_MIN || srcY > INT32_MAX) return;
+    BlitPicture(target, g, *pic, info.nSrcX, static_cast<int>(srcY), info.nWidth, info.nHeight, 1.0,
+                info.dwBlendColor);
+}
+
+void GdiPaintModule::FillBackground(COLORREF color) {
+    if (!m_pBackground) return;
+    const DWORD pixel = 0xff000000u | (color & 0xffu) << 16 | (color & 0xff00u) | ((color >> 16) & 0xffu);
+    std::fill_n(m_pBackground.get(), PixelCount(m_nViewWidth, m_nViewHeight), pixel);
+}
+
+void GdiPaintModule::GetBackground(BlitTarget* pOut) {
+    if (!pOut) return;
+    pOut->pPixels = reinterpret_cast<BYTE*>(m_pBackground.get());
+    pOut->nWidth = m_nViewWidth;
+    pOut->nHeight = m_nViewHeight;
+    pOut->nBytesPerPixel = static_cast<int>(m_dwScreenBits);
+    pOut->dwColorKey = kEngineColorKey;
+}
+
+void GdiPaintModule::Present(const RECT* pRects, int nCount) {
+    const DWORD* output = m_pBits[m_nOutput];
+    if (!output) return;
+    const size_t w = static_cast<size_t>(m_nViewWidth);
+    switch (m_dwScreenBits) {
+        case 32:
+            return;  // the output is the bitmap's own memory: nothing left to copy
+        case 24:
+        case 16: {
+            const size_t bytes = m_dwScreenBits / 8;
+            for (int i = 0; i < nCount; ++i) {
+                const RECT& r = pRects[i];
+                const int n = static_cast<int>(r.right - r.left);
+                for (LONG y = r.top; y < r.bottom; ++y) {
+                    const size_t at = static_cast<size_t>(y) * w + static_cast<size_t>(r.left);
+                    BYTE* target = m_pConvert.get() + at * bytes;
+                    if (bytes == 3) {
+                        PackPixels24(output + at, target, n);
+                    } else {
+                        PackPixels16(output + at, target, n);
+                    }
+                }
+            }
+            return;
+        }
+        default:
+            SendMessage(MID_ERROR, MM_REPORT_PAINT_DEPTH, 0, 0);
+            return;
+    }
+}
+
+void GdiPaintModule::Paint(HDC hDC) {
+    if (!m_hMemDC) return;
+    if (hDC) {
+        BitBlt(hDC, 0, 0, m_nViewWidth, m_nViewHeight, m_hMemDC, 0, 0, SRCCOPY);
+        return;
+    }
+    HWND hWnd = GetCore() ? GetCore()->GetWindow() : nullptr;
+    if (!hWnd) return;
+    HDC hWndDC = GetDC(hWnd);
+    if (!hWndDC) return;
+    BitBlt(hWndDC, 0, 0, m_nViewWidth, m_nViewHeight, m_hMemDC, 0, 0, SRCCOPY);
+    ReleaseDC(hWnd, hWndDC);
+}
