@@ -372,7 +372,7 @@ void RoundTripThroughProxy(DWORD dwType, WORD wProxyPort, const char* user, cons
     }
     CYskSocket link(kTestKey, 128, YSK_STEP_CIPHER, 0, 1, YSK_MAX_PIECE);
     YskEnsureQueue();
-    ASSERT_TRUE(link.Attach(proxy.Detach(), nullptr, YskGetCurrentThreadId(), 0, kTestGreeting,
+    ASSERT_TRUE(link.Attach(proxy.Detach(), nullptr, GetCurrentThreadId(), 0, kTestGreeting,
                             sizeof(kTestGreeting), 10000, nullptr, 0, 5));
     ASSERT_TRUE(peer.Accept());
     std::string greeting;
