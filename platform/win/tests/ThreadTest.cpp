@@ -331,17 +331,32 @@ TEST_F(WinThread, AStartedThreadHasItsIdAtOnceAndIsGoneWithItsQueueWhenItsEndIsS
     EXPECT_FALSE(GetExitCodeThread(nullptr, &code));
 }
 
+namespace {
+
+// Set when the thread's own objects go: after everything the layer does at
+// the thread's end.
+std::atomic<bool> g_threadGone{false};
+struct GoneFlag {
+    ~GoneFlag() { g_threadGone.store(true); }
+};
+
+DWORD RunJobAndFlagTheEnd(LPVOID p) {
+    thread_local GoneFlag s_flag;
+    return RunStartedJob(p);
+}
+
+}  // namespace
+
 // The handle of a thread that still runs can go first; the thread finishes
-// on its own (AddressSanitizer checks what it frees).
+// on its own (AddressSanitizer checks what it touches on the way out).
 TEST_F(WinThread, ClosingTheHandleOfARunningThreadLetsItFinish) {
     StartedJob job;
-    HANDLE h = PlatBeginThread(RunStartedJob, &job, nullptr);
+    HANDLE h = PlatBeginThread(RunJobAndFlagTheEnd, &job, nullptr);
     ASSERT_NE(h, nullptr);
     job.made.Wait();
     EXPECT_TRUE(PlatCloseThread(h));
-    HWND hidden = job.hidden;
     job.go.SetEvent();
-    while (IsWindow(hidden)) std::this_thread::yield();
+    while (!g_threadGone.load()) std::this_thread::yield();
 }
 
 // The wait with the queue: on a worker thread and on the user-interface
