@@ -643,7 +643,12 @@ void CProxySocket::OnReceive(int nError) {
 
 void CProxySocket::OnSend(int) {}
 
-void CProxySocket::OnClose(int) {
+void CProxySocket::OnClose(int nError) {
+    // The proxy's last reply may come with its close, and the close can be
+    // noticed before the data: what is there is read first.
+    if (m_dwRequest != 0 && nError == 0) {
+        OnReceive(0);
+    }
     if (m_dwRequest != 0) {
         HandshakeFailed(PROXY_ERR_PROTOCOL);
     }
