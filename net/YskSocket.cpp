@@ -486,6 +486,11 @@ DWORD CYskSocket::ThreadMain() {
                     OnWritable();
                     break;
                 case FD_CLOSE:
+                    // The close can be noticed while reading was not re-enabled
+                    // yet: what came before it is read first.
+                    if (!OnReadable()) {
+                        OnSocketError();
+                    }
                     // A reset that a read already took from the socket is still a reset.
                     if (m_nReadError != 0) {
                         OnSocketError();

@@ -384,6 +384,57 @@ TEST(YskSocket, PeerGoingAwayIsOneNotice) {
     }
 }
 
+// Holds its first read until the peer has sent more and closed and the close
+// is queued on the connection thread: the close is then taken while reading
+// was not re-enabled yet.
+class CSlowReader : public CYskSocket {
+public:
+    CSlowReader() : CYskSocket(kTestKey, 128, YSK_STEP_CIPHER, 0, 1, YSK_MAX_PIECE) {}
+    CEvent firstRead{FALSE, TRUE};
+    CEvent peerDone{FALSE, TRUE};
+
+protected:
+    DWORD ReadAll(YskConnRecord& rec) override {
+        DWORD n = CYskSocket::ReadAll(rec);
+        if (n == 0 || m_bHeld) return n;
+        m_bHeld = true;
+        firstRead.SetEvent();
+        peerDone.Wait(5000);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        MSG m;
+        while (std::chrono::steady_clock::now() < until &&
+               !(PeekMessage(&m, nullptr, WM_SOCKET_SELECT, WM_SOCKET_SELECT, PM_NOREMOVE) &&
+                 WSAGetSelectEvent(m.lParam) == FD_CLOSE))
+            std::this_thread::yield();
+        return n;
+    }
+
+private:
+    bool m_bHeld = false;
+};
+
+TEST(YskSocket, AMessageThatCameWithThePeersCloseIsDelivered) {
+    mjtest::CSocketLogCapture log;
+    CRawPeer peer;
+    CSlowReader client;
+    YskEnsureQueue();
+    ASSERT_TRUE(client.Connect("127.0.0.1", peer.Port(), 5, nullptr, GetCurrentThreadId(), 0, kTestGreeting,
+                               sizeof(kTestGreeting), 0, 0));
+    ASSERT_TRUE(peer.Accept());
+    std::string greeting;
+    ASSERT_TRUE(peer.ReadGreeting(&greeting));
+    ASSERT_TRUE(peer.SendMessage(YSK_PIECE_MESSAGE, 1, 701, {1}));
+    ASSERT_TRUE(client.firstRead.Wait(5000));
+    ASSERT_TRUE(peer.SendMessage(YSK_PIECE_MESSAGE, 2, 702, {2}));
+    peer.Close();
+    client.peerDone.SetEvent();
+    std::vector<DWORD> codes;
+    for (Notice n = WaitNotice(); n.bGot; n = WaitNotice(codes.size() < 3 ? 5000 : 0))
+        codes.push_back(n.dwCode);
+    EXPECT_EQ(codes, (std::vector<DWORD>{701, 702, YSK_NOTICE_CLOSED}));
+    client.Close();
+}
+
 TEST(YskSocket, CloseEndsAWaitingRequestPromptly) {
     Link link;
     ASSERT_TRUE(link.Open());
