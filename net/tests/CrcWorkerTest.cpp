@@ -5,6 +5,7 @@
 
 #include "net/PacketCodec.h"
 #include "net/tests/NetTestSupport.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/LinkPeer.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempFolder.h"
@@ -73,14 +74,25 @@ TEST(CrcWorker, ReportsProgressAndTheResult) {
     DestroyWindow(hParent);
 }
 
+// The worker reads a pipe, so the window is gone for sure before it ends.
 TEST(CrcWorker, NothingPostedOnceTheWindowHasGone) {
     std::vector<BYTE> data = nettest::BodyOf(1000, 3);
     HWND hParent = nettest::MakeHiddenWindow();
     HWND hProgress = nettest::MakeHiddenWindow(hParent);
     EXPECT_EQ(CCrc32::Compute(data.data(), data.size(), nullptr), nullptr);  // no window: no worker
-    HANDLE h = CCrc32::Compute(data.data(), data.size(), hProgress);
+    mjtest::CTempFolder folder;
+    std::string path = folder.Disk("input.pipe");
+    CChildProcess mkfifo;
+    ASSERT_TRUE(mkfifo.Start({"mkfifo", path}, folder.Disk("mkfifo.out").c_str()));
+    ASSERT_FALSE(mkfifo.IsRunning(10000));
+    ASSERT_EQ(mkfifo.ExitStatus(), 0);
+    HANDLE h = CCrc32::ComputeFile(path.c_str(), hProgress);
     ASSERT_NE(h, nullptr);
     DestroyWindow(hProgress);
+    FILE* f = std::fopen(path.c_str(), "wb");  // the worker waits for this writer
+    ASSERT_NE(f, nullptr);
+    std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
     Seen seen = Collect(hProgress, hParent, h);
     EXPECT_FALSE(seen.bDone);
     DWORD dwExit = 0;
