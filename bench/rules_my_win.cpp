@@ -28,12 +28,9 @@ int KindOf(int id) {
 class CountingTable : public CMyGameTable {
 public:
     long long nodes = 0;
-    int SearchWin(int* counts, int pool1, int pool2, int k1, int k2, int i6, DWORD rule, int i8,
-                  huDetails* best, int* bestScore, int pairFound, int seat, int tile, huDetails* record,
-                  int ways, int stop, int* depth) override {
+    int SearchWin(SearchState& search, int pool1, int pool2, int pairFound, huDetails* record) override {
         ++nodes;
-        return CMyGameTable::SearchWin(counts, pool1, pool2, k1, k2, i6, rule, i8, best, bestScore, pairFound,
-                                       seat, tile, record, ways, stop, depth);
+        return CMyGameTable::SearchWin(search, pool1, pool2, pairFound, record);
     }
 };
 
@@ -74,9 +71,9 @@ std::vector<Hand> MakeHands(int wilds, bool built, unsigned seed) {
                 kinds.insert(kinds.end(), unit.begin(), unit.end());
             }
             std::shuffle(kinds.begin(), kinds.end(), rng);
-            kinds.resize((size_t)(14 - wilds));
+            kinds.resize(static_cast<size_t>(14 - wilds));
         } else {
-            while ((int)kinds.size() < 14 - wilds) {
+            while (static_cast<int>(kinds.size()) < 14 - wilds) {
                 const int k = kindsOk[rng() % kindsOk.size()];
                 if (++used[k] > 4) {
                     --used[k];
@@ -116,9 +113,9 @@ void Load(CountingTable& t, const Hand& h) {
 }
 
 void BM_TestWin(benchmark::State& state) {
-    const int wilds = (int)state.range(0);
+    const int wilds = static_cast<int>(state.range(0));
     const bool built = state.range(1) != 0;
-    const std::vector<Hand> hands = MakeHands(wilds, built, 7u + (unsigned)wilds);
+    const std::vector<Hand> hands = MakeHands(wilds, built, 7u + static_cast<unsigned>(wilds));
     CountingTable& t = Table();
     size_t i = 0;
     int wins = 0;
@@ -126,18 +123,18 @@ void BM_TestWin(benchmark::State& state) {
     for (auto _ : state) {
         const Hand& h = hands[i++ % hands.size()];
         Load(t, h);
-        const int r = t.TestWin(0, h.tile, &hu, 1);
+        const int r = t.TestWin(0, h.tile, &hu, MJ_WIN_DISCARD);
         wins += r != 0;
         benchmark::DoNotOptimize(r);
     }
-    state.counters["win_share"] = (double)wins / (double)state.iterations();
+    state.counters["win_share"] = static_cast<double>(wins) / static_cast<double>(state.iterations());
     state.SetLabel(built ? "built" : "random");
 }
 
 void BM_FindBestWin(benchmark::State& state) {
-    const int wilds = (int)state.range(0);
+    const int wilds = static_cast<int>(state.range(0));
     const bool built = state.range(1) != 0;
-    const std::vector<Hand> hands = MakeHands(wilds, built, 7u + (unsigned)wilds);
+    const std::vector<Hand> hands = MakeHands(wilds, built, 7u + static_cast<unsigned>(wilds));
     CountingTable& t = Table();
     size_t i = 0;
     huDetails hu;
@@ -145,7 +142,7 @@ void BM_FindBestWin(benchmark::State& state) {
         const Hand& h = hands[i++ % hands.size()];
         Load(t, h);
         hu.Clear();
-        benchmark::DoNotOptimize(t.FindBestWin(0, h.tile, &hu, 1));
+        benchmark::DoNotOptimize(t.FindBestWin(0, h.tile, &hu, MJ_WIN_DISCARD));
     }
     state.SetLabel(built ? "built" : "random");
 }
@@ -154,9 +151,9 @@ void BM_FindBestWin(benchmark::State& state) {
 // calls of one test.
 template <bool kBest>
 void BM_Calls(benchmark::State& state) {
-    const int wilds = (int)state.range(0);
+    const int wilds = static_cast<int>(state.range(0));
     const bool built = state.range(1) != 0;
-    const std::vector<Hand> hands = MakeHands(wilds, built, 7u + (unsigned)wilds);
+    const std::vector<Hand> hands = MakeHands(wilds, built, 7u + static_cast<unsigned>(wilds));
     CountingTable& t = Table();
     std::vector<double> ns;
     long long maxNodes = 0;
@@ -168,10 +165,12 @@ void BM_Calls(benchmark::State& state) {
             hu.Clear();
             t.nodes = 0;
             const auto a = std::chrono::steady_clock::now();
-            const int r = kBest ? t.FindBestWin(0, h.tile, &hu, 1) : t.TestWin(0, h.tile, &hu, 1);
+            const int r = kBest ? t.FindBestWin(0, h.tile, &hu, MJ_WIN_DISCARD)
+                                : t.TestWin(0, h.tile, &hu, MJ_WIN_DISCARD);
             const auto b = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(r);
-            ns.push_back((double)std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count());
+            ns.push_back(
+                static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count()));
             maxNodes = std::max(maxNodes, t.nodes);
         }
     }
@@ -179,7 +178,7 @@ void BM_Calls(benchmark::State& state) {
     state.counters["median_ns"] = ns[ns.size() / 2];
     state.counters["p99_ns"] = ns[ns.size() * 99 / 100];
     state.counters["worst_ns"] = ns.back();
-    state.counters["max_nodes"] = (double)maxNodes;
+    state.counters["max_nodes"] = static_cast<double>(maxNodes);
     state.SetLabel(built ? "built" : "random");
 }
 

@@ -14,8 +14,9 @@
 
 namespace {
 
-constexpr DWORD kRule = 0x3;  // wild tiles in play, as this variant's tables
-constexpr DWORD kMask = 0x10 | 0x20 | 0x40 | 0x80 | 0x1000000;
+constexpr DWORD kRule = MJ_RULE_WILD | MJ_RULE_WILD_NEXT;  // wild tiles in play, as this variant's tables
+constexpr DWORD kMask =
+    MJ_HU_SEVEN_PAIRS | MJ_HU_THIRTEEN_APART | MJ_HU_SEVEN_HONORS | MJ_HU_ALL_HONORS | MJ_HU_ALL_258;
 constexpr int kWildKind = 5;  // characters 5
 constexpr int kWildTile = 4;
 
@@ -57,15 +58,15 @@ std::vector<Hand> MakeHands(int wilds, bool built, unsigned seed) {
                 kinds.insert(kinds.end(), unit.begin(), unit.end());
             }
             std::shuffle(kinds.begin(), kinds.end(), rng);
-            kinds.resize(14 - wilds);
+            kinds.resize(static_cast<size_t>(14 - wilds));
         } else {
             std::shuffle(wall.begin(), wall.end(), rng);
-            for (int i = 0; i < 14 - wilds; ++i) kinds.push_back(KindOf(wall[i]));
+            for (size_t i = 0; i < static_cast<size_t>(14 - wilds); ++i) kinds.push_back(KindOf(wall[i]));
         }
         for (int i = 0; i < wilds; ++i) kinds.push_back(kWildKind);
         std::shuffle(kinds.begin(), kinds.end(), rng);
         Hand h = {};
-        for (int i = 0; i < 13; ++i) h.counts[kinds[i]] += 1;
+        for (size_t i = 0; i < 13; ++i) h.counts[kinds[i]] += 1;
         h.tile = MJ_FindTileOfKind(kinds[13], 0);
         hands.push_back(h);
     }
@@ -74,9 +75,9 @@ std::vector<Hand> MakeHands(int wilds, bool built, unsigned seed) {
 
 template <bool kPatterns>
 void BM_Win(benchmark::State& state) {
-    const int wilds = (int)state.range(0);
+    const int wilds = static_cast<int>(state.range(0));
     const bool built = state.range(1) != 0;
-    const std::vector<Hand> hands = MakeHands(wilds, built, 7 + wilds);
+    const std::vector<Hand> hands = MakeHands(wilds, built, 7 + static_cast<unsigned>(wilds));
     huDetails record;
     // The first search of the process builds the search's tables; that is
     // set-up, not a call's cost.
@@ -92,7 +93,8 @@ void BM_Win(benchmark::State& state) {
         wins += r != 0;
         benchmark::DoNotOptimize(record);
     }
-    state.counters["win_share"] = state.iterations() ? (double)wins / state.iterations() : 0;
+    state.counters["win_share"] =
+        state.iterations() ? static_cast<double>(wins) / static_cast<double>(state.iterations()) : 0;
     state.SetLabel(built ? "built" : "random");
 }
 

@@ -10,13 +10,8 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   set(MJ_IS_CLANG ON)
 endif()
 
-# -Wold-style-cast waits behind an option until every folder is clean of C-style casts.
-option(MJ_OLD_STYLE_CAST_WARN "Refuse C-style casts (-Wold-style-cast)" OFF)
-
-set(MJ_WARNING_OPTIONS -Wall -Wextra -Wshadow -Wconversion -Werror)
-if(MJ_OLD_STYLE_CAST_WARN)
-  list(APPEND MJ_WARNING_OPTIONS -Wold-style-cast)
-endif()
+# One cast style: named casts only (-Wold-style-cast refuses C-style casts).
+set(MJ_WARNING_OPTIONS -Wall -Wextra -Wshadow -Wconversion -Wold-style-cast -Werror)
 if(MJ_IS_CLANG)
   # clang's -Wconversion also takes in sign changes, which GCC's leaves out;
   # both compilers hold the code to the same set.
@@ -131,15 +126,8 @@ function(mj__sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# Targets still being cleaned for -Wshadow and -Wconversion: those two warn
-# there without failing the build.  Remove a name once its folder is clean.
-set(MJ_WARNINGS_PENDING rules_tests rules_win)
-
 function(mj__common target)
   target_compile_options(${target} PRIVATE ${MJ_COMPILE_OPTIONS})
-  if(target IN_LIST MJ_WARNINGS_PENDING)
-    target_compile_options(${target} PRIVATE -Wno-error=shadow -Wno-error=conversion)
-  endif()
   if(MJ_IS_CLANG)
     target_include_directories(${target} PUBLIC ${MJ_ESC_DIR})
     add_dependencies(${target} mj_escape_all)

@@ -40,7 +40,7 @@ class CFuzzTable : public CMJTable {
 public:
     explicit CFuzzTable(DWORD options) : CMJTable(1, 0, 1, 4, options, 0, 0, MJTableRules(), Rules()) {}
     std::vector<int> m_order;
-    int ShuffleWall() override { return BuildWall(m_order.data(), (int)m_order.size()); }
+    int ShuffleWall() override { return BuildWall(m_order.data(), static_cast<int>(m_order.size())); }
     // Any hand that wins is worth something, so that wins are taken.
     int ScoreItems(int seat, int tile, huDetails* hu, int ways) override {
         CMJTable::ScoreItems(seat, tile, hu, ways);
@@ -52,11 +52,11 @@ void Check(CMJTable& t) {
     int held[CMJTable::MAX_SEATS][MJ_KIND_SLOTS] = {};
     std::vector<int> records(136, 0), places(136, 0);
     for (const MJWallRecord& r : t.m_arrWall) {
-        if (r.nTile < 0 || r.nTile >= 136 || ++records[(size_t)r.nTile] > 1) abort();
+        if (r.nTile < 0 || r.nTile >= 136 || ++records[static_cast<size_t>(r.nTile)] > 1) abort();
         if (r.nState == 1) {
             if (r.nOwner < 0 || r.nOwner >= CMJTable::MAX_SEATS) abort();
             held[r.nOwner][r.nSuit * t.m_nKindBase + r.nValue] += 1;
-            places[(size_t)r.nTile] += 1;
+            places[static_cast<size_t>(r.nTile)] += 1;
         }
     }
     for (int s = 0; s < CMJTable::MAX_SEATS; ++s)
@@ -64,14 +64,14 @@ void Check(CMJTable& t) {
             if (held[s][k] != t.m_nKindCount[s][k]) abort();
     for (int s = 0; s < CMJTable::MJ_SEATS; ++s) {
         for (int tile : t.m_arrDiscards[s])
-            if (t.GetTileState(tile) != -1 || ++places[(size_t)tile] > 1) abort();
+            if (t.GetTileState(tile) != -1 || ++places[static_cast<size_t>(tile)] > 1) abort();
         for (int tile : t.m_arrFlowers[s])
-            if (t.GetTileState(tile) != 16 || ++places[(size_t)tile] > 1) abort();
+            if (t.GetTileState(tile) != 16 || ++places[static_cast<size_t>(tile)] > 1) abort();
         for (const auto* list :
              {&t.m_arrPeng[s], &t.m_arrChi[s], &t.m_arrExposedGang[s], &t.m_arrConcealedGang[s]})
             for (const MJMeldRecord& m : *list)
                 for (int tile : m.nTiles)
-                    if (tile >= 0 && ++places[(size_t)tile] > 1) abort();
+                    if (tile >= 0 && ++places[static_cast<size_t>(tile)] > 1) abort();
     }
 }
 
@@ -80,7 +80,8 @@ void Check(CMJTable& t) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Input in{data, size};
     // Wild tiles, robbing, several winners, wild-discard runs as the input says.
-    const DWORD options = (DWORD)(in.Byte() & 0x3) | ((DWORD)(in.Byte() & 0x7) << 12) | 0x20000;
+    const DWORD options = (static_cast<DWORD>(in.Byte()) & (MJ_RULE_WILD | MJ_RULE_WILD_NEXT)) |
+                          (static_cast<DWORD>(in.Byte() & 0x7) << 12) | MJ_RULE_WILD_RUNS;
     CFuzzTable t(options);
     t.m_order.resize(136);
     const int wall = in.Byte();
@@ -88,14 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A stacked wall: the four copies of each kind side by side, so that
         // the deal hands out fours, pengs and gangs.
         for (int i = 0; i < 136; ++i)
-            t.m_order[(size_t)i] =
+            t.m_order[static_cast<size_t>(i)] =
                 i < 108 ? (i % 4) * 9 + (i / 4) % 9 + 36 * (i / 36) : 108 + (i - 108) % 4 * 7 + (i - 108) / 4;
         for (int i = 0; i < (wall >> 1); ++i)
-            std::swap(t.m_order[(size_t)in.Byte() % 136], t.m_order[(size_t)in.Byte() % 136]);
+            std::swap(t.m_order[static_cast<size_t>(in.Byte()) % 136],
+                      t.m_order[static_cast<size_t>(in.Byte()) % 136]);
     } else {
-        for (int i = 0; i < 136; ++i) t.m_order[(size_t)i] = i;
+        for (int i = 0; i < 136; ++i) t.m_order[static_cast<size_t>(i)] = i;
         for (int i = 135; i > 0; --i)
-            std::swap(t.m_order[(size_t)i], t.m_order[(size_t)(in.Byte() % (i + 1))]);
+            std::swap(t.m_order[static_cast<size_t>(i)], t.m_order[static_cast<size_t>(in.Byte() % (i + 1))]);
     }
     t.m_nRoundNo = 2;
     t.m_nBanker = in.Byte() % 4;
@@ -147,7 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             r[CMJTable::CR_GANG_KIND] = in.Byte() % 3;
             if (op == 7 && seat < 4 && !t.m_arrPeng[seat].empty()) {
-                const MJMeldRecord& m = t.m_arrPeng[seat][(size_t)(in.Byte() % t.m_arrPeng[seat].size())];
+                const MJMeldRecord& m =
+                    t.m_arrPeng[seat][static_cast<size_t>(in.Byte()) % t.m_arrPeng[seat].size()];
                 for (int i = 0; i < 3; ++i) r[CMJTable::CR_OWN + i] = m.nTiles[i];
             }
             if (op == 8) r[CMJTable::CR_OTHER] = t.FindFlowerInHand(seat);

@@ -23,11 +23,11 @@ struct Reader {
     // Mostly real seats and tiles, sometimes anything.
     int Seat() {
         const int b = Byte();
-        return b < 240 ? b % 4 : (int)(int8_t)b * 3;
+        return b < 240 ? b % 4 : static_cast<int>(static_cast<int8_t>(b)) * 3;
     }
     int Tile() {
         const int b = Byte();
-        return b < 220 ? b % 136 : (int)(int8_t)b * 17;
+        return b < 220 ? b % 136 : static_cast<int>(static_cast<int8_t>(b)) * 17;
     }
 };
 
@@ -35,8 +35,8 @@ void Check(CMyGameTable& t) {
     int counts[4][MJ_KIND_SLOTS] = {};
     std::vector<int> seen(136, 0);
     for (const MJWallRecord& r : t.m_arrWall) {
-        if (r.nTile < 0 || r.nTile >= 136 || ++seen[(size_t)r.nTile] > 1) abort();
-        if (r.nState == 1) {
+        if (r.nTile < 0 || r.nTile >= 136 || ++seen[static_cast<size_t>(r.nTile)] > 1) abort();
+        if (r.nState == CMJTable::TS_HAND) {
             if (r.nOwner < 0 || r.nOwner >= 4) abort();
             counts[r.nOwner][t.GetKind(r.nTile)] += 1;
         }
@@ -47,11 +47,11 @@ void Check(CMyGameTable& t) {
 }
 
 std::vector<int32_t> Record(Reader& in, int words) {
-    std::vector<int32_t> r((size_t)words, -1);
+    std::vector<int32_t> r(static_cast<size_t>(words), -1);
     if (words > 3) r[3] = in.Seat();
     if (words > 4) r[4] = in.Seat();
     if (words > 5) r[5] = in.Tile();
-    for (int i = 6; i < 9 && i < words; ++i) r[(size_t)i] = in.Tile();
+    for (int i = 6; i < 9 && i < words; ++i) r[static_cast<size_t>(i)] = in.Tile();
     if (words > 9) r[9] = in.Byte() % 3;
     return r;
 }
@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.m_nBanker = in.Byte() % 4;
     t.m_nDice[0] = in.Byte() % 6 + 1;
     t.m_nDice[1] = in.Byte() % 6 + 1;
-    t.m_dwRuleOptions = 3 | (in.Byte() & 1 ? 0x2000 | 0x1000 | 0x40000 : 0);
+    t.m_dwRuleOptions =
+        MY_RULE_OPTIONS | (in.Byte() & 1 ? MJ_RULE_ROB_ADDED | MJ_RULE_ROB_EXPOSED | MJ_RULE_MULTI_WIN : 0u);
     t.ChooseBanker();
     t.AfterChooseBanker();
     t.BeginPlay();
@@ -81,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int words = in.Byte() % 4 == 0 ? in.Byte() % 12 : 90;
         std::vector<int32_t> r = Record(in, words);
         const int32_t* rec = r.empty() ? nullptr : r.data();
-        const int n = (int)r.size();
-        clock->Clock().AdvanceMs((uint64_t)in.Byte() * 50);
+        const int n = static_cast<int>(r.size());
+        clock->Clock().AdvanceMs(static_cast<uint64_t>(in.Byte()) * 50);
         switch (op) {
             case 0:
                 if (t.ValidatePeng(rec, n)) t.ExecPeng(rec, n);
@@ -131,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             case 11: {
                 std::vector<int32_t> out(8, 0);
-                t.ListWinClaims(rec, n, out.data(), (int)out.size());
+                t.ListWinClaims(rec, n, out.data(), static_cast<int>(out.size()));
                 break;
             }
             case 12:
@@ -139,20 +140,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             case 13: {
                 MySeatView v;
-                t.FillSeatHeader(v.bytes, (int)sizeof v.bytes, in.Seat(), in.Byte() & 1);
+                t.FillSeatHeader(v.bytes, static_cast<int>(sizeof v.bytes), in.Seat(), in.Byte() & 1);
                 MyTableState s;
-                t.FillSnapshot(s.bytes, (int)sizeof s.bytes, in.Seat(), in.Byte() & 1);
+                t.FillSnapshot(s.bytes, static_cast<int>(sizeof s.bytes), in.Seat(), in.Byte() & 1);
                 break;
             }
             case 14: {
                 MyRoundResult res;
-                t.FillResult(res.bytes, (int)sizeof res.bytes);
+                t.FillResult(res.bytes, static_cast<int>(sizeof res.bytes));
                 break;
             }
             default: {
                 std::vector<int32_t> a(90, 0);
                 a[3] = in.Seat();
-                t.MakeAutoDiscard(a.data(), (int)a.size());
+                t.MakeAutoDiscard(a.data(), static_cast<int>(a.size()));
                 int chi[14];
                 const int hand[14] = {in.Tile(), in.Tile(), in.Tile(), in.Tile(), -1, -1, -1,
                                       -1,        -1,        -1,        -1,        -1, -1, -1};

@@ -22,7 +22,7 @@ struct Player : CTableUser {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const int size32 = size > 1 << 20 ? 1 << 20 : (int)size;
+    const int size32 = size > 1 << 20 ? 1 << 20 : static_cast<int>(size);
     CMJTable t(1, 2, 1, 4, 3, 0, 3, MJTableRules(), MJ_DefaultTileRuleCallbacks());
     for (int s = 0; s < 4; ++s) t.AddPlayer(new Player(10 + s, s));
     RoundStartArgs a;
@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         t.ApplyServerRows(rows.data(), size32, nullptr);
     }
     t.StoreNameTable(bytes.data(), size32);
-    t.StorePairTable((int)(size % 6) - 1, bytes.data(), size32);
+    t.StorePairTable(static_cast<int>(size % 6) - 1, bytes.data(), size32);
     std::vector<BYTE> list = bytes;
-    t.ShowOthersAnonymously((int)(size % 5), list.data(), size32);
+    t.ShowOthersAnonymously(static_cast<int>(size % 5), list.data(), size32);
     if (size32 >= 4 * CGameTableBase::TABLE_INFO_WORDS) {
         int32_t info[CGameTableBase::TABLE_INFO_WORDS];
         MJ_LoadWords(bytes.data(), info, CGameTableBase::TABLE_INFO_WORDS);
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     t.PrepareRound(bytes.data(), size32);
     std::vector<BYTE> snap(TableSnapshot::SIZE);
-    t.FillSnapshot(snap.data(), (int)snap.size(), (int)(size % 10) - 1, FALSE);
+    t.FillSnapshot(snap.data(), static_cast<int>(snap.size()), static_cast<int>(size % 10) - 1, FALSE);
     MJ_SetTileRuleCallbacks(MJ_DefaultTileRuleCallbacks());
     return 0;
 }

@@ -16,7 +16,7 @@ struct Input {
     size_t n;
     uint32_t U32() {
         uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= (uint32_t)Byte() << (8 * i);
+        for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(Byte()) << (8 * i);
         return v;
     }
     uint8_t Byte() {
@@ -25,7 +25,7 @@ struct Input {
         return *p++;
     }
     int Id() {  // small ids mostly, any 16-bit value possible
-        const int16_t v = (int16_t)(Byte() | (Byte() << 8));
+        const int16_t v = static_cast<int16_t>(Byte() | (Byte() << 8));
         return v;
     }
 };
@@ -81,10 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int w1 = in.Id(), w2 = in.Id(), tile = in.Id();
     std::vector<int> list;
     while (in.n >= 2) list.push_back(in.Id());
-    const int n = (int)list.size();
+    const int n = static_cast<int>(list.size());
 
     // List functions and claim finders: out lists have exactly n entries.
-    std::vector<int> out(n + 1, 0x5a5a5a5a);
+    std::vector<int> out(list.size() + 1, 0x5a5a5a5a);
     int counts[MJ_KIND_SLOTS] = {};
     const int counted = MJ_CountTileKinds(list.data(), n, counts, rule);
     int sum = 0;
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MJ_FindConcealedGangTiles(list.data(), n, tile, w1, w2, rule, out.data());
     MJ_FindAnyConcealedGang(list.data(), n, w1, w2, rule, out.data());
     MJ_FindChiPairs(list.data(), n, tile, w1, w2, rule, out.data());
-    if (out[n] != 0x5a5a5a5a) __builtin_trap();
+    if (out[list.size()] != 0x5a5a5a5a) __builtin_trap();
 
     MJ_CanPeng(counts, tile, w1, w2, rule);
     MJ_CanExposedGang(counts, tile, w1, w2, rule);
@@ -137,10 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MJ_CountFourUnits(&r);
     MJ_CountWildsInUnits(&r);
     MJ_CheckUnitsOwnFace(&r, w1, w2, rule);
-    const int preset = (int)(meldClass % 12) - 2;
+    const int preset = static_cast<int>(meldClass % 12) - 2;
     r.SetUnitsCount(preset);
-    MJ_AddMeldRecord(&r, (int)(mask & 0xff), tile, w1 & 3, w2 & 3, 5, 15, tile & 3, w1 & 3);
-    MJ_AddWildUnit(&r, (int)(mask & 0xff), w1 & 7, w2 & 7, 5, 15);
+    MJ_AddMeldRecord(&r, static_cast<int>(mask & 0xff), tile, w1 & 3, w2 & 3, 5, 15, tile & 3, w1 & 3);
+    MJ_AddWildUnit(&r, static_cast<int>(mask & 0xff), w1 & 7, w2 & 7, 5, 15);
     MJ_AddRawUnit(&r, 1, tile, w1, w2, 0);
     if (preset <= huDetails::MAX_UNITS ? r.GetUnitsCount() > huDetails::MAX_UNITS
                                        : r.GetUnitsCount() != preset)

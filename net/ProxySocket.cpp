@@ -451,8 +451,7 @@ BOOL CProxySocket::Connect(const char* pszHost, WORD wPort) {
     if (m_dwType == PROXY_NONE) {
         if (!MJ_ResolveAddress(pszHost, &dwAddr)) return FALSE;
         m_wTargetPort = wPort;
-        m_poller.Select(m_socket, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE, this);
-        return MJ_Connect(m_socket, dwAddr, wPort) == 0 || WSAGetLastError() == WSAEWOULDBLOCK ? TRUE : FALSE;
+        return StartConnect(dwAddr, wPort);
     }
     if (pszHost[0] != '\0' && MJ_ResolveAddress(pszHost, &dwAddr)) {
         return ConnectAddr(dwAddr, wPort);
@@ -476,8 +475,7 @@ BOOL CProxySocket::ConnectAddr(DWORD dwAddr, WORD wPort) {
     m_dwTargetAddr = dwAddr;
     m_wTargetPort = wPort;
     if (m_dwType == PROXY_NONE) {
-        m_poller.Select(m_socket, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE, this);
-        return MJ_Connect(m_socket, dwAddr, wPort) == 0 || WSAGetLastError() == WSAEWOULDBLOCK ? TRUE : FALSE;
+        return StartConnect(dwAddr, wPort);
     }
     return ConnectToProxy(PROXY_REQUEST_CONNECT);
 }
@@ -512,6 +510,16 @@ BOOL CProxySocket::Accept(CProxySocket& other) {
     return other.m_poller.Select(s, FD_READ | FD_WRITE | FD_CLOSE, &other);
 }
 
+// The socket is watched only once its connect has started: before that it
+// polls as hung up, which would end the handshake at once.
+BOOL CProxySocket::StartConnect(DWORD dwAddr, WORD wPort) {
+    if (MJ_Connect(m_socket, dwAddr, wPort) != 0 && WSAGetLastError() != WSAEWOULDBLOCK) {
+        return FALSE;
+    }
+    m_poller.Select(m_socket, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE, this);
+    return TRUE;
+}
+
 BOOL CProxySocket::ConnectToProxy(DWORD dwRequest) {
     DWORD dwProxy = 0;
     if (!MJ_ResolveAddress(m_proxyHost.GetString(), &dwProxy) || dwProxy == 0) {
@@ -521,8 +529,7 @@ BOOL CProxySocket::ConnectToProxy(DWORD dwRequest) {
     }
     m_handshake.Setup(m_dwType, m_bLogin, m_user, m_password, m_targetHost, m_dwTargetAddr, m_wTargetPort,
                       dwRequest);
-    m_poller.Select(m_socket, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE, this);
-    if (MJ_Connect(m_socket, dwProxy, m_wProxyPort) != 0 && WSAGetLastError() != WSAEWOULDBLOCK) {
+    if (!StartConnect(dwProxy, m_wProxyPort)) {
         m_dwError = PROXY_ERR_CONNECT;
         return FALSE;
     }
@@ -644,12 +651,15 @@ void CProxySocket::OnReceive(int nError) {
 void CProxySocket::OnSend(int) {}
 
 void CProxySocket::OnClose(int nError) {
-    // The proxy's last reply may come with its close, and the close can be
-    // noticed before the data: what is there is read first.
-    if (m_dwRequest != 0 && nError == 0) {
+    if (m_dwRequest == 0) {
+        return;
+    }
+    // A close can be reported before the reply that came with it was read
+    // (the read was not re-armed yet): that reply says why the proxy closed.
+    if (nError == 0) {
         OnReceive(0);
     }
-    if (m_dwRequest != 0) {
+    if (m_dwRequest != 0 && m_socket != INVALID_SOCKET) {
         HandshakeFailed(PROXY_ERR_PROTOCOL);
     }
 }

@@ -147,6 +147,7 @@ protected:
 private:
     void OnSocketEvent(SOCKET s, DWORD dwEvent, int nError) override;
     BOOL ConnectToProxy(DWORD dwRequest);
+    BOOL StartConnect(DWORD dwAddr, WORD wPort);
     void HandshakeFailed(DWORD dwError);
     BOOL SendRaw(const CByteBuffer& bytes);
     void FinishTunnel();

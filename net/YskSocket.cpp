@@ -774,6 +774,11 @@ BOOL CYskSocket::SendPieces(const CByteBuffer& pieces, BOOL bNeedReply, DWORD dw
         rec.replyEvent.ResetEvent();
     }
     if (pdwMsgSeq != nullptr) *pdwMsgSeq = dwSeq;
+    return SendFrames(pieces, YSK_PIECE_MESSAGE, dwSeq, bNeedReply, dwCrcFlag, rec);
+}
+
+BOOL CYskSocket::SendFrames(const CByteBuffer& pieces, DWORD dwType, DWORD dwSeq, BOOL bNeedReply,
+                            DWORD dwCrcFlag, YskConnRecord& rec) {
     DWORD nOffset = 0;
     DWORD nIndex = 0;
     BOOL bLast = FALSE;
@@ -784,7 +789,7 @@ BOOL CYskSocket::SendPieces(const CByteBuffer& pieces, BOOL bNeedReply, DWORD dw
             return FALSE;
         }
         YskPieceEnvelope env = {};
-        env.dwType = YSK_PIECE_MESSAGE;
+        env.dwType = dwType;
         env.dwPieceSeq = ++rec.dwPieceSeq;
         env.dwMsgSeq = dwSeq;
         env.dwPieceIndex = ++nIndex;
@@ -795,6 +800,27 @@ BOOL CYskSocket::SendPieces(const CByteBuffer& pieces, BOOL bNeedReply, DWORD dw
         }
     }
     return TRUE;
+}
+
+BOOL CYskSocket::SendReply(DWORD dwMsgSeq, const YskMessage& msg, DWORD dwCipherFlags, DWORD dwZlibFlags,
+                           DWORD dwCrcFlag) {
+    CInFlight inFlight(*this);
+    std::shared_ptr<YskConnRecord> pRec = FirstRecord(nullptr);
+    if (dwMsgSeq == 0 || !pRec || pRec->nClosing.load() > 0 || m_socket.load() == INVALID_SOCKET ||
+        !IsConnected()) {
+        return FALSE;
+    }
+    CByteBuffer pieces;
+    if (!EncodeMessage(msg, m_pKey, m_nKeyBits, dwCipherFlags != 0 ? dwCipherFlags : m_dwCipherFlags,
+                       dwZlibFlags != 0 ? dwZlibFlags : m_dwZlibFlags, m_nPieceLimit, pieces)) {
+        return FALSE;
+    }
+    CEventLock sending(pRec->sendLock, m_stop, INFINITE);
+    if (!sending.Held()) {
+        return FALSE;
+    }
+    // A reply takes the next piece numbers but carries the request's message number.
+    return SendFrames(pieces, YSK_PIECE_REPLY, dwMsgSeq, FALSE, dwCrcFlag, *pRec);
 }
 
 BOOL CYskSocket::SendRequest(const YskConnInfo& info, const YskMessage& msg, YskMessage* pReply,

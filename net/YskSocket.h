@@ -120,6 +120,12 @@ public:
                              BOOL* pbTimedOut, DWORD dwTimeoutMs, DWORD dwCipherFlags, DWORD dwZlibFlags,
                              DWORD dwCrcFlag, const char* pszHost, WORD wPort);
 
+    // The accepting side's answer to a peer's message that waits: type-2
+    // frames carrying the message number dwMsgSeq of that message. Cipher and
+    // zlib flags of 0 take the connection's own. 1 when every frame went out.
+    virtual BOOL SendReply(DWORD dwMsgSeq, const YskMessage& msg, DWORD dwCipherFlags, DWORD dwZlibFlags,
+                           DWORD dwCrcFlag);
+
     virtual SOCKET GetSocket() const { return m_socket.load(); }
     virtual DWORD GetTag() const { return m_dwTag.load(); }
     virtual void SetTag(DWORD dwTag) { m_dwTag.store(dwTag); }
@@ -195,6 +201,9 @@ private:
     class CInFlight;
     friend class CInFlight;
 
+    // The frames of one encoded message, with the record's send lock held.
+    BOOL SendFrames(const CByteBuffer& pieces, DWORD dwType, DWORD dwSeq, BOOL bNeedReply, DWORD dwCrcFlag,
+                    YskConnRecord& rec);
     static DWORD ThreadProc(void* pArg);
     void Notify(DWORD dwCode);
     BOOL PostToReceiver(YskConnInfo* pInfo, YskMessage* pMsg);

@@ -36,6 +36,16 @@ inline BOOL YskPostMessage(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
 inline BOOL YskPostThreadMessage(DWORD dwThreadId, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     return PostThreadMessage(dwThreadId, nMsg, wParam, lParam);
 }
+typedef LPTHREAD_START_ROUTINE YskThreadProc;
+inline HANDLE YskBeginThread(YskThreadProc pProc, void* pArg, DWORD* pdwThreadId) {
+    return PlatBeginThread(pProc, pArg, pdwThreadId);
+}
+inline DWORD YskWaitForThread(HANDLE hThread, DWORD dwMs) {
+    return PlatWaitForThread(hThread, dwMs);
+}
+inline void YskCloseThread(HANDLE hThread) {
+    PlatCloseThread(hThread);
+}
 // With bWakeOnInput the wait also ends, with WAIT_OBJECT_0 + nCount, for a
 // message of the calling thread (nCount may then be 0).
 inline DWORD YskWaitForEvents(CEvent* const* ppEvents, int nCount, DWORD dwMs, BOOL bWakeOnInput = FALSE) {

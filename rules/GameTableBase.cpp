@@ -1,3 +1,9 @@
+// The generic game table: users, seats, teams and status.
+//
+// Sections: construction and resets; users and seats; teams, seats, status;
+// small operations (the owner's flags and options asked, seat names, the
+// kick time); the lock. Round start, turn timing and settlement are in
+// GameTableRound.cpp.
 #include "rules/GameTableBase.h"
 
 #include <cstdlib>
@@ -14,7 +20,7 @@ namespace {
 
 // 32-bit arithmetic as the records carry it: wraps instead of overflowing.
 int32_t Wrap32(int64_t v) {
-    return (int32_t)(uint32_t)(uint64_t)v;
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
 }
 
 }  // namespace
@@ -24,7 +30,7 @@ int32_t CTableUser::GetWord(int i) const {
         case 1:
             return m_nUserId;
         case 2:
-            return (int32_t)m_dwFlags;
+            return static_cast<int32_t>(m_dwFlags);
         case 3:
             return m_nSeat;
         case 4:
@@ -42,11 +48,11 @@ int32_t CTableUser::GetWord(int i) const {
         case 10:
             return m_nRounds;
         case 11:
-            return m_nWord11;
+            return m_nSpareWord;
         case 12:
-            return m_nWord12;
+            return m_nSeedOnes;
         case 13:
-            return m_nWord13;
+            return m_nSeedTens;
         default:
             return 0;
     }
@@ -64,19 +70,19 @@ CGameTableBase::CGameTableBase(int tableNo, int roomParam, int levelScale, int s
                    : seatCount > MAX_SEATS ? MAX_SEATS
                                            : seatCount),
       m_dwRuleOptions(ruleOptions),
-      m_nSpare6(spare6),
+      m_nSpareArg(spare6),
       m_mapUsers(10) {
     m_mapUsers.InitHashTable(17);
     std::memset(m_pSeatPlayer, 0, sizeof m_pSeatPlayer);
     std::memset(m_dwUserRights, 0, sizeof m_dwUserRights);
     std::memset(m_dwUserFlags, 0, sizeof m_dwUserFlags);
     std::memset(m_dwUserOptions, 0, sizeof m_dwUserOptions);
-    std::memset(m_nSpare4, 0, sizeof m_nSpare4);
+    std::memset(m_nOwnerWords, 0, sizeof m_nOwnerWords);
     std::memset(m_nRoundParam, 0, sizeof m_nRoundParam);
     std::memset(m_nAmuletBack, 0, sizeof m_nAmuletBack);
-    std::memset(m_nSpare8, 0, sizeof m_nSpare8);
+    std::memset(m_nSpareWords, 0, sizeof m_nSpareWords);
     std::memset(m_szRoundSerial, 0, sizeof m_szRoundSerial);
-    m_bAllFlag2 = m_bSilverTable = m_bAllFlag4000 = FALSE;
+    m_bNoRoomScale = m_bSilverTable = m_bAllReported = FALSE;
     m_nRoundValue = m_nRoundNo = m_nBanker = m_nPrepareValue = 0;
     m_dwStatus = m_dwStatusTick = 0;
     m_nActiveSeat = -1;
@@ -92,8 +98,8 @@ CGameTableBase::CGameTableBase(int tableNo, int roomParam, int levelScale, int s
     m_nLockedValue = 0;
     m_nKeyUser = 0;
     m_bKeyUser = FALSE;
-    m_PairTable.assign((size_t)m_nSeatCount * m_nSeatCount * PAIR_BYTES, 0);
-    m_NameTable.assign((size_t)m_nSeatCount * NAME_BYTES, 0);
+    m_PairTable.assign(static_cast<size_t>(m_nSeatCount * m_nSeatCount * PAIR_BYTES), 0);
+    m_NameTable.assign(static_cast<size_t>(m_nSeatCount) * NAME_BYTES, 0);
     CGameTableBase::Reset(TRUE);
     CGameTableBase::ClearTableInfo();
     std::memset(m_Stakes, 0, sizeof m_Stakes);
@@ -126,8 +132,8 @@ void CGameTableBase::Reset(BOOL bFull) {
         std::memset(m_dwUserOptions, 0, sizeof m_dwUserOptions);
         m_nKeyUser = 0;
         m_bKeyUser = FALSE;
-        m_bAllFlag2 = m_bSilverTable = m_bAllFlag4000 = FALSE;
-        std::memset(m_nSpare4, 0, sizeof m_nSpare4);
+        m_bNoRoomScale = m_bSilverTable = m_bAllReported = FALSE;
+        std::memset(m_nOwnerWords, 0, sizeof m_nOwnerWords);
         m_nScoreBase = m_nSilverBase = 0;
         std::memset(m_nRoundParam, 0, sizeof m_nRoundParam);
         m_nRoundValue = m_nRoundNo = m_nBanker = 0;
@@ -149,15 +155,15 @@ void CGameTableBase::Reset(BOOL bFull) {
     std::memset(m_dwThinkTime, 0, sizeof m_dwThinkTime);
     std::memset(m_bAgreed, 0, sizeof m_bAgreed);
     std::memset(m_nSeatCounter, 0, sizeof m_nSeatCounter);
-    std::memset(m_nSeatCounter2, 0, sizeof m_nSeatCounter2);
+    std::memset(m_nSeatCounterSpare, 0, sizeof m_nSeatCounterSpare);
     std::memset(m_dwSeatState, 0, sizeof m_dwSeatState);
-    std::memset(m_nSpare8, 0, sizeof m_nSpare8);
+    std::memset(m_nSpareWords, 0, sizeof m_nSpareWords);
     std::memset(m_bPair, 0, sizeof m_bPair);
     std::memset(m_dwTurnStartTick, 0, sizeof m_dwTurnStartTick);
     m_dwRoundOutcome = 0;
     FreeStoredResult();
     CGameTableBase::StopCountdown();
-    std::memset(m_nSpare5, 0, sizeof m_nSpare5);
+    std::memset(m_nRoundWords, 0, sizeof m_nRoundWords);
     std::memset(m_Stakes, 0, sizeof m_Stakes);
     std::memset(m_nAmuletBack, 0, sizeof m_nAmuletBack);
     SetLockedValue(0);
@@ -171,8 +177,8 @@ void CGameTableBase::FreeStoredResult() {
 }
 
 void CGameTableBase::ResetRound() {
-    m_bAllFlag2 = m_bSilverTable = m_bAllFlag4000 = FALSE;
-    std::memset(m_nSpare4, 0, sizeof m_nSpare4);
+    m_bNoRoomScale = m_bSilverTable = m_bAllReported = FALSE;
+    std::memset(m_nOwnerWords, 0, sizeof m_nOwnerWords);
     m_nScoreBase = m_nSilverBase = 0;
     std::memset(m_nRoundParam, 0, sizeof m_nRoundParam);
     m_nRoundValue = m_nRoundNo = m_nBanker = m_nPrepareValue = 0;
@@ -184,13 +190,13 @@ void CGameTableBase::ResetRound() {
     m_dwRoundOutcome = 0;
     FreeStoredResult();
     m_dwResetTick = GetTickCount();
-    std::memset(m_nSpare5, 0, sizeof m_nSpare5);
+    std::memset(m_nRoundWords, 0, sizeof m_nRoundWords);
     std::memset(m_nSpareWork, 0, sizeof m_nSpareWork);
     std::memset(m_dwThinkTime, 0, sizeof m_dwThinkTime);
     std::memset(m_bAgreed, 0, sizeof m_bAgreed);
     std::memset(m_nSeatCounter, 0, sizeof m_nSeatCounter);
-    std::memset(m_nSeatCounter2, 0, sizeof m_nSeatCounter2);
-    std::memset(m_nSpare8, 0, sizeof m_nSpare8);
+    std::memset(m_nSeatCounterSpare, 0, sizeof m_nSeatCounterSpare);
+    std::memset(m_nSpareWords, 0, sizeof m_nSpareWords);
     std::memset(m_bPair, 0, sizeof m_bPair);
     std::memset(m_dwTurnStartTick, 0, sizeof m_dwTurnStartTick);
     std::memset(m_Stakes, 0, sizeof m_Stakes);
@@ -220,7 +226,7 @@ void CGameTableBase::ClearTableInfo() {
 BOOL CGameTableBase::HasTableInfo() {
     return m_TableInfo[1] != 0;
 }
-int CGameTableBase::GetTableInfoWord1() {
+int CGameTableBase::GetTableInfoMark() {
     return m_TableInfo[1];
 }
 
@@ -258,7 +264,7 @@ void CGameTableBase::ChooseKeyUser() {
         CTableUser* user = nullptr;
         m_mapUsers.GetNextAssocPtr(pos, key, user);
         if (user != nullptr) {
-            m_nKeyUser = (int)key;
+            m_nKeyUser = static_cast<int>(key);
             m_bKeyUser = TRUE;
             return;
         }
@@ -271,7 +277,7 @@ int CGameTableBase::AddPlayer(CTableUser* player) {
     const int seat = player->m_nSeat;
     if (!IsValidSeat(seat)) return -1;
     if (GetUserCount() >= Seats() || m_pSeatPlayer[seat] != nullptr) return -1;
-    const DWORD id = (DWORD)player->m_nUserId;
+    const DWORD id = static_cast<DWORD>(player->m_nUserId);
     CTableUser* old = LookupUser(id);
     if (old != nullptr && old != player) {
         // The new object replaces the old one everywhere.
@@ -279,7 +285,7 @@ int CGameTableBase::AddPlayer(CTableUser* player) {
         delete old;
     }
     m_pSeatPlayer[seat] = player;
-    m_dwSeatState[seat] &= ~(DWORD)SEAT_READY;
+    m_dwSeatState[seat] &= ~static_cast<DWORD>(SEAT_STATE_READY);
     m_mapUsers.SetPtr(id, player);
     if (m_nKeyUser == 0) ChooseKeyUser();
     return GetUserCount();
@@ -292,8 +298,8 @@ int CGameTableBase::RemovePlayer(DWORD userId, BOOL bDelete) {
     const int seat = user->m_nSeat;
     ForgetSeatPointersTo(user);
     m_mapUsers.RemoveKey(userId);
-    m_mapUserItems.erase((int32_t)userId);
-    if ((DWORD)m_nKeyUser == userId) ChooseKeyUser();
+    m_mapUserItems.erase(static_cast<int32_t>(userId));
+    if (static_cast<DWORD>(m_nKeyUser) == userId) ChooseKeyUser();
     if (bDelete) delete user;
     if (IsValidSeat(seat)) ClearSeat(seat);
     return seat;
@@ -303,10 +309,10 @@ void CGameTableBase::RemoveLooker(DWORD userId, int seat) {
     CCsGuard lock(m_csTable);
     CTableUser* user = LookupUser(userId);
     m_mapUsers.RemoveKey(userId);
-    m_mapUserItems.erase((int32_t)userId);
+    m_mapUserItems.erase(static_cast<int32_t>(userId));
     ForgetSeatPointersTo(user);
     delete user;
-    if ((DWORD)m_nKeyUser == userId) ChooseKeyUser();
+    if (static_cast<DWORD>(m_nKeyUser) == userId) ChooseKeyUser();
     if (IsValidSeat(seat)) m_mapLookers[seat].RemoveKey(userId);
 }
 
@@ -315,10 +321,10 @@ void CGameTableBase::RemoveUser(DWORD userId, BOOL bDelete) {
     CTableUser* user = LookupUser(userId);
     if (bDelete && user != nullptr) {
         m_mapUsers.RemoveKey(userId);
-        m_mapUserItems.erase((int32_t)userId);
+        m_mapUserItems.erase(static_cast<int32_t>(userId));
         ForgetSeatPointersTo(user);
         delete user;
-        if ((DWORD)m_nKeyUser == userId) ChooseKeyUser();
+        if (static_cast<DWORD>(m_nKeyUser) == userId) ChooseKeyUser();
     }
     for (CSerialMap& lookers : m_mapLookers) lookers.RemoveKey(userId);
 }
@@ -334,7 +340,7 @@ void CGameTableBase::ClearSeat(int seat) {
     m_nSpareWork[seat] = 0;
     m_dwThinkTime[seat] = 0;
     m_bAgreed[seat] = 0;
-    m_nSeatCounter[seat] = m_nSeatCounter2[seat] = 0;
+    m_nSeatCounter[seat] = m_nSeatCounterSpare[seat] = 0;
     m_dwSeatState[seat] = 0;
     m_dwTurnStartTick[seat] = 0;
     m_nNotReadyRounds[seat] = 0;
@@ -375,7 +381,7 @@ BOOL CGameTableBase::IsValidSeat(int seat) {
 
 BOOL CGameTableBase::IsReadyTable() {
     for (int s = 0; s < Seats(); ++s)
-        if (m_pSeatPlayer[s] == nullptr || !(m_dwSeatState[s] & SEAT_READY)) return FALSE;
+        if (m_pSeatPlayer[s] == nullptr || !(m_dwSeatState[s] & SEAT_STATE_READY)) return FALSE;
     return Seats() > 0;
 }
 
@@ -385,9 +391,9 @@ int CGameTableBase::CountPlayersWithId() {
     return n;
 }
 
-int CGameTableBase::GetPlayerWord13(DWORD userId) {
+int CGameTableBase::GetPlayerSeedTens(DWORD userId) {
     CTableUser* u = LookupUser(userId);
-    return (u != nullptr && (DWORD)u->m_nUserId == userId) ? u->m_nWord13 : 0;
+    return (u != nullptr && static_cast<DWORD>(u->m_nUserId) == userId) ? u->m_nSeedTens : 0;
 }
 
 // ---- teams, seats, status ----
@@ -445,16 +451,17 @@ int CGameTableBase::CompareTeams(int a, int b, int value) {
 
 int CGameTableBase::IsWinnerSide(const int32_t*, int, int seat) {
     if (!IsValidSeat(seat) || !IsValidSeat(m_nBanker)) return 0;
-    if (m_dwRoundOutcome & 1) return m_nTeam[seat] == m_nTeam[m_nBanker] ? 1 : 0;
-    if (m_dwRoundOutcome & (4 | 8)) return m_nTeam[seat] != m_nTeam[m_nBanker] ? 1 : 0;
+    if (m_dwRoundOutcome & OUTCOME_BANKER_TEAM) return m_nTeam[seat] == m_nTeam[m_nBanker] ? 1 : 0;
+    if (m_dwRoundOutcome & (OUTCOME_OTHER_TEAM | OUTCOME_OTHER_TEAM_FLAGGED))
+        return m_nTeam[seat] != m_nTeam[m_nBanker] ? 1 : 0;
     return 0;
 }
 
 void CGameTableBase::SetTeamOutcome(int, int flag) {
-    m_dwRoundOutcome = flag ? 8 : 4;
+    m_dwRoundOutcome = flag ? OUTCOME_OTHER_TEAM_FLAGGED : OUTCOME_OTHER_TEAM;
 }
 void CGameTableBase::SetDrawOutcome() {
-    m_dwRoundOutcome = 2;
+    m_dwRoundOutcome = OUTCOME_DRAWN;
 }
 
 // Play order runs downwards.
@@ -468,7 +475,7 @@ int CGameTableBase::PrevSeat(int seat) {
 void CGameTableBase::AddStatus(DWORD bits) {
     m_dwStatusTick = GetTickCount();
     m_dwStatus |= bits;
-    if (bits & STATUS_PLAYING) m_dwStatus &= ~(DWORD)STATUS_WAITING;
+    if (bits & STATUS_PLAYING) m_dwStatus &= ~static_cast<DWORD>(STATUS_WAITING);
 }
 void CGameTableBase::RemoveStatus(DWORD bits) {
     m_dwStatusTick = GetTickCount();
@@ -496,7 +503,7 @@ BOOL CGameTableBase::IsPlaying() {
 BOOL CGameTableBase::IsIdle() {
     return !(m_dwStatus & STATUS_PLAYING);
 }
-BOOL CGameTableBase::IsStatus2() {
+BOOL CGameTableBase::IsWaiting() {
     return (m_dwStatus & STATUS_WAITING) != 0;
 }
 
@@ -507,7 +514,7 @@ int CGameTableBase::GetSecondWord(const int32_t* words) {
     return words ? words[1] : 0;
 }
 int CGameTableBase::Negate(int v) {
-    return (int)(0u - (uint32_t)v);
+    return static_cast<int>(0u - static_cast<uint32_t>(v));
 }
 int CGameTableBase::GetRoundValue() {
     return m_nRoundValue;
@@ -539,47 +546,47 @@ void CGameTableBase::ScaleByBases(int32_t*, int, int32_t*, int32_t*) {}
 // ---- small operations ----
 
 int CGameTableBase::AnyOption(DWORD bit) {
-    return AnyHasFlags((const int*)m_dwUserOptions, Seats(), bit);
+    return AnyHasFlags(reinterpret_cast<const int*>(m_dwUserOptions), Seats(), bit);
 }
 int CGameTableBase::AnyFlag(DWORD bit) {
-    return AnyHasFlags((const int*)m_dwUserFlags, Seats(), bit);
+    return AnyHasFlags(reinterpret_cast<const int*>(m_dwUserFlags), Seats(), bit);
 }
-BOOL CGameTableBase::AnyUserFlag400() {
-    return AnyFlag(0x400);
+BOOL CGameTableBase::AnyUserFlagA() {
+    return AnyFlag(USER_FLAG_A);
 }
-BOOL CGameTableBase::AnyUserFlag80000() {
-    return AnyFlag(0x80000);
+BOOL CGameTableBase::AnyUserFlagB() {
+    return AnyFlag(USER_FLAG_B);
 }
-BOOL CGameTableBase::AnyUserFlag200() {
-    return AnyFlag(0x200);
+BOOL CGameTableBase::AnyUserFlagC() {
+    return AnyFlag(USER_FLAG_C);
 }
-BOOL CGameTableBase::AnyUserOption1() {
-    return AnyOption(1);
+BOOL CGameTableBase::AnyNoLevelNames() {
+    return AnyOption(USER_OPTION_NO_LEVEL_NAMES);
 }
-BOOL CGameTableBase::AnyUserOption1Bool() {
-    return AnyOption(1) ? TRUE : FALSE;
+BOOL CGameTableBase::HasNoLevelNames() {
+    return AnyOption(USER_OPTION_NO_LEVEL_NAMES) ? TRUE : FALSE;
 }
-BOOL CGameTableBase::AnyUserOption40() {
-    return AnyOption(0x40);
+BOOL CGameTableBase::AnyUserOptionA() {
+    return AnyOption(USER_OPTION_A);
 }
-BOOL CGameTableBase::AnyUserOption2() {
-    return AnyOption(2);
+BOOL CGameTableBase::AnyFullTable() {
+    return AnyOption(USER_OPTION_FULL_TABLE);
 }
-BOOL CGameTableBase::AnyUserOption1000() {
-    return AnyOption(0x1000);
+BOOL CGameTableBase::AnyReadySeats() {
+    return AnyOption(USER_OPTION_READY_SEATS);
 }
 BOOL CGameTableBase::IsMatchTable() {
-    return (m_dwRuleOptions & OPT_MATCH) || AnyFlag(0x100000);
+    return (m_dwRuleOptions & MJ_RULE_MATCH) || AnyFlag(USER_FLAG_MATCH);
 }
 BOOL CGameTableBase::IsNotSilverTable() {
-    return !AllHaveFlags((const int*)m_dwUserFlags, Seats(), 4);
+    return !AllHaveFlags(reinterpret_cast<const int*>(m_dwUserFlags), Seats(), USER_FLAG_SILVER);
 }
 
 BOOL CGameTableBase::IsSeatAway(int seat) {
-    return IsValidSeat(seat) && (m_dwSeatState[seat] & 0x28);
+    return IsValidSeat(seat) && (m_dwSeatState[seat] & SEAT_STATE_ABSENT);
 }
-BOOL CGameTableBase::IsSeatState10(int seat) {
-    return IsValidSeat(seat) && (m_dwSeatState[seat] & 0x10);
+BOOL CGameTableBase::IsSeatStateA(int seat) {
+    return IsValidSeat(seat) && (m_dwSeatState[seat] & SEAT_STATE_A);
 }
 int CGameTableBase::BumpSeatCounter(int seat) {
     return IsValidSeat(seat) ? ++m_nSeatCounter[seat] : 0;
@@ -588,7 +595,7 @@ BOOL CGameTableBase::IsFirstRound() {
     return m_nRoundNo <= 1;
 }
 void CGameTableBase::MarkSeatReady(int seat) {
-    if (IsValidSeat(seat)) m_dwSeatState[seat] |= SEAT_READY;
+    if (IsValidSeat(seat)) m_dwSeatState[seat] |= SEAT_STATE_READY;
 }
 
 BOOL CGameTableBase::AllOthersAgreed(int seat) {
@@ -603,13 +610,13 @@ int CGameTableBase::ZeroThree(int, int* out1, int* out2, int* out3) {
 }
 
 int CGameTableBase::ZeroIfNotPositive(int* a, int* b) {
-    if ((int64_t)*a + *b < 1) return 1;
+    if (static_cast<int64_t>(*a) + *b < 1) return 1;
     *a = *b = 0;
     return 0;
 }
 
 int CGameTableBase::ClampToHolding(int delta, int* value) {
-    if ((int64_t)*value + delta >= 0) return 1;
+    if (static_cast<int64_t>(*value) + delta >= 0) return 1;
     *value = Negate(delta);
     return 0;
 }
@@ -634,10 +641,10 @@ int CGameTableBase::GetKickTime() {
     CString folder, name;
     SplitPath(path, SPLIT_DRIVE | SPLIT_DIR, folder);
     SplitPath(path, SPLIT_FNAME, name);
-    const size_t cut = GbkSafeCut(name, (size_t)name.GetLength(), 4);
-    const std::string ini =
-        std::string((const char*)folder) + std::string((const char*)name, cut) + "svr.ini";
-    return (int)GetPrivateProfileInt("SoloAlone", "KickTime", 120, ini.c_str());
+    const size_t cut = GbkSafeCut(name, static_cast<size_t>(name.GetLength()), 4);
+    const std::string ini = std::string(static_cast<const char*>(folder)) +
+                            std::string(static_cast<const char*>(name), cut) + "svr.ini";
+    return static_cast<int>(GetPrivateProfileInt("SoloAlone", "KickTime", 120, ini.c_str()));
 }
 
 // ---- the lock ----

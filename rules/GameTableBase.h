@@ -11,7 +11,12 @@
 #include "platform/base/CString.h"
 #include "platform/base/Sync.h"
 #include "platform/base/WinTypes.h"
+#include "rules/RoundOutcome.h"
+#include "rules/RuleOptions.h"
+#include "rules/SeatState.h"
 #include "rules/TableRecords.h"
+#include "rules/TableStatus.h"
+#include "rules/UserBits.h"
 
 // A user at the table (player or looker-on), owned by the table's user map.
 class CTableUser {
@@ -22,7 +27,7 @@ public:
     int32_t GetWord(int i) const;
 
     int32_t m_nUserId = 0;
-    DWORD m_dwFlags = 0;  // bit 1: loss amulet
+    DWORD m_dwFlags = 0;  // USER_OWN_ bits
     int32_t m_nSeat = -1;
     int32_t m_bLookOn = 0;
     int32_t m_bSittingOut = 0;
@@ -31,9 +36,11 @@ public:
     int32_t m_nLevel = 0;
     int32_t m_nTimeTotal = 0;  // minutes
     int32_t m_nRounds = 0;
-    int32_t m_nWord11 = 0;
-    int32_t m_nWord12 = 0;
-    int32_t m_nWord13 = 0;
+    int32_t m_nSpareWord = 0;  // word 11: nothing reads it
+    // Words 12 and 13 seed the wall order and the anonymous display entries
+    // (word 12 + 10 x word 13).
+    int32_t m_nSeedOnes = 0;
+    int32_t m_nSeedTens = 0;
     BOOL m_bOnline = TRUE;
 };
 
@@ -91,18 +98,19 @@ enum : int {
 
 // Settlement rows and headers for the server's records.
 enum : int { SETTLE_ROW_WORDS = 29, SETTLE_HEADER_WORDS = 7, SEAT_LIST_ENTRY_WORDS = 13 };
+// Bits of the settlement header's flags word (word 4).
+enum : int32_t {
+    // The server header: not every seat plays for silver; the participant
+    // header: every participant does.
+    SETTLE_SILVER_BIT = 0x1,
+    SETTLE_CAP_REACHED = 0x2,  // a silver delta reached its cap (server header)
+    SETTLE_MARKED = 0x200,     // the first of the round words is set (participant header)
+};
 
 class CGameTableBase {
 public:
     enum : int { MAX_SEATS = 8, TABLE_INFO_WORDS = 61, STAKE_WORDS = 18 };
-    enum : DWORD {
-        OPT_NO_SILVER_CHECKS = 0x400000,
-        OPT_MATCH = 0x1000000,
-        OPT_DELTA_CAP = 0x2000000,
-        OPT_LOSS_CAP_PER_SEAT = 0x4000000,
-    };
-    enum : DWORD { STATUS_PLAYING = 1, STATUS_WAITING = 2, STATUS_PAUSED = 0x1000 };
-    enum : DWORD { SEAT_READY = 2, SEAT_AWAY = 8 };
+    enum : int { OWNER_WORDS = 4, OWNER_WORD_SIT_DOWN_GRACE = 2, SPARE_WORDS = 8, ROUND_WORDS = 5 };
 
     CGameTableBase(int tableNo, int roomParam, int levelScale, int seatCount, DWORD ruleOptions, int spare6,
                    int ignored7);
@@ -113,7 +121,6 @@ public:
     virtual BOOL SetTableInfo(const int32_t* info, int nWords);
     virtual void ClearTableInfo();
     virtual BOOL HasTableInfo();
-    virtual void EmptySlot5() {}
     virtual void Reset(BOOL bFull);
     virtual void ClearSeat(int seat);
     virtual void ResetRound();
@@ -178,11 +185,9 @@ public:
     virtual void ClearPaused();
     virtual int SettleWin(int32_t* result, int words, int32_t* units);
     virtual int IsWinnerSide(const int32_t* result, int words, int seat);
-    virtual int TrueSlotA() { return 1; }
-    virtual int TrueSlotB() { return 1; }
     virtual void SetTeamOutcome(int a, int flag);
     virtual void SetDrawOutcome();
-    virtual int GetTableInfoWord1();
+    virtual int GetTableInfoMark();
     virtual int CalcScoreBase(int a);
     virtual int CalcSilverBase(int unit);
     virtual int GetLevelIndex(int value);
@@ -216,28 +221,27 @@ public:
     virtual BOOL IsMatchTable();
     virtual BOOL IsNotSilverTable();
     virtual BOOL AnyReachedCap(const int32_t* result, int words);
-    virtual BOOL AnyUserFlag400();
-    virtual BOOL AnyUserFlag80000();
-    virtual BOOL AnyUserFlag200();
-    virtual BOOL IsStatus2();
+    virtual BOOL AnyUserFlagA();
+    virtual BOOL AnyUserFlagB();
+    virtual BOOL AnyUserFlagC();
+    virtual BOOL IsWaiting();
     virtual BOOL IsInfoStale();
-    virtual BOOL AnyUserOption1();
+    virtual BOOL AnyNoLevelNames();
     virtual BOOL HasUsers();
     virtual BOOL IsTurnTimedOut();
     virtual BOOL IsTableStale();
     virtual BOOL IsSeatAway(int seat);
-    virtual BOOL IsSeatState10(int seat);
+    virtual BOOL IsSeatStateA(int seat);
     virtual BOOL IsSeatTimedOut(int seat);
     virtual int BumpSeatCounter(int seat);
-    virtual BOOL AnyUserOption1Bool();
+    virtual BOOL HasNoLevelNames();
     virtual BOOL IsFirstRound();
-    virtual int TrueSlotC() { return 1; }
     virtual int SettleRound(BYTE* result, int size, int word, BOOL bLevelsOnly, const CNameRecordMap* names);
     virtual int FillServerHeader(const int32_t* result, int words, int word, int32_t* header, int32_t* rows,
                                  int maxRows);
     virtual void AddRoundTimes(const int32_t* rows, int nRows);
     virtual int ApplyServerRows(const BYTE* record, int size, const CNameRecordMap* names);
-    virtual int GetPlayerWord13(DWORD userId);
+    virtual int GetPlayerSeedTens(DWORD userId);
     virtual BOOL IsWithinSecondsOfStart(int seconds);
     virtual void MarkSeatReady(int seat);
     virtual BOOL CountdownEnabled() { return FALSE; }
@@ -260,10 +264,9 @@ public:
     virtual int TakeWinFee(int amount, int* delta, int* fee);
     virtual int TakeEntryFee(int silver, int* remaining, int unused, int* taken);
     virtual int ZeroIfNotPositive(int* a, int* b);
-    virtual BOOL AnyUserOption40();
-    virtual BOOL AnyUserOption2();
-    virtual BOOL AnyUserOption1000();
-    virtual int TrueSlotD() { return 1; }
+    virtual BOOL AnyUserOptionA();
+    virtual BOOL AnyFullTable();
+    virtual BOOL AnyReadySeats();
     virtual void StoreStakes(BOOL bIncludeSittingOut);
     virtual void StoreStake(BOOL bFlag, int seat);
     virtual BOOL BonusesEnabled() { return FALSE; }
@@ -305,15 +308,19 @@ public:
     int m_nLevelScale;
     int m_nSeatCount;
     DWORD m_dwRuleOptions;
-    int m_nSpare6;
+    int m_nSpareArg;  // construction argument 6: kept, never read
     CSerialMap m_mapUsers;
     CSerialMap m_mapLookers[MAX_SEATS];
     CTableUser* m_pSeatPlayer[MAX_SEATS];
     DWORD m_dwUserRights[MAX_SEATS];
     DWORD m_dwUserFlags[MAX_SEATS];
     DWORD m_dwUserOptions[MAX_SEATS];
-    BOOL m_bAllFlag2, m_bSilverTable, m_bAllFlag4000;
-    int m_nSpare4[4];
+    // Every counted seat's user flags hold USER_FLAG_NO_ROOM_SCALE,
+    // USER_FLAG_SILVER, USER_FLAG_REPORTED (set at the round start).
+    BOOL m_bNoRoomScale, m_bSilverTable, m_bAllReported;
+    // Words the owner sets, cleared with the round; one switches the
+    // sit-down grace on.
+    int m_nOwnerWords[OWNER_WORDS];
     int m_nRoundParam[RP_COUNT];
     int m_nAmuletBack[MAX_SEATS];
     int m_nRoundValue;
@@ -332,10 +339,10 @@ public:
     DWORD m_dwThinkTime[MAX_SEATS];
     BOOL m_bAgreed[MAX_SEATS];
     DWORD m_dwTurnStartTick[MAX_SEATS];
-    int m_nSeatCounter[MAX_SEATS];
-    int m_nSeatCounter2[MAX_SEATS];
-    DWORD m_dwSeatState[MAX_SEATS];
-    int m_nSpare8[8];
+    int m_nSeatCounter[MAX_SEATS];       // BumpSeatCounter
+    int m_nSeatCounterSpare[MAX_SEATS];  // reported beside it, never counted
+    DWORD m_dwSeatState[MAX_SEATS];      // SEAT_STATE_ bits
+    int m_nSpareWords[SPARE_WORDS];
     BOOL m_bPair[MAX_SEATS][MAX_SEATS];
     int m_nScoreBase;
     int m_nSilverBase;
@@ -344,7 +351,8 @@ public:
     DWORD m_dwResetTick;
     DWORD m_dwCountdownStart;
     int m_nCountdownSeconds;
-    int m_nSpare5[5];
+    // Cleared with the round; the first marks the participant header.
+    int m_nRoundWords[ROUND_WORDS];
     int m_nNotReadyRounds[MAX_SEATS];
     int32_t m_Stakes[MAX_SEATS][STAKE_WORDS];
     std::vector<BYTE> m_StoredResult;  // m_pStoredResult, m_nStoredResultSize

@@ -1,6 +1,11 @@
 // Round start, turn timing and settlement of the generic table.
+//
+// Sections: round start; bases and levels; turn timing; countdown;
+// settlement (result record, loss caps, fees, SettleRound); server rows;
+// loss amulet; anonymous tables; base records.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
@@ -11,7 +16,7 @@ namespace {
 
 // 32-bit arithmetic as the records carry it: wraps instead of overflowing.
 int32_t Wrap32(int64_t v) {
-    return (int32_t)(uint32_t)(uint64_t)v;
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
 }
 
 // ceil(a * b / d) for a, b >= 0 and d > 0, exact.
@@ -24,7 +29,7 @@ int64_t CeilMulDiv(int64_t a, int64_t b, int64_t d) {
 void PutText(int32_t* words, int firstWord, int slotBytes, const char* text) {
     BYTE slot[64] = {};
     const size_t len = std::strlen(text);
-    const size_t cut = GbkSafeCut(text, len, (size_t)slotBytes - 1);
+    const size_t cut = GbkSafeCut(text, len, static_cast<size_t>(slotBytes) - 1);
     std::memcpy(slot, text, cut);
     MJ_LoadWords(slot, words + firstWord, slotBytes / 4);
 }
@@ -36,7 +41,7 @@ typedef MJResultHeader R;
 // ---- round start ----
 
 bool CGameTableBase::CountsReadiness() {
-    return AnyOption(0x1000) && !AnyOption(2);
+    return AnyOption(USER_OPTION_READY_SEATS) && !AnyOption(USER_OPTION_FULL_TABLE);
 }
 
 int CGameTableBase::StartRound(int* pSeat, const RoundStartArgs& a) {
@@ -44,7 +49,7 @@ int CGameTableBase::StartRound(int* pSeat, const RoundStartArgs& a) {
     int countedSeats = 0;
     if (counted) {
         for (int s = 0; s < Seats(); ++s)
-            countedSeats += m_pSeatPlayer[s] != nullptr && (m_dwSeatState[s] & SEAT_READY);
+            countedSeats += m_pSeatPlayer[s] != nullptr && (m_dwSeatState[s] & SEAT_STATE_READY);
         if (countedSeats < a.nMinReady) return TABLE_ERR_NOT_READY;
     } else {
         for (int s = 0; s < Seats(); ++s)
@@ -63,14 +68,14 @@ int CGameTableBase::StartRound(int* pSeat, const RoundStartArgs& a) {
     int flags[MAX_SEATS];
     int n = 0;
     if (countedSeats == Seats()) {
-        for (int s = 0; s < Seats(); ++s) flags[n++] = (int)m_dwUserFlags[s];
+        for (int s = 0; s < Seats(); ++s) flags[n++] = static_cast<int>(m_dwUserFlags[s]);
     } else {
         for (int s = 0; s < Seats(); ++s)
-            if (m_pSeatPlayer[s] != nullptr) flags[n++] = (int)m_dwUserFlags[s];
+            if (m_pSeatPlayer[s] != nullptr) flags[n++] = static_cast<int>(m_dwUserFlags[s]);
     }
-    m_bAllFlag2 = AllHaveFlags(flags, n, 2);
-    m_bSilverTable = AllHaveFlags(flags, n, 4);
-    m_bAllFlag4000 = AllHaveFlags(flags, n, 0x4000);
+    m_bNoRoomScale = AllHaveFlags(flags, n, USER_FLAG_NO_ROOM_SCALE);
+    m_bSilverTable = AllHaveFlags(flags, n, USER_FLAG_SILVER);
+    m_bAllReported = AllHaveFlags(flags, n, USER_FLAG_REPORTED);
 
     const int params[RP_COUNT] = {a.nSilverUnit,    a.nMinSilver,   a.nWinFeeRate, a.nMaxLoss,
                                   a.nLossShare,     a.nDeltaCap,    a.nGameMode,   a.nFixedFee,
@@ -85,7 +90,7 @@ int CGameTableBase::StartRound(int* pSeat, const RoundStartArgs& a) {
         if (pSeat) *pSeat = s;
         return code;
     };
-    if (m_bSilverTable && !(m_dwRuleOptions & OPT_NO_SILVER_CHECKS)) {
+    if (m_bSilverTable && !(m_dwRuleOptions & MJ_RULE_NO_SILVER_CHECKS)) {
         m_nSilverBase = CalcSilverBase(a.nSilverUnit);
         for (int s = 0; s < Seats(); ++s)
             if (participant(s) && m_pSeatPlayer[s]->m_nSilver < a.nMinSilver)
@@ -121,7 +126,7 @@ void CGameTableBase::MarkSittingOut() {
     for (int s = 0; s < Seats(); ++s) {
         CTableUser* p = m_pSeatPlayer[s];
         if (p == nullptr) continue;
-        if (counted && !(m_dwSeatState[s] & SEAT_READY)) {
+        if (counted && !(m_dwSeatState[s] & SEAT_STATE_READY)) {
             p->m_bSittingOut = 1;
             m_nNotReadyRounds[s] += 1;
         } else {
@@ -183,7 +188,8 @@ int CGameTableBase::CalcPowerBase(const int* silver, int v) {
 int CGameTableBase::CalcSilverBase(int unit) {
     int silver[MAX_SEATS] = {};
     for (int s = 0; s < Seats(); ++s) silver[s] = m_pSeatPlayer[s] ? m_pSeatPlayer[s]->m_nSilver : 0;
-    const int base = Wrap32((int64_t)CalcPowerBase(silver, m_bAllFlag2 ? 0 : m_nRoomParam) * unit);
+    const int base =
+        Wrap32(static_cast<int64_t>(CalcPowerBase(silver, m_bNoRoomScale ? 0 : m_nRoomParam)) * unit);
     const int cap = m_nRoundParam[RP_MAX_SILVER_BASE];
     switch (m_nRoundParam[RP_GAME_MODE]) {
         case 0:
@@ -203,7 +209,8 @@ int CGameTableBase::CalcSilverBase(int unit) {
 }
 
 void CGameTableBase::CalcLevels(const int32_t* scores, const int32_t* deltas, int32_t* levels) {
-    for (int s = 0; s < Seats(); ++s) levels[s] = GetLevelIndex(Wrap32((int64_t)scores[s] + deltas[s]));
+    for (int s = 0; s < Seats(); ++s)
+        levels[s] = GetLevelIndex(Wrap32(static_cast<int64_t>(scores[s]) + deltas[s]));
 }
 
 // ---- turn timing ----
@@ -214,7 +221,7 @@ void CGameTableBase::SetActiveSeatTimed(int seat, int seconds) {
     m_nActiveSeat = seat;
     m_dwActiveTick = m_dwTurnTick = now;
     if (IsValidSeat(seat)) m_dwTurnStartTick[seat] = now;
-    m_dwTurnTimeoutMs = (DWORD)((seconds * 5 + 5) * 200);
+    m_dwTurnTimeoutMs = static_cast<DWORD>((seconds * 5 + 5) * 200);
 }
 
 void CGameTableBase::SetActiveSeat(int seat) {
@@ -235,7 +242,7 @@ BOOL CGameTableBase::IsTurnTimedOut() {
 
 BOOL CGameTableBase::IsSeatTimedOut(int seat) {
     if (!IsValidSeat(seat)) return FALSE;
-    if (m_dwSeatState[seat] & SEAT_AWAY) return TRUE;
+    if (m_dwSeatState[seat] & SEAT_STATE_AWAY) return TRUE;
     return m_dwTurnTimeoutMs < GetTickCount() - m_dwTurnStartTick[seat];
 }
 
@@ -250,19 +257,20 @@ BOOL CGameTableBase::IsInfoStale() {
 }
 
 BOOL CGameTableBase::IsInSitDownGrace(int seat, int seconds) {
-    if (!IsValidSeat(seat) || !IsIdle() || m_nRoundNo != 0 || m_nSpare4[2] == 0 || m_dwSitDownTick[seat] == 0)
+    if (!IsValidSeat(seat) || !IsIdle() || m_nRoundNo != 0 || m_nOwnerWords[OWNER_WORD_SIT_DOWN_GRACE] == 0 ||
+        m_dwSitDownTick[seat] == 0)
         return FALSE;
-    return GetTickCount() - m_dwSitDownTick[seat] < (DWORD)seconds * 1000u;
+    return GetTickCount() - m_dwSitDownTick[seat] < static_cast<DWORD>(seconds) * 1000u;
 }
 
 int CGameTableBase::ResolveActingSeat(int seat, int seconds) {
     if (seat == m_nActiveSeat) return seat;
-    return GetTickCount() - m_dwActiveTick > (DWORD)seconds * 1000u ? m_nActiveSeat : seat;
+    return GetTickCount() - m_dwActiveTick > static_cast<DWORD>(seconds) * 1000u ? m_nActiveSeat : seat;
 }
 
 BOOL CGameTableBase::IsWithinSecondsOfStart(int seconds) {
     if (seconds == 0) return FALSE;
-    return GetTickCount() - m_dwRoundStartTick < (DWORD)seconds * 1000u;
+    return GetTickCount() - m_dwRoundStartTick < static_cast<DWORD>(seconds) * 1000u;
 }
 
 int CGameTableBase::GetRoundDuration(int* seconds, int* minutes) {
@@ -296,7 +304,7 @@ int CGameTableBase::GetCountdownRemaining(DWORD now) {
     if (!CountdownEnabled()) return 0;
     DWORD elapsed = (now - m_dwCountdownStart) / 1000;
     if (elapsed < 1) elapsed = 1;
-    const int left = m_nCountdownSeconds - (int)elapsed;
+    const int left = m_nCountdownSeconds - static_cast<int>(elapsed);
     return left > 0 ? left : 2;
 }
 
@@ -317,7 +325,7 @@ int CGameTableBase::Holding(int seat, bool fromStakes, int word) {
 }
 
 void CGameTableBase::CopyStakes(int32_t* w, int) {
-    const bool stakes = AnyOption(0x1000);
+    const bool stakes = AnyOption(USER_OPTION_READY_SEATS);
     for (int s = 0; s < Seats(); ++s) {
         w[R::W_SCORES + s] = Holding(s, stakes, 6);
         w[R::W_SILVER + s] = Holding(s, stakes, 7);
@@ -335,7 +343,7 @@ void CGameTableBase::CapLosses(const int32_t* limits, int32_t* deltas) {
     for (int s = 0; s < Seats(); ++s)
         if (limits[s] > 0 && (common == 0 || limits[s] < common)) common = limits[s];
     for (int s = 0; s < Seats(); ++s) {
-        const int64_t limit = (m_dwRuleOptions & OPT_LOSS_CAP_PER_SEAT) ? limits[s] : common;
+        const int64_t limit = (m_dwRuleOptions & MJ_RULE_LOSS_CAP_PER_SEAT) ? limits[s] : common;
         if (deltas[s] >= 0 || deltas[s] + limit >= 0) continue;
         const int64_t excess = -(deltas[s] + limit);  // > 0
         deltas[s] = Wrap32(-limit);
@@ -360,12 +368,12 @@ int CGameTableBase::TakeWinFees(int32_t* deltas, int32_t* fees) {
             total += fee;
         }
     } else if (mode == 1) {
-        const bool stakes = AnyOption(0x1000);
+        const bool stakes = AnyOption(USER_OPTION_READY_SEATS);
         const int fixed = m_nRoundParam[RP_FIXED_FEE];
         int64_t shortfall = 0;
         for (int s = 0; s < Seats(); ++s) {
             if (stakes ? m_Stakes[s][0] == 0 : m_pSeatPlayer[s] == nullptr) continue;
-            const int64_t have = (int64_t)deltas[s] + Holding(s, stakes, 7);
+            const int64_t have = static_cast<int64_t>(deltas[s]) + Holding(s, stakes, 7);
             if (have < fixed) shortfall += fixed - have;
             const int64_t pay = have < fixed ? have : fixed;
             deltas[s] = Wrap32(deltas[s] - pay);
@@ -388,16 +396,16 @@ int CGameTableBase::TakeWinFee(int amount, int* delta, int* fee) {
     *fee = 0;
     if (amount <= 0) return 0;
     const int64_t units = amount / 100;
-    int64_t f = (int64_t)m_nRoundParam[RP_WIN_FEE_RATE] * units;
+    int64_t f = static_cast<int64_t>(m_nRoundParam[RP_WIN_FEE_RATE]) * units;
     if (amount < 101)
         f = 0;
     else if (amount > 10000 && amount < 100001)
         f = CeilMulDiv(amount, 1, 20000) * f;
     else if (amount >= 100001)
         f *= 5;
-    const int64_t cap = (int64_t)GetFeeCapPerHundred() * units;
+    const int64_t cap = static_cast<int64_t>(GetFeeCapPerHundred()) * units;
     if (f > cap) f = cap;
-    *delta = Wrap32((int64_t)*delta - f);
+    *delta = Wrap32(static_cast<int64_t>(*delta) - f);
     *fee = Wrap32(f);
     return *fee;
 }
@@ -444,7 +452,7 @@ int CGameTableBase::TakeEntryFees(const int32_t* silver, int32_t* remaining, int
         for (int s = 0; s < Seats(); ++s)
             if (silver[s] > 0 && (smallest == 0 || silver[s] < smallest)) smallest = silver[s];
         if (smallest >= m_nRoundParam[RP_FEE_THRESHOLD]) {
-            const bool stakes = AnyOption(0x1000);
+            const bool stakes = AnyOption(USER_OPTION_READY_SEATS);
             for (int s = 0; s < Seats(); ++s)
                 if (!stakes || (m_Stakes[s][0] >= 1 && m_Stakes[s][6] >= 1))
                     want[s] = CeilMulDiv(m_nRoundParam[RP_FEE_RATE], smallest, 10000);
@@ -484,7 +492,7 @@ void CGameTableBase::ApplyBonuses(int32_t* result, int words, int32_t* scoreDelt
 }
 
 int CGameTableBase::FillResultWords(int32_t* w, int words) {
-    w[R::W_OUTCOME] = (int32_t)m_dwRoundOutcome;
+    w[R::W_OUTCOME] = static_cast<int32_t>(m_dwRoundOutcome);
     w[R::W_SEAT_COUNT] = Seats();
     w[R::W_ROUND_NO] = m_nRoundNo;
     w[R::W_BANKER] = m_nBanker;
@@ -505,7 +513,8 @@ int CGameTableBase::FillResultWords(int32_t* w, int words) {
             int32_t remaining[MAX_SEATS] = {};
             total = TakeEntryFees(w + R::W_SILVER, remaining, silverDeltas, fees);
             CapLosses(remaining, silverDeltas);
-            for (int s = 0; s < Seats(); ++s) silverDeltas[s] = Wrap32((int64_t)silverDeltas[s] - fees[s]);
+            for (int s = 0; s < Seats(); ++s)
+                silverDeltas[s] = Wrap32(static_cast<int64_t>(silverDeltas[s]) - fees[s]);
         } else {
             CapLosses(w + R::W_SILVER, silverDeltas);
             total = TakeWinFees(silverDeltas, fees);
@@ -524,7 +533,7 @@ int CGameTableBase::FillResult(BYTE* result, int size) {
     int32_t w[R::WORDS] = {};
     const int words = need / 4;
     FillResultWords(w, words);
-    std::memset(result, 0, (size_t)need);
+    std::memset(result, 0, static_cast<size_t>(need));
     MJ_StoreWords(result, w, words);
     return 1;
 }
@@ -534,10 +543,10 @@ void CGameTableBase::ApplyResult(int32_t* w, int) {
     for (int s = 0; s < Seats(); ++s) {
         CTableUser* p = m_pSeatPlayer[s];
         if (p == nullptr || p->m_bSittingOut) continue;
-        p->m_nScore = Wrap32((int64_t)w[R::W_SCORES + s] + w[R::W_SCORE_DELTAS + s]);
+        p->m_nScore = Wrap32(static_cast<int64_t>(w[R::W_SCORES + s]) + w[R::W_SCORE_DELTAS + s]);
         p->m_nLevel = w[R::W_LEVELS + s];
         if (silver) {
-            const int64_t v = (int64_t)w[R::W_SILVER + s] + w[R::W_SILVER_DELTAS + s];
+            const int64_t v = static_cast<int64_t>(w[R::W_SILVER + s]) + w[R::W_SILVER_DELTAS + s];
             p->m_nSilver = v < 0 ? 0 : Wrap32(v);
         }
     }
@@ -552,7 +561,7 @@ void CGameTableBase::PrepareResultLevels(int32_t* w, int) {
 }
 
 void CGameTableBase::FillLevelNames(int32_t* w, int, const CNameRecordMap* names) {
-    if (names == nullptr || AnyOption(1)) return;
+    if (names == nullptr || AnyOption(USER_OPTION_NO_LEVEL_NAMES)) return;
     for (int s = 0; s < Seats(); ++s) {
         char name[40] = {};
         if (!LookupRecordName(*names, w[R::W_LEVELS + s], name, sizeof name)) continue;
@@ -561,23 +570,25 @@ void CGameTableBase::FillLevelNames(int32_t* w, int, const CNameRecordMap* names
 }
 
 void CGameTableBase::StoreSilverBase(int32_t* w, int) {
-    w[R::W_SILVER_BASE0] = CalcSilverBase(m_nRoundParam[RP_SILVER_UNIT]);
+    w[R::W_UNIT_SILVER_BASE] = CalcSilverBase(m_nRoundParam[RP_SILVER_UNIT]);
 }
 
 int CGameTableBase::SettleRound(BYTE* result, int size, int, BOOL bLevelsOnly, const CNameRecordMap* names) {
+    // The table's own result record (a derived table's is larger), settled
+    // through its own slots.
     const int need = GetResultSize();
-    if (result == nullptr || size < need || need > R::SIZE) return 0;
-    int32_t w[R::WORDS] = {};
+    if (result == nullptr || need < R::BASE_SIZE || size < need) return 0;
+    if (!FillResult(result, size)) return 0;
     const int words = need / 4;
-    FillResultWords(w, words);
+    std::vector<int32_t> w(static_cast<size_t>(words), 0);
+    MJ_LoadWords(result, w.data(), words);
     if (bLevelsOnly)
-        PrepareResultLevels(w, words);
+        PrepareResultLevels(w.data(), words);
     else
-        ApplyResult(w, words);
-    FillLevelNames(w, words, names);
-    StoreSilverBase(w, words);
-    std::memset(result, 0, (size_t)need);
-    MJ_StoreWords(result, w, words);
+        ApplyResult(w.data(), words);
+    FillLevelNames(w.data(), words, names);
+    StoreSilverBase(w.data(), words);
+    MJ_StoreWords(result, w.data(), words);
     StoreResult(result, need);
     return 1;
 }
@@ -588,7 +599,7 @@ void CGameTableBase::StoreResult(const BYTE* result, int size) {
 }
 
 BOOL CGameTableBase::AnyReachedCap(const int32_t* w, int) {
-    if (!(m_dwRuleOptions & OPT_DELTA_CAP) || m_nRoundParam[RP_DELTA_CAP] == 0) return FALSE;
+    if (!(m_dwRuleOptions & MJ_RULE_DELTA_CAP) || m_nRoundParam[RP_DELTA_CAP] == 0) return FALSE;
     for (int s = 0; s < Seats(); ++s)
         if (w[R::W_SILVER_DELTAS + s] >= m_nRoundParam[RP_DELTA_CAP]) return TRUE;
     return FALSE;
@@ -597,11 +608,12 @@ BOOL CGameTableBase::AnyReachedCap(const int32_t* w, int) {
 int CGameTableBase::CalcSilverLoss(int seat, int units, int* share) {
     *share = 0;
     if (!IsValidSeat(seat) || m_pSeatPlayer[seat] == nullptr) return 0;
-    int64_t loss = (int64_t)m_nSilverBase * units;
-    if (loss < -(int64_t)m_pSeatPlayer[seat]->m_nSilver) loss = -(int64_t)m_pSeatPlayer[seat]->m_nSilver;
-    if (m_nRoundParam[RP_MAX_LOSS] != 0 && loss < -(int64_t)m_nRoundParam[RP_MAX_LOSS])
-        loss = -(int64_t)m_nRoundParam[RP_MAX_LOSS];
-    *share = Wrap32((int64_t)m_nRoundParam[RP_LOSS_SHARE] * loss / 100);
+    int64_t loss = static_cast<int64_t>(m_nSilverBase) * units;
+    if (loss < -static_cast<int64_t>(m_pSeatPlayer[seat]->m_nSilver))
+        loss = -static_cast<int64_t>(m_pSeatPlayer[seat]->m_nSilver);
+    if (m_nRoundParam[RP_MAX_LOSS] != 0 && loss < -static_cast<int64_t>(m_nRoundParam[RP_MAX_LOSS]))
+        loss = -static_cast<int64_t>(m_nRoundParam[RP_MAX_LOSS]);
+    *share = Wrap32(static_cast<int64_t>(m_nRoundParam[RP_LOSS_SHARE]) * loss / 100);
     return Wrap32(loss);
 }
 
@@ -675,9 +687,9 @@ int CGameTableBase::FillServerHeader(const int32_t* w, int words, int word, int3
     header[0] = Seats();
     header[1] = m_nTableNo;
     header[2] = word;
-    header[6] = (int32_t)m_dwResetTick;
-    if (IsNotSilverTable()) header[4] |= 1;
-    if (AnyReachedCap(w, words)) header[4] |= 2;
+    header[6] = static_cast<int32_t>(m_dwResetTick);
+    if (IsNotSilverTable()) header[4] |= SETTLE_SILVER_BIT;
+    if (AnyReachedCap(w, words)) header[4] |= SETTLE_CAP_REACHED;
     const int n = FillResultRows(w, words, rows, maxRows);
     for (int i = 0; i < n; ++i) {
         rows[SETTLE_ROW_WORDS * i + 1] = m_nTableNo;
@@ -694,13 +706,13 @@ int CGameTableBase::FillParticipantHeader(const int32_t* w, int words, int word,
     int k = 0;
     for (int s = 0; s < Seats(); ++s)
         if (m_pSeatPlayer[s] != nullptr && !m_pSeatPlayer[s]->m_bSittingOut)
-            flags[k++] = (int)m_dwUserFlags[s];
+            flags[k++] = static_cast<int>(m_dwUserFlags[s]);
     header[0] = n;
     header[1] = m_nTableNo;
     header[2] = word;
-    header[6] = (int32_t)m_dwResetTick;
-    if (AllHaveFlags(flags, k, 4)) header[4] |= 1;
-    if (m_nSpare5[0] != 0) header[4] |= 0x200;
+    header[6] = static_cast<int32_t>(m_dwResetTick);
+    if (AllHaveFlags(flags, k, USER_FLAG_SILVER)) header[4] |= SETTLE_SILVER_BIT;
+    if (m_nRoundWords[0] != 0) header[4] |= SETTLE_MARKED;
     for (int i = 0; i < n; ++i) {
         rows[SETTLE_ROW_WORDS * i + 1] = m_nTableNo;
         rows[SETTLE_ROW_WORDS * i + 4] = word;
@@ -709,8 +721,8 @@ int CGameTableBase::FillParticipantHeader(const int32_t* w, int words, int word,
 }
 
 void CGameTableBase::AddRoundTime(const int32_t* row) {
-    CTableUser* p = LookupUser((DWORD)row[0]);
-    if (p != nullptr) p->m_nTimeTotal = Wrap32((int64_t)p->m_nTimeTotal + row[9]);
+    CTableUser* p = LookupUser(static_cast<DWORD>(row[0]));
+    if (p != nullptr) p->m_nTimeTotal = Wrap32(static_cast<int64_t>(p->m_nTimeTotal) + row[9]);
 }
 
 void CGameTableBase::AddRoundTimes(const int32_t* rows, int nRows) {
@@ -721,13 +733,15 @@ int CGameTableBase::ApplyServerRows(const BYTE* record, int size, const CNameRec
     if (m_StoredResult.empty() || record == nullptr || size < 4) return 0;
     if (MJ_GetWord(record, 0) != Seats()) return 1;
     // The record must hold its header and a row for every seat.
-    if ((int64_t)size < 4 * (9 + (int64_t)SETTLE_ROW_WORDS * Seats())) return 0;
+    if (static_cast<int64_t>(size) < 4 * (9 + static_cast<int64_t>(SETTLE_ROW_WORDS) * Seats())) return 0;
     int32_t w[R::WORDS] = {};
-    const int words = (int)m_StoredResult.size() / 4 < R::WORDS ? (int)m_StoredResult.size() / 4 : R::WORDS;
+    const int words = static_cast<int>(m_StoredResult.size()) / 4 < R::WORDS
+                          ? static_cast<int>(m_StoredResult.size()) / 4
+                          : R::WORDS;
     if (words <= R::W_ABSENT_MASK) return 0;
     MJ_LoadWords(m_StoredResult.data(), w, words);
     for (int s = 0; s < Seats(); ++s) {
-        const size_t row = 4 * (9 + (size_t)SETTLE_ROW_WORDS * s);
+        const size_t row = static_cast<size_t>(4 * (9 + SETTLE_ROW_WORDS * s));
         w[R::W_SCORES + s] = MJ_GetWord(record, row + 4 * 7);
         w[R::W_SILVER + s] = MJ_GetWord(record, row + 4 * 8);
         w[R::W_SCORE_DELTAS + s] = MJ_GetWord(record, row + 4 * 16);
@@ -747,7 +761,7 @@ int CGameTableBase::ApplyServerRows(const BYTE* record, int size, const CNameRec
 int CGameTableBase::FillSeatList(int32_t* out, int words, const CNameRecordMap* names) {
     if (words < 5 + SEAT_LIST_ENTRY_WORDS * Seats()) return 0;
     for (int s = 0; s < Seats(); ++s)
-        if (!(m_dwSeatState[s] & 1)) return 0;
+        if (!(m_dwSeatState[s] & SEAT_STATE_LISTED)) return 0;
     out[0] = Seats();
     for (int s = 0; s < Seats(); ++s) {
         const CTableUser* p = m_pSeatPlayer[s];
@@ -787,8 +801,8 @@ int CGameTableBase::RollAmulet(int d) {
             break;
         }
     }
-    const int64_t back = -(int64_t)d * p / 100;
-    return Wrap32((int64_t)d + (back > 1 ? back : 1));
+    const int64_t back = -static_cast<int64_t>(d) * p / 100;
+    return Wrap32(static_cast<int64_t>(d) + (back > 1 ? back : 1));
 }
 
 void CGameTableBase::ApplyAmulet(int32_t*, int, int32_t* deltas) {
@@ -796,7 +810,7 @@ void CGameTableBase::ApplyAmulet(int32_t*, int, int32_t* deltas) {
     std::memset(m_nAmuletBack, 0, sizeof m_nAmuletBack);
     for (int s = 0; s < Seats(); ++s) {
         const CTableUser* p = m_pSeatPlayer[s];
-        if (p == nullptr || p->m_bSittingOut || !(p->m_dwFlags & 1) || deltas[s] >= 0) continue;
+        if (p == nullptr || p->m_bSittingOut || !(p->m_dwFlags & USER_OWN_AMULET) || deltas[s] >= 0) continue;
         const int rolled = RollAmulet(deltas[s]);
         m_nAmuletBack[s] = rolled - deltas[s];
         deltas[s] = rolled;
@@ -807,7 +821,7 @@ int CGameTableBase::ListAmuletSeats(int32_t* ids, int32_t* amounts) {
     int n = 0;
     for (int s = 0; s < Seats(); ++s) {
         const CTableUser* p = m_pSeatPlayer[s];
-        if (p == nullptr || !(p->m_dwFlags & 1) || m_nAmuletBack[s] <= 0) continue;
+        if (p == nullptr || !(p->m_dwFlags & USER_OWN_AMULET) || m_nAmuletBack[s] <= 0) continue;
         ids[n] = p->m_nUserId;
         amounts[n] = m_nAmuletBack[s];
         ++n;
@@ -821,57 +835,64 @@ namespace {
 // Entries of a user list: {word 2 count, words 3.. present flags, 136-byte
 // entries from byte 64}; only entries inside the list's bytes are used.
 int ListEntries(int size, const BYTE* list, int seats) {
-    if (list == nullptr || size < 64) return 0;
+    if (list == nullptr || size < CGameTableBase::USER_LIST_ENTRIES_OFF) return 0;
     int n = MJ_GetWord(list, 8);
     if (n > 13) n = 13;  // present flags end where the entries begin
     if (n > seats) n = seats;
-    const int fit = (size - 64) / CGameTableBase::USER_ENTRY_SIZE;
+    const int fit = (size - CGameTableBase::USER_LIST_ENTRIES_OFF) / CGameTableBase::USER_ENTRY_SIZE;
     return n < 0 ? 0 : n < fit ? n : fit;
 }
 bool Present(const BYTE* list, int i) {
-    return MJ_GetWord(list, 12 + 4 * (size_t)i) != 0;
+    return MJ_GetWord(list, 12 + 4 * static_cast<size_t>(i)) != 0;
 }
 BYTE* Entry(BYTE* list, int i) {
-    return list + 64 + (size_t)CGameTableBase::USER_ENTRY_SIZE * i;
+    return list + CGameTableBase::USER_LIST_ENTRIES_OFF +
+           static_cast<size_t>(CGameTableBase::USER_ENTRY_SIZE * i);
 }
 const BYTE* Entry(const BYTE* list, int i) {
-    return list + 64 + (size_t)CGameTableBase::USER_ENTRY_SIZE * i;
+    return list + CGameTableBase::USER_LIST_ENTRIES_OFF +
+           static_cast<size_t>(CGameTableBase::USER_ENTRY_SIZE * i);
 }
 }  // namespace
 
 void CGameTableBase::MakeAnonymousEntry(int, BYTE* entry) {
-    const int seat = MJ_GetWord(entry, 16);
+    typedef UserEntry E;
+    const int seat = MJ_GetWord(entry, E::OFF_SEAT);
     const CTableUser* p = IsValidSeat(seat) ? m_pSeatPlayer[seat] : nullptr;
-    const int64_t seed = (int64_t)GetTickCount() + (p ? (int64_t)p->m_nWord13 * 10 + p->m_nWord12 : 0);
-    srand((unsigned)seed);
-    MJ_PutWord(entry, 4, rand() % 10 == 0 ? 1 : 0);
-    const int w5 = rand() & 1;
-    MJ_PutWord(entry, 20, w5);
-    MJ_PutWord(entry, 24, rand() % 107);
-    MJ_PutWord(entry, 28, rand() % 91 + 10);
-    int w8 = rand() % 187;
-    if (w5 == 0 && w8 == 1)
-        w8 = 0;
-    else if (w5 == 1 && w8 == 0)
-        w8 = 1;
-    MJ_PutWord(entry, 32, w8);
-    for (int w = 17; w <= 20; ++w) MJ_PutWord(entry, 4 * (size_t)w, 0);
-    MJ_PutWord(entry, 84, 1000);
-    MJ_PutWord(entry, 88, GetLevelIndex(100));
-    MJ_PutWord(entry, 92, 100);
-    for (int w = 24; w <= 29; ++w) MJ_PutWord(entry, 4 * (size_t)w, 0);
+    const int64_t seed = static_cast<int64_t>(GetTickCount()) +
+                         (p ? static_cast<int64_t>(p->m_nSeedTens) * 10 + p->m_nSeedOnes : 0);
+    srand(static_cast<unsigned>(seed));
+    MJ_PutWord(entry, E::OFF_FLAGS, rand() % 10 == 0 ? 1 : 0);
+    const int gender = rand() & 1;
+    MJ_PutWord(entry, E::OFF_GENDER, gender);
+    MJ_PutWord(entry, E::OFF_ATTRIBUTE, rand() % 107);
+    MJ_PutWord(entry, E::OFF_NET_SPEED, rand() % 91 + 10);
+    int character = rand() % 187;
+    if (gender == 0 && character == 1)
+        character = 0;
+    else if (gender == 1 && character == 0)
+        character = 1;
+    MJ_PutWord(entry, E::OFF_CHARACTER, character);
+    std::memset(entry + E::OFF_SECOND_NAME, 0, E::SECOND_NAME_BYTES);
+    MJ_PutWord(entry, E::OFF_SILVER, 1000);
+    MJ_PutWord(entry, E::OFF_LEVEL, GetLevelIndex(100));
+    MJ_PutWord(entry, E::OFF_SCORE, 100);
+    std::memset(entry + E::OFF_TALLIES, 0, E::TALLIES_BYTES);
     const CString name = GetSeatName(seat);
-    std::memset(entry + 36, 0, 32);
-    std::memcpy(entry + 36, (const char*)name, GbkSafeCut(name, (size_t)name.GetLength(), 31));
+    std::memset(entry + E::OFF_NAME, 0, E::NAME_BYTES);
+    std::memcpy(entry + E::OFF_NAME, static_cast<const char*>(name),
+                GbkSafeCut(name, static_cast<size_t>(name.GetLength()), E::NAME_BYTES - 1));
 }
 
+// The pair table keeps, per seat and other seat, the other's gender,
+// attribute and character as the seat was shown them.
 void CGameTableBase::FillPairEntry(int seat, BYTE* entry) {
     MakeAnonymousEntry(0, entry);
-    const int other = MJ_GetWord(entry, 16);
+    const int other = MJ_GetWord(entry, UserEntry::OFF_SEAT);
     if (!IsValidSeat(seat) || !IsValidSeat(other)) return;
-    const BYTE* pair = m_PairTable.data() + ((size_t)seat * Seats() + other) * PAIR_BYTES;
-    std::memcpy(entry + 20, pair, 8);      // words 5 and 6
-    std::memcpy(entry + 32, pair + 8, 4);  // word 8
+    const BYTE* pair = m_PairTable.data() + static_cast<size_t>((seat * Seats() + other) * PAIR_BYTES);
+    std::memcpy(entry + UserEntry::OFF_GENDER, pair, 8);  // gender and attribute
+    std::memcpy(entry + UserEntry::OFF_CHARACTER, pair + 8, 4);
 }
 
 void CGameTableBase::StorePairTable(int seat, const BYTE* list, int size) {
@@ -879,9 +900,9 @@ void CGameTableBase::StorePairTable(int seat, const BYTE* list, int size) {
     const int n = ListEntries(size, list, Seats());
     for (int i = 0; i < n; ++i) {
         if (i == seat || !Present(list, i)) continue;
-        BYTE* pair = m_PairTable.data() + ((size_t)seat * Seats() + i) * PAIR_BYTES;
-        std::memcpy(pair, Entry(list, i) + 20, 8);
-        std::memcpy(pair + 8, Entry(list, i) + 32, 4);
+        BYTE* pair = m_PairTable.data() + static_cast<size_t>((seat * Seats() + i) * PAIR_BYTES);
+        std::memcpy(pair, Entry(list, i) + UserEntry::OFF_GENDER, 8);
+        std::memcpy(pair + 8, Entry(list, i) + UserEntry::OFF_CHARACTER, 4);
     }
 }
 
@@ -889,7 +910,8 @@ void CGameTableBase::StoreNameTable(const BYTE* list, int size) {
     const int n = ListEntries(size, list, Seats());
     for (int i = 0; i < n; ++i)
         if (Present(list, i))
-            std::memcpy(m_NameTable.data() + (size_t)i * NAME_BYTES, Entry(list, i) + 36, NAME_BYTES);
+            std::memcpy(m_NameTable.data() + static_cast<size_t>(i) * NAME_BYTES,
+                        Entry(list, i) + UserEntry::OFF_NAME, NAME_BYTES);
 }
 
 void CGameTableBase::ShowOthersAnonymously(int seat, BYTE* list, int size) {
@@ -908,21 +930,22 @@ int CGameTableBase::GetBaseRecordSize() {
 int CGameTableBase::FillBaseRecord(BYTE* record, int size) {
     const int need = GetBaseRecordSize();
     if (record == nullptr || size < need) return 0;
-    std::memset(record, 0, (size_t)need);
+    std::memset(record, 0, static_cast<size_t>(need));
     MJ_PutWord(record, TableBaseRecord::OFF_TABLE_NO, m_nTableNo);
     MJ_PutWord(record, TableBaseRecord::OFF_ROOM_PARAM, m_nRoomParam);
     MJ_PutWord(record, TableBaseRecord::OFF_SEAT_COUNT, Seats());
     MJ_PutWord(record, TableBaseRecord::OFF_SCORE_BASE, m_nScoreBase);
     MJ_PutWord(record, TableBaseRecord::OFF_SILVER_BASE, m_nSilverBase);
     for (int s = 0; s < Seats(); ++s)
-        MJ_PutWord(record, TableBaseRecord::OFF_SEAT_STATES + 4 * (size_t)s, (int32_t)m_dwSeatState[s]);
+        MJ_PutWord(record, TableBaseRecord::OFF_SEAT_STATES + 4 * static_cast<size_t>(s),
+                   static_cast<int32_t>(m_dwSeatState[s]));
     MJ_PutWord(record, TableBaseRecord::OFF_ROUND_NO, m_nRoundNo);
     MJ_PutWord(record, TableBaseRecord::OFF_KICK_TIME, GetKickTime());
     return 1;
 }
 
 int CGameTableBase::GetSnapshotSize() {
-    return 4 * (TableSnapshot::W_ANY_OPTION1 + 1);
+    return 4 * (TableSnapshot::W_NO_LEVEL_NAMES + 1);
 }
 
 int CGameTableBase::FillSnapshotWords(int32_t* w, int) {
@@ -930,39 +953,40 @@ int CGameTableBase::FillSnapshotWords(int32_t* w, int) {
     w[0] = m_nRoomParam;
     w[1] = m_nLevelScale;
     w[2] = Seats();
-    w[3] = (int32_t)m_dwRuleOptions;
+    w[3] = static_cast<int32_t>(m_dwRuleOptions);
     for (int s = 0; s < MAX_SEATS; ++s) {
-        w[S::W_USER_RIGHTS + s] = (int32_t)m_dwUserRights[s];
-        w[S::W_USER_FLAGS + s] = (int32_t)m_dwUserFlags[s];
+        w[S::W_USER_RIGHTS + s] = static_cast<int32_t>(m_dwUserRights[s]);
+        w[S::W_USER_FLAGS + s] = static_cast<int32_t>(m_dwUserFlags[s]);
         w[S::W_TEAMS + s] = m_nTeam[s];
-        w[S::W_THINK_TIME + s] = (int32_t)m_dwThinkTime[s];
+        w[S::W_THINK_TIME + s] = static_cast<int32_t>(m_dwThinkTime[s]);
         w[S::W_COUNTERS + s] = m_nSeatCounter[s];
-        w[S::W_COUNTERS + 8 + s] = m_nSeatCounter2[s];
-        w[S::W_SEAT_STATES + s] = (int32_t)m_dwSeatState[s];
+        w[S::W_COUNTERS + 8 + s] = m_nSeatCounterSpare[s];
+        w[S::W_SEAT_STATES + s] = static_cast<int32_t>(m_dwSeatState[s]);
     }
-    w[S::W_ALL_FLAGS] = m_bAllFlag2;
+    w[S::W_ALL_FLAGS] = m_bNoRoomScale;
     w[S::W_ALL_FLAGS + 1] = m_bSilverTable;
-    w[S::W_ALL_FLAGS + 2] = m_bAllFlag4000;
+    w[S::W_ALL_FLAGS + 2] = m_bAllReported;
     for (int i = 0; i < 5; ++i) w[S::W_ROUND_PARAMS + i] = m_nRoundParam[i];
     w[S::W_ROUND_VALUE] = m_nRoundValue;
     w[S::W_ROUND_VALUE + 1] = m_nRoundNo;
     w[S::W_ROUND_VALUE + 2] = m_nBanker;
-    w[S::W_STATUS] = (int32_t)m_dwStatus;
+    w[S::W_STATUS] = static_cast<int32_t>(m_dwStatus);
     w[S::W_ACTIVE_SEAT] = m_nActiveSeat;
     w[S::W_SCORE_BASE] = m_nScoreBase;
     w[S::W_SCORE_BASE + 1] = m_nSilverBase;
-    w[S::W_SCORE_BASE + 2] = (int32_t)m_dwRoundOutcome;
-    w[S::W_TURN_MS] =
-        IsValidSeat(m_nActiveSeat) ? (int32_t)(GetTickCount() - m_dwTurnStartTick[m_nActiveSeat]) : 0;
+    w[S::W_SCORE_BASE + 2] = static_cast<int32_t>(m_dwRoundOutcome);
+    w[S::W_TURN_MS] = IsValidSeat(m_nActiveSeat)
+                          ? static_cast<int32_t>(GetTickCount() - m_dwTurnStartTick[m_nActiveSeat])
+                          : 0;
     w[S::W_PREPARE_VALUE] = m_nPrepareValue;
-    w[S::W_ANY_OPTION1] = AnyOption(1);
+    w[S::W_NO_LEVEL_NAMES] = AnyOption(USER_OPTION_NO_LEVEL_NAMES);
     return 1;
 }
 
 int CGameTableBase::FillSnapshot(BYTE* record, int size, int, BOOL) {
     const int need = GetSnapshotSize();
     if (record == nullptr || size < need) return 0;
-    std::vector<int32_t> w((size_t)need / 4, 0);
+    std::vector<int32_t> w(static_cast<size_t>(need) / 4, 0);
     FillSnapshotWords(w.data(), need / 4);
     MJ_StoreWords(record, w.data(), need / 4);
     return 1;
@@ -974,6 +998,6 @@ int CGameTableBase::GetSeatHeaderSize() {
 
 int CGameTableBase::FillSeatHeader(BYTE* record, int size) {
     if (record == nullptr || size < 0) return 0;
-    std::memset(record, 0, (size_t)size);
+    std::memset(record, 0, static_cast<size_t>(size));
     return 1;
 }

@@ -1,3 +1,8 @@
+// Hand decomposition of the tile library and the win-detail record.
+//
+// Sections: wild pools; unit writers; hand views; decomposition (the
+// per-block tables and the guided search); special shapes; queries on a
+// finished record.
 #include <cstring>
 #include <vector>
 
@@ -176,12 +181,12 @@ uint64_t KindsHeld(const int* counts) {
     const __m128i none = _mm_setzero_si128();
     for (int k = 0; k < MJ_KIND_SLOTS; k += 4) {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + k));
-        zero |= (uint64_t)_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(c, none))) << k;
+        zero |= static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(c, none)))) << k;
     }
 #else
-    for (int k = 0; k < MJ_KIND_SLOTS; ++k) zero |= (uint64_t)(counts[k] == 0) << k;
+    for (int k = 0; k < MJ_KIND_SLOTS; ++k) zero |= static_cast<uint64_t>(counts[k] == 0) << k;
 #endif
-    return ~zero & ~(uint64_t)1;
+    return ~zero & ~static_cast<uint64_t>(1);
 }
 
 // What the shapes and the search read of a hand, gathered from the kinds
@@ -232,7 +237,7 @@ struct BlockMasks {
 };
 
 inline BlockMasks Unpack(uint16_t e) {
-    return {(uint32_t)e & 0xffu, (uint32_t)e >> 8};
+    return {static_cast<uint32_t>(e) & 0xffu, static_cast<uint32_t>(e) >> 8};
 }
 
 // The wild numbers a + b for a in x and b in y (up to kGuideWilds).
@@ -272,7 +277,7 @@ struct EntryBuilder {
         From(weight, 2, false);
         From(weight, 1, true);
     }
-    uint16_t Entry() const { return (uint16_t)((n & 0xffu) | ((p & 0xffu) << 8)); }
+    uint16_t Entry() const { return static_cast<uint16_t>((n & 0xffu) | ((p & 0xffu) << 8)); }
 };
 
 // Built once per process, when a search first needs them: about 4 MB and,
@@ -344,7 +349,7 @@ struct KindPlaces {
         for (int k = 0; k < MJ_KIND_SLOTS; ++k) {
             block[k] = -1;
             if (k >= 1 && k <= 29 && k % 10 != 0) {
-                block[k] = (int8_t)(k / 10);
+                block[k] = static_cast<int8_t>(k / 10);
                 weight[k] = kPow5[k % 10 - 1];
             } else if (k >= 31 && k <= 37) {
                 block[k] = 3;
@@ -598,7 +603,9 @@ int SevenHonors(const int* counts, const HandView&, int wc1, int wc2, int k1, in
     for (int k = 31; k <= 37; ++k) {
         if (counts[k] > 0) continue;
         if (rule & MJ_RULE_NO_WILD_IN_SEVEN_HONORS) return 0;
-        if (!MJ_TakeOneWild(&wc1, &wc2, k1, k2)) return 0;
+        // An empty pool is told by its count: a pool's kind word may be 0.
+        if (wc1 <= 0 && wc2 <= 0) return 0;
+        MJ_TakeOneWild(&wc1, &wc2, k1, k2);
     }
     MJ_AddMeldRecord(record, MJ_UNIT_SEVEN_HONORS, 0, 0, 0, k1, k2, 0, 0);
     return MJ_CLAIM_HU;
@@ -756,7 +763,7 @@ int MJ_IsUnitValidOwnFace(const HuUnit& unit, int w1, int w2, DWORD rule) {
     int k[4];
     for (int i = 0; i < 4; ++i) {
         const int32_t v = unit.aryIndexes[i];
-        k[i] = v < 0 ? (int)(0u - (uint32_t)v) : v;
+        k[i] = v < 0 ? static_cast<int>(0u - static_cast<uint32_t>(v)) : v;
     }
     switch (unit.nType) {
         case MJ_UNIT_RUN: {
@@ -792,7 +799,8 @@ int MJ_CheckUnitsOwnFace(const huDetails* record, int w1, int w2, DWORD rule) {
 void MJ_MergeHuHeader(huDetails* target, const huDetails* source) {
     for (int i = 0; i < 4; ++i) target->SetWord(i, target->Word(i) | source->Word(i));
     for (int i = 4; i < 68; ++i)
-        target->SetWord(i, (int32_t)((uint32_t)target->Word(i) + (uint32_t)source->Word(i)));
+        target->SetWord(i, static_cast<int32_t>(static_cast<uint32_t>(target->Word(i)) +
+                                                static_cast<uint32_t>(source->Word(i))));
 }
 
 const MJHonorRun g_MJHonorRuns[MJ_HONOR_RUN_COUNT] = {

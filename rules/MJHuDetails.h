@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "rules/MJTiles.h"
+#include "rules/ScoreItems.h"
 
 // huDetails crosses the process boundary: 129 little-endian 32-bit words,
 // always read and written by offset.
@@ -29,23 +30,24 @@ struct huDetails {
 
     int32_t Word(int index) const {
         const uint8_t* p = bytes + 4 * index;
-        return (int32_t)((uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) |
-                         ((uint32_t)p[3] << 24));
+        return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                    (static_cast<uint32_t>(p[2]) << 16) |
+                                    (static_cast<uint32_t>(p[3]) << 24));
     }
     void SetWord(int index, int32_t v) {
         uint8_t* p = bytes + 4 * index;
-        const uint32_t u = (uint32_t)v;
-        p[0] = (uint8_t)u;
-        p[1] = (uint8_t)(u >> 8);
-        p[2] = (uint8_t)(u >> 16);
-        p[3] = (uint8_t)(u >> 24);
+        const uint32_t u = static_cast<uint32_t>(v);
+        p[0] = static_cast<uint8_t>(u);
+        p[1] = static_cast<uint8_t>(u >> 8);
+        p[2] = static_cast<uint8_t>(u >> 16);
+        p[3] = static_cast<uint8_t>(u >> 24);
     }
     void Clear();
 
-    DWORD GetHuBits() const { return (DWORD)Word(0); }
-    DWORD GetWaitBits() const { return (DWORD)Word(1); }
-    void OrHuBits(DWORD bits) { SetWord(0, (int32_t)(GetHuBits() | bits)); }
-    void OrWaitBits(DWORD bits) { SetWord(1, (int32_t)(GetWaitBits() | bits)); }
+    DWORD GetHuBits() const { return static_cast<DWORD>(Word(0)); }
+    DWORD GetWaitBits() const { return static_cast<DWORD>(Word(1)); }
+    void OrHuBits(DWORD bits) { SetWord(0, static_cast<int32_t>(GetHuBits() | bits)); }
+    void OrWaitBits(DWORD bits) { SetWord(1, static_cast<int32_t>(GetWaitBits() | bits)); }
     int GetUnitsCount() const { return Word(OFF_UNITS_COUNT / 4); }
     void SetUnitsCount(int n) { SetWord(OFF_UNITS_COUNT / 4, n); }
     // Word w (0..6) of unit n (1-based).
@@ -69,17 +71,10 @@ enum : int {
     MJ_UNIT_ALL_258 = 0x100,
 };
 
-// Hu bits (word 0) and wait bits (word 1).
+// Wait bits (word 1); the bits of word 0 are those of the score mask.
 enum : DWORD {
-    MJ_WIN_DISCARD = 0x1,
-    MJ_WIN_SELF_DRAWN = 0x2,
-    MJ_WIN_ROB_GANG = 0x4,
-    MJ_HU_SEVEN_PAIRS = 0x10,
-    MJ_HU_THIRTEEN_APART = 0x20,
-    MJ_HU_SEVEN_HONORS = 0x40,
-    MJ_HU_ALL_HONORS = 0x80,
-    MJ_HU_ALL_258 = 0x1000000,
     MJ_WAIT_WILD_EYE = 0x1,
+    MJ_WAIT_WILD_RUN = 0x2,  // the wild-run item
     MJ_WAIT_PAIR = 0x10,
     MJ_WAIT_TRIPLET = 0x20,
     MJ_WAIT_CLOSED = 0x40,

@@ -14,19 +14,19 @@ CMJTable::CMJTable(int tableNo, int roomParam, int levelScale, int seatCount, DW
     : CGameTableBase(tableNo, roomParam, levelScale, seatCount, ruleOptions, spare6, ignored7),
       m_nWallSize(r.nWallSize),
       m_nCopiesPerKind(r.nCopiesPerKind),
-      m_nRule10(r.nRule10),
-      m_nRule11(r.nRule11),
+      m_nSnapshotRuleA(r.nSnapshotRuleA),
+      m_nSnapshotRuleB(r.nSnapshotRuleB),
       m_nKindBound(r.nKindBound),
       m_nKindBase(r.nKindBase),
       m_nSmallBound(r.nSmallBound),
       m_nDiscardSeconds(r.nDiscardSeconds),
-      m_nRule17(r.nRule17),
-      m_nRule18(r.nRule18),
+      m_nHeaderRuleA(r.nHeaderRuleA),
+      m_nHeaderRuleB(r.nHeaderRuleB),
       m_nBidHigh(r.nBidHigh),
       m_nBidLow(r.nBidLow),
       m_nBidDefault(r.nBidDefault),
       m_nClaimSeconds(r.nClaimSeconds),
-      m_nRule23(r.nRule23),
+      m_nSnapshotRuleC(r.nSnapshotRuleC),
       m_dwScoreMask(r.dwScoreMask),
       m_dwScoreMask2(r.dwScoreMask2) {
     std::memset(m_nSpareMJ, 0, sizeof m_nSpareMJ);
@@ -56,7 +56,7 @@ void CMJTable::Reset(BOOL bFull) {
     m_nFarEnd = -1;
     m_nWildTile = -1;
     m_dwDiscardTick = 0;
-    m_nSpare5376 = 0;
+    m_nSnapshotSpare = 0;
     m_nWildTile2 = -1;
     m_nFrontDrawn = m_nFarDrawn = 0;
     m_nDrawCursor = 0;
@@ -86,7 +86,7 @@ void CMJTable::Reset(BOOL bFull) {
     m_nWinFrom = m_nFirstWinner = -1;
     m_nWinnerCount = 0;
     m_nWinTile = -1;
-    m_dwStatus &= ~(DWORD)STATUS_PHASES;
+    m_dwStatus &= ~static_cast<DWORD>(STATUS_AFTER_MELD);
 }
 
 void CMJTable::ResetRound() {
@@ -99,7 +99,7 @@ void CMJTable::ResetRound() {
 
 int CMJTable::StartRound(int* pSeat, const RoundStartArgs& args) {
     const int r = CGameTableBase::StartRound(pSeat, args);
-    m_bRightsFlag = AnyHasFlags((const int*)m_dwUserRights, Seats(), 1);
+    m_bRightsFlag = AnyHasFlags(reinterpret_cast<const int*>(m_dwUserRights), Seats(), USER_RIGHT_CLAIM_SKIP);
     return r;
 }
 
@@ -133,17 +133,18 @@ int CMJTable::PickBankerAfter(const int32_t* w, int words) {
 }
 
 void CMJTable::BeginPlay() {
-    AddStatus(STATUS_MJ_PLAY);
+    AddStatus(STATUS_MJ_PLAYING);
 }
 
 int CMJTable::IsWinnerSide(const int32_t*, int, int) {
-    if ((m_dwRoundOutcome & 2) || m_nWinnerCount <= 0 || m_nBanker < 0 || m_nBanker >= MJ_SEATS) return 0;
+    if ((m_dwRoundOutcome & OUTCOME_DRAWN) || m_nWinnerCount <= 0 || m_nBanker < 0 || m_nBanker >= MJ_SEATS)
+        return 0;
     return m_nWinScore[m_nBanker] > 0 ? 1 : 0;
 }
 
 int CMJTable::NextBanker(const int32_t* w, int words) {
     if (words <= R::W_WINNER_COUNT) return NextSeat(m_nBanker);
-    if (w[R::W_OUTCOME] & 2) return NextSeat(m_nBanker);
+    if (static_cast<DWORD>(w[R::W_OUTCOME]) & OUTCOME_DRAWN) return NextSeat(m_nBanker);
     if (w[R::W_WINNER_COUNT] == 0) return 0;
     if (m_nBanker >= 0 && m_nBanker < MJ_SEATS && w[R::W_WIN_SCORES + m_nBanker] > 0) return m_nBanker;
     return NextSeat(m_nBanker);
@@ -160,7 +161,8 @@ void CMJTable::ApplyResult(int32_t* w, int words) {
     for (int s = 0; s < ScoreHistory::SEATS; ++s) {
         const int32_t v = m_nSilverBase != 0 ? w[R::W_SILVER_DELTAS + s] : w[R::W_SCORE_DELTAS + s];
         m_ScoreHistory.nEntry[s][c] = v;
-        m_ScoreHistory.nTotal[s] = (int32_t)((uint32_t)m_ScoreHistory.nTotal[s] + (uint32_t)v);
+        m_ScoreHistory.nTotal[s] = static_cast<int32_t>(
+            (static_cast<uint32_t>(m_ScoreHistory.nTotal[s]) + static_cast<uint32_t>(v)));
     }
 }
 
@@ -193,11 +195,11 @@ int CMJTable::FindNextSeatWithTiles(int seat) {
 }
 
 int CMJTable::MakeAutoDiscard(int32_t* record, int words) {
-    if (record == nullptr || words < 90) return 0;
-    for (int i = 26; i < 90; ++i) record[i] = -1;
-    record[25] = 1;
-    record[20] = 1;
-    record[26] = FirstSeatTile(record[3]);
+    if (record == nullptr || words < AR_WORDS) return 0;
+    for (int i = AR_TILES; i < AR_WORDS; ++i) record[i] = -1;
+    record[AR_TILE_COUNT] = 1;
+    record[AR_MARK] = 1;
+    record[AR_TILES] = FirstSeatTile(record[CR_SEAT]);
     return 1;
 }
 
@@ -212,26 +214,27 @@ int CMJTable::GetValue(int tile) {
 
 int CMJTable::BuildWall(const int* tiles, int n) {
     for (int i = 0; i < n; ++i)
-        m_arrWall.push_back(MJWallRecord{tiles[i], GetSuit(tiles[i]), GetValue(tiles[i]), 0, -1, -1, 0});
-    return (int)m_arrWall.size();
+        m_arrWall.push_back(
+            MJWallRecord{tiles[i], GetSuit(tiles[i]), GetValue(tiles[i]), TS_WALL, -1, {-1, 0}});
+    return static_cast<int>(m_arrWall.size());
 }
 
 int CMJTable::GetWallTile(int index) {
-    if (index < 0 || index >= (int)m_arrWall.size()) return -1;
-    return m_arrWall[(size_t)index].nTile;
+    if (index < 0 || index >= static_cast<int>(m_arrWall.size())) return -1;
+    return m_arrWall[static_cast<size_t>(index)].nTile;
 }
 
 int CMJTable::ListSeatTiles(int seat, int* out, int n) {
     for (int i = 0; i < n; ++i) out[i] = -1;
     int k = 0;
     for (const MJWallRecord& r : m_arrWall)
-        if (k < n && r.nState == 1 && r.nOwner == seat) out[k++] = r.nTile;
+        if (k < n && r.nState == TS_HAND && r.nOwner == seat) out[k++] = r.nTile;
     return k;
 }
 
 int CMJTable::FirstSeatTile(int seat) {
     for (const MJWallRecord& r : m_arrWall)
-        if (r.nState == 1 && r.nOwner == seat) return r.nTile;
+        if (r.nState == TS_HAND && r.nOwner == seat) return r.nTile;
     return -1;
 }
 
@@ -257,10 +260,10 @@ int CMJTable::FillResultWords(int32_t* w, int words) {
     CGameTableBase::FillResultWords(w, words);
     if (words < R::WORDS) return 1;
     for (int s = 0; s < MJSeats(); ++s) {
-        w[R::W_EXPOSED_GANGS + s] = (int32_t)m_arrExposedGang[s].size();
-        w[R::W_CONCEALED_GANGS + s] = (int32_t)m_arrConcealedGang[s].size();
-        w[R::W_ADDED_GANGS + s] = (int32_t)m_arrAddedGang[s].size();
-        w[R::W_FLOWERS + s] = (int32_t)m_arrFlowers[s].size();
+        w[R::W_EXPOSED_GANGS + s] = static_cast<int32_t>(m_arrExposedGang[s].size());
+        w[R::W_CONCEALED_GANGS + s] = static_cast<int32_t>(m_arrConcealedGang[s].size());
+        w[R::W_ADDED_GANGS + s] = static_cast<int32_t>(m_arrAddedGang[s].size());
+        w[R::W_FLOWERS + s] = static_cast<int32_t>(m_arrFlowers[s].size());
         w[R::W_WIN_SCORES + s] = m_nWinScore[s];
         w[R::W_WINNERS + s] = m_nWinScore[s] > 0 ? 1 : 0;
     }
@@ -279,7 +282,7 @@ int CMJTable::GetSeatHeaderSize() {
 
 int CMJTable::FillSeatHeader(BYTE* record, int size) {
     if (record == nullptr || size < MJSeatHeader::SIZE) return 0;
-    std::memset(record, 0, (size_t)size);
+    std::memset(record, 0, static_cast<size_t>(size));
     return FillMJSeatHeader(record, size);
 }
 
@@ -293,22 +296,22 @@ int CMJTable::FillMJSeatHeader(BYTE* rec, int size) {
     MJ_PutWord(rec, H::OFF_BANKER, m_nBanker);
     MJ_PutWord(rec, H::OFF_BANKER_STREAK, m_nBankerStreak);
     MJ_PutWord(rec, H::OFF_ACTIVE_SEAT, m_nActiveSeat);
-    MJ_PutWord(rec, H::OFF_STATUS, (int32_t)m_dwStatus);
+    MJ_PutWord(rec, H::OFF_STATUS, static_cast<int32_t>(m_dwStatus));
     const bool bankerWins = (m_dwStatus & STATUS_PLAYING) && CanWinWith(m_nBanker, FirstSeatTile(m_nBanker));
-    MJ_PutWord(rec, H::OFF_BANKER_CAN_WIN, bankerWins ? 8 : 0);
+    MJ_PutWord(rec, H::OFF_BANKER_CAN_WIN, bankerWins ? MJ_CLAIM_HU : 0);
     MJ_PutWord(rec, H::OFF_DEAL_START, m_nDealStartSeat);
     MJ_PutWord(rec, H::OFF_OPENING_SEAT, m_nOpeningSeat);
     MJ_PutWord(rec, H::OFF_DISCARD_SECONDS, m_nDiscardSeconds);
-    MJ_PutWord(rec, H::OFF_RULE17, m_nRule17);
-    MJ_PutWord(rec, H::OFF_RULE18, m_nRule18);
+    MJ_PutWord(rec, H::OFF_HEADER_RULE_A, m_nHeaderRuleA);
+    MJ_PutWord(rec, H::OFF_HEADER_RULE_B, m_nHeaderRuleB);
     MJ_PutWord(rec, H::OFF_SILVER_TABLE, m_bSilverTable);
-    MJ_PutWord(rec, H::OFF_ALL_FLAG4000, m_bAllFlag4000);
-    for (int i = 0; i < 4; ++i) MJ_PutWord(rec, H::OFF_DICE + 4 * (size_t)i, m_nDice[i]);
+    MJ_PutWord(rec, H::OFF_ALL_REPORTED, m_bAllReported);
+    for (int i = 0; i < 4; ++i) MJ_PutWord(rec, H::OFF_DICE + 4 * static_cast<size_t>(i), m_nDice[i]);
     MJ_PutWord(rec, H::OFF_RIGHTS_FLAG, m_bRightsFlag);
-    MJ_PutWord(rec, H::OFF_CHI_OFFERED, (m_dwRuleOptions & OPT_NO_CHI) ? 0 : 1);
-    MJ_PutWord(rec, H::OFF_OPTION_20000000, (m_dwRuleOptions & 0x20000000) ? 1 : 0);
-    MJ_PutWord(rec, H::OFF_OPTION_40000000, (m_dwRuleOptions & 0x40000000) ? 1 : 0);
-    MJ_PutWord(rec, H::OFF_OPTION_80000000, (m_dwRuleOptions & 0x80000000) ? 1 : 0);
+    MJ_PutWord(rec, H::OFF_CHI_OFFERED, (m_dwRuleOptions & MJ_RULE_NO_CHI) ? 0 : 1);
+    MJ_PutWord(rec, H::OFF_CONCEALED_GANG_SHOWN, (m_dwRuleOptions & MJ_RULE_CONCEALED_GANG_SHOWN) ? 1 : 0);
+    MJ_PutWord(rec, H::OFF_WILD_GROUP_OFF, (m_dwRuleOptions & MJ_RULE_WILD_GROUP_OFF) ? 1 : 0);
+    MJ_PutWord(rec, H::OFF_SUBSTITUTE_OFF, (m_dwRuleOptions & MJ_RULE_SUBSTITUTE_OFF) ? 1 : 0);
     MJ_PutWord(rec, H::OFF_WALL_START, m_nWallStart);
     MJ_PutWord(rec, H::OFF_FAR_END, m_nFarEnd);
     MJ_PutWord(rec, H::OFF_WILD_TILE, m_nWildTile);
@@ -317,7 +320,7 @@ int CMJTable::FillMJSeatHeader(BYTE* rec, int size) {
     MJ_PutWord(rec, H::OFF_FAR_DRAWN, m_nFarDrawn);
     MJ_PutWord(rec, H::OFF_DRAW_CURSOR, m_nDrawCursor);
     MJ_PutWord(rec, H::OFF_CLAIM_SECONDS, m_nClaimSeconds);
-    MJ_PutWord(rec, H::OFF_TWO, 2);
+    MJ_PutWord(rec, H::OFF_FIXED_WORD, 2);
     return 1;
 }
 
@@ -329,10 +332,10 @@ int CMJTable::FillSnapshotWords(int32_t* w, int words) {
     CGameTableBase::FillSnapshotWords(w, words);
     if (words < S::WORDS) return 1;
     for (int i = 0; i < 4; ++i) w[S::W_DICE + i] = m_nDice[i];
-    const int rules[15] = {m_nWallSize,   m_nCopiesPerKind, m_nRule10,     m_nRule11,
-                           m_nKindBound,  m_nKindBase,      m_nSmallBound, m_nDiscardSeconds,
-                           m_nRule17,     m_nRule18,        m_nBidHigh,    m_nBidLow,
-                           m_nBidDefault, m_nDealStartSeat, m_nOpeningSeat};
+    const int rules[15] = {m_nWallSize,    m_nCopiesPerKind, m_nSnapshotRuleA, m_nSnapshotRuleB,
+                           m_nKindBound,   m_nKindBase,      m_nSmallBound,    m_nDiscardSeconds,
+                           m_nHeaderRuleA, m_nHeaderRuleB,   m_nBidHigh,       m_nBidLow,
+                           m_nBidDefault,  m_nDealStartSeat, m_nOpeningSeat};
     for (int i = 0; i < 15; ++i) w[S::W_RULES + i] = rules[i];
     for (int i = S::W_BANKER_BLOCK; i < S::W_BID_COUNT; ++i) w[i] = -1;  // hands filled per viewer
     w[S::W_BID_COUNT] = m_nBidCount;
@@ -342,16 +345,20 @@ int CMJTable::FillSnapshotWords(int32_t* w, int words) {
     w[S::W_BID + 1] = m_nWallStart;
     w[S::W_BID + 2] = m_nFarEnd;
     w[S::W_BID + 3] = m_nWildTile;
-    const int32_t spare[7] = {m_nSpare5376,           m_nClaimSeconds,         m_nRule23,
-                              (int32_t)m_dwScoreMask, (int32_t)m_dwScoreMask2, m_nSpareMJ[0],
+    const int32_t spare[7] = {m_nSnapshotSpare,
+                              m_nClaimSeconds,
+                              m_nSnapshotRuleC,
+                              static_cast<int32_t>(m_dwScoreMask),
+                              static_cast<int32_t>(m_dwScoreMask2),
+                              m_nSpareMJ[0],
                               m_nSpareMJ[1]};
     for (int i = 0; i < 7; ++i) w[S::W_SPARE + i] = spare[i];
     const int32_t draws[6] = {m_bRightsFlag, m_nBankerStreak, m_nWildTile2,
                               m_nFrontDrawn, m_nFarDrawn,     m_nDrawCursor};
     for (int i = 0; i < 6; ++i) w[S::W_RIGHTS_FLAG + i] = draws[i];
     for (int s = 0; s < MJ_SEATS; ++s) {
-        w[S::W_CLAIM_OPTIONS + s] = (int32_t)m_dwClaimOptions[s];
-        w[S::W_CLAIM_FLAGS + s] = (int32_t)m_dwClaimFlags[s];
+        w[S::W_CLAIM_OPTIONS + s] = static_cast<int32_t>(m_dwClaimOptions[s]);
+        w[S::W_CLAIM_FLAGS + s] = static_cast<int32_t>(m_dwClaimFlags[s]);
         w[S::W_GANG + 3 + s] = m_nWildDiscards[s];
     }
     w[S::W_GANG] = m_nGangTile;
@@ -383,12 +390,12 @@ int CMJTable::FillMeldSection(int32_t* out, int words) {
     int32_t* p = out;
     for (const std::vector<MJMeldRecord>* list : lists) {
         for (int s = 0; s < MJ_SEATS; ++s) {
-            const int n = s < MJSeats() ? (int)list[s].size() : 0;
+            const int n = s < MJSeats() ? static_cast<int>(list[s].size()) : 0;
             const int kept = n < S::MELDS_PER_SEAT ? n : S::MELDS_PER_SEAT;
             for (int m = 0; m < S::MELDS_PER_SEAT; ++m) {
                 int32_t* rec = p + (S::MELDS_PER_SEAT * s + m) * BID_WORDS;
                 if (m < kept) {
-                    const MJMeldRecord& r = list[s][(size_t)m];
+                    const MJMeldRecord& r = list[s][static_cast<size_t>(m)];
                     for (int i = 0; i < 4; ++i) rec[i] = r.nTiles[i];
                     rec[4] = r.nOtherSeat;
                     rec[5] = r.nSpare[0];
@@ -405,10 +412,10 @@ int CMJTable::FillMeldSection(int32_t* out, int words) {
     const std::vector<int>* tiles[2] = {m_arrDiscards, m_arrFlowers};
     for (const std::vector<int>* list : tiles) {
         for (int s = 0; s < MJ_SEATS; ++s) {
-            const int n = s < MJSeats() ? (int)list[s].size() : 0;
+            const int n = s < MJSeats() ? static_cast<int>(list[s].size()) : 0;
             const int kept = n < S::TILES_PER_LIST ? n : S::TILES_PER_LIST;
             for (int i = 0; i < S::TILES_PER_LIST; ++i)
-                p[S::TILES_PER_LIST * s + i] = i < kept ? list[s][(size_t)i] : -1;
+                p[S::TILES_PER_LIST * s + i] = i < kept ? list[s][static_cast<size_t>(i)] : -1;
             p[MJ_SEATS * S::TILES_PER_LIST + s] = kept;
         }
         p += MJ_SEATS * S::TILES_PER_LIST + MJ_SEATS;
@@ -421,9 +428,10 @@ int CMJTable::FillSnapshot(BYTE* record, int size, int seat, BOOL bNoHand) {
     std::vector<int32_t> w(S::WORDS, 0);
     FillSnapshotWords(w.data(), S::WORDS);
     if (seat == m_nBanker && seat >= 0)
-        for (int i = 0; i < BANKER_BLOCK_WORDS; ++i) w[S::W_BANKER_BLOCK + i] = m_nBankerBlock[i];
+        for (int i = 0; i < BANKER_BLOCK_WORDS; ++i)
+            w[static_cast<size_t>(S::W_BANKER_BLOCK + i)] = m_nBankerBlock[i];
     if (seat >= 0 && seat < MAX_SEATS && !bNoHand)
-        ListSeatTiles(seat, &w[S::W_HANDS + 64 * (size_t)seat], 64);
+        ListSeatTiles(seat, &w[S::W_HANDS + 64 * static_cast<size_t>(seat)], 64);
     MJ_StoreWords(record, w.data(), S::WORDS);
     return 1;
 }

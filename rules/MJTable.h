@@ -8,26 +8,30 @@
 #include "rules/GameTableBase.h"
 #include "rules/MJHuDetails.h"
 #include "rules/MJTiles.h"
+#include "rules/ScoreItems.h"
 
-// The eighteen rule numbers of the construction (arguments 8 to 25).
+// The eighteen rule numbers of the construction (arguments 8 to 25), with
+// this game's values. The meaning of the five the names give a record and a
+// letter is not known: the table keeps them and reports them, the header
+// rules in the seat header and the snapshot, the others in the snapshot.
 struct MJTableRules {
     int nWallSize = 136;
     int nCopiesPerKind = 4;
-    int nRule10 = 32;
-    int nRule11 = 0;
+    int nSnapshotRuleA = 32;
+    int nSnapshotRuleB = 0;
     int nKindBound = 49;
     int nKindBase = 10;
     int nSmallBound = 10;
-    int nIgnored15 = 0;
+    int nIgnored = 0;  // argument 15, accepted and not read
     int nDiscardSeconds = 15;
-    int nRule17 = 0x7fffffff;
-    int nRule18 = 2;
+    int nHeaderRuleA = INT32_MAX;
+    int nHeaderRuleB = 2;
     int nBidHigh = 400;
     int nBidLow = 0;
     int nBidDefault = 100;
     int nClaimSeconds = 4;
-    int nRule23 = 100;
-    DWORD dwScoreMask = 0x3fdb309f;
+    int nSnapshotRuleC = 100;
+    DWORD dwScoreMask = MY_SCORE_MASK;
     DWORD dwScoreMask2 = 0;
 };
 
@@ -36,10 +40,9 @@ struct MJWallRecord {
     int32_t nTile;  // -1: no tile
     int32_t nSuit;
     int32_t nValue;
-    int32_t nState;  // 0 wall, 1 hand, -1 discarded, 10.. melds, 16 flower
-    int32_t nOwner;  // -1 while in the wall
-    int32_t nSpare5;
-    int32_t nSpare6;
+    int32_t nState;     // CMJTable::TS_ states
+    int32_t nOwner;     // -1 while in the wall
+    int32_t nSpare[2];  // -1 and 0
 };
 static_assert(sizeof(MJWallRecord) == 28, "wall records are 28 bytes");
 
@@ -54,35 +57,11 @@ static_assert(sizeof(MJMeldRecord) == 28, "meld records are 28 bytes");
 class CMJTable : public CGameTableBase {
 public:
     enum : int { MJ_SEATS = 4, BANKER_BLOCK_WORDS = 32, BID_RECORDS = 32, BID_WORDS = 7 };
-    enum : DWORD {
-        OPT_WILD = 0x1,
-        OPT_WILD_NEXT = 0x2,
-        OPT_SUBSTITUTE = 0x4,
-        OPT_HAND16 = 0x10,
-        OPT_NO_CHI = 0x100,
-        OPT_NO_DISCARD_WIN = 0x200,
-        OPT_ROB_EXPOSED = 0x1000,
-        OPT_ROB_ADDED = 0x2000,
-        OPT_WILD_RUNS = 0x20000,
-        OPT_MULTI_WIN = 0x40000,
-        OPT_LIABILITY = 0x80000,
-        OPT_BID_CLOSES = 0x100000,
-        OPT_LOW_BID = 0x200000,
-        OPT_SECOND_DICE = 0x10000000,
-        STATUS_MJ_PLAY = 0x101,
-        STATUS_BIDDING = 0x10,
-        STATUS_CHI = 0x20,
-        STATUS_PENG = 0x40,
-        STATUS_GANG = 0x80,
-        STATUS_PHASES = 0x20 | 0x40 | 0x80,
-        STATUS_TURN = 0x100,
-        STATUS_200 = 0x200,
-        STATUS_CLAIM = 0x400,
-        STATUS_SETTLED = 0x1000000,
-        STATUS_ROB_EXPOSED = 0x2000000,
-        STATUS_ROB_ADDED = 0x4000000,
-        STATUS_ROB_8000000 = 0x8000000,
-    };
+    // Gang kinds of a claim record (word 9), and the modes of CanGang.
+    enum : int { GANG_EXPOSED = 1, GANG_ADDED = 2, GANG_CONCEALED = 4 };
+    // A win score that marks a hand without a scoring type, and the notice
+    // codes GetWinNoticeCode answers.
+    enum : int { NOT_A_WIN = -1000, WIN_NOTICE_NOT_A_WIN = 229100, WIN_NOTICE_PLAIN = 10100 };
     // Tile states in the wall records.
     enum : int {
         TS_WALL = 0,
@@ -96,6 +75,7 @@ public:
         TS_GANG = 12,
         TS_GANG_CLAIMED = 32,
         TS_FLOWER = 16,
+        TS_NOT_IN_WALL = -999999,  // GetTileState of a tile the wall does not hold
     };
 
     CMJTable(int tableNo, int roomParam, int levelScale, int seatCount, DWORD ruleOptions, int spare6,
@@ -141,6 +121,13 @@ public:
         CR_GANG_KIND = 9,  // 1 exposed, 2 added
         CR_WORDS = 10,     // the shortest record the table reads
     };
+    // The discard request MakeAutoDiscard fills (a game request record).
+    enum : int {
+        AR_MARK = 20,        // always 1
+        AR_TILE_COUNT = 25,  // tiles in the slots
+        AR_TILES = 26,       // 64 tile slots, -1 where empty
+        AR_WORDS = 90,
+    };
 
     // New operations of the mahjong table, in slot order. A name the slot
     // list gives twice (MakeActive, IsNotSettled, CheckRobbingWins,
@@ -156,7 +143,7 @@ public:
     virtual int GetOpeningSeat();
     virtual int PickRandomSeat();
     virtual int GetBankerSeat();
-    virtual int IsNotStatus200();
+    virtual int IsNotStatusA();
     virtual int FindNextSeatWithTiles(int seat);
     virtual int ShuffleWall();
     virtual int BuildWall(const int* tiles, int n);
@@ -170,7 +157,7 @@ public:
     virtual int GetWallTile(int index);
     virtual int CountSeatTiles(int seat);
     virtual int SeatHoldsTile(int seat, int tile);
-    virtual int HoldsAll64(int seat, const int* tiles);
+    virtual int HoldsAllListed(int seat, const int* tiles);
     virtual int HoldsAll(int seat, const int* tiles, int n);
     virtual int ListSeatTiles(int seat, int* out, int n);
     virtual int FirstSeatTile(int seat);
@@ -204,15 +191,12 @@ public:
     virtual int GetValue(int tile);
     virtual void EnterClaimPhase();
     virtual int AdvanceTurn();
-    virtual int TrueSlotMJ1() { return 1; }
-    virtual int TrueSlotMJ2() { return 1; }
     virtual void EnterTurnPhase();
     virtual int KeepTurn();
     virtual void ClearOutcome();
     // The bid is claim-record words 3, 4, 5 (seat, flag, value).
     virtual int PlaceBid(const int32_t* record, int words, int* pDone);
     virtual int FinishBidding();
-    virtual int TrueSlotMJ3() { return 1; }
     virtual int NextBanker(const int32_t* result, int words);
     virtual int UpdateBankerStreak(const int32_t* result, int words);
     virtual int NextTile(int tile);
@@ -250,9 +234,7 @@ public:
     virtual int CanWinSelfDrawn(int seat, int from, int tile);
     // A seat gives up its claim; the generic table decides nothing here.
     virtual int PassClaim(int, int) { return 0; }
-    virtual int FalseSlotMJ2() { return 0; }
     virtual int MarkPendingGang(const int32_t* record, int words);
-    virtual int FalseSlotMJ3() { return 0; }
     virtual int ExecPeng(const int32_t* record, int words);
     virtual int ExecChi(const int32_t* record, int words);
     virtual int ExecExposedGang(const int32_t* record, int words);
@@ -276,7 +258,6 @@ public:
     virtual int OnWildDiscard(int seat, int tile);
     virtual int OnPlainDiscard(int seat, int tile);
     virtual int IsWallExhausted();
-    virtual int FalseSlotMJ4() { return 0; }
     virtual int GetClaimOptions(int seat, int tile, huDetails* hu, int ways);
     virtual int CanPeng(int seat, int tile);
     virtual int CanGang(int seat, int tile, int mode);
@@ -305,7 +286,7 @@ public:
     virtual int SameKind(int a, int b);
     virtual int IndexOfTile(const int* tiles, int n, int tile);
     // counts: 5 entries (three suits, honours, bonus tiles).
-    virtual int CountNonZero5(const int* counts);
+    virtual int CountClassesUsed(const int* counts);
     virtual int GetSuitIndex(int kind, int flag);
     virtual int CountSuitsInHu(int seat, int tile, const huDetails* hu, int ways, int flag, int* counts);
     virtual int CountSuitsInMelds(int seat, int flag, int* counts);
@@ -335,14 +316,14 @@ public:
     int m_nDice[4];
     int m_nWallSize;
     int m_nCopiesPerKind;
-    int m_nRule10;
-    int m_nRule11;
+    int m_nSnapshotRuleA;  // meaning not known (MJTableRules)
+    int m_nSnapshotRuleB;
     int m_nKindBound;
     int m_nKindBase;
     int m_nSmallBound;
     int m_nDiscardSeconds;
-    int m_nRule17;
-    int m_nRule18;
+    int m_nHeaderRuleA;
+    int m_nHeaderRuleB;
     int m_nBidHigh;
     int m_nBidLow;
     int m_nBidDefault;
@@ -358,20 +339,20 @@ public:
     int m_nFarEnd;
     int m_nWildTile;
     DWORD m_dwDiscardTick;
-    int m_nSpare5376;
+    int m_nSnapshotSpare;  // reported in the snapshot; nothing sets it
     int m_nClaimSeconds;
-    int m_nRule23;
+    int m_nSnapshotRuleC;
     DWORD m_dwScoreMask;
     DWORD m_dwScoreMask2;
     int m_nSpareMJ[2];
-    BOOL m_bRightsFlag;
+    BOOL m_bRightsFlag;  // some seat's user rights hold USER_RIGHT_CLAIM_SKIP
     int m_nBankerStreak;
     int m_nWildTile2;
     int m_nFrontDrawn;
     int m_nFarDrawn;
     int m_nDrawCursor;
     DWORD m_dwClaimOptions[MJ_SEATS];
-    DWORD m_dwClaimFlags[MJ_SEATS];
+    DWORD m_dwClaimFlags[MJ_SEATS];                 // MJ_CLAIM_FLAG_ bits
     int m_nGangTile, m_nGangSeat, m_nGangFromSeat;  // the gang others may rob
     int m_nWildDiscards[MJ_SEATS];
     int m_nWildRunSeat, m_nWildRunLength;
@@ -404,4 +385,6 @@ protected:
         return record != nullptr && i >= 0 && i < words ? record[i] : -1;
     }
     void AddKindCount(int seat, const MJWallRecord& r, int delta);
+    // The tile is the seat's last discard (the only one a claim may take).
+    bool IsLastDiscard(int seat, int tile) const;
 };

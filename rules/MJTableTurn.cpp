@@ -1,6 +1,9 @@
 // Turns of the mahjong table: phase bits, the banker bid, discards and the
 // claim options they open, time limits, claim validation and execution into
 // melds, and the pending gang that other seats may rob.
+//
+// Sections: phases; banker bid; time limits; discards and claim options;
+// validation; pending gang and claims; executions.
 #include <algorithm>
 #include <cstdint>
 
@@ -12,7 +15,7 @@ namespace {
 
 // Milliseconds since a tick, signed so that limits below zero compare sanely.
 int64_t Since(DWORD tick) {
-    return (int64_t)(DWORD)(GetTickCount() - tick);
+    return static_cast<int64_t>(static_cast<DWORD>(GetTickCount() - tick));
 }
 
 }  // namespace
@@ -21,28 +24,28 @@ int64_t Since(DWORD tick) {
 
 void CMJTable::EnterClaimPhase() {
     m_dwStatusTick = GetTickCount();
-    RemoveStatus(STATUS_PHASES | STATUS_TURN);
-    AddStatus(STATUS_CLAIM);
+    RemoveStatus(STATUS_AFTER_MELD | STATUS_TURN);
+    AddStatus(STATUS_CLAIMS);
 }
 
 void CMJTable::EnterTurnPhase() {
-    RemoveStatus(STATUS_PHASES | STATUS_CLAIM);
+    RemoveStatus(STATUS_AFTER_MELD | STATUS_CLAIMS);
     AddStatus(STATUS_TURN);
 }
 
 void CMJTable::AfterPeng(int) {
-    RemoveStatus(STATUS_CLAIM);
-    AddStatus(STATUS_TURN | STATUS_PENG);
+    RemoveStatus(STATUS_CLAIMS);
+    AddStatus(STATUS_TURN | STATUS_AFTER_PENG);
 }
 
 void CMJTable::AfterChi(int) {
-    RemoveStatus(STATUS_CLAIM);
-    AddStatus(STATUS_TURN | STATUS_CHI);
+    RemoveStatus(STATUS_CLAIMS);
+    AddStatus(STATUS_TURN | STATUS_AFTER_CHI);
 }
 
 void CMJTable::AfterGang(int) {
-    RemoveStatus(STATUS_CHI | STATUS_PENG | STATUS_CLAIM);
-    AddStatus(STATUS_TURN | STATUS_GANG);
+    RemoveStatus(STATUS_AFTER_CHI | STATUS_AFTER_PENG | STATUS_CLAIMS);
+    AddStatus(STATUS_TURN | STATUS_AFTER_GANG);
 }
 
 int CMJTable::MakeActive(int seat) {
@@ -87,13 +90,13 @@ int CMJTable::PlaceBid(const int32_t* record, int words, int* pDone) {
     bid[1] = flag;
     bid[2] = value;
 
-    const bool low = (m_dwRuleOptions & OPT_LOW_BID) != 0;
+    const bool low = (m_dwRuleOptions & MJ_RULE_LOW_BID) != 0;
     bool done = false;
     if (flag == 0 && (low ? value <= m_nBidLow : value >= m_nBidHigh)) {
         m_nBid = value;
         m_nBanker = seat;
         done = true;
-    } else if ((m_dwRuleOptions & OPT_BID_CLOSES) && m_nBidCount >= Seats()) {
+    } else if ((m_dwRuleOptions & MJ_RULE_BID_CLOSES) && m_nBidCount >= Seats()) {
         done = true;
         bool any = false;
         for (int i = 0; i < Seats() && i < m_nBidCount; ++i) {
@@ -128,16 +131,16 @@ int CMJTable::FinishBidding() {
 int CMJTable::IsClaimTimedOut(int, DWORD* pElapsed) {
     const DWORD elapsed = GetTickCount() - m_dwTurnTick;
     if (pElapsed != nullptr) *pElapsed = elapsed;
-    return (int64_t)(m_nClaimSeconds + 2) * 1000 < (int64_t)elapsed ? 1 : 0;
+    return static_cast<int64_t>(m_nClaimSeconds + 2) * 1000 < static_cast<int64_t>(elapsed) ? 1 : 0;
 }
 
 int CMJTable::IsDiscardTimedOut(int) {
-    return (int64_t)(m_nDiscardSeconds + 2) * 1000 < Since(m_dwTurnTick) ? 1 : 0;
+    return static_cast<int64_t>(m_nDiscardSeconds + 2) * 1000 < Since(m_dwTurnTick) ? 1 : 0;
 }
 
 int CMJTable::ClaimWindowClosed(int seat) {
     if (!IsNotSettled()) return 0;
-    if (Since(m_dwDiscardTick) >= (int64_t)m_nClaimSeconds * 1000 - 500) return 1;
+    if (Since(m_dwDiscardTick) >= static_cast<int64_t>(m_nClaimSeconds) * 1000 - 500) return 1;
     const int prev = PrevSeat(seat);
     for (int s = 0; s < MJSeats(); ++s)
         if (s != seat && s != prev && m_dwClaimOptions[s] != 0) return 0;
@@ -146,7 +149,7 @@ int CMJTable::ClaimWindowClosed(int seat) {
 
 int CMJTable::MustWaitForWin(const int32_t* record, int words) {
     const int claimer = ClaimWord(record, words, CR_SEAT);
-    if (Since(m_dwDiscardTick) >= (int64_t)m_nClaimSeconds * 1000 - 1000) return 0;
+    if (Since(m_dwDiscardTick) >= static_cast<int64_t>(m_nClaimSeconds) * 1000 - 1000) return 0;
     for (int s = 0; s < MJSeats(); ++s)
         if (s != claimer && (m_dwClaimOptions[s] & MJ_CLAIM_HU)) return 1;
     return 0;
@@ -154,7 +157,7 @@ int CMJTable::MustWaitForWin(const int32_t* record, int words) {
 
 int CMJTable::MustWaitForClaims(const int32_t* record, int words) {
     const int claimer = ClaimWord(record, words, CR_SEAT);
-    if (Since(m_dwDiscardTick) >= (int64_t)m_nClaimSeconds * 1000 - 1000) return 0;
+    if (Since(m_dwDiscardTick) >= static_cast<int64_t>(m_nClaimSeconds) * 1000 - 1000) return 0;
     for (int s = 0; s < MJSeats(); ++s)
         if (s != claimer && (m_dwClaimOptions[s] & (MJ_CLAIM_PENG | MJ_CLAIM_GANG | MJ_CLAIM_HU))) return 1;
     return 0;
@@ -175,13 +178,13 @@ int AnyRobber(CMJTable& t, int a, int b, int tile, int seats) {
 
 int CMJTable::MustWaitForRobbers(const int32_t* record, int words) {
     if (words < CR_WORDS || record == nullptr) return 0;
-    if (Since(m_dwDiscardTick) >= (int64_t)m_nClaimSeconds * 1000 - 1000) return 0;
+    if (Since(m_dwDiscardTick) >= static_cast<int64_t>(m_nClaimSeconds) * 1000 - 1000) return 0;
     return AnyRobber(*this, record[CR_SEAT], record[CR_OTHER], record[CR_TILE], MJSeats());
 }
 
 int CMJTable::MustWaitForGangRobbers(const int32_t* record, int words) {
     if (words < CR_WORDS || record == nullptr) return 0;
-    if (Since(m_dwGangTick) >= (int64_t)m_nClaimSeconds * 1000 - 1000) return 0;
+    if (Since(m_dwGangTick) >= static_cast<int64_t>(m_nClaimSeconds) * 1000 - 1000) return 0;
     return AnyRobber(*this, record[CR_SEAT], record[CR_OTHER], record[CR_TILE], MJSeats());
 }
 
@@ -209,18 +212,18 @@ int CMJTable::Discard(int seat, const int* tiles, int n) {
     for (int s = 0; s < MJSeats(); ++s) {
         huDetails scratch;
         scratch.Clear();
-        const int ways = s == next ? 7 : 3;
-        m_dwClaimOptions[s] = (DWORD)GetClaimOptions(s, tile, &scratch, ways | 8);
+        const int ways = s == next ? MJ_CLAIM_MELDS : MJ_CLAIM_PENG | MJ_CLAIM_GANG;
+        m_dwClaimOptions[s] = static_cast<DWORD>(GetClaimOptions(s, tile, &scratch, ways | MJ_CLAIM_HU));
     }
     for (int s = 0; s < MJSeats(); ++s)
-        if (IsOnlyClaimant(s, seat)) m_dwClaimFlags[s] |= 0x20;
+        if (IsOnlyClaimant(s, seat)) m_dwClaimFlags[s] |= MJ_CLAIM_FLAG_ONLY;
     return 1;
 }
 
 int CMJTable::OnWildDiscard(int seat, int) {
     if (!IsMJSeat(seat)) return 0;
     m_nWildDiscards[seat] += 1;
-    if (m_dwRuleOptions & OPT_WILD_RUNS) {
+    if (m_dwRuleOptions & MJ_RULE_WILD_RUNS) {
         if (m_nWildRunSeat == -1 || m_nWildRunLength == 0) {
             m_nWildRunSeat = seat;
             m_nWildRunLength = 1;
@@ -240,10 +243,10 @@ int CMJTable::OnPlainDiscard(int seat, int) {
 
 int CMJTable::GetClaimOptions(int seat, int tile, huDetails* hu, int ways) {
     int options = 0;
-    if (ways & 1) options |= CanPeng(seat, tile);
-    if (ways & 2) options |= CanGang(seat, tile, 1);
-    if ((ways & 4) && !(m_dwRuleOptions & OPT_NO_CHI)) options |= CanChi(seat, tile);
-    if ((ways & 8) && !(m_dwRuleOptions & OPT_NO_DISCARD_WIN))
+    if (ways & MJ_CLAIM_PENG) options |= CanPeng(seat, tile);
+    if (ways & MJ_CLAIM_GANG) options |= CanGang(seat, tile, GANG_EXPOSED);
+    if ((ways & MJ_CLAIM_CHI) && !(m_dwRuleOptions & MJ_RULE_NO_CHI)) options |= CanChi(seat, tile);
+    if ((ways & MJ_CLAIM_HU) && !(m_dwRuleOptions & MJ_RULE_NO_DISCARD_WIN))
         options |= TestWin(seat, tile, hu, MJ_WIN_DISCARD);
     return options;
 }
@@ -274,14 +277,14 @@ int CMJTable::CanFlower(int seat, int tile) {
 int CMJTable::CanGang(int seat, int tile, int mode) {
     if (!IsMJSeat(seat)) return 0;
     switch (mode) {
-        case 1:
+        case GANG_EXPOSED:
             return MJ_CanExposedGang(m_nKindCount[seat], tile, m_nWildTile, m_nWildTile2, m_dwRuleOptions);
-        case 4: {
+        case GANG_CONCEALED: {
             int kind = 0;
             return MJ_FindConcealedGangKind(m_nKindCount[seat], tile, m_nWildTile, m_nWildTile2,
                                             m_dwRuleOptions, &kind);
         }
-        case 2:
+        case GANG_ADDED:
             return CanAddGang(seat, tile);
         default:
             return 0;
@@ -318,7 +321,7 @@ int CMJTable::RemovePengOf(int seat, const int* tiles, int n) {
     std::vector<MJMeldRecord>& list = m_arrPeng[seat];
     for (size_t i = 0; i < list.size(); ++i)
         if (SameSet(list[i].nTiles, 3, tiles, n)) {
-            list.erase(list.begin() + (ptrdiff_t)i);
+            list.erase(list.begin() + static_cast<ptrdiff_t>(i));
             return 1;
         }
     return 0;
@@ -333,7 +336,7 @@ int CMJTable::HasAddedGangWith(int seat, const int* tiles, int n) {
 
 int CMJTable::CopyHand(int, const int* hand, int count, int, int* out) {
     if (!IsNotSettled() || out == nullptr) return 0;
-    const int n = hand == nullptr ? 0 : std::clamp(count, 0, (int)MJ_KIND_SLOTS);
+    const int n = hand == nullptr ? 0 : std::clamp(count, 0, static_cast<int>(MJ_KIND_SLOTS));
     for (int i = 0; i < MJ_KIND_SLOTS; ++i) out[i] = i < n ? hand[i] : -1;
     return 1;
 }
@@ -357,18 +360,18 @@ bool ReadClaim(const int32_t* record, int words, Claim& c) {
 
 // A claim on a discard takes the tile that was just discarded, never an
 // older one still lying in the discarder's row.
-static bool IsLastDiscardOf(const std::vector<int>* discards, int seats, int seat, int tile) {
-    return seat >= 0 && seat < seats && !discards[seat].empty() && discards[seat].back() == tile;
+bool CMJTable::IsLastDiscard(int seat, int tile) const {
+    return IsMJSeat(seat) && !m_arrDiscards[seat].empty() && m_arrDiscards[seat].back() == tile;
 }
 
 int CMJTable::ValidatePeng(const int32_t* record, int words) {
     Claim c;
     if (!IsNotSettled() || !ReadClaim(record, words, c)) return 0;
-    if (!(m_dwStatus & STATUS_CLAIM) || !IsMJSeat(c.seat) || !IsMJSeat(c.other) || c.seat == c.other)
+    if (!(m_dwStatus & STATUS_CLAIMS) || !IsMJSeat(c.seat) || !IsMJSeat(c.other) || c.seat == c.other)
         return 0;
     if (!HoldsAll(c.seat, c.own, 2)) return 0;
     if (GetTileOwner(c.tile) != c.other || GetTileState(c.tile) != TS_DISCARDED) return 0;
-    if (!IsLastDiscardOf(m_arrDiscards, MJSeats(), c.other, c.tile)) return 0;
+    if (!IsLastDiscard(c.other, c.tile)) return 0;
     if (m_nWildRunSeat != -1 && m_nWildRunLength != 0) return 0;
     if (!CanPeng(c.seat, c.tile)) return 0;
     int out[2];
@@ -378,11 +381,11 @@ int CMJTable::ValidatePeng(const int32_t* record, int words) {
 int CMJTable::ValidateChi(const int32_t* record, int words) {
     Claim c;
     if (!IsNotSettled() || !ReadClaim(record, words, c)) return 0;
-    if (c.seat != m_nActiveSeat || !(m_dwStatus & STATUS_CLAIM)) return 0;
+    if (c.seat != m_nActiveSeat || !(m_dwStatus & STATUS_CLAIMS)) return 0;
     if (!IsMJSeat(c.seat) || !IsMJSeat(c.other) || c.seat == c.other || c.seat != NextSeat(c.other)) return 0;
     if (!HoldsAll(c.seat, c.own, 2)) return 0;
     if (GetTileOwner(c.tile) != c.other || GetTileState(c.tile) != TS_DISCARDED) return 0;
-    if (!IsLastDiscardOf(m_arrDiscards, MJSeats(), c.other, c.tile)) return 0;
+    if (!IsLastDiscard(c.other, c.tile)) return 0;
     if (m_nWildRunSeat != -1 && m_nWildRunLength != 0) return 0;
     if (!CanChi(c.seat, c.tile)) return 0;
     int out[2];
@@ -393,13 +396,13 @@ int CMJTable::ValidateChi(const int32_t* record, int words) {
 int CMJTable::ValidateExposedGang(const int32_t* record, int words) {
     Claim c;
     if (!IsNotSettled() || !ReadClaim(record, words, c)) return 0;
-    if (!(m_dwStatus & STATUS_CLAIM) || !IsMJSeat(c.seat) || !IsMJSeat(c.other) || c.seat == c.other)
+    if (!(m_dwStatus & STATUS_CLAIMS) || !IsMJSeat(c.seat) || !IsMJSeat(c.other) || c.seat == c.other)
         return 0;
     if (!HoldsAll(c.seat, c.own, 3)) return 0;
     if (GetTileOwner(c.tile) != c.other || GetTileState(c.tile) != TS_DISCARDED) return 0;
-    if (!IsLastDiscardOf(m_arrDiscards, MJSeats(), c.other, c.tile)) return 0;
+    if (!IsLastDiscard(c.other, c.tile)) return 0;
     if (m_nWildRunSeat != -1 && m_nWildRunLength != 0) return 0;
-    if (!CanGang(c.seat, c.tile, 1)) return 0;
+    if (!CanGang(c.seat, c.tile, GANG_EXPOSED)) return 0;
     int out[3];
     return MJ_FindExposedGangTiles(c.own, 3, c.tile, m_nWildTile, m_nWildTile2, m_dwRuleOptions, out) ? 1 : 0;
 }
@@ -414,7 +417,7 @@ int CMJTable::ValidateConcealedGang(const int32_t* record, int words) {
     const int four[4] = {c.own[0], c.own[1], c.own[2], c.tile};
     // The tile named twice would make a gang of three tiles.
     if (!AllDistinct(four, 4)) return 0;
-    if (!CanGang(c.seat, c.tile, 4)) return 0;
+    if (!CanGang(c.seat, c.tile, GANG_CONCEALED)) return 0;
     int out[4];
     return MJ_FindConcealedGangTiles(four, 4, c.tile, m_nWildTile, m_nWildTile2, m_dwRuleOptions, out) ? 1
                                                                                                        : 0;
@@ -426,23 +429,26 @@ int CMJTable::ValidateAddedGang(const int32_t* record, int words) {
     if (c.seat != m_nActiveSeat || !(m_dwStatus & STATUS_TURN) || c.other != c.seat || !IsMJSeat(c.seat))
         return 0;
     if (!HasPengOf(c.seat, c.own, 3)) return 0;
+    // A peng takes one added gang: each tile lies in one place.
+    if (HasAddedGangWith(c.seat, c.own, 3)) return 0;
     if (GetTileOwner(c.tile) != c.seat || GetTileState(c.tile) != TS_HAND) return 0;
     // The fourth tile must be of the peng's own kind, not of another peng's.
     if (!SameKind(c.tile, c.own[0])) return 0;
-    return CanGang(c.seat, c.tile, 2) ? 1 : 0;
+    return CanGang(c.seat, c.tile, GANG_ADDED) ? 1 : 0;
 }
 
 int CMJTable::ValidateGangTiles(const int32_t* record, int words) {
     Claim c;
     if (!IsNotSettled() || !ReadClaim(record, words, c)) return 0;
-    if (c.gangKind == 1)
-        return (m_dwStatus & STATUS_CLAIM) && HoldsAll(c.seat, c.own, 3) && GetTileOwner(c.tile) == c.other &&
-                       GetTileState(c.tile) == TS_DISCARDED &&
-                       IsLastDiscardOf(m_arrDiscards, MJSeats(), c.other, c.tile)
+    if (c.gangKind == GANG_EXPOSED)
+        return (m_dwStatus & STATUS_CLAIMS) && HoldsAll(c.seat, c.own, 3) &&
+                       GetTileOwner(c.tile) == c.other && GetTileState(c.tile) == TS_DISCARDED &&
+                       IsLastDiscard(c.other, c.tile)
                    ? 1
                    : 0;
-    if (c.gangKind == 2)
-        return (m_dwStatus & STATUS_TURN) && HasPengOf(c.seat, c.own, 3) && GetTileOwner(c.tile) == c.other &&
+    if (c.gangKind == GANG_ADDED)
+        return (m_dwStatus & STATUS_TURN) && HasPengOf(c.seat, c.own, 3) &&
+                       !HasAddedGangWith(c.seat, c.own, 3) && GetTileOwner(c.tile) == c.other &&
                        GetTileState(c.tile) == TS_HAND
                    ? 1
                    : 0;
@@ -461,20 +467,20 @@ int CMJTable::ValidateWinClaim(const int32_t* record, int words) {
     if (!IsNotSettled() || record == nullptr || words < CR_WORDS) return 0;
     const int seat = record[CR_SEAT], from = record[CR_OTHER], tile = record[CR_TILE];
     const int way = record[CR_OWN], robbed = record[CR_ROBBED];
-    if (way & MJ_WIN_ROB_GANG) {
-        if (robbed == 1) return CanRobExposedGang(seat, from, tile);
-        if (robbed == 2) return CanRobAddedGang(seat, from, tile);
+    if (MJ_HasWay(way, MJ_WIN_ROB_GANG)) {
+        if (robbed == GANG_EXPOSED) return CanRobExposedGang(seat, from, tile);
+        if (robbed == GANG_ADDED) return CanRobAddedGang(seat, from, tile);
         return 0;
     }
-    if (way & MJ_WIN_DISCARD) return CanWinOnDiscard(seat, from, tile);
-    if (way & MJ_WIN_SELF_DRAWN) return CanWinSelfDrawn(seat, from, tile);
+    if (MJ_HasWay(way, MJ_WIN_DISCARD)) return CanWinOnDiscard(seat, from, tile);
+    if (MJ_HasWay(way, MJ_WIN_SELF_DRAWN)) return CanWinSelfDrawn(seat, from, tile);
     return 0;
 }
 
 int CMJTable::CanWinOnDiscard(int seat, int from, int tile) {
-    if (!IsNotSettled() || !(m_dwStatus & STATUS_CLAIM) || !IsMJSeat(seat) || seat == from) return 0;
+    if (!IsNotSettled() || !(m_dwStatus & STATUS_CLAIMS) || !IsMJSeat(seat) || seat == from) return 0;
     if (GetTileOwner(tile) != from || GetTileState(tile) != TS_DISCARDED) return 0;
-    if (!IsLastDiscardOf(m_arrDiscards, MJSeats(), from, tile)) return 0;
+    if (!IsLastDiscard(from, tile)) return 0;
     huDetails scratch;
     scratch.Clear();
     return TestWin(seat, tile, &scratch, MJ_WIN_DISCARD) > 0 ? 1 : 0;
@@ -482,7 +488,7 @@ int CMJTable::CanWinOnDiscard(int seat, int from, int tile) {
 
 int CMJTable::CanWinSelfDrawn(int seat, int from, int tile) {
     if (!IsNotSettled() || seat != m_nActiveSeat || !IsMJSeat(seat) || seat != from) return 0;
-    if (!(m_dwStatus & STATUS_TURN) || (m_dwStatus & (STATUS_CHI | STATUS_PENG))) return 0;
+    if (!(m_dwStatus & STATUS_TURN) || (m_dwStatus & (STATUS_AFTER_CHI | STATUS_AFTER_PENG))) return 0;
     if (GetTileOwner(tile) != from || GetTileState(tile) != TS_HAND) return 0;
     huDetails scratch;
     scratch.Clear();
@@ -490,7 +496,8 @@ int CMJTable::CanWinSelfDrawn(int seat, int from, int tile) {
 }
 
 int CMJTable::CanRobExposedGang(int robber, int from, int tile) {
-    if (!IsNotSettled() || !(m_dwRuleOptions & OPT_ROB_EXPOSED) || !(m_dwStatus & STATUS_CLAIM)) return 0;
+    if (!IsNotSettled() || !(m_dwRuleOptions & MJ_RULE_ROB_EXPOSED) || !(m_dwStatus & STATUS_CLAIMS))
+        return 0;
     if (!IsMJSeat(robber) || GetTileOwner(tile) != from || GetTileState(tile) != TS_DISCARDED) return 0;
     if (!(m_dwStatus & STATUS_ROB_EXPOSED) || m_nGangTile != tile || m_nGangFromSeat != from) return 0;
     if (robber == m_nGangSeat) return 0;
@@ -500,7 +507,7 @@ int CMJTable::CanRobExposedGang(int robber, int from, int tile) {
 }
 
 int CMJTable::CanRobAddedGang(int robber, int from, int tile) {
-    if (!IsNotSettled() || !(m_dwRuleOptions & OPT_ROB_ADDED) || !(m_dwStatus & STATUS_TURN)) return 0;
+    if (!IsNotSettled() || !(m_dwRuleOptions & MJ_RULE_ROB_ADDED) || !(m_dwStatus & STATUS_TURN)) return 0;
     if (!IsMJSeat(robber) || GetTileOwner(tile) != from || GetTileState(tile) != TS_HAND) return 0;
     if (!(m_dwStatus & STATUS_ROB_ADDED) || m_nGangTile != tile || m_nGangFromSeat != from) return 0;
     if (robber == m_nGangSeat) return 0;
@@ -514,12 +521,12 @@ int CMJTable::CanRobAddedGang(int robber, int from, int tile) {
 int CMJTable::MarkPendingGang(const int32_t* record, int words) {
     if (record == nullptr || words < CR_WORDS) return 0;
     const int kind = record[CR_GANG_KIND];
-    if (kind == 1) {
+    if (kind == GANG_EXPOSED) {
         m_dwStatus |= STATUS_ROB_EXPOSED;
         m_nGangTile = record[CR_TILE];
         m_nGangFromSeat = record[CR_OTHER];
         m_nGangSeat = record[CR_SEAT];
-    } else if (kind == 2) {
+    } else if (kind == GANG_ADDED) {
         m_dwStatus |= STATUS_ROB_ADDED;
         m_nGangTile = record[CR_TILE];
         m_nGangFromSeat = m_nGangSeat = record[CR_SEAT];
@@ -531,7 +538,7 @@ int CMJTable::MarkPendingGang(const int32_t* record, int words) {
 }
 
 void CMJTable::ClearPendingGang() {
-    m_dwStatus &= ~(DWORD)(STATUS_ROB_EXPOSED | STATUS_ROB_ADDED | STATUS_ROB_8000000);
+    m_dwStatus &= ~static_cast<DWORD>(STATUS_ROB_EXPOSED | STATUS_ROB_ADDED | STATUS_ROB_SPARE);
     m_dwGangTick = 0;
     m_nGangTile = m_nGangSeat = m_nGangFromSeat = -1;
 }
@@ -579,7 +586,7 @@ int CMJTable::ExecPeng(const int32_t* record, int words) {
     SetTileState(c.tile, TS_PENG_CLAIMED);
     m_arrPeng[c.seat].push_back(Meld(c.own[0], c.own[1], c.tile, -1, c.other));
     std::vector<int>& rows = m_arrDiscards[c.other];
-    const int at = IndexOfTile(rows.data(), (int)rows.size(), c.tile);
+    const int at = IndexOfTile(rows.data(), static_cast<int>(rows.size()), c.tile);
     if (at >= 0) rows.erase(rows.begin() + at);
     for (int i = 0; i < 2; ++i) UncountTile(c.seat, c.own[i]);
     AfterPeng(c.seat);
@@ -599,7 +606,7 @@ int CMJTable::ExecChi(const int32_t* record, int words) {
     SetTileState(c.tile, TS_CHI_CLAIMED);
     m_arrChi[c.seat].push_back(Meld(c.own[0], c.own[1], c.tile, -1, c.other));
     std::vector<int>& rows = m_arrDiscards[c.other];
-    const int at = IndexOfTile(rows.data(), (int)rows.size(), c.tile);
+    const int at = IndexOfTile(rows.data(), static_cast<int>(rows.size()), c.tile);
     if (at >= 0) rows.erase(rows.begin() + at);
     for (int i = 0; i < 2; ++i) UncountTile(c.seat, c.own[i]);
     AfterChi(c.seat);
@@ -619,7 +626,7 @@ int CMJTable::ExecExposedGang(const int32_t* record, int words) {
     SetTileState(c.tile, TS_GANG_CLAIMED);
     m_arrExposedGang[c.seat].push_back(Meld(c.own[0], c.own[1], c.own[2], c.tile, c.other));
     std::vector<int>& rows = m_arrDiscards[c.other];
-    const int at = IndexOfTile(rows.data(), (int)rows.size(), c.tile);
+    const int at = IndexOfTile(rows.data(), static_cast<int>(rows.size()), c.tile);
     if (at >= 0) rows.erase(rows.begin() + at);
     for (int i = 0; i < 3; ++i) UncountTile(c.seat, c.own[i]);
     AfterGang(c.seat);

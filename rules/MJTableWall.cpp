@@ -14,14 +14,12 @@
 
 namespace {
 
-const int kStateNotInWall = -999999;
-
 // "test.ini" beside the program.
 CString TestIniPath() {
     char exe[MAX_PATH] = {};
     GetModuleFileName(nullptr, exe, MAX_PATH);
     CString folder;
-    SplitPath(exe, 3, folder);
+    SplitPath(exe, SPLIT_DRIVE | SPLIT_DIR, folder);
     return folder + "test.ini";
 }
 
@@ -30,8 +28,8 @@ CString TestIniPath() {
 // ---- helpers ----
 
 MJWallRecord* CMJTable::WallAt(int index) {
-    if (index < 0 || index >= (int)m_arrWall.size()) return nullptr;
-    return &m_arrWall[(size_t)index];
+    if (index < 0 || index >= static_cast<int>(m_arrWall.size())) return nullptr;
+    return &m_arrWall[static_cast<size_t>(index)];
 }
 
 MJWallRecord* CMJTable::RecordOf(int tile) {
@@ -47,11 +45,11 @@ int CMJTable::RecordKind(const MJWallRecord& r) const {
 }
 
 int CMJTable::KindBound() const {
-    return std::clamp(m_nKindBound, 0, (int)MJ_KIND_SLOTS);
+    return std::clamp(m_nKindBound, 0, static_cast<int>(MJ_KIND_SLOTS));
 }
 
 int CMJTable::SmallBound() const {
-    return std::clamp(m_nSmallBound, 0, (int)MJ_KIND_SLOTS);
+    return std::clamp(m_nSmallBound, 0, static_cast<int>(MJ_KIND_SLOTS));
 }
 
 void CMJTable::AddKindCount(int seat, const MJWallRecord& r, int delta) {
@@ -66,7 +64,7 @@ void CMJTable::AddKindCount(int seat, const MJWallRecord& r, int delta) {
 
 int CMJTable::RollDice() {
     RollTwoDice(&m_nDice[0], &m_nDice[1], 0);
-    if (m_dwRuleOptions & OPT_SECOND_DICE)
+    if (m_dwRuleOptions & MJ_RULE_SECOND_DICE)
         RollTwoDice(&m_nDice[2], &m_nDice[3], 1);
     else
         m_nDice[2] = m_nDice[3] = 0;
@@ -82,16 +80,16 @@ int CMJTable::GetWallStart() {
 }
 
 int CMJTable::GetFarEnd() {
-    if (!(m_dwRuleOptions & OPT_WILD) || m_nWallSize <= 0) return -1;
+    if (!(m_dwRuleOptions & MJ_RULE_WILD) || m_nWallSize <= 0) return -1;
     const int far = (m_nWallStart - 2 * (m_nDice[0] + m_nDice[1]) + m_nWallSize) % m_nWallSize;
     return far < 0 ? far + m_nWallSize : far;
 }
 
 int CMJTable::GetWildIndicatorTile() {
-    if (!(m_dwRuleOptions & OPT_WILD) || m_nFarEnd < 0) return -1;
+    if (!(m_dwRuleOptions & MJ_RULE_WILD) || m_nFarEnd < 0) return -1;
     const int tile = GetWallTile(m_nFarEnd);
     if (tile < 0) return -1;
-    return (m_dwRuleOptions & OPT_WILD_NEXT) ? NextTile(tile) : tile;
+    return (m_dwRuleOptions & MJ_RULE_WILD_NEXT) ? NextTile(tile) : tile;
 }
 
 int CMJTable::NextTile(int tile) {
@@ -117,8 +115,8 @@ int CMJTable::NextTile(int tile) {
     }
 }
 
-int CMJTable::IsNotStatus200() {
-    return (m_dwStatus & STATUS_200) ? 0 : 1;
+int CMJTable::IsNotStatusA() {
+    return (m_dwStatus & STATUS_A) ? 0 : 1;
 }
 
 // ---- round set-up ----
@@ -144,12 +142,13 @@ int CMJTable::AfterChooseBanker() {
 int CMJTable::ShuffleWall() {
     CDWordArray order;
     const CTableUser* p = m_pSeatPlayer[0];
-    const int k = p != nullptr ? p->GetWord(12) + 10 * p->GetWord(13) : 0;
+    const int k = p != nullptr ? p->m_nSeedOnes + 10 * p->m_nSeedTens : 0;
     RandomPermutation(order, m_nWallSize, k);
-    std::vector<int> tiles((size_t)order.GetSize());
-    for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = (int)order.GetAt((INT_PTR)i);
-    LoadTestWall(tiles.data(), (int)tiles.size());
-    return BuildWall(tiles.data(), (int)tiles.size());
+    std::vector<int> tiles(static_cast<size_t>(order.GetSize()));
+    for (size_t i = 0; i < tiles.size(); ++i)
+        tiles[i] = static_cast<int>(order.GetAt(static_cast<INT_PTR>(i)));
+    LoadTestWall(tiles.data(), static_cast<int>(tiles.size()));
+    return BuildWall(tiles.data(), static_cast<int>(tiles.size()));
 }
 
 // A debugging aid: test.ini [Card] Made = 1 and Total = the wall order as
@@ -161,12 +160,12 @@ int CMJTable::LoadTestWall(int* order, int n) {
     const CString file = TestIniPath();
     if (GetPrivateProfileInt("Card", "Made", 0, file) == 0) return 0;
     std::vector<char> text(4096 + 1, 0);
-    GetPrivateProfileString("Card", "Total", "", text.data(), (DWORD)text.size(), file);
+    GetPrivateProfileString("Card", "Total", "", text.data(), static_cast<DWORD>(text.size()), file);
     std::vector<char*> fields(514, nullptr);
-    const int count = SplitFields(text.data(), fields.data(), (int)fields.size(), nullptr);
+    const int count = SplitFields(text.data(), fields.data(), static_cast<int>(fields.size()), nullptr);
     if (count < n) return 0;
-    std::vector<int> loaded((size_t)n);
-    for (int i = 0; i < n; ++i) loaded[(size_t)i] = std::atoi(fields[(size_t)i]);
+    std::vector<int> loaded(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) loaded[static_cast<size_t>(i)] = std::atoi(fields[static_cast<size_t>(i)]);
     std::vector<int> want(order, order + n), got(loaded);
     std::sort(want.begin(), want.end());
     std::sort(got.begin(), got.end());
@@ -179,7 +178,7 @@ int CMJTable::LoadTestValue(const char* key, int value) {
     if (key == nullptr) return value;
     const CString file = TestIniPath();
     if (GetPrivateProfileInt("Card", "Made", 0, file) != 0)
-        return (int)GetPrivateProfileInt("Card", key, 0, file);
+        return static_cast<int>(GetPrivateProfileInt("Card", key, 0, file));
     CString text;
     text.Format("%d", value);
     WritePrivateProfileString("Card", key, text, file);
@@ -187,7 +186,7 @@ int CMJTable::LoadTestValue(const char* key, int value) {
 }
 
 int CMJTable::GetHandSize() {
-    return (m_dwRuleOptions & OPT_HAND16) ? 16 : 13;
+    return (m_dwRuleOptions & MJ_RULE_LONG_HANDS) ? 16 : 13;
 }
 
 int CMJTable::DealWall() {
@@ -199,7 +198,7 @@ int CMJTable::DealWall() {
         for (int i = 0; i < count; ++i, ++p) {
             MJWallRecord* r = WallAt(((p % w) + w) % w);
             if (r == nullptr) continue;
-            r->nState = 1;
+            r->nState = TS_HAND;
             r->nOwner = seat;
             AddKindCount(seat, *r, 1);
             ++dealt;
@@ -237,7 +236,7 @@ int CMJTable::CheckWall() {
 int CMJTable::FindWallIndex(int tile) {
     if (tile < 0) return -1;
     for (size_t i = 0; i < m_arrWall.size(); ++i)
-        if (m_arrWall[i].nTile == tile) return (int)i;
+        if (m_arrWall[i].nTile == tile) return static_cast<int>(i);
     return -1;
 }
 
@@ -248,7 +247,7 @@ int CMJTable::GetTileOwner(int tile) {
 
 int CMJTable::GetTileState(int tile) {
     const MJWallRecord* r = RecordOf(tile);
-    return r != nullptr ? r->nState : kStateNotInWall;
+    return r != nullptr ? r->nState : TS_NOT_IN_WALL;
 }
 
 int CMJTable::SetTileState(int tile, int state) {
@@ -282,7 +281,7 @@ int CMJTable::CountSeatTiles(int seat) {
 
 int CMJTable::SeatHoldsTile(int seat, int tile) {
     const MJWallRecord* r = RecordOf(tile);
-    return r != nullptr && r->nOwner == seat && r->nState == 1 ? 1 : 0;
+    return r != nullptr && r->nOwner == seat && r->nState == TS_HAND ? 1 : 0;
 }
 
 int CMJTable::HoldsAll(int seat, const int* tiles, int n) {
@@ -293,13 +292,13 @@ int CMJTable::HoldsAll(int seat, const int* tiles, int n) {
     return 1;
 }
 
-int CMJTable::HoldsAll64(int seat, const int* tiles) {
+int CMJTable::HoldsAllListed(int seat, const int* tiles) {
     return HoldsAll(seat, tiles, MJ_KIND_SLOTS);
 }
 
 int CMJTable::FindFlowerInHand(int seat) {
     for (const MJWallRecord& r : m_arrWall)
-        if (r.nState == 1 && r.nOwner == seat && IsFlowerTile(r.nTile)) return r.nTile;
+        if (r.nState == TS_HAND && r.nOwner == seat && IsFlowerTile(r.nTile)) return r.nTile;
     return -1;
 }
 
@@ -307,7 +306,7 @@ int CMJTable::FindFlowerInHand(int seat) {
 
 int CMJTable::MoveTileToSeat(int seat, int tile) {
     MJWallRecord* r = RecordOf(tile);
-    if (r == nullptr || r->nState != 1 || r->nOwner == seat || seat < 0 || seat >= MAX_SEATS) return 0;
+    if (r == nullptr || r->nState != TS_HAND || r->nOwner == seat || seat < 0 || seat >= MAX_SEATS) return 0;
     AddKindCount(r->nOwner, *r, -1);
     r->nOwner = seat;
     AddKindCount(seat, *r, 1);
@@ -353,7 +352,7 @@ int CMJTable::IsFlowerTile(int tile) {
 }
 
 int CMJTable::CountWildInHand(int seat) {
-    if (!(m_dwRuleOptions & OPT_WILD) || m_nWildTile < 0 || seat < 0 || seat >= MAX_SEATS) return 0;
+    if (!(m_dwRuleOptions & MJ_RULE_WILD) || m_nWildTile < 0 || seat < 0 || seat >= MAX_SEATS) return 0;
     auto at = [&](int tile) {
         const int kind = GetKind(tile);
         return kind >= 0 && kind < MJ_KIND_SLOTS ? m_nKindCount[seat][kind] : 0;
@@ -404,8 +403,8 @@ int CMJTable::TakeTileOfKind(std::vector<MJWallRecord>& copy, int seat, int kind
     if (m_nKindBase <= 0) return -1;
     for (MJWallRecord& r : copy)
         if (r.nTile >= 0 && r.nOwner == seat && r.nSuit == kind / m_nKindBase &&
-            r.nValue == kind % m_nKindBase && r.nState == 1) {
-            r.nState = -2;
+            r.nValue == kind % m_nKindBase && r.nState == TS_HAND) {
+            r.nState = TS_PICKED;
             return r.nTile;
         }
     return -1;
@@ -474,12 +473,12 @@ int CMJTable::Draw(int seat) {
         return m_nFarEnd;
     }
     MJWallRecord* r = WallAt(m_nDrawCursor);
-    if (r != nullptr && r->nState != 0) {
+    if (r != nullptr && r->nState != TS_WALL) {
         m_nDrawCursor = (m_nDrawCursor + 1) % m_nWallSize;
         r = WallAt(m_nDrawCursor);
     }
-    if (r == nullptr || r->nTile < 0 || r->nState != 0) return -1;
-    r->nState = 1;
+    if (r == nullptr || r->nTile < 0 || r->nState != TS_WALL) return -1;
+    r->nState = TS_HAND;
     r->nOwner = seat;
     AddKindCount(seat, *r, 1);
     m_nFrontDrawn += 1;
@@ -493,7 +492,7 @@ int CMJTable::BurnFrontTile() {
     if (m_nWallSize <= 0) return m_nDrawCursor;
     // Only a tile still in the wall is burnt; one that someone holds stays theirs.
     MJWallRecord* r = WallAt(m_nDrawCursor);
-    if (r != nullptr && r->nState == 0) r->nState = -1;
+    if (r != nullptr && r->nState == TS_WALL) r->nState = TS_DISCARDED;
     m_nFrontDrawn += 1;
     m_nDrawCursor = (m_nDrawCursor + 1) % m_nWallSize;
     return m_nDrawCursor;
@@ -505,16 +504,16 @@ int CMJTable::DrawFromFarEnd(int seat) {
     int skipped = 0;
     int index = MJ_NextTailWallIndex(m_nWallStart, m_nFarEnd, m_nWallSize, &m_nFarDrawn, &skipped);
     MJWallRecord* r = WallAt(index);
-    if (r == nullptr || r->nState != 0) {
+    if (r == nullptr || r->nState != TS_WALL) {
         // The next record only when it too is still in the wall: a tile in
         // someone's hand or melds must never get a second owner.
         index = (index + 1) % m_nWallSize;
         r = WallAt(index);
-        if (r == nullptr || r->nState != 0) return -1;
+        if (r == nullptr || r->nState != TS_WALL) return -1;
     }
     if (r->nTile < 0) return -1;
     AddKindCount(seat, *r, 1);
-    r->nState = 1;
+    r->nState = TS_HAND;
     r->nOwner = seat;
     m_nDraws[seat] += 1;
     return r->nTile;

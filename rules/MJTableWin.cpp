@@ -3,6 +3,7 @@
 // claims, the round outcome and the hooks the settlement calls.
 #include <cstring>
 
+#include "rules/MJArithmetic.h"
 #include "rules/MJTable.h"
 #include "rules/MJWinTests.h"
 
@@ -13,7 +14,8 @@ typedef MJResultHeader R;
 // The seat's counts, less the winning tile when it was drawn (never below 0).
 void HandCounts(const int (&counts)[MJ_KIND_SLOTS], int kind, int ways, int* out) {
     std::memcpy(out, counts, sizeof(int) * MJ_KIND_SLOTS);
-    if ((ways & MJ_WIN_SELF_DRAWN) && kind >= 0 && kind < MJ_KIND_SLOTS && out[kind] > 0) out[kind] -= 1;
+    if (MJ_HasWay(ways, MJ_WIN_SELF_DRAWN) && kind >= 0 && kind < MJ_KIND_SLOTS && out[kind] > 0)
+        out[kind] -= 1;
 }
 
 bool IsWholeHandShape(const huDetails* hu) {
@@ -42,7 +44,7 @@ int CMJTable::TestWin(int seat, int tile, huDetails* hu, int ways) {
     int copy[MJ_KIND_SLOTS];
     HandCounts(m_nKindCount[seat], GetKind(tile), ways, copy);
     return MJ_CheckBasicWin(copy, tile, m_nWildTile, m_nWildTile2, m_dwRuleOptions, m_dwScoreMask, hu,
-                            (DWORD)ways);
+                            static_cast<DWORD>(ways));
 }
 
 int CMJTable::TestWinPatterns(int seat, int tile, huDetails* hu, int ways) {
@@ -55,7 +57,7 @@ int CMJTable::TestWinPatterns(int seat, int tile, huDetails* hu, int ways) {
     int copy[MJ_KIND_SLOTS];
     HandCounts(m_nKindCount[seat], GetKind(tile), ways, copy);
     return MJ_CheckWinPatterns(copy, tile, m_nWildTile, m_nWildTile2, m_dwRuleOptions, m_dwScoreMask, hu,
-                               (DWORD)ways, GetMeldFlags(seat));
+                               static_cast<DWORD>(ways), GetMeldFlags(seat));
 }
 
 int CMJTable::CanWinWith(int seat, int tile) {
@@ -70,7 +72,7 @@ int CMJTable::FindBestWin(int seat, int tile, huDetails* hu, int ways) {
     const DWORD meld = GetMeldFlags(seat);
     int copy[MJ_KIND_SLOTS];
     HandCounts(m_nKindCount[seat], GetKind(tile), ways, copy);
-    hu->OrHuBits((DWORD)ways & 7);
+    hu->OrHuBits(static_cast<DWORD>(ways) & MJ_WIN_WAYS);
 
     typedef int (*Tester)(const int*, int, int, int, DWORD, DWORD, huDetails*, DWORD);
     static const Tester kTesters[] = {
@@ -79,7 +81,7 @@ int CMJTable::FindBestWin(int seat, int tile, huDetails* hu, int ways) {
         &MJ_CheckSevenPairs, &MJ_CheckThirteenApart, &MJ_CheckSevenHonors,
     };
     const int w1 = m_nWildTile, w2 = m_nWildTile2;
-    const DWORD rule = m_dwRuleOptions, mask = m_dwScoreMask, flags = (DWORD)ways;
+    const DWORD rule = m_dwRuleOptions, mask = m_dwScoreMask, flags = static_cast<DWORD>(ways);
     huDetails best, scratch;
     best.Clear();
     int bestScore = 0;
@@ -116,26 +118,27 @@ int CMJTable::ScoreItems(int seat, int tile, huDetails* hu, int ways) {
         DWORD bit;
         Item item;
     } kItems[] = {
-        {0x100, &CMJTable::ItemHeavenlyHand},
-        {0x200, &CMJTable::ItemEarthlyHand},
-        {0x800, &CMJTable::ItemBanker},
-        {0x1000, &CMJTable::ItemAllTriplets},
-        {0x2000, &CMJTable::ItemOneSuit},
-        {0x4000, &CMJTable::ItemMixedOneSuit},
-        {0x8000, &CMJTable::ItemAllHonours},
-        {0x10000, &CMJTable::ItemNoWild},
-        {0x20000, &CMJTable::ItemWildAtOwnFace},
-        {0x40000, &CMJTable::ItemThreeWild},
-        {0x80000, &CMJTable::ItemFourWild},
-        {0x100000, &CMJTable::ItemReplacementWin},
-        {0x200000, &CMJTable::ItemSingleTileLeft},
-        {0x400000, &CMJTable::ItemLastTile},
-        {0x10000000, &CMJTable::ItemConcealedHand},
-        {0x20000000, &CMJTable::ItemSingleMeldedWait},
+        {MJ_ITEM_HEAVENLY_HAND, &CMJTable::ItemHeavenlyHand},
+        {MJ_ITEM_EARTHLY_HAND, &CMJTable::ItemEarthlyHand},
+        {MJ_ITEM_BANKER, &CMJTable::ItemBanker},
+        {MJ_ITEM_ALL_TRIPLETS, &CMJTable::ItemAllTriplets},
+        {MJ_ITEM_ONE_SUIT, &CMJTable::ItemOneSuit},
+        {MJ_ITEM_MIXED_ONE_SUIT, &CMJTable::ItemMixedOneSuit},
+        {MJ_ITEM_ALL_HONOURS, &CMJTable::ItemAllHonours},
+        {MJ_ITEM_NO_WILD, &CMJTable::ItemNoWild},
+        {MJ_ITEM_WILD_AT_OWN_FACE, &CMJTable::ItemWildAtOwnFace},
+        {MJ_ITEM_THREE_WILD, &CMJTable::ItemThreeWild},
+        {MJ_ITEM_FOUR_WILD, &CMJTable::ItemFourWild},
+        {MJ_ITEM_REPLACEMENT_WIN, &CMJTable::ItemReplacementWin},
+        {MJ_ITEM_SINGLE_TILE_LEFT, &CMJTable::ItemSingleTileLeft},
+        {MJ_ITEM_LAST_TILE, &CMJTable::ItemLastTile},
+        {MJ_ITEM_CONCEALED_HAND, &CMJTable::ItemConcealedHand},
+        {MJ_ITEM_SINGLE_MELDED_WAIT, &CMJTable::ItemSingleMeldedWait},
     };
     for (const auto& e : kItems)
         if (m_dwScoreMask & e.bit) (this->*e.item)(seat, tile, hu, ways);
-    if ((m_dwScoreMask2 & 3) == 3 && (hu->GetWaitBits() & 1)) ItemWildRun(seat, tile, hu, ways);
+    if ((m_dwScoreMask2 & MJ_SCORE2_WILD_RUN) == MJ_SCORE2_WILD_RUN && (hu->GetWaitBits() & MJ_WAIT_WILD_EYE))
+        ItemWildRun(seat, tile, hu, ways);
     return 0;
 }
 
@@ -176,12 +179,12 @@ DWORD CMJTable::GetMeldFlags(int seat) {
     DWORD flags = 0;
     if (seen == 3) flags |= MJ_MELDS_ALL_HONORS;
     if (AllMelds258(seat)) flags |= MJ_MELDS_ALL_258;
-    return flags != 0 ? flags : (DWORD)MJ_MELDS_MIXED;
+    return flags != 0 ? flags : static_cast<DWORD>(MJ_MELDS_MIXED);
 }
 
 int CMJTable::GetSuitIndex(int kind, int flag) {
     if (m_nKindBase <= 0) return -1;
-    if (flag && (m_dwRuleOptions & OPT_SUBSTITUTE) && m_nWildTile >= 0 &&
+    if (flag && (m_dwRuleOptions & MJ_RULE_SUBSTITUTE) && m_nWildTile >= 0 &&
         kind == MJ_GetSubstituteKind(m_nWildTile, m_nWildTile2, m_dwRuleOptions))
         kind = GetKind(m_nWildTile);
     return kind / m_nKindBase;
@@ -198,7 +201,7 @@ int CMJTable::CountSuitsInHu(int, int, const huDetails* hu, int, int flag, int* 
             const int index = GetSuitIndex(kind, flag);
             if (index >= 0 && index < 5) counts[index] += 1;
         }
-    return CountNonZero5(counts);
+    return CountClassesUsed(counts);
 }
 
 int CMJTable::CountSuitsInMelds(int seat, int flag, int* counts) {
@@ -213,10 +216,10 @@ int CMJTable::CountSuitsInMelds(int seat, int flag, int* counts) {
             const int index = GetSuitIndex(kind, flag);
             if (index >= 0 && index < 5) counts[index] += 1;
         }
-    return CountNonZero5(counts);
+    return CountClassesUsed(counts);
 }
 
-int CMJTable::CountNonZero5(const int* counts) {
+int CMJTable::CountClassesUsed(const int* counts) {
     if (counts == nullptr) return 0;
     int n = 0;
     for (int i = 0; i < 5; ++i)
@@ -228,7 +231,7 @@ int CMJTable::CountNonZero5(const int* counts) {
 
 namespace {
 int Mark(huDetails* hu, int bit) {
-    hu->OrHuBits((DWORD)bit);
+    hu->OrHuBits(static_cast<DWORD>(bit));
     return bit;
 }
 }  // namespace
@@ -237,7 +240,7 @@ int CMJTable::ItemHeavenlyHand(int seat, int, huDetails* hu, int) {
     for (int s = 0; s < MJSeats(); ++s)
         if (HasMelds(s) || !m_arrDiscards[s].empty()) return 0;
     if (seat != m_nBanker || !m_arrFlowers[seat].empty()) return 0;
-    return Mark(hu, 0x100);
+    return Mark(hu, MJ_ITEM_HEAVENLY_HAND);
 }
 
 int CMJTable::ItemEarthlyHand(int seat, int, huDetails* hu, int) {
@@ -246,11 +249,11 @@ int CMJTable::ItemEarthlyHand(int seat, int, huDetails* hu, int) {
     const DWORD way = hu->GetHuBits();
     const bool onDiscard = m_nDraws[seat] == 0 && (way & MJ_WIN_DISCARD);
     const bool selfDrawn = m_nDraws[seat] == 1 && (way & MJ_WIN_SELF_DRAWN);
-    return onDiscard || selfDrawn ? Mark(hu, 0x200) : 0;
+    return onDiscard || selfDrawn ? Mark(hu, MJ_ITEM_EARTHLY_HAND) : 0;
 }
 
 int CMJTable::ItemBanker(int seat, int, huDetails* hu, int) {
-    return seat == m_nBanker ? Mark(hu, 0x800) : 0;
+    return seat == m_nBanker ? Mark(hu, MJ_ITEM_BANKER) : 0;
 }
 
 int CMJTable::ItemAllTriplets(int seat, int, huDetails* hu, int) {
@@ -261,7 +264,7 @@ int CMJTable::ItemAllTriplets(int seat, int, huDetails* hu, int) {
         if (type != MJ_UNIT_TRIPLET && type != MJ_UNIT_PAIR && type != MJ_UNIT_FOUR) return 0;
         if (type == MJ_UNIT_PAIR) ++pairs;
     }
-    return pairs <= 1 ? Mark(hu, 0x1000) : 0;
+    return pairs <= 1 ? Mark(hu, MJ_ITEM_ALL_TRIPLETS) : 0;
 }
 
 int CMJTable::ItemOneSuit(int seat, int tile, huDetails* hu, int ways) {
@@ -269,8 +272,8 @@ int CMJTable::ItemOneSuit(int seat, int tile, huDetails* hu, int ways) {
     int counts[5];
     CountSuitsInHu(seat, tile, hu, ways, 1, counts);
     CountSuitsInMelds(seat, 1, counts);
-    if (CountNonZero5(counts) != 1) return 0;
-    return counts[0] || counts[1] || counts[2] ? Mark(hu, 0x2000) : 0;
+    if (CountClassesUsed(counts) != 1) return 0;
+    return counts[0] || counts[1] || counts[2] ? Mark(hu, MJ_ITEM_ONE_SUIT) : 0;
 }
 
 int CMJTable::ItemMixedOneSuit(int seat, int tile, huDetails* hu, int ways) {
@@ -278,8 +281,8 @@ int CMJTable::ItemMixedOneSuit(int seat, int tile, huDetails* hu, int ways) {
     int counts[5];
     CountSuitsInHu(seat, tile, hu, ways, 0, counts);
     CountSuitsInMelds(seat, 0, counts);
-    if (CountNonZero5(counts) != 2 || counts[3] == 0 || counts[4] != 0) return 0;
-    return Mark(hu, 0x4000);
+    if (CountClassesUsed(counts) != 2 || counts[3] == 0 || counts[4] != 0) return 0;
+    return Mark(hu, MJ_ITEM_MIXED_ONE_SUIT);
 }
 
 int CMJTable::ItemAllHonours(int seat, int tile, huDetails* hu, int ways) {
@@ -287,25 +290,25 @@ int CMJTable::ItemAllHonours(int seat, int tile, huDetails* hu, int ways) {
     int counts[5];
     CountSuitsInHu(seat, tile, hu, ways, 0, counts);
     CountSuitsInMelds(seat, 0, counts);
-    return CountNonZero5(counts) == 1 && counts[3] != 0 ? Mark(hu, 0x8000) : 0;
+    return CountClassesUsed(counts) == 1 && counts[3] != 0 ? Mark(hu, MJ_ITEM_ALL_HONOURS) : 0;
 }
 
 int CMJTable::ItemNoWild(int seat, int tile, huDetails* hu, int ways) {
-    if (!(m_dwRuleOptions & OPT_WILD)) return 0;
+    if (!(m_dwRuleOptions & MJ_RULE_WILD)) return 0;
     int copy[MJ_KIND_SLOTS];
     HandCounts(m_nKindCount[seat], GetKind(tile), ways, copy);
     int extra = 0;
     if (MJ_CountWildTiles(copy, m_nWildTile, m_nWildTile2, m_dwRuleOptions, &extra) != 0 || extra != 0)
         return 0;
-    return IsWildTile(tile) ? 0 : Mark(hu, 0x10000);
+    return IsWildTile(tile) ? 0 : Mark(hu, MJ_ITEM_NO_WILD);
 }
 
 int CMJTable::ItemWildAtOwnFace(int seat, int tile, huDetails* hu, int ways) {
-    if (!(m_dwRuleOptions & OPT_WILD) || ItemNoWild(seat, tile, hu, ways)) return 0;
+    if (!(m_dwRuleOptions & MJ_RULE_WILD) || ItemNoWild(seat, tile, hu, ways)) return 0;
     if (!IsWholeHandShape(hu)) {
         const bool ok = MJ_CountWildsInUnits(hu) == 0 ||
                         MJ_CheckUnitsOwnFace(hu, m_nWildTile, m_nWildTile2, m_dwRuleOptions) != 0;
-        return ok ? Mark(hu, 0x20000) : 0;
+        return ok ? Mark(hu, MJ_ITEM_WILD_AT_OWN_FACE) : 0;
     }
     DWORD shape = 0;
     switch (hu->UnitWord(1, 0)) {
@@ -328,8 +331,8 @@ int CMJTable::ItemWildAtOwnFace(int seat, int tile, huDetails* hu, int ways) {
     scratch.Clear();
     int ignored = 0, wc2 = 0, tileKind = 0;
     const int ok = MJ_CheckShapeOwnFace(copy, tile, m_nWildTile, m_nWildTile2, &ignored, &wc2, &tileKind,
-                                        m_dwRuleOptions, shape, &scratch, (DWORD)ways);
-    return ok ? Mark(hu, 0x20000) : 0;
+                                        m_dwRuleOptions, shape, &scratch, static_cast<DWORD>(ways));
+    return ok ? Mark(hu, MJ_ITEM_WILD_AT_OWN_FACE) : 0;
 }
 
 namespace {
@@ -341,47 +344,49 @@ int WildsHeld(const int* counts, int w1, int w2, DWORD rule) {
 }  // namespace
 
 int CMJTable::ItemThreeWild(int seat, int, huDetails* hu, int) {
-    if (!(m_dwRuleOptions & OPT_WILD)) return 0;
-    return WildsHeld(m_nKindCount[seat], m_nWildTile, m_nWildTile2, m_dwRuleOptions) == 3 ? Mark(hu, 0x40000)
-                                                                                          : 0;
+    if (!(m_dwRuleOptions & MJ_RULE_WILD)) return 0;
+    return WildsHeld(m_nKindCount[seat], m_nWildTile, m_nWildTile2, m_dwRuleOptions) == 3
+               ? Mark(hu, MJ_ITEM_THREE_WILD)
+               : 0;
 }
 
 int CMJTable::ItemFourWild(int seat, int, huDetails* hu, int) {
-    if (!(m_dwRuleOptions & OPT_WILD)) return 0;
-    return WildsHeld(m_nKindCount[seat], m_nWildTile, m_nWildTile2, m_dwRuleOptions) == 4 ? Mark(hu, 0x80000)
-                                                                                          : 0;
+    if (!(m_dwRuleOptions & MJ_RULE_WILD)) return 0;
+    return WildsHeld(m_nKindCount[seat], m_nWildTile, m_nWildTile2, m_dwRuleOptions) == 4
+               ? Mark(hu, MJ_ITEM_FOUR_WILD)
+               : 0;
 }
 
 int CMJTable::ItemReplacementWin(int seat, int, huDetails* hu, int) {
     const bool replaced = !m_arrFlowers[seat].empty() || !m_arrExposedGang[seat].empty() ||
                           !m_arrConcealedGang[seat].empty() || !m_arrAddedGang[seat].empty();
-    return replaced && m_nReplacementStreak != 0 ? Mark(hu, 0x100000) : 0;
+    return replaced && m_nReplacementStreak != 0 ? Mark(hu, MJ_ITEM_REPLACEMENT_WIN) : 0;
 }
 
 int CMJTable::ItemSingleTileLeft(int seat, int, huDetails* hu, int ways) {
-    const int left = CountSeatTiles(seat) - ((ways & MJ_WIN_SELF_DRAWN) ? 1 : 0);
-    return left == 1 ? Mark(hu, 0x200000) : 0;
+    const int left = CountSeatTiles(seat) - (MJ_HasWay(ways, MJ_WIN_SELF_DRAWN) ? 1 : 0);
+    return left == 1 ? Mark(hu, MJ_ITEM_SINGLE_TILE_LEFT) : 0;
 }
 
 int CMJTable::ItemLastTile(int, int, huDetails* hu, int ways) {
-    return (ways & MJ_WIN_SELF_DRAWN) && IsWallExhausted() ? Mark(hu, 0x400000) : 0;
+    return MJ_HasWay(ways, MJ_WIN_SELF_DRAWN) && IsWallExhausted() ? Mark(hu, MJ_ITEM_LAST_TILE) : 0;
 }
 
 int CMJTable::ItemWildRun(int seat, int, huDetails* hu, int) {
-    if (!(m_dwRuleOptions & OPT_WILD_RUNS) || m_nWildRunSeat != seat || m_nWildRunLength == 0) return 0;
-    hu->OrWaitBits(2);
-    return 2;
+    if (!(m_dwRuleOptions & MJ_RULE_WILD_RUNS) || m_nWildRunSeat != seat || m_nWildRunLength == 0) return 0;
+    hu->OrWaitBits(MJ_WAIT_WILD_RUN);
+    return MJ_WAIT_WILD_RUN;
 }
 
 int CMJTable::ItemConcealedHand(int seat, int, huDetails* hu, int) {
     const bool open = !m_arrPeng[seat].empty() || !m_arrChi[seat].empty() || !m_arrExposedGang[seat].empty();
-    return open ? 0 : Mark(hu, 0x10000000);
+    return open ? 0 : Mark(hu, MJ_ITEM_CONCEALED_HAND);
 }
 
 int CMJTable::ItemSingleMeldedWait(int seat, int, huDetails* hu, int) {
     if (!(hu->GetHuBits() & MJ_WIN_DISCARD) || CountSeatTiles(seat) != 1 || !m_arrConcealedGang[seat].empty())
         return 0;
-    return Mark(hu, 0x20000000);
+    return Mark(hu, MJ_ITEM_SINGLE_MELDED_WAIT);
 }
 
 // ---- win claims ----
@@ -416,7 +421,7 @@ int CMJTable::CheckDiscardWins(int, int discarder, int tile) {
         if (m_nWinScore[s] > 0) ++count;
     }
     count = KeepFirstWinner(*this, m_nWinScore, MJSeats(), discarder, count,
-                            (m_dwRuleOptions & OPT_MULTI_WIN) != 0);
+                            (m_dwRuleOptions & MJ_RULE_MULTI_WIN) != 0);
     if (count >= 1) {
         m_nWinTile = tile;
         m_nWinFrom = discarder;
@@ -431,11 +436,16 @@ int CMJTable::CheckRobbingWins(int, int excluded, int tile) {
     int count = 0;
     for (int s = 0; s < MJSeats(); ++s) {
         if (s == excluded || s == m_nGangSeat) continue;
+        // A derived table's best reading may score a hand its win test
+        // refuses; such a seat must not take the win from the real robber.
+        huDetails scratch;
+        scratch.Clear();
+        if (!(TestWin(s, tile, &scratch, MJ_WIN_ROB_GANG) & MJ_CLAIM_HU)) continue;
         m_nWinScore[s] = ScoreWin(s, tile, &m_HuDetails[s], MJ_WIN_ROB_GANG);
         if (m_nWinScore[s] > 0) ++count;
     }
     count = KeepFirstWinner(*this, m_nWinScore, MJSeats(), excluded, count,
-                            (m_dwRuleOptions & OPT_MULTI_WIN) != 0);
+                            (m_dwRuleOptions & MJ_RULE_MULTI_WIN) != 0);
     if (count >= 1) {
         m_nWinTile = tile;
         m_nWinFrom = m_nGangSeat;
@@ -467,11 +477,11 @@ int CMJTable::ExecWin(const int32_t* record, int words) {
     const int seat = record[CR_SEAT], other = record[CR_OTHER], tile = record[CR_TILE];
     const int way = record[CR_OWN], robbed = record[CR_ROBBED];
     int r = 0;
-    if ((way & MJ_WIN_ROB_GANG) && (robbed & 3))
+    if (MJ_HasWay(way, MJ_WIN_ROB_GANG) && (robbed & (GANG_EXPOSED | GANG_ADDED)))
         r = CheckRobbingWins(seat, other, tile);
-    else if (way & MJ_WIN_DISCARD)
+    else if (MJ_HasWay(way, MJ_WIN_DISCARD))
         r = CheckDiscardWins(seat, other, tile);
-    else if (way & MJ_WIN_SELF_DRAWN)
+    else if (MJ_HasWay(way, MJ_WIN_SELF_DRAWN))
         r = CheckSelfDrawnWin(seat, other, tile);
     if (r > 0) {
         ClearPendingGang();
@@ -496,22 +506,22 @@ void CMJTable::SetWinOutcome() {
         }
     if (last < 0) return;
     const DWORD way = m_HuDetails[last].GetHuBits();
-    if (way & MJ_WIN_DISCARD) m_dwRoundOutcome |= 0x1000000;
-    if (way & MJ_WIN_SELF_DRAWN) m_dwRoundOutcome |= 0x2000000;
-    if (way & MJ_WIN_ROB_GANG) m_dwRoundOutcome |= 0x4000000;
-    if (winners > 1) m_dwRoundOutcome |= 0x10000000;
+    if (way & MJ_WIN_DISCARD) m_dwRoundOutcome |= OUTCOME_ON_DISCARD;
+    if (way & MJ_WIN_SELF_DRAWN) m_dwRoundOutcome |= OUTCOME_SELF_DRAWN;
+    if (way & MJ_WIN_ROB_GANG) m_dwRoundOutcome |= OUTCOME_ROBBED_GANG;
+    if (winners > 1) m_dwRoundOutcome |= OUTCOME_SEVERAL_WINNERS;
 }
 
 int CMJTable::GetWinNoticeCode(int seat) {
-    return IsMJSeat(seat) && m_nWinScore[seat] == -1000 ? 229100 : 10100;
+    return IsMJSeat(seat) && m_nWinScore[seat] == NOT_A_WIN ? WIN_NOTICE_NOT_A_WIN : WIN_NOTICE_PLAIN;
 }
 
 // ---- settlement hooks ----
 
 int CMJTable::SettleWin(int32_t* result, int words, int32_t* units) {
-    if (!(m_dwRoundOutcome & 2) && m_nWinnerCount > 0) {
+    if (!(m_dwRoundOutcome & OUTCOME_DRAWN) && m_nWinnerCount > 0) {
         ComputeWinUnits(result, words, units);
-        if (m_dwRuleOptions & OPT_LIABILITY) FindLiableSeat(result, words, units);
+        if (m_dwRuleOptions & MJ_RULE_LIABILITY) FindLiableSeat(result, words, units);
     }
     AfterWinUnits(result, words, units);
     return 0;
@@ -529,8 +539,9 @@ void CMJTable::ScaleByBases(int32_t* result, int words, int32_t* scoreDeltas, in
     if (result == nullptr || words < R::W_WIN_UNITS + MAX_SEATS) return;
     for (int s = 0; s < MAX_SEATS; ++s) {
         const int32_t units = result[R::W_WIN_UNITS + s];
-        if (scoreDeltas != nullptr) scoreDeltas[s] = units * m_nScoreBase;
-        if (silverDeltas != nullptr && m_nSilverBase != 0) silverDeltas[s] = units * m_nSilverBase;
+        if (scoreDeltas != nullptr) scoreDeltas[s] = MJ_Sat32(static_cast<int64_t>(units) * m_nScoreBase);
+        if (silverDeltas != nullptr && m_nSilverBase != 0)
+            silverDeltas[s] = MJ_Sat32(static_cast<int64_t>(units) * m_nSilverBase);
     }
 }
 

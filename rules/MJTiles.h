@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/base/WinTypes.h"
+#include "rules/RuleOptions.h"
 
 static_assert(sizeof(int) == 4, "the library works on 32-bit counts and ids");
 
@@ -16,29 +17,21 @@ inline bool MJ_IsValidKindIndex(int kind) {
     return kind >= 1 && kind <= MJ_MAX_KIND;
 }
 
-// Rule word bits the library reads.
-enum : DWORD {
-    MJ_RULE_WILD = 0x1,
-    MJ_RULE_SUBSTITUTE = 0x4,
-    MJ_RULE_WILD_OWN_FACE = 0x8,
-    MJ_RULE_HONOR_RUNS = 0x20,
-    MJ_RULE_NO_CHI = 0x100,
-    MJ_RULE_NO_DISCARD_WIN = 0x200,
-    MJ_RULE_NO_ROB_GANG_WIN = 0x400,
-    MJ_RULE_WILD_PAIR_NOT_ON_ROB = 0x4000,
-    MJ_RULE_NO_WILD_IN_SEVEN_HONORS = 0x400000,
-    MJ_RULE_WILD_PAIR_SELF_DRAWN = 0x1000000,
-    MJ_RULE_WILD_TRIPLET_SELF_DRAWN = 0x2000000,
-    MJ_RULE_WILD_CLOSED_SELF_DRAWN = 0x4000000,
-};
-
-// Claim mask bits.
+// Claim mask bits: a seat's claim options on a discard, and the answers of
+// the claim tests.
 enum : int {
     MJ_CLAIM_PENG = 0x1,
     MJ_CLAIM_GANG = 0x2,
     MJ_CLAIM_CHI = 0x4,
     MJ_CLAIM_HU = 0x8,
     MJ_CLAIM_FLOWER = 0x10,
+    MJ_CLAIM_PENG_WILD = 0x40,  // this game's peng of one held tile and a wild tile
+    MJ_CLAIM_MELDS = MJ_CLAIM_PENG | MJ_CLAIM_GANG | MJ_CLAIM_CHI,
+};
+
+// A seat's claim flags (m_dwClaimFlags).
+enum : DWORD {
+    MJ_CLAIM_FLAG_ONLY = 0x20,  // the seat is the only claimant of the last discard
 };
 
 typedef int (*MJ_TileFn)(int tile, DWORD rule);

@@ -1,3 +1,8 @@
+// Win tests of the tile library with wild tiles.
+//
+// Sections: basic win; helpers; the drawn-wild helpers (a self-drawn wild
+// tile standing for the missing tile); the six wait testers; special shapes
+// and the pattern run.
 #include "rules/MJWinTests.h"
 
 #include <cstring>
@@ -48,7 +53,7 @@ struct Wait {
         int kind = 0;
         wc1 = MJ_PrepareWinCounts(copy, -1, w1, w2, &kind, rule, 0, &wc2);
     }
-    // Substitute tiles under rule 0x4 stand for the first wild kind's face.
+    // Substitute tiles under MJ_RULE_SUBSTITUTE stand for the first wild kind's face.
     void SubstituteStep() {
         if ((rule & MJ_RULE_SUBSTITUTE) && MJ_IsSubstituteTile(tile, w1, w2, rule)) {
             suit = MJ_TileSuit(w1, rule);

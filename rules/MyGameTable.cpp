@@ -10,11 +10,25 @@
 
 // Values and enabling bits; the names travel in the round result.
 const MyHuType g_MyHuTypes[MY_HU_TYPES] = {
-    {"放冲", 2, 0x1},         {"自摸", 2, 0x2},          {"抢杠", 2, 0x4},          {"自摸，硬摸", 4, 0x2},
-    {"门清", 2, 0x10000000},  {"4癞子", 2, 0x80000},     {"7对", 8, 0x10},          {"将一色", 2, 0x1000000},
-    {"风一色", 2, 0x80},      {"杠开", 2, 0x100000},     {"海底捞月", 2, 0x400000}, {"碰碰胡", 4, 0x1000},
-    {"清一色", 2, 0x2000},    {"全求人", 2, 0x20000000}, {"凑一色", 1, 0x2000000},  {"乱一色", 3, 0x4000000},
-    {"杠上炮", 2, 0x8000000}, {"四张", 2, 0x800000},     {"无癞", 2, 0x1},
+    {"放冲", 2, MJ_WIN_DISCARD},
+    {"自摸", 2, MJ_WIN_SELF_DRAWN},
+    {"抢杠", 2, MJ_WIN_ROB_GANG},
+    {"自摸，硬摸", 4, MJ_WIN_SELF_DRAWN},
+    {"门清", 2, MJ_ITEM_CONCEALED_HAND},
+    {"4癞子", 2, MJ_ITEM_FOUR_WILD},
+    {"7对", 8, MJ_HU_SEVEN_PAIRS},
+    {"将一色", 2, MJ_HU_ALL_258},
+    {"风一色", 2, MJ_HU_ALL_HONORS},
+    {"杠开", 2, MJ_ITEM_REPLACEMENT_WIN},
+    {"海底捞月", 2, MJ_ITEM_LAST_TILE},
+    {"碰碰胡", 4, MJ_ITEM_ALL_TRIPLETS},
+    {"清一色", 2, MJ_ITEM_ONE_SUIT},
+    {"全求人", 2, MJ_ITEM_SINGLE_MELDED_WAIT},
+    {"凑一色", 1, MJ_ITEM_MY_MIXED_ONE_SUIT},
+    {"乱一色", 3, MJ_ITEM_MY_MIXED_SUITS},
+    {"杠上炮", 2, MJ_ITEM_MY_GANG_FIRED},
+    {"四张", 2, MJ_ITEM_MY_FOUR_TILES},
+    {"无癞", 2, MJ_WIN_DISCARD},
 };
 
 // ---- tile order, flowers, shuffle ----
@@ -93,12 +107,12 @@ int MJ_MyShuffleTiles(int* order, int n, int k) {
         for (int v = 4; v < 7; ++v) start[m++] = 108 + 7 * copy + v;
     if (n > START) n = START;
     if (n < 0) n = 0;
-    srand((unsigned)(PlatTime() + (int64_t)k * 1000));
+    srand(static_cast<unsigned>(PlatTime() + static_cast<int64_t>(k) * 1000));
     int left = START;
     for (int i = 0; i < n; ++i) {
         const int r = rand() % left;
         order[i] = start[r];
-        std::memmove(start + r, start + r + 1, sizeof(int) * (size_t)(left - r - 1));
+        std::memmove(start + r, start + r + 1, sizeof(int) * static_cast<size_t>(left - r - 1));
         --left;
     }
     return n;
@@ -111,21 +125,21 @@ MJTableRules MyRules() {
     MJTableRules r;
     r.nWallSize = 136;
     r.nCopiesPerKind = 4;
-    r.nRule10 = 32;
-    r.nRule11 = 0;
+    r.nSnapshotRuleA = 32;
+    r.nSnapshotRuleB = 0;
     r.nKindBound = 49;
     r.nKindBase = 10;
     r.nSmallBound = 10;
-    r.nIgnored15 = 0;
+    r.nIgnored = 0;
     r.nDiscardSeconds = 15;
-    r.nRule17 = 0x7fffffff;
-    r.nRule18 = 2;
+    r.nHeaderRuleA = INT32_MAX;
+    r.nHeaderRuleB = 2;
     r.nBidHigh = 400;
     r.nBidLow = 0;
     r.nBidDefault = 100;
     r.nClaimSeconds = 4;
-    r.nRule23 = 100;
-    r.dwScoreMask = 0x3fdb309f;
+    r.nSnapshotRuleC = 100;
+    r.dwScoreMask = MY_SCORE_MASK;
     r.dwScoreMask2 = 0;
     return r;
 }
@@ -142,7 +156,7 @@ MJ_TileRuleCallbacks MyCallbacks() {
 }
 }  // namespace
 
-CMyGameTable::CMyGameTable() : CMJTable(-1, -1, 1, 4, 3, 0, 3, MyRules(), MyCallbacks()) {
+CMyGameTable::CMyGameTable() : CMJTable(-1, -1, 1, 4, MY_RULE_OPTIONS, 0, 3, MyRules(), MyCallbacks()) {
     Reset(TRUE);
     m_nSearchLimit = SEARCH_LIMIT;
     m_nMinWinScore = 1;
@@ -221,21 +235,21 @@ int CMyGameTable::GetWallStart() {
 }
 
 int CMyGameTable::GetFarEnd() {
-    if (!(m_dwRuleOptions & OPT_WILD)) return -1;
+    if (!(m_dwRuleOptions & MJ_RULE_WILD)) return -1;
     const int m = m_nDice[0] < m_nDice[1] ? m_nDice[0] : m_nDice[1];
     const int pos = m_nWallStart - 2 * m;
-    if (pos >= 0 && pos < (int)m_arrWall.size()) {
-        m_arrWall[(size_t)pos].nState = TS_WALL;
-        m_arrWall[(size_t)pos].nOwner = -1;
+    if (pos >= 0 && pos < static_cast<int>(m_arrWall.size())) {
+        m_arrWall[static_cast<size_t>(pos)].nState = TS_WALL;
+        m_arrWall[static_cast<size_t>(pos)].nOwner = -1;
     }
     return pos;
 }
 
 int CMyGameTable::ShuffleWall() {
     const CTableUser* p = m_pSeatPlayer[0];
-    const int k = p ? p->GetWord(12) + 10 * p->GetWord(13) : 0;
-    std::vector<int> order((size_t)(m_nWallSize > 0 ? m_nWallSize : 0), -1);
-    const int n = MJ_MyShuffleTiles(order.data(), (int)order.size(), k);
+    const int k = p ? p->m_nSeedOnes + 10 * p->m_nSeedTens : 0;
+    std::vector<int> order(static_cast<size_t>(m_nWallSize > 0 ? m_nWallSize : 0), -1);
+    const int n = MJ_MyShuffleTiles(order.data(), static_cast<int>(order.size()), k);
     return BuildWall(order.data(), n);
 }
 
@@ -255,7 +269,7 @@ int CMyGameTable::CheckWall() {
 int CMyGameTable::NextBanker(const int32_t* w, int words) {
     typedef MJResultHeader R;
     if (w == nullptr || words <= R::W_WINNER_COUNT) return m_nBanker;
-    if (w[R::W_OUTCOME] & OUT_DRAWN) return m_nBanker;
+    if (static_cast<DWORD>(w[R::W_OUTCOME]) & OUTCOME_DRAWN) return m_nBanker;
     const int n = w[R::W_WINNER_COUNT];
     if (n == 1) return w[R::W_FIRST_WINNER];
     if (n >= 2) return w[R::W_WIN_FROM];
@@ -279,23 +293,25 @@ int CMyGameTable::FillSeatHeader(BYTE* record, int size) {
 int CMyGameTable::FillSeatHeader(BYTE* rec, int size, int seat, BOOL bHide) {
     typedef MySeatView V;
     if (rec == nullptr || size < V::SIZE) return 0;
-    std::memset(rec, 0, (size_t)size);
+    std::memset(rec, 0, static_cast<size_t>(size));
     FillMJSeatHeader(rec, size);
     for (int s = 0; s < MJ_SEATS; ++s) {
         const int n = s < MJSeats() ? SumArray(m_nKindCount[s], MJ_KIND_SLOTS) : 0;
-        MJ_PutWord(rec, V::OFF_TILE_COUNTS + 4 * (size_t)s, n);
+        MJ_PutWord(rec, V::OFF_TILE_COUNTS + 4 * static_cast<size_t>(s), n);
     }
     int hand[V::HAND_TILES];
     FillMinusOne(hand, V::HAND_TILES);
     if (!bHide && IsSeat(seat)) ListSeatTiles(seat, hand, V::HAND_TILES);
-    for (int i = 0; i < V::HAND_TILES; ++i) MJ_PutWord(rec, V::OFF_HAND + 4 * (size_t)i, hand[i]);
+    for (int i = 0; i < V::HAND_TILES; ++i)
+        MJ_PutWord(rec, V::OFF_HAND + 4 * static_cast<size_t>(i), hand[i]);
     for (int s = 0; s < MJ_SEATS; ++s) {
         const std::vector<int>& list = m_arrFlowers[s];
-        const int kept = (int)list.size() < V::FLOWER_TILES ? (int)list.size() : V::FLOWER_TILES;
+        const int kept =
+            static_cast<int>(list.size()) < V::FLOWER_TILES ? static_cast<int>(list.size()) : V::FLOWER_TILES;
         for (int i = 0; i < V::FLOWER_TILES; ++i)
-            MJ_PutWord(rec, V::OFF_FLOWERS + 4 * (size_t)(V::FLOWER_TILES * s + i),
-                       i < kept ? list[(size_t)i] : -1);
-        MJ_PutWord(rec, V::OFF_FLOWER_COUNTS + 4 * (size_t)s, kept);
+            MJ_PutWord(rec, V::OFF_FLOWERS + 4 * static_cast<size_t>(V::FLOWER_TILES * s + i),
+                       i < kept ? list[static_cast<size_t>(i)] : -1);
+        MJ_PutWord(rec, V::OFF_FLOWER_COUNTS + 4 * static_cast<size_t>(s), kept);
     }
     return 1;
 }
@@ -307,13 +323,14 @@ int CMyGameTable::GetSnapshotSize() {
 int CMyGameTable::FillSnapshot(BYTE* rec, int size, int seat, BOOL bHide) {
     typedef MyTableState T;
     if (rec == nullptr || size < T::SIZE) return 0;
-    std::memset(rec, 0, (size_t)size);
+    std::memset(rec, 0, static_cast<size_t>(size));
     FillSeatHeader(rec, MySeatView::SIZE, seat, bHide);
     std::vector<int32_t> melds(T::MELD_BYTES / 4, 0);
-    const int r = FillMeldSection(melds.data(), (int)melds.size());
-    MJ_StoreWords(rec + T::OFF_MELDS, melds.data(), (int)melds.size());
+    const int r = FillMeldSection(melds.data(), static_cast<int>(melds.size()));
+    MJ_StoreWords(rec + T::OFF_MELDS, melds.data(), static_cast<int>(melds.size()));
     for (int s = 0; s < MAX_SEATS; ++s)
-        MJ_PutWord(rec, T::OFF_SEAT_STATES + 4 * (size_t)s, (int32_t)m_dwSeatState[s]);
+        MJ_PutWord(rec, T::OFF_SEAT_STATES + 4 * static_cast<size_t>(s),
+                   static_cast<int32_t>(m_dwSeatState[s]));
     m_ScoreHistory.Store(rec, T::OFF_HISTORY);
     return r;
 }
@@ -325,28 +342,29 @@ int CMyGameTable::GetResultSize() {
 int CMyGameTable::FillResult(BYTE* result, int size) {
     typedef MyRoundResult M;
     if (result == nullptr || size < M::SIZE) return 0;
-    std::memset(result, 0, (size_t)size);
+    std::memset(result, 0, static_cast<size_t>(size));
     std::vector<int32_t> w(M::WORDS, 0);
     for (int s = 0; s < MJ_SEATS; ++s) {
-        w[M::OFF_TILE_COUNTS / 4 + s] = SumArray(m_nKindCount[s], MJ_KIND_SLOTS);
-        ListSeatTiles(s, &w[M::OFF_HANDS / 4 + 32 * (size_t)s], 32);
+        w[static_cast<size_t>(M::OFF_TILE_COUNTS / 4 + s)] = SumArray(m_nKindCount[s], MJ_KIND_SLOTS);
+        ListSeatTiles(s, &w[M::OFF_HANDS / 4 + 32 * static_cast<size_t>(s)], 32);
     }
-    if (m_dwRoundOutcome & OUT_DRAWN) std::memset(m_nHuValues, 0, sizeof m_nHuValues);
+    if (m_dwRoundOutcome & OUTCOME_DRAWN) std::memset(m_nHuValues, 0, sizeof m_nHuValues);
     for (int s = 0; s < MJ_SEATS; ++s) {
-        for (int i = 0; i < MY_HU_ROW; ++i) w[M::OFF_HU_VALUES / 4 + MY_HU_ROW * s + i] = m_nHuValues[s][i];
-        w[M::OFF_FLOWER_EXP / 4 + s] = m_nFlowerExp[s];
+        for (int i = 0; i < MY_HU_ROW; ++i)
+            w[static_cast<size_t>(M::OFF_HU_VALUES / 4 + MY_HU_ROW * s + i)] = m_nHuValues[s][i];
+        w[static_cast<size_t>(M::OFF_FLOWER_EXP / 4 + s)] = m_nFlowerExp[s];
     }
     // The header last: its filler runs the settlement, which writes the
     // gang payments beside it.
     FillResultWords(w.data(), M::WORDS);
     MJ_StoreWords(result, w.data(), M::WORDS);
     // The names are text in their own field.
-    char* names = (char*)result + M::OFF_NAMES;
+    char* names = reinterpret_cast<char*>(result) + M::OFF_NAMES;
     size_t at = 0;
     for (int k = 0; k < MY_HU_TYPES; ++k) {
         const char* name = g_MyHuTypes[k].szName;
         const size_t len = strnlen(name, sizeof g_MyHuTypes[k].szName);
-        if (at + len + 1 >= (size_t)M::NAMES_BYTES) break;
+        if (at + len + 1 >= static_cast<size_t>(M::NAMES_BYTES)) break;
         std::memcpy(names + at, name, len);
         at += len;
         if (k + 1 < MY_HU_TYPES) names[at++] = '|';

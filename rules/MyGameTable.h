@@ -85,6 +85,9 @@ static_assert(MyRoundResult::OFF_HU_VALUES + 4 * 84 == MyRoundResult::OFF_FLOWER
 static_assert(MyRoundResult::W_GANG_PAY == 648 && MyRoundResult::OFF_ZERO + 16 == MyRoundResult::SIZE,
               "gang payments at word 648, 16 zero bytes end it");
 
+// This game's rule option word.
+constexpr DWORD MY_RULE_OPTIONS = MJ_RULE_WILD | MJ_RULE_WILD_NEXT;
+
 // ---- the hu types ----
 
 enum : int {
@@ -142,36 +145,13 @@ int MJ_MyShuffleTiles(int* order, int n, int k);
 
 class CMyGameTable : public CMJTable {
 public:
-    enum : DWORD {
-        MY_OPT_WILD_NEXT = 0x2,
-        MY_OPT_SUBSTITUTE = 0x4,
-        MY_OPT_OWN_FACE = 0x8,
-        MY_OPT_HONOR_RUNS = 0x20,
-        MY_OPT_NO_CHI = 0x100,
-        MY_OPT_NO_DISCARD_WIN = 0x200,
-        MY_OPT_NO_ROB_WIN = 0x400,
-        MY_OPT_ROB_EXPOSED = 0x1000,
-        MY_OPT_ROB_ADDED = 0x2000,
-        MY_OPT_WILD_RUNS = 0x20000,
-        MY_OPT_MULTI_WIN = 0x40000,
-        ST_TURN = 0x100,
-        ST_CLAIM = 0x400,
-        ST_OVER = 0x1000000,
-        OUT_DRAWN = 0x2,
-        OUT_TEAM4 = 0x4,
-        OUT_SELF_DRAWN = 0x2000000,
-    };
-    // Claim options of the variant beyond the generic ones.
-    enum : int { CLAIM_PENG_WILD = 64 };
     enum : int {
         RED_DRAGON_TILE = 112,
         NORTH_WIND_TILE = 111,
         RED_DRAGON_KIND = 35,
         SEARCH_LIMIT = 10000,
         SEARCH_DEPTH_LIMIT = 10000,
-        NOT_A_WIN = -1000,
         PAY_CAP = 1024,
-        SELF_GANG = 3,  // the variant's gang of three own tiles
     };
 
     CMyGameTable();
@@ -253,9 +233,24 @@ public:
     int FindBestWin(int seat, int tile, huDetails* hu, int ways) override;
     virtual int TestWinShapes(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask,
                               huDetails* hu, int ways, int seat);
-    virtual int SearchWin(int* counts, int pool1, int pool2, int wildKind1, int wildKind2, int ignored6,
-                          DWORD rule, int ignored8, huDetails* best, int* bestScore, int pairFound, int seat,
-                          int tile, huDetails* record, int ways, int stopScore, int* depth);
+    // Hand states of a search known to have no complete reading.
+    struct SearchMemo;
+    // What every call of one decomposition search shares.
+    struct SearchState {
+        int* counts = nullptr;  // the hand's kind counts: each try changes them and puts them back
+        int k1 = 0, k2 = 0;     // the kinds of the two wild pools
+        DWORD rule = 0;
+        int seat = 0, tile = -1, ways = 0;  // the win the readings are scored for
+        huDetails* best = nullptr;          // the best reading so far
+        int bestScore = 0;
+        int stopScore = 0;           // a reading that scores this much ends the search
+        int depth = 0;               // calls open
+        SearchMemo* memo = nullptr;  // dead states; none kept when null
+        int lastKind = MJ_MAX_KIND;  // no kind above it is held
+    };
+    // One step of the depth-first search: the readings of the counts and
+    // pools left, given the units recorded so far and whether one is the pair.
+    virtual int SearchWin(SearchState& search, int pool1, int pool2, int pairFound, huDetails* record);
     int TestSevenPairsWild(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask,
                            huDetails* hu, int ways);
     int CountQuadKindsInHand(const int* counts, int tile, int hard);
@@ -299,22 +294,34 @@ public:
     int m_nQuadKinds = 0;
     int m_nGangChain = 0;
 
-    // Hand states of the running search known to have no complete reading.
-    struct SearchMemo;
-
 protected:
-    SearchMemo* m_pSearchMemo = nullptr;
     bool IsSeat(int seat) const { return seat >= 0 && seat < MJ_SEATS; }
     int PiziKind();
     bool IsHardWin(int seat, int tile, huDetails* hu, int ways);
     bool IsSpecialShape(const huDetails* hu) const;
-    bool IsOver() const { return (m_dwStatus & ST_OVER) != 0; }
+    bool IsOver() const { return (m_dwStatus & STATUS_SETTLED) != 0; }
     // Registers a waiting claim; 0 when the window is within 1 s of closing.
     int RegisterClaim(int seat, int priority, DWORD since);
     // Copies the seat's counts, the drawn tile taken out once for a self-drawn win.
     void CopyCountsForWin(int seat, int tile, int ways, int* out);
     int PengWildRule(int tile);
     int MyCanChiCounts(const int* counts, int tile, int w1, int w2, DWORD rule);
+
+    // A unit a search try takes from the counts and the pools.
+    struct UnitTake;
+    int SearchUnit(SearchState& search, const UnitTake& unit, int pool1, int pool2, int pairFound,
+                   huDetails* record);
+
+    // The score mask enables the hu type.
+    bool HuTypeEnabled(int type) const;
+    // The steps of ComputeHuValue with rules of their own.
+    struct HuValue;
+    void ValueWinWay(HuValue& v, int type);
+    void ValueSevenPairs(HuValue& v, int type);
+    void ValueAllTriplets(HuValue& v, int type);
+    void ValueWholeHandShape(HuValue& v, int type);
+    void ValueFourTiles(HuValue& v, int type);
+    void ValueMixedSuits(HuValue& v);
 };
 
 // The process-wide rules tables (see the start-up order above).

@@ -24,7 +24,7 @@ int CMyGameTable::ClaimPriority(int seat, int discarder, int tile, int options) 
     const int d = ((seat - discarder) % 4 + 4) % 4;
     static const int kAdj[4] = {-1, -4, -3, -2};
     const int adj = kAdj[d];
-    if (options & MJ_CLAIM_HU) return (m_dwRuleOptions & MY_OPT_MULTI_WIN) ? 400 : 400 + adj;
+    if (options & MJ_CLAIM_HU) return (m_dwRuleOptions & MJ_RULE_MULTI_WIN) ? 400 : 400 + adj;
     if (options & MJ_CLAIM_GANG) return 300 + adj;
     if (options & MJ_CLAIM_PENG) {
         const int k = GetKind(tile);
@@ -39,10 +39,10 @@ int CMyGameTable::GetClaimOptions(int seat, int tile, huDetails* hu, int mask) {
     if (!IsSeat(seat)) return 0;
     int r = 0;
     if (mask & MJ_CLAIM_PENG) r = CanPeng(seat, tile);
-    if (mask & CLAIM_PENG_WILD) r |= CanPengWithWild(seat, tile);
+    if (mask & MJ_CLAIM_PENG_WILD) r |= CanPengWithWild(seat, tile);
     if (mask & MJ_CLAIM_GANG) r |= CanGang(seat, tile, 1);
-    if ((mask & MJ_CLAIM_CHI) && !(m_dwRuleOptions & MY_OPT_NO_CHI)) r |= CanChi(seat, tile);
-    if ((mask & MJ_CLAIM_HU) && !(m_dwRuleOptions & MY_OPT_NO_DISCARD_WIN) && CountWallLeft() >= 4) {
+    if ((mask & MJ_CLAIM_CHI) && !(m_dwRuleOptions & MJ_RULE_NO_CHI)) r |= CanChi(seat, tile);
+    if ((mask & MJ_CLAIM_HU) && !(m_dwRuleOptions & MJ_RULE_NO_DISCARD_WIN) && CountWallLeft() >= 4) {
         huDetails scratch;
         r |= TestWin(seat, tile, hu ? hu : &scratch, MJ_WIN_DISCARD);
     }
@@ -80,7 +80,7 @@ int CMyGameTable::Discard(int seat, const int* tiles, int n) {
         if (tiles[i] == -1) continue;
         const int idx = FindWallIndex(tiles[i]);
         if (idx < 0) continue;
-        m_arrWall[(size_t)idx].nState = TS_DISCARDED;
+        m_arrWall[static_cast<size_t>(idx)].nState = TS_DISCARDED;
         UncountIndex(seat, idx);
     }
     m_dwDiscardTick = GetTickCount();
@@ -88,11 +88,12 @@ int CMyGameTable::Discard(int seat, const int* tiles, int n) {
     const bool endOfWall = CountWallLeft() <= 4;
     for (int s = 0; s < MJ_SEATS; ++s) {
         if (s == seat) continue;
-        int mask = s == NextSeat(seat) ? 0x4F : 0x4B;
-        if (endOfWall) mask &= ~0x47;
-        if (flower) mask &= ~0x4F;
+        const int melds = MJ_CLAIM_PENG_WILD | MJ_CLAIM_PENG | MJ_CLAIM_GANG;
+        int mask = MJ_CLAIM_HU | melds | (s == NextSeat(seat) ? MJ_CLAIM_CHI : 0);
+        if (endOfWall) mask &= ~(melds | MJ_CLAIM_CHI);  // hu only
+        if (flower) mask = 0;
         huDetails scratch;
-        m_dwClaimOptions[s] = (DWORD)GetClaimOptions(s, t, &scratch, mask);
+        m_dwClaimOptions[s] = static_cast<DWORD>(GetClaimOptions(s, t, &scratch, mask));
         if (m_dwClaimOptions[s] == 0) m_bAnswered[s] = 1;
         if (IsSeatAway(s)) {
             m_dwClaimOptions[s] = 0;
@@ -103,7 +104,7 @@ int CMyGameTable::Discard(int seat, const int* tiles, int n) {
     for (int s = 0; s < MJ_SEATS; ++s) huOnly = huOnly || m_dwClaimOptions[s] == MJ_CLAIM_HU;
     if (!huOnly) m_nGangChain = 0;
     for (int s = 0; s < MJ_SEATS; ++s)
-        if (IsOnlyClaimant(s, seat)) m_dwClaimFlags[s] |= 0x20;
+        if (IsOnlyClaimant(s, seat)) m_dwClaimFlags[s] |= MJ_CLAIM_FLAG_ONLY;
     m_bAnswered[seat] = 1;
     std::memset(m_nClaimPriority, 0, sizeof m_nClaimPriority);
     return 1;
@@ -115,8 +116,10 @@ int CMyGameTable::IsOnlyClaimant(int seat, int discarder) {
 }
 
 int CMyGameTable::PengWildRule(int tile) {
-    // With wild tiles in play a wild tile is claimed only under rule 8.
-    return (m_dwRuleOptions & OPT_WILD) && !(m_dwRuleOptions & MY_OPT_OWN_FACE) && IsWildTile(tile) ? 0 : 1;
+    // With wild tiles in play a wild tile is claimed only under MJ_RULE_WILD_OWN_FACE.
+    return (m_dwRuleOptions & MJ_RULE_WILD) && !(m_dwRuleOptions & MJ_RULE_WILD_OWN_FACE) && IsWildTile(tile)
+               ? 0
+               : 1;
 }
 
 int CMyGameTable::CanPeng(int seat, int tile) {
@@ -127,25 +130,26 @@ int CMyGameTable::CanPeng(int seat, int tile) {
 int CMyGameTable::CanPengWithWild(int seat, int tile) {
     if (!IsSeat(seat) || !PengWildRule(tile) || m_nWildTile == -1) return 0;
     const int* c = m_nKindCount[seat];
-    return MJ_CountAt(c, GetKind(tile)) >= 1 && MJ_CountAt(c, GetKind(m_nWildTile)) >= 1 ? CLAIM_PENG_WILD
+    return MJ_CountAt(c, GetKind(tile)) >= 1 && MJ_CountAt(c, GetKind(m_nWildTile)) >= 1 ? MJ_CLAIM_PENG_WILD
                                                                                          : 0;
 }
 
 int CMyGameTable::MyCanChiCounts(const int* counts, int tile, int w1, int w2, DWORD rule) {
     // The generic gate decides whether a chi is looked for at all.
-    if (rule & MY_OPT_NO_CHI) return 0;
-    if ((rule & OPT_WILD) && !(rule & MY_OPT_OWN_FACE) && MJ_IsWildTile(tile, w1, w2, rule)) return 0;
-    if (!(rule & OPT_WILD) && (rule & (MY_OPT_SUBSTITUTE | MY_OPT_OWN_FACE))) return 0;
-    if ((rule & MY_OPT_HONOR_RUNS) && (rule & MY_OPT_SUBSTITUTE)) return 0;
+    if (rule & MJ_RULE_NO_CHI) return 0;
+    if ((rule & MJ_RULE_WILD) && !(rule & MJ_RULE_WILD_OWN_FACE) && MJ_IsWildTile(tile, w1, w2, rule))
+        return 0;
+    if (!(rule & MJ_RULE_WILD) && (rule & (MJ_RULE_SUBSTITUTE | MJ_RULE_WILD_OWN_FACE))) return 0;
+    if ((rule & MJ_RULE_HONOR_RUNS) && (rule & MJ_RULE_SUBSTITUTE)) return 0;
     int copy[MJ_KIND_SLOTS];
     std::memcpy(copy, counts, sizeof copy);
     int tk = 0, second = 0;
     const int taken = MJ_PrepareWinCounts(copy, tile, w1, w2, &tk, rule, 1, &second);
-    if ((rule & MY_OPT_SUBSTITUTE) && tk == MJ_GetSubstituteKind(w1, w2, rule))
+    if ((rule & MJ_RULE_SUBSTITUTE) && tk == MJ_GetSubstituteKind(w1, w2, rule))
         tk = MJ_MakeKind(MJ_TileSuit(w1, rule), MJ_TileValue(w1, rule));
     if (!MJ_IsValidKindIndex(tk)) return 0;
     if (MJ_CallHonorKind(tk, w1, w2, rule))
-        return (rule & MY_OPT_HONOR_RUNS) && MJ_CanFormHonorRun(copy, tk) ? MJ_CLAIM_CHI : 0;
+        return (rule & MJ_RULE_HONOR_RUNS) && MJ_CanFormHonorRun(copy, tk) ? MJ_CLAIM_CHI : 0;
     const int pizi = PiziKind();
     auto usable = [&](int kind) { return MJ_CountAt(copy, kind) > 0 && (pizi == 0 || kind != pizi); };
     const int v = tk % 10, base = tk - v;
@@ -208,11 +212,12 @@ int CMyGameTable::ValidatePeng(const int32_t* rec, int words) {
     const int p = ClaimPriority(c, d, t, MJ_CLAIM_PENG);
     for (int s = 0; s < MJ_SEATS; ++s)
         if (m_nClaimPriority[s] > p) return 0;
-    if (IsOver() || !(m_dwStatus & ST_CLAIM) || c == d) return 0;
+    if (IsOver() || !(m_dwStatus & STATUS_CLAIMS) || c == d) return 0;
     const int own[2] = {rec[W_OWN], rec[W_OWN + 1]};
     if (!HoldsAll(c, own, 2)) return 0;
     if (GetTileOwner(t) != d || GetTileState(t) != TS_DISCARDED) return 0;
-    if ((m_dwRuleOptions & MY_OPT_WILD_RUNS) && m_nWildRunSeat != -1 && m_nWildRunLength != 0) return 0;
+    if (!IsLastDiscard(d, t)) return 0;
+    if ((m_dwRuleOptions & MJ_RULE_WILD_RUNS) && m_nWildRunSeat != -1 && m_nWildRunLength != 0) return 0;
     if (!CanPeng(c, t) && !CanPengWithWild(c, t)) return 0;
     // The two tiles named must make the peng on their own.
     int counts[MJ_KIND_SLOTS] = {};
@@ -230,11 +235,12 @@ int CMyGameTable::ValidateExposedGang(const int32_t* rec, int words) {
     const int p = ClaimPriority(c, d, t, MJ_CLAIM_GANG);
     for (int s = 0; s < MJ_SEATS; ++s)
         if (m_nClaimPriority[s] > p) return 0;
-    if (IsOver() || !(m_dwStatus & ST_CLAIM) || c == d) return 0;
+    if (IsOver() || !(m_dwStatus & STATUS_CLAIMS) || c == d) return 0;
     const int own[3] = {rec[W_OWN], rec[W_OWN + 1], rec[W_OWN + 2]};
     if (!HoldsAll(c, own, 3)) return 0;
     if (GetTileOwner(t) != d || GetTileState(t) != TS_DISCARDED) return 0;
-    if ((m_dwRuleOptions & MY_OPT_WILD_RUNS) && m_nWildRunSeat != -1 && m_nWildRunLength != 0) return 0;
+    if (!IsLastDiscard(d, t)) return 0;
+    if ((m_dwRuleOptions & MJ_RULE_WILD_RUNS) && m_nWildRunSeat != -1 && m_nWildRunLength != 0) return 0;
     if (!CanGang(c, t, 1)) return 0;
     int out[3];
     return MJ_FindExposedGangTiles(own, 3, t, m_nWildTile, m_nWildTile2, m_dwRuleOptions, out) ? 1 : 0;
@@ -252,11 +258,13 @@ int CMyGameTable::ValidateAddedGang(const int32_t* rec, int words) {
 int CMyGameTable::ValidateChi(const int32_t* rec, int words) {
     int c, d, t;
     if (!ReadClaim(rec, words, W_OWN + 2, &c, &d, &t)) return 0;
-    if (c != m_nActiveSeat || IsOver() || !(m_dwStatus & ST_CLAIM) || c == d || c != NextSeat(d)) return 0;
+    if (c != m_nActiveSeat || IsOver() || !(m_dwStatus & STATUS_CLAIMS) || c == d || c != NextSeat(d))
+        return 0;
     const int own[2] = {rec[W_OWN], rec[W_OWN + 1]};
     if (!HoldsAll(c, own, 2)) return 0;
     if (GetTileOwner(t) != d || GetTileState(t) != TS_DISCARDED) return 0;
-    if ((m_dwRuleOptions & MY_OPT_WILD_RUNS) && m_nWildRunSeat != -1 && m_nWildRunLength != 0) return 0;
+    if (!IsLastDiscard(d, t)) return 0;
+    if ((m_dwRuleOptions & MJ_RULE_WILD_RUNS) && m_nWildRunSeat != -1 && m_nWildRunLength != 0) return 0;
     if (!CanChi(c, t)) return 0;
     int out[2];
     return FindChiPairs(own, 2, t, m_nWildTile, m_nWildTile2, m_dwRuleOptions, out) ? 1 : 0;
@@ -268,7 +276,7 @@ int CMyGameTable::RegisterClaim(int seat, int priority, DWORD since) {
     m_nClaimPriority[seat] = priority;
     m_bAnswered[seat] = 1;
     const DWORD elapsed = GetTickCount() - since;
-    if ((int64_t)elapsed >= (int64_t)m_nClaimSeconds * 1000 - 1000) {
+    if (static_cast<int64_t>(elapsed) >= static_cast<int64_t>(m_nClaimSeconds) * 1000 - 1000) {
         m_nClaimPriority[seat] = 0;  // too late to wait: go ahead
         return 0;
     }
@@ -281,7 +289,8 @@ int CMyGameTable::MustWaitForWin(const int32_t* rec, int words) {
     const int p = ClaimPriority(c, d, t, MJ_CLAIM_PENG);
     bool higher = false;
     for (int s = 0; s < MJ_SEATS; ++s)
-        if (s != c && s != d && ClaimPriority(s, d, t, (int)m_dwClaimOptions[s]) > p) higher = true;
+        if (s != c && s != d && ClaimPriority(s, d, t, static_cast<int>(m_dwClaimOptions[s])) > p)
+            higher = true;
     return higher ? RegisterClaim(c, p, m_dwDiscardTick) : 0;
 }
 
@@ -291,14 +300,16 @@ int CMyGameTable::MustWaitForRobbers(const int32_t* rec, int words) {
     const int p = ClaimPriority(c, d, t, MJ_CLAIM_GANG);
     bool higher = false;
     for (int s = 0; s < MJ_SEATS; ++s)
-        if (s != c && s != d && ClaimPriority(s, d, t, (int)m_dwClaimOptions[s]) > p) higher = true;
+        if (s != c && s != d && ClaimPriority(s, d, t, static_cast<int>(m_dwClaimOptions[s])) > p)
+            higher = true;
     return higher ? RegisterClaim(c, p, m_dwDiscardTick) : 0;
 }
 
 int CMyGameTable::MustWaitForOtherWins(const int32_t* rec, int words) {
     int c, d, t;
     if (!ReadClaim(rec, words, W_WAYS + 1, &c, &d, &t)) return 0;
-    if (IsOver() || (rec[W_WAYS] & MJ_WIN_SELF_DRAWN) || !(m_dwRuleOptions & MY_OPT_MULTI_WIN)) return 0;
+    if (IsOver() || MJ_HasWay(rec[W_WAYS], MJ_WIN_SELF_DRAWN) || !(m_dwRuleOptions & MJ_RULE_MULTI_WIN))
+        return 0;
     bool open = false;
     for (int s = 0; s < MJ_SEATS; ++s)
         if (s != c && s != d && (m_dwClaimOptions[s] & MJ_CLAIM_HU) && !m_bAnswered[s]) open = true;
@@ -309,7 +320,7 @@ int CMyGameTable::MustWaitForOtherWins(const int32_t* rec, int words) {
 int CMyGameTable::MustWaitForGangRobbers(const int32_t* rec, int words) {
     int c, d, t;
     if (!ReadClaim(rec, words, W_TILE + 1, &c, &d, &t)) return 0;
-    if (!(m_dwRuleOptions & MY_OPT_ROB_ADDED)) return 0;
+    if (!(m_dwRuleOptions & MJ_RULE_ROB_ADDED)) return 0;
     bool robber = false;
     for (int s = 0; s < MJ_SEATS && !robber; ++s) {
         if (s == c || s == d) continue;
@@ -326,8 +337,8 @@ int CMyGameTable::ListWinClaims(const int32_t* rec, int words, int32_t* out, int
     out[2] = rec[W_TILE];
     out[3] = rec[W_GANG_KIND];
     const int c = rec[W_SEAT], d = rec[W_FROM], t = rec[W_TILE];
-    if (c != d && !(m_dwRuleOptions & MY_OPT_ROB_EXPOSED)) return 0;
-    if (c == d && (!(m_dwRuleOptions & MY_OPT_ROB_ADDED) || m_bFlowerLaid)) return 0;
+    if (c != d && !(m_dwRuleOptions & MJ_RULE_ROB_EXPOSED)) return 0;
+    if (c == d && (!(m_dwRuleOptions & MJ_RULE_ROB_ADDED) || m_bFlowerLaid)) return 0;
     int n = 0;
     for (int s = 0; s < MJ_SEATS; ++s) {
         if (s == c || s == d) continue;
@@ -370,7 +381,7 @@ int CMyGameTable::CheckDiscardWins(int claimer, int discarder, int tile) {
         m_nWinScore[s] = ScoreWin(s, tile, &m_HuDetails[s], MJ_WIN_DISCARD);
         if (m_nWinScore[s] > 0) ++count;
     }
-    if (count > 1 && !(m_dwRuleOptions & MY_OPT_MULTI_WIN)) {
+    if (count > 1 && !(m_dwRuleOptions & MJ_RULE_MULTI_WIN)) {
         int keep = -1;
         for (int s = NextSeat(discarder), i = 0; i < MJ_SEATS && keep < 0; s = NextSeat(s), ++i)
             if (IsSeat(s) && m_nWinScore[s] > 0) keep = s;

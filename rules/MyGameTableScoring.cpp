@@ -1,35 +1,18 @@
 // The variant's hu types, fans, scores and payments.
+//
+// Sections: hu types (ScoreItems; ComputeHuValue and its table of steps;
+// fans and scores); payments (SettleWin, the gang payments, the caps);
+// hu-type tests; the hard win with wild tiles at their own face.
 #include <climits>
 #include <cstring>
 
 #include "framework/util/FrameUtil.h"
 #include "net/util/YskUtil.h"
+#include "rules/MJArithmetic.h"
 #include "rules/MyGameTable.h"
 
 namespace {
 
-// Payments are worked in 64 bits and saturated, so that large exponents
-// give the largest payment instead of a wrapped one.
-int64_t SatAdd(int64_t a, int64_t b) {
-    int64_t r;
-    if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
-    return r;
-}
-int64_t SatMul(int64_t a, int64_t b) {
-    int64_t r;
-    if (__builtin_mul_overflow(a, b, &r)) return ((a < 0) != (b < 0)) ? INT64_MIN : INT64_MAX;
-    return r;
-}
-// trunc(x * 2^e).
-int64_t MulPow2(int64_t x, int e) {
-    if (e < 0) return e < -62 ? 0 : x / ((int64_t)1 << -e);
-    if (x == 0) return 0;
-    if (e > 62) return x > 0 ? INT64_MAX : INT64_MIN;
-    return SatMul(x, (int64_t)1 << e);
-}
-int32_t Sat32(int64_t v) {
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v;
-}
 int64_t Abs64(int64_t v) {
     return v < 0 ? (v == INT64_MIN ? INT64_MAX : -v) : v;
 }
@@ -53,7 +36,7 @@ int64_t RecordFan(const huDetails* hu, bool skipFired) {
         const int x = TypeOf(hu, k);
         if (x <= 0) continue;
         if (skipFired && (k == MY_HU_DISCARD || k == MY_HU_GANG_FIRED)) continue;
-        a = k == MY_HU_MIXED ? a / 2 : SatMul(a, x);
+        a = k == MY_HU_MIXED ? a / 2 : MJ_SatMul(a, x);
     }
     return a;
 }
@@ -72,76 +55,83 @@ bool CMyGameTable::IsHardWin(int seat, int tile, huDetails* hu, int ways) {
 
 // ---- hu types ----
 
+bool CMyGameTable::HuTypeEnabled(int type) const {
+    return (m_dwScoreMask & g_MyHuTypes[type].dwMask) != 0;
+}
+
 int CMyGameTable::ScoreItems(int seat, int tile, huDetails* hu, int ways) {
     if (!IsSeat(seat) || hu == nullptr) return 0;
     int* row = m_nHuValues[seat];
     std::memset(row, 0, sizeof m_nHuValues[seat]);
-    const DWORD m = m_dwScoreMask;
     int last = 0;
     auto mark = [&](int k, int v) {
         SetTypeOf(hu, k, v);
         last = v;
     };
+    auto markValue = [&](int k) { mark(k, g_MyHuTypes[k].nValue); };
     auto halve = [&](int k) {
         if (TypeOf(hu, k) > 0) mark(k, TypeOf(hu, k) / 2);
     };
-    if ((m & 0x1) && (ways & MJ_WIN_DISCARD)) {
+    if (HuTypeEnabled(MY_HU_DISCARD) && MJ_HasWay(ways, MJ_WIN_DISCARD)) {
         hu->OrHuBits(MJ_WIN_DISCARD);
-        mark(MY_HU_DISCARD, 2);
-        if (IsHardWin(seat, tile, hu, ways) && m_nWildMelded[seat] == 0) mark(MY_HU_NO_WILD, 2);
-    } else if ((m & 0x4) && (ways & MJ_WIN_ROB_GANG)) {
+        markValue(MY_HU_DISCARD);
+        if (IsHardWin(seat, tile, hu, ways) && m_nWildMelded[seat] == 0) markValue(MY_HU_NO_WILD);
+    } else if (HuTypeEnabled(MY_HU_ROB_GANG) && MJ_HasWay(ways, MJ_WIN_ROB_GANG)) {
         hu->OrHuBits(MJ_WIN_ROB_GANG);
-        mark(MY_HU_ROB_GANG, 2);
-    } else if ((m & 0x2) && (ways & MJ_WIN_SELF_DRAWN)) {
+        markValue(MY_HU_ROB_GANG);
+    } else if (HuTypeEnabled(MY_HU_SELF_DRAWN) && MJ_HasWay(ways, MJ_WIN_SELF_DRAWN)) {
         hu->OrHuBits(MJ_WIN_SELF_DRAWN);
         if (!IsHardWin(seat, tile, hu, ways) || m_nWildMelded[seat] != 0) {
-            mark(MY_HU_SELF_DRAWN, 2);
+            markValue(MY_HU_SELF_DRAWN);
         } else {
-            mark(MY_HU_HARD_SELF, 4);
+            markValue(MY_HU_HARD_SELF);
             if (TypeOf(hu, MY_HU_SELF_DRAWN) != 0) {
                 SetTypeOf(hu, MY_HU_SELF_DRAWN, 0);
                 row[MY_HU_SELF_DRAWN] = 0;
             }
         }
     }
-    if ((m & 0x10000000) && (hu->GetHuBits() & MJ_WIN_SELF_DRAWN) && IsConcealed(seat, tile, hu, ways))
-        mark(MY_HU_CONCEALED, 2);
-    if ((m & 0x10) && (hu->GetHuBits() & MJ_HU_SEVEN_PAIRS)) {
-        int v = 8;
+    if (HuTypeEnabled(MY_HU_CONCEALED) && (hu->GetHuBits() & MJ_WIN_SELF_DRAWN) &&
+        IsConcealed(seat, tile, hu, ways))
+        markValue(MY_HU_CONCEALED);
+    if (HuTypeEnabled(MY_HU_SEVEN_PAIRS) && (hu->GetHuBits() & MJ_HU_SEVEN_PAIRS)) {
+        int v = g_MyHuTypes[MY_HU_SEVEN_PAIRS].nValue;
         for (int i = 0; i < m_nQuadKinds && v < (1 << 29); ++i) v *= 2;
         m_nQuadKinds = 0;
         mark(MY_HU_SEVEN_PAIRS, v);
-        if ((m & 0x4000000) && IsMixedSuits(seat, tile, hu, ways)) mark(MY_HU_MIXED, 3);
+        if (HuTypeEnabled(MY_HU_MIXED) && IsMixedSuits(seat, tile, hu, ways)) markValue(MY_HU_MIXED);
         if (TypeOf(hu, MY_HU_CONCEALED) > 0 || row[MY_HU_CONCEALED] > 0) {
             SetTypeOf(hu, MY_HU_CONCEALED, 0);
             row[MY_HU_CONCEALED] = 0;
         }
     }
-    if ((m & 0x1000) && IsAllTriplets(seat, tile, hu, ways)) {
-        mark(MY_HU_ALL_TRIPLETS, 4);
-        if ((m & 0x4000000) && IsMixedSuits(seat, tile, hu, ways)) mark(MY_HU_MIXED, 3);
+    if (HuTypeEnabled(MY_HU_ALL_TRIPLETS) && IsAllTriplets(seat, tile, hu, ways)) {
+        markValue(MY_HU_ALL_TRIPLETS);
+        if (HuTypeEnabled(MY_HU_MIXED) && IsMixedSuits(seat, tile, hu, ways)) markValue(MY_HU_MIXED);
     }
-    if ((m & 0x1000000) && (hu->GetHuBits() & MJ_HU_ALL_258)) {
-        mark(MY_HU_ALL_258, 2);
+    if (HuTypeEnabled(MY_HU_ALL_258) && (hu->GetHuBits() & MJ_HU_ALL_258)) {
+        markValue(MY_HU_ALL_258);
         halve(MY_HU_SEVEN_PAIRS);
         halve(MY_HU_ALL_TRIPLETS);
     }
-    if ((m & 0x80) && (hu->GetHuBits() & MJ_HU_ALL_HONORS)) {
-        mark(MY_HU_ALL_HONORS, 2);
+    if (HuTypeEnabled(MY_HU_ALL_HONORS) && (hu->GetHuBits() & MJ_HU_ALL_HONORS)) {
+        markValue(MY_HU_ALL_HONORS);
         halve(MY_HU_SEVEN_PAIRS);
         halve(MY_HU_ALL_TRIPLETS);
     }
-    if ((m & 0x80000) && IsFourWilds(seat, tile, hu, ways)) mark(MY_HU_FOUR_WILDS, 2);
-    if ((m & 0x100000) && ItemReplacementWin(seat, tile, hu, ways)) mark(MY_HU_GANG_DRAW, 2);
-    if ((m & 0x8000000) && IsGangFired(seat, tile, hu, ways)) mark(MY_HU_GANG_FIRED, 2);
-    if ((m & 0x400000) && IsLastTile(seat, tile, hu, ways)) mark(MY_HU_LAST_TILE, 2);
-    if ((m & 0x2000) && ItemOneSuit(seat, tile, hu, ways)) mark(MY_HU_ONE_SUIT, 2);
-    if ((m & 0x20000000) && ItemSingleMeldedWait(seat, tile, hu, ways)) mark(MY_HU_ALL_MELDED, 2);
-    if ((m & 0x2000000) && IsMixedOneSuit(seat, tile, hu, ways)) mark(MY_HU_MIXED_ONE, 1);
-    if ((m & 0x800000) && TypeOf(hu, MY_HU_SEVEN_PAIRS) == 0) {
+    if (HuTypeEnabled(MY_HU_FOUR_WILDS) && IsFourWilds(seat, tile, hu, ways)) markValue(MY_HU_FOUR_WILDS);
+    if (HuTypeEnabled(MY_HU_GANG_DRAW) && ItemReplacementWin(seat, tile, hu, ways))
+        markValue(MY_HU_GANG_DRAW);
+    if (HuTypeEnabled(MY_HU_GANG_FIRED) && IsGangFired(seat, tile, hu, ways)) markValue(MY_HU_GANG_FIRED);
+    if (HuTypeEnabled(MY_HU_LAST_TILE) && IsLastTile(seat, tile, hu, ways)) markValue(MY_HU_LAST_TILE);
+    if (HuTypeEnabled(MY_HU_ONE_SUIT) && ItemOneSuit(seat, tile, hu, ways)) markValue(MY_HU_ONE_SUIT);
+    if (HuTypeEnabled(MY_HU_ALL_MELDED) && ItemSingleMeldedWait(seat, tile, hu, ways))
+        markValue(MY_HU_ALL_MELDED);
+    if (HuTypeEnabled(MY_HU_MIXED_ONE) && IsMixedOneSuit(seat, tile, hu, ways)) markValue(MY_HU_MIXED_ONE);
+    if (HuTypeEnabled(MY_HU_FOUR_TILES) && TypeOf(hu, MY_HU_SEVEN_PAIRS) == 0) {
         int n = 0;
         if (CountQuadKinds(seat, tile, hu, ways, &n) && n >= 1) {
-            int v = 2;
+            int v = g_MyHuTypes[MY_HU_FOUR_TILES].nValue;
             for (int i = 1; i < n && v < (1 << 29); ++i) v *= 2;
             mark(MY_HU_FOUR_TILES, v);
         }
@@ -149,124 +139,149 @@ int CMyGameTable::ScoreItems(int seat, int tile, huDetails* hu, int ways) {
     return last;
 }
 
+// ComputeHuValue runs a table of steps, one per hu type or group of types.
+// A step runs when the score mask enables its type, the record carries its
+// flag and its test holds; it multiplies the fan by its type's value unless
+// it has its own rule.
+struct CMyGameTable::HuValue {
+    int seat, tile, ways;
+    huDetails* hu;
+    int* row;
+    int64_t fan;
+    // The type's value, in the record and in the seat's row.
+    void Mark(int type, int value) {
+        SetTypeOf(hu, type, value);
+        row[type] = value;
+    }
+    void Multiply(int type, int value) {
+        Mark(type, value);
+        fan = MJ_SatMul(fan, value);
+    }
+    // A set type halves, and the fan with it.
+    void Halve(int type) {
+        if (TypeOf(hu, type) > 0) {
+            fan /= 2;
+            Mark(type, TypeOf(hu, type) / 2);
+        }
+    }
+};
+
+void CMyGameTable::ValueWinWay(HuValue& v, int) {
+    // One way of the win counts, in this order.
+    if (HuTypeEnabled(MY_HU_DISCARD) && MJ_HasWay(v.ways, MJ_WIN_DISCARD)) {
+        v.fan = 1;
+        v.Multiply(MY_HU_DISCARD, g_MyHuTypes[MY_HU_DISCARD].nValue);
+        if (IsHardWin(v.seat, v.tile, v.hu, v.ways) && m_nWildMelded[v.seat] == 0)
+            v.Multiply(MY_HU_NO_WILD, g_MyHuTypes[MY_HU_NO_WILD].nValue);
+        if (HuTypeEnabled(MY_HU_GANG_FIRED) && IsGangFired(v.seat, v.tile, v.hu, v.ways))
+            v.Multiply(MY_HU_GANG_FIRED, g_MyHuTypes[MY_HU_GANG_FIRED].nValue);
+    } else if (HuTypeEnabled(MY_HU_ROB_GANG) && MJ_HasWay(v.ways, MJ_WIN_ROB_GANG)) {
+        v.fan = 1;
+        v.Multiply(MY_HU_ROB_GANG, g_MyHuTypes[MY_HU_ROB_GANG].nValue);
+    } else if (HuTypeEnabled(MY_HU_SELF_DRAWN) && MJ_HasWay(v.ways, MJ_WIN_SELF_DRAWN)) {
+        const int type = !IsHardWin(v.seat, v.tile, v.hu, v.ways) || m_nWildMelded[v.seat] != 0
+                             ? MY_HU_SELF_DRAWN
+                             : MY_HU_HARD_SELF;
+        v.fan = 1;
+        v.Multiply(type, g_MyHuTypes[type].nValue);
+    }
+}
+
+void CMyGameTable::ValueSevenPairs(HuValue& v, int type) {
+    int value = g_MyHuTypes[type].nValue;
+    v.fan = MJ_SatMul(v.fan, value);
+    // Each kind held four times doubles it, once.
+    for (int i = 0; i < m_nQuadKinds; ++i) {
+        v.fan = MJ_SatMul(v.fan, 2);
+        if (value < (1 << 29)) value *= 2;
+    }
+    m_nQuadKinds = 0;
+    v.Mark(type, value);
+    ValueMixedSuits(v);
+    // Seven pairs take the place of a concealed hand.
+    if (TypeOf(v.hu, MY_HU_CONCEALED) > 0 || v.row[MY_HU_CONCEALED] > 0) {
+        v.fan /= 2;
+        v.Mark(MY_HU_CONCEALED, 0);
+    }
+}
+
+void CMyGameTable::ValueAllTriplets(HuValue& v, int type) {
+    v.Multiply(type, g_MyHuTypes[type].nValue);
+    ValueMixedSuits(v);
+}
+
+void CMyGameTable::ValueMixedSuits(HuValue& v) {
+    // "乱一色" halves the fan instead of multiplying it.
+    if (HuTypeEnabled(MY_HU_MIXED) && IsMixedSuits(v.seat, v.tile, v.hu, v.ways)) {
+        v.Mark(MY_HU_MIXED, g_MyHuTypes[MY_HU_MIXED].nValue);
+        v.fan /= 2;
+    }
+}
+
+void CMyGameTable::ValueWholeHandShape(HuValue& v, int type) {
+    // All 2-5-8 and all honours halve seven pairs and all triplets.
+    v.Multiply(type, g_MyHuTypes[type].nValue);
+    v.Halve(MY_HU_SEVEN_PAIRS);
+    v.Halve(MY_HU_ALL_TRIPLETS);
+}
+
+void CMyGameTable::ValueFourTiles(HuValue& v, int type) {
+    if (TypeOf(v.hu, MY_HU_SEVEN_PAIRS) > 0) {
+        // Seven pairs count their kinds held four times themselves.
+        const int value = TypeOf(v.hu, type);
+        if (value > 0) v.fan /= value;
+        v.Mark(type, 0);
+        return;
+    }
+    int n = 0;
+    if (CountQuadKinds(v.seat, v.tile, v.hu, v.ways, &n) && n >= 1) {
+        int value = g_MyHuTypes[type].nValue;
+        v.fan = MJ_SatMul(v.fan, value);
+        for (int i = 1; i < n; ++i) {
+            v.fan = MJ_SatMul(v.fan, 2);
+            if (value < (1 << 29)) value *= 2;
+        }
+        v.Mark(type, value);
+    }
+}
+
 int CMyGameTable::ComputeHuValue(int seat, int tile, huDetails* hu, int ways) {
     if (!IsSeat(seat) || hu == nullptr) return 0;
     int* row = m_nHuValues[seat];
     for (int i = 0; i < MY_HU_ROW; ++i)
         if (row[i] < 0) row[i] = 0;
-    const DWORD m = m_dwScoreMask;
-    int64_t p = 1;
-    auto both = [&](int k, int v) {
-        SetTypeOf(hu, k, v);
-        row[k] = v;
-    };
-    if ((m & 0x1) && (ways & MJ_WIN_DISCARD)) {
-        p = 2;
-        both(MY_HU_DISCARD, 2);
-        if (IsHardWin(seat, tile, hu, ways) && m_nWildMelded[seat] == 0) {
-            both(MY_HU_NO_WILD, 2);
-            p = SatMul(p, 2);
-        }
-        if ((m & 0x8000000) && IsGangFired(seat, tile, hu, ways)) {
-            both(MY_HU_GANG_FIRED, 2);
-            p = SatMul(p, 2);
-        }
-    } else if ((m & 0x4) && (ways & MJ_WIN_ROB_GANG)) {
-        p = 2;
-        both(MY_HU_ROB_GANG, 2);
-    } else if ((m & 0x2) && (ways & MJ_WIN_SELF_DRAWN)) {
-        if (!IsHardWin(seat, tile, hu, ways) || m_nWildMelded[seat] != 0) {
-            p = 2;
-            both(MY_HU_SELF_DRAWN, 2);
-        } else {
-            p = 4;
-            both(MY_HU_HARD_SELF, 4);
-        }
-    }
-    if ((m & 0x10000000) && (hu->GetHuBits() & MJ_WIN_SELF_DRAWN) && IsConcealed(seat, tile, hu, ways)) {
-        both(MY_HU_CONCEALED, 2);
-        p = SatMul(p, 2);
-    }
-    if ((m & 0x10) && (hu->GetHuBits() & MJ_HU_SEVEN_PAIRS)) {
-        int v = 8;
-        p = SatMul(p, 8);
-        for (int i = 0; i < m_nQuadKinds; ++i) {
-            p = SatMul(p, 2);
-            if (v < (1 << 29)) v *= 2;
-        }
-        m_nQuadKinds = 0;
-        both(MY_HU_SEVEN_PAIRS, v);
-        if ((m & 0x4000000) && IsMixedSuits(seat, tile, hu, ways)) {
-            both(MY_HU_MIXED, 3);
-            p /= 2;
-        }
-        if (TypeOf(hu, MY_HU_CONCEALED) > 0 || row[MY_HU_CONCEALED] > 0) {
-            p /= 2;
-            both(MY_HU_CONCEALED, 0);
-        }
-    }
-    if ((m & 0x1000) && IsAllTriplets(seat, tile, hu, ways)) {
-        both(MY_HU_ALL_TRIPLETS, 4);
-        p = SatMul(p, 4);
-        if ((m & 0x4000000) && IsMixedSuits(seat, tile, hu, ways)) {
-            both(MY_HU_MIXED, 3);
-            p /= 2;
-        }
-    }
-    auto halveBoth = [&](int k) {
-        if (TypeOf(hu, k) > 0) {
-            p /= 2;
-            both(k, TypeOf(hu, k) / 2);
-        }
-    };
-    if ((m & 0x1000000) && (hu->GetHuBits() & MJ_HU_ALL_258)) {
-        both(MY_HU_ALL_258, 2);
-        p = SatMul(p, 2);
-        halveBoth(MY_HU_SEVEN_PAIRS);
-        halveBoth(MY_HU_ALL_TRIPLETS);
-    }
-    if ((m & 0x80) && (hu->GetHuBits() & MJ_HU_ALL_HONORS)) {
-        both(MY_HU_ALL_HONORS, 2);
-        p = SatMul(p, 2);
-        halveBoth(MY_HU_SEVEN_PAIRS);
-        halveBoth(MY_HU_ALL_TRIPLETS);
-    }
     struct Step {
-        DWORD bit;
-        int type, value;
-        int (CMyGameTable::*test)(int, int, huDetails*, int);
+        int type;    // enabled by this type's mask bit; -1: the step reads the mask itself
+        DWORD flag;  // the record must carry it (0: any record)
+        int (CMyGameTable::*test)(int, int, huDetails*, int);  // null: no test
+        void (CMyGameTable::*rule)(HuValue&, int);             // null: times the type's value
     };
-    const Step steps[] = {
-        {0x80000, MY_HU_FOUR_WILDS, 2, &CMyGameTable::IsFourWilds},
-        {0x100000, MY_HU_GANG_DRAW, 2, &CMJTable::ItemReplacementWin},
-        {0x400000, MY_HU_LAST_TILE, 2, &CMyGameTable::IsLastTile},
-        {0x2000, MY_HU_ONE_SUIT, 2, &CMJTable::ItemOneSuit},
-        {0x20000000, MY_HU_ALL_MELDED, 2, &CMJTable::ItemSingleMeldedWait},
-        {0x2000000, MY_HU_MIXED_ONE, 1, &CMyGameTable::IsMixedOneSuit},
+    static const Step kSteps[] = {
+        {-1, 0, nullptr, &CMyGameTable::ValueWinWay},
+        {MY_HU_CONCEALED, MJ_WIN_SELF_DRAWN, &CMyGameTable::IsConcealed, nullptr},
+        {MY_HU_SEVEN_PAIRS, MJ_HU_SEVEN_PAIRS, nullptr, &CMyGameTable::ValueSevenPairs},
+        {MY_HU_ALL_TRIPLETS, 0, &CMyGameTable::IsAllTriplets, &CMyGameTable::ValueAllTriplets},
+        {MY_HU_ALL_258, MJ_HU_ALL_258, nullptr, &CMyGameTable::ValueWholeHandShape},
+        {MY_HU_ALL_HONORS, MJ_HU_ALL_HONORS, nullptr, &CMyGameTable::ValueWholeHandShape},
+        {MY_HU_FOUR_WILDS, 0, &CMyGameTable::IsFourWilds, nullptr},
+        {MY_HU_GANG_DRAW, 0, &CMJTable::ItemReplacementWin, nullptr},
+        {MY_HU_LAST_TILE, 0, &CMyGameTable::IsLastTile, nullptr},
+        {MY_HU_ONE_SUIT, 0, &CMJTable::ItemOneSuit, nullptr},
+        {MY_HU_ALL_MELDED, 0, &CMJTable::ItemSingleMeldedWait, nullptr},
+        {MY_HU_MIXED_ONE, 0, &CMyGameTable::IsMixedOneSuit, nullptr},
+        {MY_HU_FOUR_TILES, 0, nullptr, &CMyGameTable::ValueFourTiles},
     };
-    for (const Step& s : steps)
-        if ((m & s.bit) && (this->*s.test)(seat, tile, hu, ways)) {
-            both(s.type, s.value);
-            p = SatMul(p, s.value);
-        }
-    if (!(m & 0x800000)) return Sat32(p);
-    if (TypeOf(hu, MY_HU_SEVEN_PAIRS) > 0) {
-        const int v = TypeOf(hu, MY_HU_FOUR_TILES);
-        if (v > 0) p /= v;
-        both(MY_HU_FOUR_TILES, 0);
-        return Sat32(p);
+    HuValue v{seat, tile, ways, hu, row, 1};
+    for (const Step& step : kSteps) {
+        if (step.type >= 0 && !HuTypeEnabled(step.type)) continue;
+        if (step.flag != 0 && !(hu->GetHuBits() & step.flag)) continue;
+        if (step.test != nullptr && !(this->*step.test)(seat, tile, hu, ways)) continue;
+        if (step.rule != nullptr)
+            (this->*step.rule)(v, step.type);
+        else
+            v.Multiply(step.type, g_MyHuTypes[step.type].nValue);
     }
-    int n = 0;
-    if (CountQuadKinds(seat, tile, hu, ways, &n) && n >= 1) {
-        int v = 2;
-        p = SatMul(p, 2);
-        for (int i = 1; i < n; ++i) {
-            p = SatMul(p, 2);
-            if (v < (1 << 29)) v *= 2;
-        }
-        both(MY_HU_FOUR_TILES, v);
-    }
-    return Sat32(p);
+    return MJ_Sat32(v.fan);
 }
 
 int CMyGameTable::GetHuFan(int seat, huDetails* hu) {
@@ -286,9 +301,9 @@ int CMyGameTable::GetHuFan(int seat, huDetails* hu) {
     for (int k = 0; k < MY_HU_ROW; ++k) {
         const int x = b[k];
         if (x <= 0) continue;
-        c = k == MY_HU_MIXED ? c / 2 : SatMul(c, x);
+        c = k == MY_HU_MIXED ? c / 2 : MJ_SatMul(c, x);
     }
-    return Sat32(a > c ? a : c);
+    return MJ_Sat32(a > c ? a : c);
 }
 
 int CMyGameTable::HasScoringType(int, const huDetails* hu) {
@@ -298,21 +313,21 @@ int CMyGameTable::HasScoringType(int, const huDetails* hu) {
 }
 
 int CMyGameTable::GetDecisionFan(const huDetails* hu) {
-    return hu ? Sat32(RecordFan(hu, true)) : 0;
+    return hu ? MJ_Sat32(RecordFan(hu, true)) : 0;
 }
 
 int CMyGameTable::WinScore(int seat, const huDetails* hu) {
     if (!IsSeat(seat)) return 0;
-    return Sat32(MulPow2(GetDecisionFan(hu), m_nFlowerExp[seat] + GetGangWeight(seat)));
+    return MJ_Sat32(MJ_MulPow2(GetDecisionFan(hu), m_nFlowerExp[seat] + GetGangWeight(seat)));
 }
 
 int CMyGameTable::ScoreWin(int seat, int tile, huDetails* hu, int ways) {
     if (!IsSeat(seat) || hu == nullptr) return NOT_A_WIN;
     FindBestWin(seat, tile, hu, ways);
     const int g = GetGangWeight(seat);
-    const int64_t s = MulPow2(GetHuFan(seat, hu), m_nFlowerExp[seat] + g);
+    const int64_t s = MJ_MulPow2(GetHuFan(seat, hu), m_nFlowerExp[seat] + g);
     if (s < m_nMinWinScore || !HasScoringType(seat, hu)) return NOT_A_WIN;
-    return Sat32(s);
+    return MJ_Sat32(s);
 }
 
 // ---- payments ----
@@ -320,35 +335,36 @@ int CMyGameTable::ScoreWin(int seat, int tile, huDetails* hu, int ways) {
 int CMyGameTable::SettleWin(int32_t* result, int words, int32_t* scores) {
     if (scores == nullptr) return 0;
     const int L = m_nWinFrom, W = m_nFirstWinner, n = m_nWinnerCount;
-    if (m_dwRoundOutcome & OUT_DRAWN) {
+    if (m_dwRoundOutcome & OUTCOME_DRAWN) {
         std::memset(m_nFlowerExp, 0, sizeof m_nFlowerExp);
         std::memset(m_nWildMelded, 0, sizeof m_nWildMelded);
         std::memset(m_nGangExp, 0, sizeof m_nGangExp);
     } else if (n != 0 && IsSeat(W)) {
         const int64_t f0 = GetHuFan(W, &m_HuDetails[W]);
         for (int s = 0; s < MJ_SEATS; ++s)
-            m_nGangExp[s] += 2 * (int)m_arrConcealedGang[s].size() + (int)m_arrAddedGang[s].size() +
-                             (int)m_arrExposedGang[s].size();
+            m_nGangExp[s] += 2 * static_cast<int>(m_arrConcealedGang[s].size()) +
+                             static_cast<int>(m_arrAddedGang[s].size()) +
+                             static_cast<int>(m_arrExposedGang[s].size());
         int64_t acc[MJ_SEATS];
         for (int s = 0; s < MJ_SEATS; ++s) acc[s] = scores[s];
-        if ((m_dwRoundOutcome & OUT_SELF_DRAWN) && !(m_dwRoundOutcome & OUT_TEAM4)) {
+        if ((m_dwRoundOutcome & OUTCOME_SELF_DRAWN) && !(m_dwRoundOutcome & OUTCOME_OTHER_TEAM)) {
             for (int i = 0; i < MJ_SEATS; ++i) {
-                const int64_t p =
-                    MulPow2(MulPow2(f0, m_nFlowerExp[W] + m_nFlowerExp[i]), m_nGangExp[W] + m_nGangExp[i]);
-                acc[W] = SatAdd(acc[W], p);
-                acc[i] = SatAdd(acc[i], -p);
+                const int64_t p = MJ_MulPow2(MJ_MulPow2(f0, m_nFlowerExp[W] + m_nFlowerExp[i]),
+                                             m_nGangExp[W] + m_nGangExp[i]);
+                acc[W] = MJ_SatAdd(acc[W], p);
+                acc[i] = MJ_SatAdd(acc[i], -p);
             }
         } else if (IsSeat(L)) {
             for (int i = 0; i < MJ_SEATS; ++i) {
                 if (m_nWinScore[i] <= 0) continue;
                 const int64_t fan = GetHuFan(i, &m_HuDetails[i]);
-                const int64_t p =
-                    MulPow2(MulPow2(fan, m_nFlowerExp[L] + m_nFlowerExp[i]), m_nGangExp[L] + m_nGangExp[i]);
-                acc[i] = SatAdd(acc[i], p);
-                acc[L] = SatAdd(acc[L], -p);
+                const int64_t p = MJ_MulPow2(MJ_MulPow2(fan, m_nFlowerExp[L] + m_nFlowerExp[i]),
+                                             m_nGangExp[L] + m_nGangExp[i]);
+                acc[i] = MJ_SatAdd(acc[i], p);
+                acc[L] = MJ_SatAdd(acc[L], -p);
             }
         }
-        for (int s = 0; s < MJ_SEATS; ++s) scores[s] = Sat32(acc[s] / 8);
+        for (int s = 0; s < MJ_SEATS; ++s) scores[s] = MJ_Sat32(acc[s] / 8);
     }
     AfterWinUnits(result, words, scores);
     // The slot passes no seat: the first winner's row, the one paid on, is cleared.
@@ -360,29 +376,30 @@ int CMyGameTable::SettleWin(int32_t* result, int words, int32_t* scores) {
 int CMyGameTable::AfterWinUnits(int32_t* result, int words, int32_t*) {
     for (int s = 0; s < MJ_SEATS; ++s) {
         int64_t p = 0;
-        for (size_t i = 0; i < m_arrConcealedGang[s].size(); ++i) p = SatAdd(p, SatMul(3, p >= 1 ? p : 4));
+        for (size_t i = 0; i < m_arrConcealedGang[s].size(); ++i)
+            p = MJ_SatAdd(p, MJ_SatMul(3, p >= 1 ? p : 4));
         const size_t others = m_arrAddedGang[s].size() + m_arrExposedGang[s].size();
         for (size_t i = 0; i < others; ++i) {
             int64_t q = p / 3;
             if (q < 1) q = 2;
-            p = SatAdd(p, SatMul(3, q));
+            p = MJ_SatAdd(p, MJ_SatMul(3, q));
         }
         if (p > 0) p /= 3;
         if (result != nullptr && words > MyRoundResult::W_GANG_PAY + s)
-            result[MyRoundResult::W_GANG_PAY + s] = Sat32(p);
+            result[MyRoundResult::W_GANG_PAY + s] = MJ_Sat32(p);
     }
     return 1;
 }
 
 void CMyGameTable::CapScores(int32_t* scores) {
     const int L = m_nWinFrom, W = m_nFirstWinner, n = m_nWinnerCount;
-    if (scores == nullptr || (m_dwRoundOutcome & OUT_DRAWN) || n == 0) return;
-    if (m_dwRoundOutcome & OUT_TEAM4) {
+    if (scores == nullptr || (m_dwRoundOutcome & OUTCOME_DRAWN) || n == 0) return;
+    if (m_dwRoundOutcome & OUTCOME_OTHER_TEAM) {
         if (!IsSeat(L)) return;
-        const int64_t q = (int64_t)scores[L] / (-(int64_t)PAY_CAP * n);
-        if ((int64_t)scores[L] / n + PAY_CAP < 0 && q != 0)
-            for (int s = 0; s < MJ_SEATS; ++s) scores[s] = Sat32(scores[s] / q);
-    } else if (m_dwRoundOutcome & OUT_SELF_DRAWN) {
+        const int64_t q = static_cast<int64_t>(scores[L]) / (-static_cast<int64_t>(PAY_CAP) * n);
+        if (static_cast<int64_t>(scores[L]) / n + PAY_CAP < 0 && q != 0)
+            for (int s = 0; s < MJ_SEATS; ++s) scores[s] = MJ_Sat32(scores[s] / q);
+    } else if (m_dwRoundOutcome & OUTCOME_SELF_DRAWN) {
         if (!IsSeat(W)) return;
         bool capped = false;
         for (int i = 0; i < MJ_SEATS; ++i) {
@@ -394,8 +411,8 @@ void CMyGameTable::CapScores(int32_t* scores) {
         if (!capped) return;
         int64_t sum = scores[W];
         for (int i = 0; i < MJ_SEATS; ++i)
-            if (i != W) sum = SatAdd(sum, Abs64(scores[i]));
-        scores[W] = Sat32(sum);
+            if (i != W) sum = MJ_SatAdd(sum, Abs64(scores[i]));
+        scores[W] = MJ_Sat32(sum);
     } else {
         if (!IsSeat(L) || !IsSeat(W)) return;
         if (Abs64(scores[L]) > PAY_CAP) {
@@ -412,20 +429,20 @@ int CMyGameTable::IsConcealed(int seat, int, huDetails* hu, int) {
     if (!m_arrPeng[seat].empty() || !m_arrChi[seat].empty() || !m_arrExposedGang[seat].empty() ||
         !m_arrAddedGang[seat].empty())
         return 0;
-    hu->OrHuBits(0x10000000);
-    return 0x10000000;
+    hu->OrHuBits(MJ_ITEM_CONCEALED_HAND);
+    return MJ_ITEM_CONCEALED_HAND;
 }
 
 int CMyGameTable::IsLastTile(int, int, huDetails* hu, int ways) {
-    if (!(ways & MJ_WIN_SELF_DRAWN) || CountWallLeft() >= 4) return 0;
-    hu->OrHuBits(0x400000);
-    return 0x400000;
+    if (!MJ_HasWay(ways, MJ_WIN_SELF_DRAWN) || CountWallLeft() >= 4) return 0;
+    hu->OrHuBits(MJ_ITEM_LAST_TILE);
+    return MJ_ITEM_LAST_TILE;
 }
 
 int CMyGameTable::IsGangFired(int, int, huDetails* hu, int) {
     if (m_nGangChain == 0) return 0;
-    hu->OrHuBits(0x8000000);
-    return 0x8000000;
+    hu->OrHuBits(MJ_ITEM_MY_GANG_FIRED);
+    return MJ_ITEM_MY_GANG_FIRED;
 }
 
 int CMyGameTable::IsAllTriplets(int seat, int, huDetails* hu, int) {
@@ -436,12 +453,12 @@ int CMyGameTable::IsAllTriplets(int seat, int, huDetails* hu, int) {
         if (t != MJ_UNIT_TRIPLET && t != MJ_UNIT_PAIR && t != MJ_UNIT_FOUR) return 0;
         if (t == MJ_UNIT_PAIR && ++pairs > 1) return 0;
     }
-    hu->OrHuBits(0x1000);
-    return 0x1000;
+    hu->OrHuBits(MJ_ITEM_ALL_TRIPLETS);
+    return MJ_ITEM_ALL_TRIPLETS;
 }
 
 int CMyGameTable::IsFourWilds(int seat, int, huDetails* hu, int) {
-    if (!IsSeat(seat) || !(m_dwRuleOptions & OPT_WILD) || m_nWildTile == -1) return 0;
+    if (!IsSeat(seat) || !(m_dwRuleOptions & MJ_RULE_WILD) || m_nWildTile == -1) return 0;
     int extra = 0;
     int n = MJ_CountWildTiles(m_nKindCount[seat], m_nWildTile, m_nWildTile2, m_dwRuleOptions, &extra) + extra;
     const std::vector<MJMeldRecord>* lists[5] = {m_arrPeng, m_arrChi, m_arrExposedGang, m_arrConcealedGang,
@@ -450,8 +467,8 @@ int CMyGameTable::IsFourWilds(int seat, int, huDetails* hu, int) {
         for (const MJMeldRecord& r : list[seat])
             if (IsWildTile(r.nTiles[0])) ++n;
     if (n != 4) return 0;
-    hu->OrHuBits(0x80000);
-    return 0x80000;
+    hu->OrHuBits(MJ_ITEM_FOUR_WILD);
+    return MJ_ITEM_FOUR_WILD;
 }
 
 int CMyGameTable::IsMixedOneSuit(int seat, int tile, huDetails* hu, int ways) {
@@ -463,8 +480,8 @@ int CMyGameTable::IsMixedOneSuit(int seat, int tile, huDetails* hu, int ways) {
     for (int i = 0; i < 5; ++i) present += c[i] != 0;
     const bool suit = c[0] || c[1] || c[2];
     if (!(c[3] != 0 && present == 2 && suit)) return 0;
-    hu->OrHuBits(0x2000000);
-    return 0x2000000;
+    hu->OrHuBits(MJ_ITEM_MY_MIXED_ONE_SUIT);
+    return MJ_ITEM_MY_MIXED_ONE_SUIT;
 }
 
 int CMyGameTable::IsMixedSuits(int seat, int tile, huDetails* hu, int ways) {
@@ -473,8 +490,8 @@ int CMyGameTable::IsMixedSuits(int seat, int tile, huDetails* hu, int ways) {
     CountSuitsInHu(seat, tile, hu, ways, 1, c);
     CountSuitsInMelds(seat, 1, c);
     if ((c[0] != 0) + (c[1] != 0) + (c[2] != 0) < 2) return 0;
-    hu->OrHuBits(0x4000000);
-    return 0x4000000;
+    hu->OrHuBits(MJ_ITEM_MY_MIXED_SUITS);
+    return MJ_ITEM_MY_MIXED_SUITS;
 }
 
 int CMyGameTable::CountQuadKinds(int seat, int, huDetails* hu, int, int* n) {
@@ -491,8 +508,8 @@ int CMyGameTable::CountQuadKinds(int seat, int, huDetails* hu, int, int* n) {
     for (int k = 1; k <= MJ_MAX_KIND; ++k)
         if (counts[k] == 4 && !MJ_CallWildKind(k, m_nWildTile, m_nWildTile2, m_dwRuleOptions)) *n += 1;
     if (*n < 1) return 0;
-    hu->OrHuBits(0x800000);
-    return 0x800000;
+    hu->OrHuBits(MJ_ITEM_MY_FOUR_TILES);
+    return MJ_ITEM_MY_FOUR_TILES;
 }
 
 int CMyGameTable::CountSuitsInHu(int, int, const huDetails* hu, int, int flag, int* counts) {
@@ -506,7 +523,7 @@ int CMyGameTable::CountSuitsInHu(int, int, const huDetails* hu, int, int flag, i
             const int c = GetSuitIndex(k, flag);
             if (c >= 0 && c < 5) counts[c] += 1;
         }
-    return CountNonZero5(counts);
+    return CountClassesUsed(counts);
 }
 
 int CMyGameTable::CountSuitsInMelds(int seat, int flag, int* counts) {
@@ -521,7 +538,7 @@ int CMyGameTable::CountSuitsInMelds(int seat, int flag, int* counts) {
             const int c = GetSuitIndex(k, flag);
             if (c >= 0 && c < 5) counts[c] += 1;
         }
-    return CountNonZero5(counts);
+    return CountClassesUsed(counts);
 }
 
 int CMyGameTable::AllMelds258(int seat) {
@@ -561,7 +578,7 @@ int MJ_MyCanJokerReverseUnit(const HuUnit& unit, int w1, int w2, DWORD rule) {
     int k[4];
     for (int i = 0; i < 4; ++i) {
         const int32_t v = unit.aryIndexes[i];
-        k[i] = v < 0 ? (int)(0u - (uint32_t)v) : v;
+        k[i] = v < 0 ? static_cast<int>(0u - static_cast<uint32_t>(v)) : v;
     }
     switch (unit.nType) {
         case MJ_UNIT_PAIR:
@@ -595,14 +612,14 @@ int CMyGameTable::CheckHuKLMN(int seat, int tile, huDetails* hu, int ways) {
         WriteLog("Hu_KLMN = %d", u);
         return 0;
     }
-    if (!(m_dwRuleOptions & OPT_WILD) || m_nWildTile == -1) return 0;
+    if (!(m_dwRuleOptions & MJ_RULE_WILD) || m_nWildTile == -1) return 0;
     if (ItemNoWild(seat, tile, hu, ways)) return 0;
     int counts[MJ_KIND_SLOTS];
     CopyCountsForWin(seat, tile, ways, counts);
     const int t = hu->UnitWord(1, 0);
     if (t == MJ_UNIT_THIRTEEN_APART || t == MJ_UNIT_SEVEN_HONORS || t == MJ_UNIT_ALL_HONORS ||
         t == MJ_UNIT_ALL_258) {
-        const DWORD shape = t == MJ_UNIT_ALL_258 ? MJ_HU_ALL_258 : (DWORD)t;
+        const DWORD shape = t == MJ_UNIT_ALL_258 ? MJ_HU_ALL_258 : static_cast<DWORD>(t);
         huDetails scratch;
         scratch.Clear();
         int ignored = 0, wc2 = 0, tk = 0;
@@ -617,6 +634,6 @@ int CMyGameTable::CheckHuKLMN(int seat, int tile, huDetails* hu, int ways) {
             if (wild && !MJ_MyCanJokerReverseUnit(unit, m_nWildTile, m_nWildTile2, m_dwRuleOptions)) return 0;
         }
     }
-    hu->OrHuBits(0x20000);
-    return 0x20000;
+    hu->OrHuBits(MJ_ITEM_WILD_AT_OWN_FACE);
+    return MJ_ITEM_WILD_AT_OWN_FACE;
 }

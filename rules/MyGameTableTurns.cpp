@@ -24,18 +24,19 @@ int MJ_MyNextTailWallIndex(int start, int, int wallSize, int* counter, int* reac
 
 BOOL CMyGameTable::IsTurnTimedOut() {
     const DWORD since = GetTickCount() - m_dwStatusTick;
-    if (m_dwStatus & ST_TURN) return (int64_t)since >= ((int64_t)m_nDiscardSeconds + 1) * 1000;
-    if (!(m_dwStatus & ST_CLAIM)) return TRUE;
+    if (m_dwStatus & STATUS_TURN)
+        return static_cast<int64_t>(since) >= (static_cast<int64_t>(m_nDiscardSeconds) + 1) * 1000;
+    if (!(m_dwStatus & STATUS_CLAIMS)) return TRUE;
     bool options = false;
     for (int s = 0; s < MJ_SEATS; ++s) options = options || m_dwClaimOptions[s] != 0;
     if (!options) return TRUE;
-    return (int64_t)since >= ((int64_t)m_nClaimSeconds + 1) * 1000;
+    return static_cast<int64_t>(since) >= (static_cast<int64_t>(m_nClaimSeconds) + 1) * 1000;
 }
 
 int CMyGameTable::ClaimWindowClosed(int seat) {
     if (IsOver()) return 0;
     const DWORD since = GetTickCount() - m_dwDiscardTick;
-    if ((int64_t)since < (int64_t)m_nClaimSeconds * 1000 - 500) {
+    if (static_cast<int64_t>(since) < static_cast<int64_t>(m_nClaimSeconds) * 1000 - 500) {
         const int prev = PrevSeat(seat);
         for (int s = 0; s < MJ_SEATS; ++s)
             if (s != seat && s != prev && m_dwClaimOptions[s] != 0) return 0;
@@ -46,17 +47,20 @@ int CMyGameTable::ClaimWindowClosed(int seat) {
 }
 
 int CMyGameTable::IsClaimTimedOut(int seat, DWORD* pElapsed) {
-    if (seat != m_nActiveSeat || !(m_dwStatus & ST_CLAIM)) return 0;
+    if (seat != m_nActiveSeat || !(m_dwStatus & STATUS_CLAIMS)) return 0;
     const DWORD elapsed = GetTickCount() - m_dwTurnTick;
     if (pElapsed) *pElapsed = elapsed;
-    if ((int64_t)elapsed > ((int64_t)m_nClaimSeconds + 2) * 1000) return 1;
+    if (static_cast<int64_t>(elapsed) > (static_cast<int64_t>(m_nClaimSeconds) + 2) * 1000) return 1;
     for (int s = 0; s < MJ_SEATS; ++s)
         if (s != seat && m_dwClaimOptions[s] != 0) return 0;
     return 1;
 }
 
 int CMyGameTable::IsDiscardTimedOut(int) {
-    return (int64_t)(DWORD)(GetTickCount() - m_dwTurnTick) > ((int64_t)m_nDiscardSeconds + 3) * 1000 ? 1 : 0;
+    return static_cast<int64_t>(static_cast<DWORD>(GetTickCount() - m_dwTurnTick)) >
+                   (static_cast<int64_t>(m_nDiscardSeconds) + 3) * 1000
+               ? 1
+               : 0;
 }
 
 int CMyGameTable::CopyHand(int seat, const int* hand, int count, int ignored, int* out) {
@@ -72,11 +76,11 @@ int CMyGameTable::Draw(int seat) {
     ClearPendingGang();
     ClearClaims();
     if (!IsSeat(seat) || IsWallExhausted()) return -1;
-    const int size = (int)m_arrWall.size();
+    const int size = static_cast<int>(m_arrWall.size());
     if (size < 1 || m_nWallSize < 1) return -1;
     int pos = ((m_nDrawCursor % size) + size) % size;
-    if (m_arrWall[(size_t)pos].nState != TS_WALL) pos = (pos + 1) % size;
-    MJWallRecord& r = m_arrWall[(size_t)pos];
+    if (m_arrWall[static_cast<size_t>(pos)].nState != TS_WALL) pos = (pos + 1) % size;
+    MJWallRecord& r = m_arrWall[static_cast<size_t>(pos)];
     if (r.nTile < 0 || r.nState != TS_WALL) return -1;
     r.nState = TS_HAND;
     r.nOwner = seat;
@@ -90,15 +94,15 @@ int CMyGameTable::Draw(int seat) {
 
 int CMyGameTable::DrawFromFarEnd(int seat) {
     if (!IsSeat(seat) || IsWallExhausted()) return -1;
-    const int size = (int)m_arrWall.size();
+    const int size = static_cast<int>(m_arrWall.size());
     if (size < 1) return -1;
     int reached = 0;
     int pos = MJ_MyNextTailWallIndex(m_nWallStart, m_nFarEnd, m_nWallSize, &m_nFarDrawn, &reached);
     pos = ((pos % size) + size) % size;
-    if (m_arrWall[(size_t)pos].nState != TS_WALL) pos = (pos + 1) % size;
+    if (m_arrWall[static_cast<size_t>(pos)].nState != TS_WALL) pos = (pos + 1) % size;
     // The next place must still be in the wall: taking a tile that a hand
     // or a meld holds would count it twice.
-    MJWallRecord& r = m_arrWall[(size_t)pos];
+    MJWallRecord& r = m_arrWall[static_cast<size_t>(pos)];
     if (r.nTile < 0 || r.nState != TS_WALL) return -1;
     CountIndex(seat, pos);
     r.nState = TS_HAND;
@@ -171,7 +175,7 @@ int CMyGameTable::HasPengOf(int seat, const int* tiles, int n) {
     for (int i = 0; i < n; ++i)
         if (tiles[i] != -1) valid.push_back(tiles[i]);
     for (const MJMeldRecord& m : m_arrPeng[seat])
-        if (SameSet(valid.data(), (int)valid.size(), m.nTiles, 3)) return 1;
+        if (SameSet(valid.data(), static_cast<int>(valid.size()), m.nTiles, 3)) return 1;
     const int wild = m_nWildTile >= 0 ? GetKind(m_nWildTile) : 0;
     int k = 0;
     for (int i = 0; i < n && i < 4 && k == 0; ++i)
@@ -179,7 +183,7 @@ int CMyGameTable::HasPengOf(int seat, const int* tiles, int n) {
     // The list's fourth place takes the meld's wild tile; a copy keeps the
     // caller's record as it was.
     std::vector<int> list(tiles, tiles + n);
-    list.resize((size_t)n + 1 < 4 ? 4 : (size_t)n + 1, -1);
+    list.resize(static_cast<size_t>(n) + 1 < 4 ? 4 : static_cast<size_t>(n) + 1, -1);
     for (const MJMeldRecord& m : m_arrAddedGang[seat]) {
         if (m.nTiles[0] < 0 || GetKind(m.nTiles[0]) != k) continue;
         for (int i = 0; i < 4; ++i)
@@ -206,8 +210,7 @@ int GangCase(const GangLists& g, int k, int excludedKind, bool wild) {
 }
 
 bool WildRefusedKind(int k, int w1, int w2, DWORD rule) {
-    return (rule & CMJTable::OPT_WILD) && !(rule & CMyGameTable::MY_OPT_OWN_FACE) &&
-           MJ_CallWildKind(k, w1, w2, rule);
+    return (rule & MJ_RULE_WILD) && !(rule & MJ_RULE_WILD_OWN_FACE) && MJ_CallWildKind(k, w1, w2, rule);
 }
 }  // namespace
 
@@ -241,7 +244,7 @@ int MJ_MyFindAnyGang(const int* list1, const int* list2, const int* list3, const
 int CMyGameTable::ValidateSelfGang(const int32_t* rec, int words) {
     if (rec == nullptr || words < W_OWN + 2) return 0;
     const int c = rec[W_SEAT], d = rec[W_FROM], t = rec[W_TILE];
-    if (!IsSeat(c) || c != m_nActiveSeat || IsOver() || !(m_dwStatus & ST_TURN) || c != d) return 0;
+    if (!IsSeat(c) || c != m_nActiveSeat || IsOver() || !(m_dwStatus & STATUS_TURN) || c != d) return 0;
     const int own[2] = {rec[W_OWN], rec[W_OWN + 1]};
     if (!HoldsAll(c, own, 2)) return 0;
     if (GetTileOwner(t) != c || GetTileState(t) != TS_HAND) return 0;

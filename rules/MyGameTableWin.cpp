@@ -20,7 +20,7 @@ struct ShapeFilter {
 
 ShapeFilter Summarise(const int* counts, int tile, int w1, int w2, DWORD rule) {
     ShapeFilter f;
-    if (rule & CMyGameTable::MY_OPT_SUBSTITUTE) return f;  // substitutes move between kinds
+    if (rule & MJ_RULE_SUBSTITUTE) return f;  // substitutes move between kinds
     int copy[MJ_KIND_SLOTS];
     std::memcpy(copy, counts, sizeof copy);
     int tk = 0, second = 0;
@@ -34,8 +34,8 @@ ShapeFilter Summarise(const int* counts, int tile, int w1, int w2, DWORD rule) {
         if (!MJ_CallHonorKind(k, w1, w2, rule)) f.honors = false;
         if (!MJ_IsKind258(k) || MJ_CallHonorKind(k, w1, w2, rule)) f.all258 = false;
     }
-    // Wild tiles at their own face (rule 8) change the pairs; then only the size counts.
-    f.sevenPairs = (total == 14 || total == 12) && ((rule & CMyGameTable::MY_OPT_OWN_FACE) || odd <= wilds);
+    // Wild tiles at their own face (MJ_RULE_WILD_OWN_FACE) change the pairs; then only the size counts.
+    f.sevenPairs = (total == 14 || total == 12) && ((rule & MJ_RULE_WILD_OWN_FACE) || odd <= wilds);
     return f;
 }
 // The fewest wild tiles a reading needs for the kinds that cannot be in a
@@ -52,7 +52,7 @@ int WildsNeeded(const int* counts, int maxKind, int pairFound, DWORD rule) {
         if (c <= 0) continue;
         bool alone;
         if (k >= 30)
-            alone = !(rule & CMyGameTable::MY_OPT_HONOR_RUNS);
+            alone = !(rule & MJ_RULE_HONOR_RUNS);
         else
             alone = MJ_CountAt(counts, k - 2) == 0 && MJ_CountAt(counts, k - 1) == 0 &&
                     MJ_CountAt(counts, k + 1) == 0 && MJ_CountAt(counts, k + 2) == 0;
@@ -83,18 +83,18 @@ struct CMyGameTable::SearchMemo {
     enum { KEY_KINDS = 40 };
     bool Key(const int* counts, int p1, int p2, int pair, uint64_t* a, uint64_t* b) const {
         uint64_t k[2] = {0, 0};
-        unsigned bad = (unsigned)p1 | (unsigned)p2;
+        unsigned bad = static_cast<unsigned>(p1) | static_cast<unsigned>(p2);
         for (int kind = 1; kind <= maxKind && kind <= 20; ++kind) {
-            bad |= (unsigned)counts[kind];
-            k[0] |= (uint64_t)(counts[kind] & 7) << (3 * (kind - 1));
+            bad |= static_cast<unsigned>(counts[kind]);
+            k[0] |= static_cast<uint64_t>(counts[kind] & 7) << (3 * (kind - 1));
         }
         for (int kind = 21; kind <= maxKind; ++kind) {
-            bad |= (unsigned)counts[kind];
-            k[1] |= (uint64_t)(counts[kind] & 7) << (3 * (kind - 21));
+            bad |= static_cast<unsigned>(counts[kind]);
+            k[1] |= static_cast<uint64_t>(counts[kind] & 7) << (3 * (kind - 21));
         }
         if (bad > 7) return false;  // a count or pool outside 0-7
-        k[0] |= (uint64_t)p1 << 60;
-        k[1] |= ((uint64_t)p2 << 60) | ((uint64_t)(pair ? 1 : 0) << 63);
+        k[0] |= static_cast<uint64_t>(p1) << 60;
+        k[1] |= (static_cast<uint64_t>(p2) << 60) | (static_cast<uint64_t>(pair ? 1 : 0) << 63);
         *a = k[0];
         *b = k[1];
         return true;
@@ -102,7 +102,7 @@ struct CMyGameTable::SearchMemo {
     static int Slot(uint64_t a, uint64_t b) {
         uint64_t h = a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
         h ^= h >> 29;
-        return (int)(h & (SLOTS - 1));
+        return static_cast<int>(h & (SLOTS - 1));
     }
     bool Dead(uint64_t a, uint64_t b) const {
         for (int i = 0, s = Slot(a, b); i < PROBES && used[s]; ++i, s = (s + 1) & (SLOTS - 1))
@@ -122,7 +122,7 @@ struct CMyGameTable::SearchMemo {
 
 void CMyGameTable::CopyCountsForWin(int seat, int tile, int ways, int* out) {
     std::memcpy(out, m_nKindCount[seat], sizeof(int) * MJ_KIND_SLOTS);
-    if (ways & MJ_WIN_SELF_DRAWN) {
+    if (MJ_HasWay(ways, MJ_WIN_SELF_DRAWN)) {
         const int k = GetKind(tile);
         if (MJ_IsValidKindIndex(k) && out[k] > 0) out[k] -= 1;
     }
@@ -130,8 +130,8 @@ void CMyGameTable::CopyCountsForWin(int seat, int tile, int ways, int* out) {
 
 int CMyGameTable::GetGangWeight(int seat) {
     if (!IsSeat(seat)) return 0;
-    return 2 * (int)m_arrConcealedGang[seat].size() + (int)m_arrExposedGang[seat].size() +
-           (int)m_arrAddedGang[seat].size();
+    return 2 * static_cast<int>(m_arrConcealedGang[seat].size()) +
+           static_cast<int>(m_arrExposedGang[seat].size()) + static_cast<int>(m_arrAddedGang[seat].size());
 }
 
 int CMyGameTable::CountWallLeft() {
@@ -176,7 +176,9 @@ int CMyGameTable::CountHandSuits(int seat, int, const huDetails* hu, int) {
 
 int CMyGameTable::TestSevenPairsWild(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD huMask,
                                      huDetails* hu, int ways) {
-    if (!MJ_CheckBasicWin(counts, tile, w1, w2, rule, huMask, hu, (DWORD)ways | MJ_HU_SEVEN_PAIRS)) return 0;
+    if (!MJ_CheckBasicWin(counts, tile, w1, w2, rule, huMask, hu,
+                          static_cast<DWORD>(ways) | MJ_HU_SEVEN_PAIRS))
+        return 0;
     hu->OrHuBits(MJ_HU_SEVEN_PAIRS);
     return MJ_CLAIM_HU;
 }
@@ -200,7 +202,8 @@ int CMyGameTable::TestWinPatterns(int seat, int tile, huDetails* hu, int ways) {
     };
     const ShapeFilter f = Summarise(counts, tile, w1, w2, rule);
     hu->Clear();
-    if (f.honors && MJ_CheckAllHonors(counts, tile, w1, w2, rule, mask, hu, (DWORD)ways, meld) && accepted())
+    if (f.honors && MJ_CheckAllHonors(counts, tile, w1, w2, rule, mask, hu, static_cast<DWORD>(ways), meld) &&
+        accepted())
         return MJ_CLAIM_HU;
     hu->Clear();
     if (f.sevenPairs && TestSevenPairsWild(counts, tile, w1, w2, rule, mask, hu, ways)) {
@@ -210,7 +213,8 @@ int CMyGameTable::TestWinPatterns(int seat, int tile, huDetails* hu, int ways) {
     }
     if (hu->GetUnitsCount() > 7 || hu->GetUnitsCount() < 0) WriteLog("huDetails.nUnitsCount");
     hu->Clear();
-    if (f.all258 && MJ_CheckAll258(counts, tile, w1, w2, rule, mask, hu, (DWORD)ways, meld) && accepted())
+    if (f.all258 && MJ_CheckAll258(counts, tile, w1, w2, rule, mask, hu, static_cast<DWORD>(ways), meld) &&
+        accepted())
         return MJ_CLAIM_HU;
     hu->Clear();
     scored = false;
@@ -237,7 +241,7 @@ int CMyGameTable::FindBestWin(int seat, int tile, huDetails* hu, int ways) {
     const DWORD meld = GetMeldFlags(seat);
     const int w1 = m_nWildTile, w2 = m_nWildTile2;
     const DWORD rule = m_dwRuleOptions, mask = m_dwScoreMask;
-    hu->SetWord(0, ways & 7);
+    hu->SetWord(0, static_cast<int32_t>(static_cast<DWORD>(ways) & MJ_WIN_WAYS));
     int best = 0, hard = 0;
     huDetails scratch, bestRec;
     bool found = false;
@@ -252,16 +256,19 @@ int CMyGameTable::FindBestWin(int seat, int tile, huDetails* hu, int ways) {
     };
     const ShapeFilter f = Summarise(counts, tile, w1, w2, rule);
     scratch.Clear();
-    if (f.honors && MJ_CheckAllHonors(counts, tile, w1, w2, rule, mask, &scratch, (DWORD)ways, meld))
+    if (f.honors &&
+        MJ_CheckAllHonors(counts, tile, w1, w2, rule, mask, &scratch, static_cast<DWORD>(ways), meld))
         consider(true);
     scratch.Clear();
-    if (f.sevenPairs && MJ_CheckSevenPairs(counts, tile, w1, w2, rule, mask, &scratch, (DWORD)ways)) {
+    if (f.sevenPairs &&
+        MJ_CheckSevenPairs(counts, tile, w1, w2, rule, mask, &scratch, static_cast<DWORD>(ways))) {
         hard = IsHardWin(seat, tile, &scratch, ways) ? 1 : 0;
         CountQuadKindsInHand(counts, tile, hard);
         consider(false);
     }
     scratch.Clear();
-    if (f.all258 && MJ_CheckAll258(counts, tile, w1, w2, rule, mask, &scratch, (DWORD)ways, meld))
+    if (f.all258 &&
+        MJ_CheckAll258(counts, tile, w1, w2, rule, mask, &scratch, static_cast<DWORD>(ways), meld))
         consider(false);
     scratch.Clear();
     if (TestWinShapes(counts, tile, w1, w2, rule, mask, &scratch, ways, seat)) consider(false);
@@ -274,8 +281,8 @@ int CMyGameTable::FindBestWin(int seat, int tile, huDetails* hu, int ways) {
 
 int CMyGameTable::TestWinShapes(const int* counts, int tile, int w1, int w2, DWORD rule, DWORD, huDetails* hu,
                                 int ways, int seat) {
-    if ((rule & MY_OPT_NO_DISCARD_WIN) && (ways & MJ_WIN_DISCARD)) return 0;
-    if ((rule & MY_OPT_NO_ROB_WIN) && (ways & MJ_WIN_ROB_GANG)) return 0;
+    if ((rule & MJ_RULE_NO_DISCARD_WIN) && MJ_HasWay(ways, MJ_WIN_DISCARD)) return 0;
+    if ((rule & MJ_RULE_NO_ROB_GANG_WIN) && MJ_HasWay(ways, MJ_WIN_ROB_GANG)) return 0;
     if (!IsSeat(seat) || hu == nullptr) return 0;
     int copy[MJ_KIND_SLOTS];
     std::memcpy(copy, counts, sizeof copy);
@@ -301,157 +308,185 @@ int CMyGameTable::TestWinShapes(const int* counts, int tile, int w1, int w2, DWO
         ClearTypeWords(hu);
         return 0;
     }
+    SearchMemo memo;
+    memo.maxKind = k1max;
+    SearchState search;
+    search.counts = copy;
+    search.k1 = k1;
+    search.k2 = k2;
+    search.rule = rule;
+    search.seat = seat;
+    search.tile = tile;
+    search.ways = ways;
+    search.best = hu;
+    search.stopScore = m_nSearchLimit;
+    // Kinds above 40 do not fit the packed states: then nothing is remembered.
+    if (memo.maxKind <= SearchMemo::KEY_KINDS) {
+        search.memo = &memo;
+        search.lastKind = memo.maxKind;
+    }
     huDetails scratch;
     scratch.Clear();
-    int bestScore = 0, depth = 0;
-    SearchMemo memo;
-    memo.maxKind = k1 > k2 ? k1 : k2;
-    for (int k = 1; k <= MJ_MAX_KIND; ++k)
-        if (copy[k] != 0 && k > memo.maxKind) memo.maxKind = k;
-    SearchMemo* outer = m_pSearchMemo;
-    // Kinds above 40 do not fit the packed states: then nothing is remembered.
-    m_pSearchMemo = memo.maxKind <= SearchMemo::KEY_KINDS ? &memo : nullptr;
-    const int r = SearchWin(copy, pool1, pool2, k1, k2, 0, rule, 0, hu, &bestScore, 0, seat, tile, &scratch,
-                            ways, m_nSearchLimit, &depth);
-    m_pSearchMemo = outer;
+    return SearchWin(search, pool1, pool2, 0, &scratch);
+}
+
+// One unit of a search try: tiles of one kind (and of up to two more, for a
+// run), and wild tiles from the pools.
+struct CMyGameTable::UnitTake {
+    int type, kind;  // recorded as (a run by its lowest kind)
+    int first, firstCount;
+    int second, third;  // kinds taken once more (0: none)
+    int wilds, wildPos, gap;
+    bool makesPair;
+};
+
+namespace {
+// The tries from the lowest kind held, in the order the search makes them.
+struct UnitTry {
+    int type;
+    int sameKind;     // tiles of the lowest kind
+    bool next, skip;  // a run also takes the kind above it, or the one above that
+    int wilds;
+    int wildPos;                    // where a run's wild tile stands
+    bool makesPair;                 // only while no pair is found
+    int lowestValue, highestValue;  // runs: the values the lowest kind may have
+};
+const UnitTry kUnitTries[] = {
+    {MJ_UNIT_TRIPLET, 3, false, false, 0, 0, false, 0, 0},
+    {MJ_UNIT_TRIPLET, 2, false, false, 1, 0, false, 0, 0},
+    {MJ_UNIT_TRIPLET, 1, false, false, 2, 0, false, 0, 0},
+    {MJ_UNIT_PAIR, 2, false, false, 0, 0, true, 0, 0},
+    {MJ_UNIT_PAIR, 1, false, false, 1, 0, true, 0, 0},
+    {MJ_UNIT_RUN, 1, true, true, 0, 0, false, 1, 7},
+    {MJ_UNIT_RUN, 1, true, false, 1, 2, false, 0, 8},  // the wild tile last
+    {MJ_UNIT_RUN, 1, false, true, 1, 1, false, 1, 7},  // the wild tile in the middle
+};
+}  // namespace
+
+// Each try adds its unit to the record the calls below see, and takes it off
+// again afterwards: the record a call sees is the one a copy per try would
+// give it.
+int CMyGameTable::SearchUnit(SearchState& search, const UnitTake& u, int pool1, int pool2, int pairFound,
+                             huDetails* rec) {
+    int* counts = search.counts;
+    counts[u.first] -= u.firstCount;
+    if (u.second) counts[u.second] -= 1;
+    if (u.third) counts[u.third] -= 1;
+    int p1 = pool1, p2 = pool2, s1 = pool1, s2 = pool2;
+    if (u.wilds) MJ_TakeWilds(&s1, &s2, &p1, &p2, u.wilds, search.k1, search.k2);
+    const int before = rec->GetUnitsCount();
+    MJ_AddMeldRecord(rec, u.type, u.kind, s1 - p1, s2 - p2, search.k1, search.k2, u.wildPos, u.gap);
+    const int r = SearchWin(search, p1, p2, u.makesPair ? 1 : pairFound, rec);
+    const int after = rec->GetUnitsCount();
+    if (after != before) {
+        for (int w = 0; w < huDetails::UNIT_WORDS; ++w) rec->SetUnitWord(after, w, 0);
+        rec->SetUnitsCount(before);
+    }
+    if (u.third) counts[u.third] += 1;
+    if (u.second) counts[u.second] += 1;
+    counts[u.first] += u.firstCount;
     return r;
 }
 
-int CMyGameTable::SearchWin(int* counts, int pool1, int pool2, int k1, int k2, int, DWORD rule, int,
-                            huDetails* best, int* bestScore, int pairFound, int seat, int tile,
-                            huDetails* rec, int ways, int stop, int* depth) {
-    if (*depth > SEARCH_DEPTH_LIMIT) return 0;
-    *depth += 1;
+int CMyGameTable::SearchWin(SearchState& search, int pool1, int pool2, int pairFound, huDetails* rec) {
+    if (search.depth > SEARCH_DEPTH_LIMIT) return 0;
+    search.depth += 1;
+    int* counts = search.counts;
     // Only states with wild tiles left are reached along several paths.
-    SearchMemo* memo = pool1 + pool2 > 0 ? m_pSearchMemo : nullptr;
+    SearchMemo* memo = pool1 + pool2 > 0 ? search.memo : nullptr;
     uint64_t keyA = 0, keyB = 0;
     if (memo && !memo->Key(counts, pool1, pool2, pairFound, &keyA, &keyB)) memo = nullptr;
     const long long leavesBefore = memo ? memo->leaves : 0;
-    auto recurse = [&](huDetails* r, int p1, int p2, int pair) {
-        return SearchWin(counts, p1, p2, k1, k2, 0, rule, 0, best, bestScore, pair, seat, tile, r, ways, stop,
-                         depth);
-    };
     auto fail = [&]() {
         if (memo && memo->leaves == leavesBefore) memo->MarkDead(keyA, keyB);
-        if (*depth == 1) {
-            ClearTypeWords(best);
-            return *bestScore;
+        if (search.depth == 1) {
+            ClearTypeWords(search.best);
+            return search.bestScore;
         }
-        *depth -= 1;
+        search.depth -= 1;
         return 0;
     };
     if (memo && memo->Dead(keyA, keyB)) {
         memo = nullptr;  // already known
         return fail();
     }
-    // Each try adds its unit to the record the calls below see, and takes it
-    // off again afterwards: the record a call sees is the one a copy per try
-    // would give it. A complete reading is scored on a copy of its own.
+    int k = 0;
+    for (int i = 1; i <= search.lastKind && k == 0; ++i)
+        if (counts[i] > 0) k = i;
     auto takeBack = [&](int before) {
         const int after = rec->GetUnitsCount();
         if (after == before) return;
         for (int w = 0; w < huDetails::UNIT_WORDS; ++w) rec->SetUnitWord(after, w, 0);
         rec->SetUnitsCount(before);
     };
-    const int last = m_pSearchMemo ? m_pSearchMemo->maxKind : MJ_MAX_KIND;
-    int k = 0;
-    for (int i = 1; i <= last && k == 0; ++i)
-        if (counts[i] > 0) k = i;
     const int wilds = pool1 + pool2;
     if (k == 0) {
         if (wilds > 0 || !pairFound) {
+            // Only wild tiles are left: a triplet of them, or the pair.
             if (wilds >= 3) {
                 int p1 = pool1, p2 = pool2, s1, s2;
-                MJ_TakeWilds(&s1, &s2, &p1, &p2, 3, k1, k2);
+                MJ_TakeWilds(&s1, &s2, &p1, &p2, 3, search.k1, search.k2);
                 const int before = rec->GetUnitsCount();
-                MJ_AddWildUnit(rec, MJ_UNIT_TRIPLET, s1 - p1, s2 - p2, k1, k2);
-                const int r = recurse(rec, p1, p2, pairFound);
+                MJ_AddWildUnit(rec, MJ_UNIT_TRIPLET, s1 - p1, s2 - p2, search.k1, search.k2);
+                const int r = SearchWin(search, p1, p2, pairFound, rec);
                 takeBack(before);
                 if (r == MJ_CLAIM_HU) return MJ_CLAIM_HU;
             }
             if (!pairFound && wilds >= 2) {
                 int p1 = pool1, p2 = pool2, s1, s2;
-                MJ_TakeWilds(&s1, &s2, &p1, &p2, 2, k1, k2);
+                MJ_TakeWilds(&s1, &s2, &p1, &p2, 2, search.k1, search.k2);
                 const int before = rec->GetUnitsCount();
-                MJ_AddWildUnit(rec, MJ_UNIT_PAIR, s1 - p1, s2 - p2, k1, k2);
-                const int r = recurse(rec, p1, p2, 1);
+                MJ_AddWildUnit(rec, MJ_UNIT_PAIR, s1 - p1, s2 - p2, search.k1, search.k2);
+                const int r = SearchWin(search, p1, p2, 1, rec);
                 takeBack(before);
                 if (r == MJ_CLAIM_HU) return MJ_CLAIM_HU;
             }
             return fail();
         }
-        // A complete reading.
-        if (m_pSearchMemo) m_pSearchMemo->leaves += 1;
+        // A complete reading, scored on a copy of its own.
+        if (search.memo) search.memo->leaves += 1;
         huDetails reading = *rec;
-        ScoreItems(seat, tile, &reading, ways);
-        const int s = WinScore(seat, &reading);
-        if (s > *bestScore) {
-            *bestScore = s;
-            *best = reading;
+        ScoreItems(search.seat, search.tile, &reading, search.ways);
+        const int s = WinScore(search.seat, &reading);
+        if (s > search.bestScore) {
+            search.bestScore = s;
+            *search.best = reading;
         }
-        if (s >= stop) return MJ_CLAIM_HU;
+        if (s >= search.stopScore) return MJ_CLAIM_HU;
         return fail();
     }
 
-    // a. A wild tile at its own face.
-    if (pool1 > 0 && MJ_IsValidKindIndex(k1)) {
-        counts[k1] += 1;
-        const int r = recurse(rec, pool1 - 1, pool2, pairFound);
-        counts[k1] -= 1;
+    // A wild tile at its own face.
+    if (pool1 > 0 && MJ_IsValidKindIndex(search.k1)) {
+        counts[search.k1] += 1;
+        const int r = SearchWin(search, pool1 - 1, pool2, pairFound, rec);
+        counts[search.k1] -= 1;
         if (r == MJ_CLAIM_HU) return MJ_CLAIM_HU;
     }
-    if (pool2 > 0 && MJ_IsValidKindIndex(k2)) {
-        counts[k2] += 1;
-        const int r = recurse(rec, pool1, pool2 - 1, pairFound);
-        counts[k2] -= 1;
+    if (pool2 > 0 && MJ_IsValidKindIndex(search.k2)) {
+        counts[search.k2] += 1;
+        const int r = SearchWin(search, pool1, pool2 - 1, pairFound, rec);
+        counts[search.k2] -= 1;
         if (r == MJ_CLAIM_HU) return MJ_CLAIM_HU;
     }
-    // b-h. Units from the lowest kind held.
-    auto unit = [&](int type, int kind, int a, int na, int b, int c, int nWild, int wildPos, int gap,
-                    int pair) {
-        counts[a] -= na;
-        if (b) counts[b] -= 1;
-        if (c) counts[c] -= 1;
-        int p1 = pool1, p2 = pool2, s1 = pool1, s2 = pool2;
-        if (nWild) MJ_TakeWilds(&s1, &s2, &p1, &p2, nWild, k1, k2);
-        const int before = rec->GetUnitsCount();
-        MJ_AddMeldRecord(rec, type, kind, s1 - p1, s2 - p2, k1, k2, wildPos, gap);
-        const int r = recurse(rec, p1, p2, pair);
-        takeBack(before);
-        if (c) counts[c] += 1;
-        if (b) counts[b] += 1;
-        counts[a] += na;
-        return r;
-    };
-    const int n = counts[k];
-    if (n >= 3 && unit(MJ_UNIT_TRIPLET, k, k, 3, 0, 0, 0, 0, 0, pairFound) == MJ_CLAIM_HU) return MJ_CLAIM_HU;
-    if (n >= 2 && wilds >= 1 && unit(MJ_UNIT_TRIPLET, k, k, 2, 0, 0, 1, 0, 0, pairFound) == MJ_CLAIM_HU)
-        return MJ_CLAIM_HU;
-    if (wilds >= 2 && unit(MJ_UNIT_TRIPLET, k, k, 1, 0, 0, 2, 0, 0, pairFound) == MJ_CLAIM_HU)
-        return MJ_CLAIM_HU;
-    if (!pairFound) {
-        if (n >= 2 && unit(MJ_UNIT_PAIR, k, k, 2, 0, 0, 0, 0, 0, 1) == MJ_CLAIM_HU) return MJ_CLAIM_HU;
-        if (wilds >= 1 && unit(MJ_UNIT_PAIR, k, k, 1, 0, 0, 1, 0, 0, 1) == MJ_CLAIM_HU) return MJ_CLAIM_HU;
-    }
+    // Units from the lowest kind held.
     auto held = [&](int kind) { return MJ_IsValidKindIndex(kind) && counts[kind] > 0; };
-    if (k < 30) {
-        const int v = k % 10;
-        if (v >= 1 && v <= 7 && held(k + 1) && held(k + 2) &&
-            unit(MJ_UNIT_RUN, k, k, 1, k + 1, k + 2, 0, 0, 0, pairFound) == MJ_CLAIM_HU)
-            return MJ_CLAIM_HU;
-        if (v != 9 && held(k + 1) && wilds >= 1 &&
-            unit(MJ_UNIT_RUN, k, k, 1, k + 1, 0, 1, 2, 0, pairFound) == MJ_CLAIM_HU)
-            return MJ_CLAIM_HU;
-        if (v >= 1 && v <= 7 && held(k + 2) && wilds >= 1 &&
-            unit(MJ_UNIT_RUN, k, k, 1, k + 2, 0, 1, 1, 0, pairFound) == MJ_CLAIM_HU)
-            return MJ_CLAIM_HU;
-    } else if (rule & MY_OPT_HONOR_RUNS) {
+    const int v = k % 10;
+    for (const UnitTry& t : kUnitTries) {
+        if (counts[k] < t.sameKind || wilds < t.wilds || (t.makesPair && pairFound)) continue;
+        if (t.type == MJ_UNIT_RUN && (k >= 30 || v < t.lowestValue || v > t.highestValue ||
+                                      (t.next && !held(k + 1)) || (t.skip && !held(k + 2))))
+            continue;
+        const UnitTake u{t.type,  k,         k, t.sameKind, t.next ? k + 1 : 0, t.skip ? k + 2 : 0,
+                         t.wilds, t.wildPos, 0, t.makesPair};
+        if (SearchUnit(search, u, pool1, pool2, pairFound, rec) == MJ_CLAIM_HU) return MJ_CLAIM_HU;
+    }
+    if (k >= 30 && (search.rule & MJ_RULE_HONOR_RUNS)) {
         for (const MJHonorRun& g : g_MJHonorRuns) {
             if (!held(g.a) || !held(g.b)) continue;
             if (g.c ? !held(g.c) : wilds < 1) continue;
-            if (unit(MJ_UNIT_RUN, g.kind, g.a, 1, g.b, g.c, g.c ? 0 : 1, g.wildPos, g.gap, pairFound) ==
-                MJ_CLAIM_HU)
-                return MJ_CLAIM_HU;
+            const UnitTake u{MJ_UNIT_RUN, g.kind, g.a, 1, g.b, g.c, g.c ? 0 : 1, g.wildPos, g.gap, false};
+            if (SearchUnit(search, u, pool1, pool2, pairFound, rec) == MJ_CLAIM_HU) return MJ_CLAIM_HU;
         }
     }
     return fail();

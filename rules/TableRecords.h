@@ -9,25 +9,50 @@
 #include "platform/base/WinTypes.h"
 
 inline void MJ_PutWord(BYTE* rec, size_t off, int32_t v) {
-    const uint32_t u = (uint32_t)v;
-    rec[off] = (BYTE)u;
-    rec[off + 1] = (BYTE)(u >> 8);
-    rec[off + 2] = (BYTE)(u >> 16);
-    rec[off + 3] = (BYTE)(u >> 24);
+    const uint32_t u = static_cast<uint32_t>(v);
+    rec[off] = static_cast<BYTE>(u);
+    rec[off + 1] = static_cast<BYTE>(u >> 8);
+    rec[off + 2] = static_cast<BYTE>(u >> 16);
+    rec[off + 3] = static_cast<BYTE>(u >> 24);
 }
 
 inline int32_t MJ_GetWord(const BYTE* rec, size_t off) {
-    return (int32_t)((uint32_t)rec[off] | ((uint32_t)rec[off + 1] << 8) | ((uint32_t)rec[off + 2] << 16) |
-                     ((uint32_t)rec[off + 3] << 24));
+    return static_cast<int32_t>(
+        (static_cast<uint32_t>(rec[off]) | (static_cast<uint32_t>(rec[off + 1]) << 8) |
+         (static_cast<uint32_t>(rec[off + 2]) << 16) | (static_cast<uint32_t>(rec[off + 3]) << 24)));
 }
 
 // Words of a record in memory (host order) to and from its bytes.
 inline void MJ_StoreWords(BYTE* rec, const int32_t* words, int n) {
-    for (int i = 0; i < n; ++i) MJ_PutWord(rec, 4 * (size_t)i, words[i]);
+    for (int i = 0; i < n; ++i) MJ_PutWord(rec, 4 * static_cast<size_t>(i), words[i]);
 }
 inline void MJ_LoadWords(const BYTE* rec, int32_t* words, int n) {
-    for (int i = 0; i < n; ++i) words[i] = MJ_GetWord(rec, 4 * (size_t)i);
+    for (int i = 0; i < n; ++i) words[i] = MJ_GetWord(rec, 4 * static_cast<size_t>(i));
 }
+
+// A user entry (136 bytes), the server's player entry, as the anonymous
+// tables read and write it.
+struct UserEntry {
+    static constexpr int SIZE = 136;
+    static constexpr int OFF_FLAGS = 4;
+    static constexpr int OFF_SEAT = 16;
+    static constexpr int OFF_GENDER = 20;
+    static constexpr int OFF_ATTRIBUTE = 24;  // a player-record word the table only draws at random
+    static constexpr int OFF_NET_SPEED = 28;
+    static constexpr int OFF_CHARACTER = 32;
+    static constexpr int OFF_NAME = 36;
+    static constexpr int NAME_BYTES = 32;
+    static constexpr int OFF_SECOND_NAME = 68;
+    static constexpr int SECOND_NAME_BYTES = 16;
+    static constexpr int OFF_SILVER = 84;
+    static constexpr int OFF_LEVEL = 88;
+    static constexpr int OFF_SCORE = 92;
+    static constexpr int OFF_TALLIES = 96;  // disconnections, wins, losses, draws, rounds, time
+    static constexpr int TALLIES_BYTES = 24;
+};
+static_assert(UserEntry::OFF_SECOND_NAME == UserEntry::OFF_NAME + UserEntry::NAME_BYTES &&
+                  UserEntry::OFF_TALLIES + UserEntry::TALLIES_BYTES + 16 == UserEntry::SIZE,
+              "a user entry ends with 16 unused bytes");
 
 // ScoreHistory: 8 seats x 30 rounds, seat-major, then 8 totals.
 struct ScoreHistory {
@@ -42,8 +67,9 @@ struct ScoreHistory {
     void Store(BYTE* rec, size_t off) const {
         for (int s = 0; s < SEATS; ++s)
             for (int c = 0; c < ROUNDS; ++c)
-                MJ_PutWord(rec, off + 4 * (size_t)(ROUNDS * s + c), nEntry[s][c]);
-        for (int s = 0; s < SEATS; ++s) MJ_PutWord(rec, off + OFF_TOTALS + 4 * (size_t)s, nTotal[s]);
+                MJ_PutWord(rec, off + 4 * static_cast<size_t>(ROUNDS * s + c), nEntry[s][c]);
+        for (int s = 0; s < SEATS; ++s)
+            MJ_PutWord(rec, off + OFF_TOTALS + 4 * static_cast<size_t>(s), nTotal[s]);
     }
 };
 static_assert(sizeof(ScoreHistory) == ScoreHistory::SIZE, "ScoreHistory is 992 bytes");
@@ -95,7 +121,7 @@ struct MJResultHeader {
     static constexpr int W_FEES = 56;
     static constexpr int W_LEVELS = 64;
     static constexpr int W_LEVEL_NAMES = 72;  // 8 x 16 bytes
-    static constexpr int W_SILVER_BASE0 = 104;
+    static constexpr int W_UNIT_SILVER_BASE = 104;
     static constexpr int W_ABSENT_MASK = 105;
     static constexpr int W_ROUND_VALUE = 108;
     static constexpr int W_EXPOSED_GANGS = 109;
@@ -116,7 +142,7 @@ struct MJResultHeader {
 static_assert(sizeof(MJResultHeader) == 688, "MJResultHeader is 688 bytes");
 static_assert(MJResultHeader::W_ROUND_VALUE * 4 == MJResultHeader::BASE_SIZE,
               "the mahjong part starts at 432");
-static_assert(MJResultHeader::W_LEVEL_NAMES * 4 == 288 && MJResultHeader::W_SILVER_BASE0 * 4 == 416,
+static_assert(MJResultHeader::W_LEVEL_NAMES * 4 == 288 && MJResultHeader::W_UNIT_SILVER_BASE * 4 == 416,
               "level names at 288, silver base at 416");
 static_assert(MJResultHeader::W_WINNER_COUNT * 4 == 556, "winner count at 556");
 
@@ -135,16 +161,16 @@ struct MJSeatHeader {
     static constexpr int OFF_DEAL_START = 64;
     static constexpr int OFF_OPENING_SEAT = 68;
     static constexpr int OFF_DISCARD_SECONDS = 72;
-    static constexpr int OFF_RULE17 = 76;
-    static constexpr int OFF_RULE18 = 80;
+    static constexpr int OFF_HEADER_RULE_A = 76;
+    static constexpr int OFF_HEADER_RULE_B = 80;
     static constexpr int OFF_SILVER_TABLE = 84;
-    static constexpr int OFF_ALL_FLAG4000 = 88;
+    static constexpr int OFF_ALL_REPORTED = 88;
     static constexpr int OFF_DICE = 92;  // 4 words
     static constexpr int OFF_RIGHTS_FLAG = 108;
     static constexpr int OFF_CHI_OFFERED = 112;
-    static constexpr int OFF_OPTION_20000000 = 116;
-    static constexpr int OFF_OPTION_40000000 = 120;
-    static constexpr int OFF_OPTION_80000000 = 124;
+    static constexpr int OFF_CONCEALED_GANG_SHOWN = 116;
+    static constexpr int OFF_WILD_GROUP_OFF = 120;
+    static constexpr int OFF_SUBSTITUTE_OFF = 124;
     static constexpr int OFF_WALL_START = 128;
     static constexpr int OFF_FAR_END = 132;
     static constexpr int OFF_WILD_TILE = 136;
@@ -153,11 +179,11 @@ struct MJSeatHeader {
     static constexpr int OFF_FAR_DRAWN = 148;
     static constexpr int OFF_DRAW_CURSOR = 152;
     static constexpr int OFF_CLAIM_SECONDS = 156;
-    static constexpr int OFF_TWO = 160;
+    static constexpr int OFF_FIXED_WORD = 160;
     uint8_t bytes[SIZE];
 };
 static_assert(sizeof(MJSeatHeader) == 196, "MJSeatHeader is 196 bytes");
-static_assert(MJSeatHeader::OFF_TWO + 4 + 32 == MJSeatHeader::SIZE, "32 zero bytes end it");
+static_assert(MJSeatHeader::OFF_FIXED_WORD + 4 + 32 == MJSeatHeader::SIZE, "32 zero bytes end it");
 
 // TableSnapshot (9436 bytes), word indexes.
 struct TableSnapshot {
@@ -179,7 +205,7 @@ struct TableSnapshot {
     static constexpr int W_SCORE_BASE = 78;
     static constexpr int W_TURN_MS = 81;
     static constexpr int W_PREPARE_VALUE = 82;
-    static constexpr int W_ANY_OPTION1 = 83;
+    static constexpr int W_NO_LEVEL_NAMES = 83;
     static constexpr int W_RULES = 84;
     static constexpr int W_BANKER_BLOCK = 99;
     static constexpr int W_HANDS = 131;

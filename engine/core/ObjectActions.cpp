@@ -163,16 +163,25 @@ void ObjectModule::StopAction(uint64_t id) {
     }
 }
 
-void ObjectModule::StopGroupTree(ActionGroup* pGroup) {
-    for (ActionRecord* r = m_pFirstAction; r; r = r->next) {
-        if (r->group == pGroup) r->stopped = 1;
+bool ObjectModule::IsInGroupTree(const ActionGroup* pGroup, const ActionGroup* pWithin) {
+    // Upwards through parents and predecessors: a member of a child group or
+    // of a successor reaches the group. Only live groups are walked.
+    for (; pGroup; pGroup = pGroup->parent) {
+        // A chain shares its parent, so the parents' walk covers the predecessors' too.
+        for (const ActionGroup* g = pGroup; g; g = g->predecessor) {
+            if (g == pWithin) return true;
+        }
     }
-    for (ActionGroup* c = pGroup->firstChild; c; c = c->nextSibling) StopGroupTree(c);
-    if (pGroup->successor) StopGroupTree(pGroup->successor);
+    return false;
 }
 
 void ObjectModule::StopGroup(ActionGroup* pGroup) {
-    if (pGroup) StopGroupTree(pGroup);
+    // The caller's pointer is only compared, never followed: a group that has
+    // completed since it was handed out went back to the pool.
+    if (!pGroup) return;
+    for (ActionRecord* r = m_pFirstAction; r; r = r->next) {
+        if (!r->stopped && IsInGroupTree(r->group, pGroup)) r->stopped = 1;
+    }
 }
 
 void ObjectModule::StopActionsOf(DWORD objectId) {

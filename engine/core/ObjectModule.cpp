@@ -89,7 +89,13 @@ int ObjectModule::HandleMessage(DWORD code, uintptr_t p1, uintptr_t p2) {
     MsgRecord* rec = reinterpret_cast<MsgRecord*>(p1);
     switch (code) {
         case MM_OBJ_DESTROY:
-            if (p1) DestroyObject(reinterpret_cast<BaseObject*>(p1)->GetId());
+            // A posted destroy carries the id as well: the object may have been
+            // destroyed since, so it is found by id and never dereferenced.
+            if (p2) {
+                DestroyObject(static_cast<DWORD>(p2));
+            } else if (p1) {
+                DestroyObject(reinterpret_cast<BaseObject*>(p1)->GetId());
+            }
             return 0;
         case MM_OBJ_DELIVER_POOLED:
             DeliverMessage(rec);
@@ -195,6 +201,14 @@ BaseObject* ObjectModule::CreateObject(BaseObject* pCreator) {
     BaseObject* obj = new BaseObject();
     AddObject(obj, pCreator);
     return obj;
+}
+
+BaseObject* ObjectModule::CreatePictureObject(const ImageInfo*, BaseObject*) {
+    return nullptr;
+}
+
+BaseObject* ObjectModule::CreateTextObject(int, int, COLORREF, BaseObject*) {
+    return nullptr;
 }
 
 void ObjectModule::DestroyObject(DWORD id) {

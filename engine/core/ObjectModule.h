@@ -3,6 +3,7 @@
 // hands the paint module one paint job per step.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -15,6 +16,7 @@
 
 class ObjectModule;
 class PictureFrameBase;
+struct ImageInfo;
 
 struct PaintItem {
     ObjectGeometry geometry;  // x and y in window coordinates
@@ -40,6 +42,10 @@ void FreePaintJob(PaintJob* pJob);
 
 struct ActionGroup;
 
+// Room for a parameter block of 64 bytes of 32-bit words with the pointers in
+// it widened (CallLater's function and 60 data bytes, FlipTo's image record).
+constexpr size_t kActionParamBytes = 96;
+
 typedef int (*ActionUpdateFn)(BaseObject* pTarget, void* pParams, GameCore* pCore, DWORD elapsed);
 
 struct ActionRecord {
@@ -52,7 +58,7 @@ struct ActionRecord {
     DWORD startTime;
     DWORD lastTime;
     DWORD interval;
-    alignas(8) BYTE params[64];
+    alignas(8) BYTE params[kActionParamBytes];
     ActionUpdateFn update;  // non-zero result: finished
     MsgRecord message;      // delivered when finished; message id 0 means none
     ActionRecord* next;
@@ -83,6 +89,10 @@ public:
 
     virtual void AddObject(BaseObject* pObject, BaseObject* pCreator);
     virtual BaseObject* CreateObject(BaseObject* pCreator);
+    // The picture and text objects are the graphics library's: its object
+    // module (GdiObjectModule) makes them; this one answers null.
+    virtual BaseObject* CreatePictureObject(const ImageInfo* pInfo, BaseObject* pCreator);
+    virtual BaseObject* CreateTextObject(int nWidth, int nHeight, COLORREF background, BaseObject* pCreator);
     virtual void DestroyObject(DWORD id);
     // Window coordinates.
     virtual BaseObject* HitTest(LONG x, LONG y);
@@ -149,7 +159,7 @@ private:
     void CompleteGroup(ActionGroup* pGroup);
     bool IsGroupReady(const ActionGroup* pGroup) const;
     void UnwaitGroup(ActionGroup* pGroup);
-    void StopGroupTree(ActionGroup* pGroup);
+    static bool IsInGroupTree(const ActionGroup* pGroup, const ActionGroup* pWithin);
     void RemoveChild(ActionGroup* pParent, ActionGroup* pChild);
     void ReplaceChild(ActionGroup* pParent, ActionGroup* pOld, ActionGroup* pNew);
     void ForgetActions();

@@ -65,12 +65,14 @@ void TextObject::ReleasePicture() {
     m_pPixels = nullptr;
     m_frame.SetPictureData(nullptr);
     if (!pic) return;
-    const bool bHandedOver = m_pCore && m_pCore->SendMessage(MID_PAINT, MM_PAINT_FREE_PICTURE,
-                                                             reinterpret_cast<uintptr_t>(pic), 0) == 1;
-    if (!bHandedOver) {
-        FreePictureData(pic);
-        delete pic;
+    // The paint module takes the record whatever it answers (its handler
+    // answers 0 for every code): only without one is it freed here.
+    if (m_pCore && m_pCore->GetModule(MID_PAINT)) {
+        m_pCore->SendMessage(MID_PAINT, MM_PAINT_FREE_PICTURE, reinterpret_cast<uintptr_t>(pic), 0);
+        return;
     }
+    FreePictureData(pic);
+    delete pic;
 }
 
 // ------------------------------------------------------------------ canvas

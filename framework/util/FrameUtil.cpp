@@ -179,5 +179,3 @@ int SameSet(const int* pA, int na, const int* pB, int nb) {
     if (na != nb) return 0;
     return (ContainsAll(pA, na, pB, nb) && ContainsAll(pB, nb, pA, na)) ? 1 : 0;
 }
-
-void EmptyProc() {}

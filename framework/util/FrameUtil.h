@@ -77,5 +77,3 @@ int ContainsValue(const int* pArray, int n, int nValue);
 int ContainsAll(const int* pA, int na, const int* pB, int nb);
 // 1 when na == nb and each array contains all entries of the other.
 int SameSet(const int* pA, int na, const int* pB, int nb);
-// The empty operation of the tables.
-void EmptyProc();

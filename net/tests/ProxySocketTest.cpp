@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
@@ -14,10 +12,10 @@
 #include "net/PacketCodec.h"
 #include "net/YskSocket.h"
 #include "net/tests/NetTestSupport.h"
+#include "net/tests/ProxyPeers.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/LinkPeer.h"
 #include "testsupport/LogCapture.h"
-#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -324,38 +322,6 @@ TEST(ProxyHandshake, RepliesByteByByte) {
 
 // ---------------------------------------------------------------- real proxies
 
-namespace fs = std::filesystem;
-
-// A proxy program started on loopback with its own files in a temporary folder.
-class CProxyDaemon {
-public:
-    CProxyDaemon() : m_dir(m_folder.Path()) {
-        fs::permissions(m_dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-        m_wPort = MJ_FreeLoopbackPort();
-    }
-    ~CProxyDaemon() { m_child.Stop(); }
-    WORD Port() const { return m_wPort; }
-    const fs::path& Dir() const { return m_dir; }
-    void Write(const char* name, const std::string& text) { std::ofstream(m_dir / name) << text; }
-    ::testing::AssertionResult Start(const std::vector<std::string>& argv) {
-        std::string log = (m_dir / "daemon.out").string();
-        if (!m_child.Start(argv, log.c_str()))
-            return ::testing::AssertionFailure() << "cannot start " << argv[0];
-        if (!MJ_WaitForListener(m_wPort, 10000, &m_child)) {
-            std::ifstream in(log);
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            return ::testing::AssertionFailure() << argv[0] << " did not come up: " << text;
-        }
-        return ::testing::AssertionSuccess();
-    }
-
-private:
-    mjtest::CTempFolder m_folder;
-    fs::path m_dir;
-    WORD m_wPort = 0;
-    CChildProcess m_child;
-};
-
 // Connects through the proxy to a raw peer, hands the tunnel to a connection
 // and makes one request and reply through it.
 void RoundTripThroughProxy(DWORD dwType, WORD wProxyPort, const char* user, const char* password,
@@ -400,76 +366,36 @@ void RoundTripThroughProxy(DWORD dwType, WORD wProxyPort, const char* user, cons
     DrainNotices();
 }
 
-constexpr char kUser[] = "mjtest";
-constexpr char kPassword[] = "test-pass-1";  // test value
-// crypt(3) SHA-512 hash of kPassword, for the proxy's private user database.
-constexpr char kPasswordHash[] =
-    "$6$mjtestsalt$v3I9S6AS7X0rgtQj4T1wvcZ.ztkmaUzr6H87cWxqKo8UcMUGf7527RJWIgWsOScb08B1Z117b5Qp5kwo04.x2.";
-
-std::string DanteConfig(const CProxyDaemon& d, bool bLogin) {
-    std::string conf;
-    conf += "logoutput: " + (d.Dir() / "danted.log").string() + "\n";
-    conf += "internal: 127.0.0.1 port = " + std::to_string(d.Port()) + "\n";
-    conf += "external: 127.0.0.1\n";
-    conf += "clientmethod: none\n";
-    conf += bLogin ? "socksmethod: username\n" : "socksmethod: none\n";
-    if (MJ_IsSuperUser()) conf += "user.privileged: root\nuser.unprivileged: nobody\n";
-    conf += "client pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n";
-    conf += "socks pass {\n  from: 127.0.0.0/8 to: 127.0.0.0/8\n  command: connect\n}\n";
-    return conf;
-}
-
 TEST(ProxyPeers, DanteWithoutLogin) {
-    std::string danted;
-    if (!MJ_FindProgram("danted", &danted)) GTEST_SKIP() << "danted (dante-server) is not installed";
     CProxyDaemon d;
-    d.Write("danted.conf", DanteConfig(d, false));
-    ASSERT_TRUE(d.Start({danted, "-f", (d.Dir() / "danted.conf").string(), "-N", "1"}));
+    std::string skip;
+    ::testing::AssertionResult started = StartDante(d, false, &skip);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_TRUE(started);
     for (DWORD dwType : {PROXY_SOCKS4, PROXY_SOCKS4A, PROXY_SOCKS5}) {
         SCOPED_TRACE(dwType);
         RoundTripThroughProxy(dwType, d.Port(), "", "", true, 0);
     }
 }
 
-// dante checks logins against the system's user database: it runs in a
-// mount namespace of its own over a copy that holds the test user.
 TEST(ProxyPeers, DanteWithLogin) {
-    std::string danted;
-    if (!MJ_FindProgram("danted", &danted)) GTEST_SKIP() << "danted (dante-server) is not installed";
-    std::string unshare;
-    if (!MJ_IsSuperUser() || !MJ_FindProgram("unshare", &unshare))
-        GTEST_SKIP() << "a private user database for danted needs root and unshare(1)";
     CProxyDaemon d;
-    d.Write("danted.conf", DanteConfig(d, true));
-    std::ifstream passwdIn("/etc/passwd");
-    std::string passwd((std::istreambuf_iterator<char>(passwdIn)), std::istreambuf_iterator<char>());
-    d.Write("passwd", passwd + std::string(kUser) + ":x:4242:4242::/nonexistent:/usr/sbin/nologin\n");
-    d.Write("shadow", std::string(kUser) + ":" + kPasswordHash + ":19000:0:99999:7:::\n");
-    std::string script = "mount --bind " + (d.Dir() / "passwd").string() + " /etc/passwd && mount --bind " +
-                         (d.Dir() / "shadow").string() + " /etc/shadow && exec " + danted + " -f " +
-                         (d.Dir() / "danted.conf").string() + " -N 1";
-    ASSERT_TRUE(d.Start({unshare, "-m", "--propagation", "private", "sh", "-c", script}));
+    std::string skip;
+    ::testing::AssertionResult started = StartDante(d, true, &skip);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_TRUE(started);
     RoundTripThroughProxy(PROXY_SOCKS5, d.Port(), kUser, kPassword, true, 0);
     RoundTripThroughProxy(PROXY_SOCKS5, d.Port(), kUser, "wrong-pass", false, PROXY_ERR_LOGIN);
 }
 
-std::string TinyproxyConfig(const CProxyDaemon& d, bool bLogin) {
-    std::string conf;
-    conf += "Port " + std::to_string(d.Port()) + "\n";
-    conf += "Listen 127.0.0.1\nTimeout 10\nAllow 127.0.0.1\nMaxClients 10\n";
-    if (MJ_IsSuperUser()) conf += "User nobody\nGroup nogroup\n";
-    if (bLogin) conf += std::string("BasicAuth ") + kUser + " " + kPassword + "\n";
-    return conf;
-}
-
 TEST(ProxyPeers, TinyproxyConnect) {
-    std::string tinyproxy;
-    if (!MJ_FindProgram("tinyproxy", &tinyproxy)) GTEST_SKIP() << "tinyproxy is not installed";
     for (bool bLogin : {false, true}) {
         SCOPED_TRACE(bLogin);
         CProxyDaemon d;
-        d.Write("tinyproxy.conf", TinyproxyConfig(d, bLogin));
-        ASSERT_TRUE(d.Start({tinyproxy, "-d", "-c", (d.Dir() / "tinyproxy.conf").string()}));
+        std::string skip;
+        ::testing::AssertionResult started = StartTinyproxy(d, bLogin, &skip);
+        if (!skip.empty()) GTEST_SKIP() << skip;
+        ASSERT_TRUE(started);
         RoundTripThroughProxy(PROXY_HTTP, d.Port(), bLogin ? kUser : "", bLogin ? kPassword : "", true, 0);
         if (bLogin) {
             // 407 for a wrong login: the handshake fails at once.

@@ -601,6 +601,46 @@ TEST(YskSocket, AcceptingSideTakesGreetingAndMessages) {
     MJ_CloseSocket(listener);
 }
 
+// The accepting side answers a waiting request with type-2 frames that carry
+// the request's number: a reply of three pieces arrives whole, an empty one
+// arrives empty, and no reply goes out for message number 0.
+TEST(YskSocket, AcceptingSideRepliesToWaitingRequests) {
+    mjtest::CSocketLogCapture log;
+    SOCKET listener = MJ_ListenTcp(LoopbackAddr(), 0, 4);
+    WORD wPort = 0;
+    MJ_GetSockName(listener, nullptr, &wPort);
+    CClient client;
+    ASSERT_TRUE(client.Connect(wPort));
+    ASSERT_TRUE(MJ_WaitSocket(listener, FD_READ, 5000) & FD_READ);
+    SOCKET accepted = MJ_Accept(listener, nullptr, nullptr);
+    ASSERT_NE(accepted, INVALID_SOCKET);
+    CYskSocket server(kTestKey, 128, YSK_STEP_CIPHER, 0, 1, YSK_MAX_PIECE);
+    ASSERT_TRUE(
+        server.Attach(accepted, nullptr, YskGetCurrentThreadId(), 1, nullptr, 0, 5000, "127.0.0.1", 1, 5));
+    const std::vector<BYTE> big = BodyOf(9000, 3);
+    for (const std::vector<BYTE>& body : {big, std::vector<BYTE>{}}) {
+        SCOPED_TRACE(body.size());
+        std::future<RequestResult> pending = RequestAsync(*client, 201001, {1, 2}, true, 5000);
+        Notice n = WaitNotice();
+        ASSERT_EQ(n.dwCode, 201001u);
+        ASSERT_EQ(n.dwNeedReply, 1u);
+        YskMessage reply = {};
+        reply.header.dwCode = 10;
+        reply.nBodyLength = static_cast<LONG>(body.size());
+        reply.pBody = body.empty() ? nullptr : const_cast<BYTE*>(body.data());
+        EXPECT_FALSE(server.SendReply(0, reply, 0, 0, 1));
+        EXPECT_TRUE(server.SendReply(n.dwSeq, reply, 0, 0, 1));
+        RequestResult r = pending.get();
+        EXPECT_TRUE(r.bOk);
+        EXPECT_EQ(r.dwCode, 10u);
+        EXPECT_EQ(r.body, body);
+    }
+    server.Close();
+    client->Close();
+    DrainNotices();
+    MJ_CloseSocket(listener);
+}
+
 // Several threads send while the peer reads a while and then goes away; the
 // requests fail cleanly, the receiver hears one close, Close frees it all.
 TEST(YskSocket, StressSendersWhilePeerCloses) {

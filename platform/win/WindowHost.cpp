@@ -20,6 +20,28 @@ std::atomic<IWindowHost*> g_pHost{&g_winHost};
 
 }  // namespace
 
+BOOL IWindowHost::GetCursorPos(POINT* pPoint) {
+    return ::GetCursorPos(pPoint);
+}
+BOOL IWindowHost::GetWindowRect(HWND hWnd, RECT* pRect) {
+    return ::GetWindowRect(hWnd, pRect);
+}
+BOOL IWindowHost::ScreenToClient(HWND hWnd, POINT* pPoint) {
+    return ::ScreenToClient(hWnd, pPoint);
+}
+HCURSOR IWindowHost::SetCursor(HCURSOR hCursor) {
+    return ::SetCursor(hCursor);
+}
+int IWindowHost::ShowCursor(BOOL bShow) {
+    return ::ShowCursor(bShow);
+}
+HCURSOR IWindowHost::LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName) {
+    return ::LoadCursor(hInstance, lpCursorName);
+}
+HCURSOR IWindowHost::LoadCursorFromFile(LPCSTR lpFileName) {
+    return ::LoadCursorFromFile(lpFileName);
+}
+
 void SetWindowHost(IWindowHost* pHost) {
     g_pHost.store(pHost ? pHost : &g_winHost);
 }

@@ -1,6 +1,12 @@
 // The pre-optimisation implementation of the win tests and the hand
 // decomposition, kept as the slow reference for the differential tests of the
-// fast code. Frozen: change nothing here except to make it compile.
+// fast code. Frozen: change nothing here except to make it compile, or to
+// mend a fault the library is mended of (seven honours tells an empty wild
+// pool by its count).
+//
+// Sections: hand decomposition (wild pools, unit writers, decomposition,
+// special shapes, queries on a finished record); win tests (basic win,
+// helpers, drawn-wild helpers, the six wait testers, special shapes).
 #include "rules/tests/MJWinReference.h"
 
 #include <cstring>
@@ -377,7 +383,9 @@ int SevenHonors(const int* counts, const HandView&, int wc1, int wc2, int k1, in
     for (int k = 31; k <= 37; ++k) {
         if (counts[k] > 0) continue;
         if (rule & MJ_RULE_NO_WILD_IN_SEVEN_HONORS) return 0;
-        if (!MJ_TakeOneWild(&wc1, &wc2, k1, k2)) return 0;
+        // An empty pool is told by its count: a pool's kind word may be 0.
+        if (wc1 <= 0 && wc2 <= 0) return 0;
+        MJ_TakeOneWild(&wc1, &wc2, k1, k2);
     }
     MJ_AddMeldRecord(record, MJ_UNIT_SEVEN_HONORS, 0, 0, 0, k1, k2, 0, 0);
     return MJ_CLAIM_HU;
@@ -535,7 +543,7 @@ int MJ_IsUnitValidOwnFace(const HuUnit& unit, int w1, int w2, DWORD rule) {
     int k[4];
     for (int i = 0; i < 4; ++i) {
         const int32_t v = unit.aryIndexes[i];
-        k[i] = v < 0 ? (int)(0u - (uint32_t)v) : v;
+        k[i] = v < 0 ? static_cast<int>(0u - static_cast<uint32_t>(v)) : v;
     }
     switch (unit.nType) {
         case MJ_UNIT_RUN: {
@@ -571,7 +579,8 @@ int MJ_CheckUnitsOwnFace(const huDetails* record, int w1, int w2, DWORD rule) {
 void MJ_MergeHuHeader(huDetails* target, const huDetails* source) {
     for (int i = 0; i < 4; ++i) target->SetWord(i, target->Word(i) | source->Word(i));
     for (int i = 4; i < 68; ++i)
-        target->SetWord(i, (int32_t)((uint32_t)target->Word(i) + (uint32_t)source->Word(i)));
+        target->SetWord(i, static_cast<int32_t>(static_cast<uint32_t>(target->Word(i)) +
+                                                static_cast<uint32_t>(source->Word(i))));
 }
 
 // ---- win tests ----
@@ -621,7 +630,7 @@ struct Wait {
         int kind = 0;
         wc1 = MJ_PrepareWinCounts(copy, -1, w1, w2, &kind, rule, 0, &wc2);
     }
-    // Substitute tiles under rule 0x4 stand for the first wild kind's face.
+    // Substitute tiles under MJ_RULE_SUBSTITUTE stand for the first wild kind's face.
     void SubstituteStep() {
         if ((rule & MJ_RULE_SUBSTITUTE) && MJ_IsSubstituteTile(tile, w1, w2, rule)) {
             suit = MJ_TileSuit(w1, rule);

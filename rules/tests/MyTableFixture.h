@@ -9,7 +9,7 @@
 
 #include "platform/base/Clock.h"
 #include "rules/MyGameTable.h"
-#include "rules/tests/MJTestHands.h"
+#include "testsupport/MJWalls.h"
 
 namespace mytest {
 
@@ -26,74 +26,44 @@ public:
 
     void NewWall() {
         t.Reset(FALSE);
-        std::vector<int> order(136);
-        for (int i = 0; i < 136; ++i) order[(size_t)i] = i;
-        t.BuildWall(order.data(), 136);
+        mjtest::IdentityWall(t);
     }
 
     // Places tiles (ids) in a seat's hand.
     void Give(int seat, std::initializer_list<int> tiles) {
-        for (int id : tiles) {
-            MJWallRecord& r = t.m_arrWall[(size_t)id];
-            ASSERT_EQ(r.nState, 0) << "tile " << id << " is not in the wall";
-            r.nState = 1;
-            r.nOwner = seat;
-            t.m_nKindCount[seat][t.GetKind(id)] += 1;
-        }
+        for (int id : tiles) mjtest::GiveTile(t, seat, id);
     }
     // Places the first free copies of kinds in a seat's hand.
-    void GiveKinds(int seat, std::initializer_list<int> kinds) {
-        for (int k : kinds) {
-            int id = -1;
-            for (int c = 0; c < 4 && id < 0; ++c)
-                if (t.m_arrWall[(size_t)Tile(k, c)].nState == 0) id = Tile(k, c);
-            ASSERT_GE(id, 0) << "no copy of kind " << k << " left";
-            Give(seat, {id});
-        }
-    }
+    void GiveKinds(int seat, std::initializer_list<int> kinds) { mjtest::GiveKinds(t, seat, kinds); }
     // Marks a tile as another seat's discard.
-    void Discarded(int seat, int id) {
-        MJWallRecord& r = t.m_arrWall[(size_t)id];
-        r.nState = -1;
-        r.nOwner = seat;
-        t.m_arrDiscards[seat].push_back(id);
-    }
+    void Discarded(int seat, int id) { mjtest::Discarded(t, seat, id); }
     // The indicator at the far end decides the wild tile and the pizi.
     void Indicator(int id) {
         t.m_nFarEnd = id;
         t.m_nWildTile = MJ_MyNextTile(id);
-        t.m_nPiziTile = t.GetKind(id) == 35 ? 111 : id;
+        t.m_nPiziTile = t.GetKind(id) == CMyGameTable::RED_DRAGON_KIND ? CMyGameTable::NORTH_WIND_TILE : id;
     }
-    // Takes tiles out of the wall (state -1, nobody's) so that n are left.
-    void LeaveInWall(int n) {
-        int left = 0;
-        for (MJWallRecord& r : t.m_arrWall) left += r.nState == 0;
-        for (MJWallRecord& r : t.m_arrWall)
-            if (left > n && r.nState == 0) {
-                r.nState = -1;
-                --left;
-            }
-    }
+    // Takes tiles out of the wall (discarded, nobody's) so that n are left.
+    void LeaveInWall(int n) { mjtest::LeaveInWall(t, n); }
     void AddMeld(std::vector<MJMeldRecord>* lists, int seat, std::initializer_list<int> tiles, int other) {
-        MJMeldRecord m{{-1, -1, -1, -1}, other, {0, 0}};
-        int i = 0;
-        for (int id : tiles) {
-            m.nTiles[i++] = id;
-            t.m_arrWall[(size_t)id].nState = 12;
-            t.m_arrWall[(size_t)id].nOwner = seat;
-        }
-        lists[seat].push_back(m);
+        mjtest::LayMeld(t, lists, seat, tiles, other);
     }
-    static std::vector<int32_t> Claim(int seat, int from, int tile, int a = -1, int b = -1, int c = -1) {
-        std::vector<int32_t> r(90, 0);
-        r[3] = seat;
-        r[4] = from;
-        r[5] = tile;
-        r[6] = a;
-        r[7] = b;
-        r[8] = c;
-        r[9] = 0;
-        return r;
+    static mjtest::ClaimRecord Claim(int seat, int from, int tile, int a = -1, int b = -1, int c = -1) {
+        return mjtest::Claim(seat, from, tile, a, b, c);
+    }
+};
+
+// Indicator: a west wind. The wild kind is W (north), the pizi 33 (west); the
+// flowers are 33, W and 35.
+inline constexpr int W = 34;
+
+// A variant table whose new walls come with the west indicator.
+class MyWestTableTest : public MyTableTest {
+public:
+    void SetUp() override { NewWestWall(); }
+    void NewWestWall() {
+        NewWall();
+        Indicator(Tile(33, 3));
     }
 };
 

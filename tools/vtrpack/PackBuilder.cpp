@@ -46,6 +46,61 @@ std::string ClassTagOf(DWORD extKey) {
 
 }  // namespace
 
+bool BuildVtrPackImage(const std::vector<VtrPackItem>& items, std::string* pOut, std::string* pError) {
+    pOut->clear();
+    std::map<NameKey, size_t> seen;
+    std::vector<PackEntry> entries(items.size());
+    const uint64_t dirEnd = kPackHeaderSize + (items.size() + 1) * static_cast<uint64_t>(kPackEntrySize);
+    uint64_t dataBytes = 0;
+    std::string index;
+    for (size_t i = 0; i < items.size(); ++i) {
+        ResourceKey rk;
+        if (!MakeResourceKey(items[i].strName.c_str(), nullptr, &rk)) {
+            *pError = "name too long: " + items[i].strName;
+            return false;
+        }
+        if (const auto [it, bNew] = seen.emplace(rk.key, i); !bNew) {
+            *pError =
+                items[it->second].strName + " and " + items[i].strName + " give the key " + rk.strKeyText;
+            return false;
+        }
+        if (dirEnd + dataBytes + items[i].bytes.size() >= 0xFFFFFFFFull) {
+            *pError = "pack would pass 4 GiB at " + items[i].strName;
+            return false;
+        }
+        entries[i].key = rk.key;
+        entries[i].dwExtKey = rk.dwExtKey;
+        entries[i].dwOffset = static_cast<DWORD>(dirEnd + dataBytes);
+        entries[i].dwSize = static_cast<DWORD>(items[i].bytes.size());
+        dataBytes += items[i].bytes.size();
+        index += items[i].strName;
+        index += '\0';
+    }
+    if (dirEnd + dataBytes + index.size() >= 0xFFFFFFFFull) {
+        *pError = "pack would pass 4 GiB";
+        return false;
+    }
+    PackEntry nameIndex;
+    nameIndex.dwOffset = static_cast<DWORD>(dirEnd + dataBytes);
+    nameIndex.dwSize = static_cast<DWORD>(index.size());
+
+    PackHeader header;
+    std::memcpy(header.raw, kSignature, sizeof(kSignature));
+    header.dwEntryCount = static_cast<DWORD>(items.size());
+    header.dwDirCount = static_cast<DWORD>(items.size() + 1);
+    std::string& out = *pOut;
+    out.assign(static_cast<size_t>(dirEnd), '\0');
+    BYTE* p = reinterpret_cast<BYTE*>(out.data());
+    WritePackHeader(header, p);
+    for (size_t i = 0; i < entries.size(); ++i)
+        WritePackEntry(entries[i], p + kPackHeaderSize + i * kPackEntrySize);
+    WritePackEntry(nameIndex, p + kPackHeaderSize + entries.size() * kPackEntrySize);
+    out.reserve(static_cast<size_t>(dirEnd + dataBytes) + index.size());
+    for (const VtrPackItem& item : items) out += item.bytes;
+    out += index;
+    return true;
+}
+
 VtrBuildResult BuildVtrPack(const char* pszFolder, const char* pszOutPath) {
     VtrBuildResult result;
     std::string folder = pszFolder ? pszFolder : "";
@@ -80,54 +135,27 @@ VtrBuildResult BuildVtrPack(const char* pszFolder, const char* pszOutPath) {
             s = {name, rk};
         }
     }
-    const uint64_t dirEnd = kPackHeaderSize + (slots.size() + 1) * static_cast<uint64_t>(kPackEntrySize);
-    std::vector<PackEntry> entries(slots.size());
-    std::string data;
-    std::string index;
+    std::vector<VtrPackItem> items(slots.size());
     for (size_t i = 0; i < slots.size(); ++i) {
-        std::string bytes;
-        if (!ReadFile(folder + slots[i].name, &bytes)) {
+        items[i].strName = slots[i].name;
+        if (!ReadFile(folder + slots[i].name, &items[i].bytes)) {
             result.strError = "cannot read " + slots[i].name;
             return result;
         }
-        if (dirEnd + data.size() + bytes.size() >= 0xFFFFFFFFull) {
-            result.strError = "pack would pass 4 GiB at " + slots[i].name;
-            return result;
-        }
-        entries[i].key = slots[i].key.key;
-        entries[i].dwExtKey = slots[i].key.dwExtKey;
-        entries[i].dwOffset = static_cast<DWORD>(dirEnd + data.size());
-        entries[i].dwSize = static_cast<DWORD>(bytes.size());
-        data += bytes;
-        index += slots[i].name;
-        index += '\0';
         result.packed.push_back(slots[i].name);
     }
-    if (dirEnd + data.size() + index.size() >= 0xFFFFFFFFull) {
-        result.strError = "pack would pass 4 GiB";
+    std::string image;
+    if (!BuildVtrPackImage(items, &image, &result.strError)) {
+        result.packed.clear();
         return result;
     }
-    PackEntry nameIndex;
-    nameIndex.dwOffset = static_cast<DWORD>(dirEnd + data.size());
-    nameIndex.dwSize = static_cast<DWORD>(index.size());
-
-    PackHeader header;
-    std::memcpy(header.raw, kSignature, sizeof(kSignature));
-    header.dwEntryCount = static_cast<DWORD>(slots.size());
-    header.dwDirCount = static_cast<DWORD>(slots.size() + 1);
-    std::string head(static_cast<size_t>(dirEnd), '\0');
-    BYTE* p = reinterpret_cast<BYTE*>(head.data());
-    WritePackHeader(header, p);
-    for (size_t i = 0; i < entries.size(); ++i)
-        WritePackEntry(entries[i], p + kPackHeaderSize + i * kPackEntrySize);
-    WritePackEntry(nameIndex, p + kPackHeaderSize + entries.size() * kPackEntrySize);
 
     const std::string out = pszOutPath ? pszOutPath : "";
     const std::string disk = MapPathToDisk(out.c_str());
     const std::string tmp = disk + ".part";
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f << head << data << index;
+        f << image;
         f.close();
         if (!f) {
             std::remove(tmp.c_str());

@@ -21,6 +21,18 @@ struct VtrBuildResult {
     std::vector<std::string> packed;  // file names packed, in entry order
 };
 
+// One resource of a pack built in memory: its file name (GBK, no folder; the
+// key comes from it) and its bytes.
+struct VtrPackItem {
+    std::string strName;
+    std::string bytes;
+};
+
+// The whole pack image of the items, in their order, with the name index.
+// False (with a reason) for a name too long for a key, two items of one key
+// or a pack that would pass 4 GiB.
+bool BuildVtrPackImage(const std::vector<VtrPackItem>& items, std::string* pOut, std::string* pError);
+
 // Every file directly inside the folder (GBK path), in name order. When two
 // names give one key, the later name is packed (as a folder loaded by the
 // engine would resolve it) and a note names both. The pack is written whole

@@ -316,7 +316,6 @@ TEST(ArrayTest, SetFunctions) {
         EXPECT_EQ(ContainsAll(c.a.data(), na, c.b.data(), nb), c.containsAll);
         EXPECT_EQ(SameSet(c.a.data(), na, c.b.data(), nb), c.sameSet);
     }
-    EmptyProc();
 }
 
 TEST(DWordArrayTest, InsertGrowsLikeMfc) {

@@ -109,4 +109,20 @@ TEST_F(VtrPackTest, FailuresAreReportedAndLeaveNoPack) {
     EXPECT_TRUE(listed.empty());
 }
 
+TEST_F(VtrPackTest, ImageInMemoryIsTheFolderPackAndRefusesTwoItemsOfOneKey) {
+    Write("b.txt", "second");
+    Write("a.pps", "first");
+    ASSERT_TRUE(BuildVtrPack(In().c_str(), Out().c_str()).bOk);
+    std::ifstream in(Out(), std::ios::binary);
+    const std::string fromFolder((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string image, error;
+    ASSERT_TRUE(BuildVtrPackImage({{"a.pps", "first"}, {"b.txt", "second"}}, &image, &error)) << error;
+    EXPECT_EQ(image, fromFolder);
+
+    image = "old";
+    EXPECT_FALSE(BuildVtrPackImage({{"a.pps", "1"}, {"b.txt", "2"}, {"a.png", "3"}}, &image, &error));
+    EXPECT_EQ(error, "a.pps and a.png give the key a.imge");
+    EXPECT_TRUE(image.empty());
+}
+
 }  // namespace

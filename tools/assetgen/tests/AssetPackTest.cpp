@@ -1,0 +1,641 @@
+// The generated skin packs as the client reads them: every picture of the
+// image tables found once, with its frames, size, delays and slices; the
+// drawing rules the widgets rely on; the same bytes from every run.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "engine/core/ResourcePack.h"
+#include "platform/base/Gbk.h"
+#include "platform/image/ImageDecoder.h"
+#include "tools/assetgen/AssetGen.h"
+#include "tools/assetgen/ReadBack.h"
+#include "tools/assetgen/Review.h"
+#include "tools/vtrpack/PackBuilder.h"
+
+namespace fs = std::filesystem;
+
+// fontconfig keeps a few blocks from parsing the system configuration and
+// never frees them; sanitized runs are told so (the library is named: its
+// frames carry no frame pointers).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+struct ManifestRow {
+    std::string name;  // GBK
+    std::string frames;
+    std::string size;
+    std::string check;
+};
+
+std::vector<ManifestRow> LoadManifest() {
+    std::vector<ManifestRow> rows;
+    std::ifstream in(MJ_ASSET_MANIFEST);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        ManifestRow r;
+        f >> r.name >> r.frames >> r.size >> r.check;
+        r.name = Utf8ToGbk(r.name);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+AssetList LoadList() {
+    AssetList list;
+    std::string error;
+    EXPECT_TRUE(LoadAssetList(MJ_ASSET_DATA, &list, &error)) << error;
+    return list;
+}
+
+const AssetItem* FindItem(const AssetList& list, const std::string& gbk) {
+    for (const AssetItem& it : list.items) {
+        if (it.strName == gbk) return &it;
+    }
+    return nullptr;
+}
+
+std::string U(const std::string& gbk) {
+    return GbkToUtf8(gbk);
+}
+
+struct Px {
+    int r, g, b, a;
+};
+
+Px PixelOf(const ImageInfo& info, int frame, int x, int y) {
+    PictureFrame f;
+    ImageInfo at = info;
+    at.nFrame = frame;
+    f.SetImageInfo(at);
+    const COLORREF c = f.GetPixelColor(x, y);
+    return {static_cast<int>(c & 0xFF), static_cast<int>(c >> 8 & 0xFF), static_cast<int>(c >> 16 & 0xFF),
+            f.GetPixelAlpha(x, y)};
+}
+
+class AssetPacks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_list = LoadList();
+        std::string error;
+        ASSERT_GT(m_reader.LoadPacks(m_list, MJ_ASSET_PROGRAM_DIR, &error), 0) << error;
+    }
+    // Names here are GBK literals, as the client's code has them.
+    ImageInfo Image(const char* name, int frame = 0) { return m_reader.Image(name, frame); }
+
+    AssetList m_list;
+    CPackReader m_reader;
+};
+
+TEST_F(AssetPacks, EveryTablePictureHasOneKeyWithItsFramesSizeDelaysAndSlices) {
+    // Keys over the ten packs' directories: the engine keeps the first loaded,
+    // so a name stored twice would hide one of its pictures.
+    std::map<NameKey, int> keys;
+    for (const AssetPack& pack : m_list.packs) {
+        PackFile pf(Utf8ToGbk(PackDiskPath(MJ_ASSET_PROGRAM_DIR, pack)).c_str());
+        ASSERT_TRUE(pf.IsOpen()) << U(pack.strPath);
+        if (pf.GetEntryCount() == 0) continue;
+        pf.Rewind();
+        do ++keys[pf.GetEntry().key];
+        while (pf.FindNext(0));
+    }
+    const std::vector<ManifestRow> rows = LoadManifest();
+    ASSERT_EQ(rows.size(), 405u);
+    for (const ManifestRow& row : rows) {
+        SCOPED_TRACE(U(row.name));
+        EXPECT_EQ(keys[NameKey((row.name + ".imge").c_str())], 1);
+        const ImageInfo info = m_reader.Image(row.name);
+        ASSERT_NE(info.pPicture, nullptr);
+        const PictureData& pic = *info.pPicture;
+        if (row.frames == "a") {
+            EXPECT_GE(pic.wFrameCount, 2);
+            ASSERT_TRUE(pic.dwFlags & PIC_DELAYS);
+            for (int f = 0; f < pic.wFrameCount; ++f) {
+                EXPECT_GE(pic.pDelays[f], 80u);
+                EXPECT_LE(pic.pDelays[f], 150u);
+            }
+        } else {
+            EXPECT_EQ(pic.wFrameCount, std::stoi(row.frames));
+            EXPECT_FALSE(pic.dwFlags & PIC_DELAYS);
+        }
+        int w = 0, h = 0;
+        if (std::sscanf(row.size.c_str(), "%dx%d", &w, &h) >= 1) {
+            EXPECT_EQ(info.nWidth, w);
+            if (h) {
+                EXPECT_EQ(info.nHeight, h);
+            }
+        }
+        // The packs hold what the data file says.
+        const AssetItem* item = FindItem(m_list, row.name);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(info.nWidth, item->nWidth);
+        EXPECT_EQ(info.nHeight, item->nHeight);
+        EXPECT_EQ(pic.wFrameCount, item->nFrames);
+        if (row.check == "slice") {
+            // The three-part stretch keeps slice + ceil(length / 2) at each end:
+            // a negative slice leaves a few rows for the caps and a middle.
+            ASSERT_TRUE(pic.dwFlags & PIC_SLICE);
+            const bool bVertical = info.nHeight > info.nWidth;
+            const int len = bVertical ? info.nHeight : info.nWidth;
+            const int cap = (bVertical ? pic.sSliceY : pic.sSliceX) + (len + 1) / 2;
+            EXPECT_LT(bVertical ? pic.sSliceY : pic.sSliceX, 0);
+            EXPECT_GE(cap, 2);
+            EXPECT_LT(2 * cap, len);
+        }
+        if (row.check == "board") {
+            const NinePatch p = AnalyseNinePatch(info);
+            for (int i = 1; i <= 9; ++i) {
+                EXPECT_LT(p.rc[i].left, p.rc[i].right) << "patch " << i;
+                EXPECT_LT(p.rc[i].top, p.rc[i].bottom) << "patch " << i;
+            }
+            EXPECT_GE(p.rc[1].bottom - p.rc[1].top, 24);  // room for the title
+            // The hole crosses the centre column and the centre picture is opaque.
+            EXPECT_EQ(PixelOf(info, 0, info.nWidth / 2, info.nHeight / 2).a, 0);
+            for (int y = 0; y < info.nHeight; y += 7)
+                for (int x = 0; x < info.nWidth; x += 7) EXPECT_EQ(PixelOf(info, 1, x, y).a, 255);
+        }
+    }
+}
+
+TEST_F(AssetPacks, TheDataFileMakesTheTablePicturesAndTheEmoticonIndexOnly) {
+    std::set<std::string> table;
+    for (const ManifestRow& row : LoadManifest()) table.insert(row.name);
+    std::set<std::string> made;
+    for (const AssetItem& it : m_list.items) {
+        if (it.strExt == ".pps") {
+            EXPECT_TRUE(table.count(it.strName)) << U(it.strName) << " is in no image table";
+            made.insert(it.strName);
+        } else {
+            EXPECT_EQ(it.FileName(), "表情索引.txt");
+        }
+    }
+    EXPECT_EQ(made, table);
+    EXPECT_EQ(m_list.packs.size(), 10u);
+}
+
+TEST_F(AssetPacks, NamesThatDifferOnlyInCaseStayApart) {
+    const ImageInfo overlay = Image("animation_autoplaying");
+    const ImageInfo mark = Image("animation_AutoPlay");
+    ASSERT_TRUE(overlay.pPicture && mark.pPicture);
+    EXPECT_NE(overlay.pPicture, mark.pPicture);
+    EXPECT_NE(overlay.nWidth, mark.nWidth);
+    EXPECT_NE(Image("Btn_Suo").pPicture, nullptr);
+    EXPECT_EQ(Image("btn_Suo").pPicture, nullptr);
+    EXPECT_EQ(Image("btn_suo").pPicture, nullptr);
+}
+
+// Over a mid-grey background, as a button is seen on a panel.
+double MeanLuminance(const ImageInfo& info, int frame) {
+    double sum = 0.0;
+    for (int y = 0; y < info.nHeight; ++y) {
+        for (int x = 0; x < info.nWidth; ++x) {
+            const Px p = PixelOf(info, frame, x, y);
+            const double a = p.a / 255.0;
+            const double lum = 0.299 * p.r + 0.587 * p.g + 0.114 * p.b;
+            sum += lum * a + 128.0 * (1.0 - a);
+        }
+    }
+    return sum / (info.nWidth * info.nHeight);
+}
+
+TEST_F(AssetPacks, ButtonsShowNormalHoverPressedAndDisabled) {
+    int buttons = 0;
+    for (const AssetItem& it : m_list.items) {
+        if (it.strKind != "button") continue;
+        SCOPED_TRACE(U(it.strName));
+        ++buttons;
+        const ImageInfo info = m_reader.Image(it.strName);
+        ASSERT_NE(info.pPicture, nullptr);
+        ASSERT_EQ(info.pPicture->wFrameCount, 4);
+        const double normal = MeanLuminance(info, 0), hover = MeanLuminance(info, 1),
+                     pressed = MeanLuminance(info, 2);
+        EXPECT_GT(hover, normal);
+        EXPECT_LT(pressed, normal);
+        // Disabled: grey only.
+        for (int y = 0; y < info.nHeight; ++y) {
+            for (int x = 0; x < info.nWidth; ++x) {
+                const Px p = PixelOf(info, 3, x, y);
+                if (p.a == 0) continue;
+                EXPECT_LE(std::abs(p.r - p.g) + std::abs(p.g - p.b), 4) << x << "," << y;
+            }
+        }
+        if (it.Get("style", "") == "flat") continue;
+        // Pressed is one pixel down: its top row is empty, the normal one's is not.
+        int top0 = 0, top2 = 0;
+        for (int x = 0; x < info.nWidth; ++x) {
+            top0 += PixelOf(info, 0, x, 0).a;
+            top2 += PixelOf(info, 2, x, 0).a;
+        }
+        EXPECT_GT(top0, 0);
+        EXPECT_EQ(top2, 0);
+    }
+    EXPECT_GT(buttons, 70);
+}
+
+TEST_F(AssetPacks, CaptionsAreDrawnWhereTheNameCarriesTextAndNotOnPlainButtons) {
+    const std::pair<const char*, bool> cases[] = {
+        {"同意", true},        {"拒绝", true},         {"杠牌", true},       {"不杠", true},
+        {"低保", true},        {"btn_我要领取", true}, {"btn_Hu_big", true}, {"系统通知框_按钮", false},
+        {"保险箱按钮", false},
+    };
+    for (const auto& [name, bCaption] : cases) {
+        SCOPED_TRACE(name);
+        const ImageInfo info = Image(name);
+        ASSERT_NE(info.pPicture, nullptr);
+        int white = 0;
+        for (int y = 0; y < info.nHeight; ++y) {
+            for (int x = 0; x < info.nWidth; ++x) {
+                const Px p = PixelOf(info, 0, x, y);
+                if (p.a == 255 && p.r > 230 && p.g > 230 && p.b > 230) ++white;
+            }
+        }
+        if (bCaption)
+            EXPECT_GT(white, 20);
+        else
+            EXPECT_EQ(white, 0);
+    }
+}
+
+// Bounds of the pixels with alpha in one frame.
+bool Ink(const ImageInfo& info, int frame, int* pLeft, int* pRight) {
+    *pLeft = info.nWidth;
+    *pRight = -1;
+    for (int y = 0; y < info.nHeight; ++y) {
+        for (int x = 0; x < info.nWidth; ++x) {
+            if (PixelOf(info, frame, x, y).a > 64) {
+                *pLeft = std::min(*pLeft, x);
+                *pRight = std::max(*pRight, x);
+            }
+        }
+    }
+    return *pRight >= 0;
+}
+
+TEST_F(AssetPacks, GlyphStripsHoldTheirCharactersInOrderWithTheColonInAHalfCell) {
+    const ImageInfo word = Image("word_waitmatchstart");
+    ASSERT_EQ(word.pPicture->wFrameCount, 18);
+    const std::vector<std::string> chars = SplitGbkChars("比赛倒计时:天时分秒小报名费银两通宝");
+    ASSERT_EQ(chars.size(), 18u);
+    for (int f = 0; f < 18; ++f) {
+        SCOPED_TRACE(f);
+        int l = 0, r = 0;
+        ASSERT_TRUE(Ink(word, f, &l, &r));
+        if (chars[static_cast<size_t>(f)] == ":")
+            EXPECT_LT(r, word.nWidth / 2);  // the label gives it the left half
+        else
+            EXPECT_GE(r, word.nWidth / 2);
+    }
+    for (const char* name : {"digit_waitmatchstart", "digit_MatchRank", "digit_Clock_big", "digit_flower",
+                             "digitUserRank", "digit_basesdeposit_small"}) {
+        SCOPED_TRACE(name);
+        const ImageInfo digits = Image(name);
+        ASSERT_EQ(digits.pPicture->wFrameCount, 10);
+        for (int d = 0; d < 10; ++d) {
+            int l = 0, r = 0;
+            EXPECT_TRUE(Ink(digits, d, &l, &r)) << d;
+        }
+    }
+    // The rank label's characters are as high as its digits.
+    EXPECT_EQ(Image("char_第").nHeight, Image("digit_MatchRank").nHeight);
+    EXPECT_EQ(Image("char_名").nHeight, Image("digit_MatchRank").nHeight);
+}
+
+// Centroid of the pixels of one ink colour in a frame.
+bool Centroid(const ImageInfo& info, int frame, bool (*pred)(const Px&), double* pX, double* pY) {
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = 0; y < info.nHeight; ++y) {
+        for (int x = 0; x < info.nWidth; ++x) {
+            if (pred(PixelOf(info, frame, x, y))) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+        }
+    }
+    if (n == 0) return false;
+    *pX = sx / n;
+    *pY = sy / n;
+    return true;
+}
+
+// Ink colours of the faces (anti-aliased strokes of small faces are paler);
+// the tile's dark green edge is not face ink.
+bool IsBlueInk(const Px& p) {
+    return p.a > 200 && p.b > p.r + 40 && p.b > p.g + 20;
+}
+bool IsRedInk(const Px& p) {
+    return p.a > 200 && p.r > p.g + 90 && p.r > p.b + 90;
+}
+bool IsGreenInk(const Px& p) {
+    return p.a > 200 && p.g > 110 && p.g > p.r + 50 && p.g > p.b + 30;
+}
+
+// Face 0 is 一 (blue) over 萬 (red): where the blue lies from the red tells
+// which way the face is turned.
+TEST_F(AssetPacks, TileFacesTurnTowardTheirSeats) {
+    struct Case {
+        const char* name;
+        int dx, dy;  // direction from the red glyph to the blue one
+    };
+    const Case cases[] = {
+        {"800_largecard", 0, -1},  {"1024_largecard", 0, -1}, {"1366_largecard", 0, -1},
+        {"1600_largecard", 0, -1}, {"800_middle3", 0, -1},    {"1366_middle3", 0, -1},
+        {"1600_middle3", 0, -1},   {"800_middle1", 0, 1},     {"1366_middle1", 0, 1},
+        {"1600_middle1", 0, 1},    {"800_middle0", 1, 0},     {"1366_middle0", 1, 0},
+        {"1600_middle0", 1, 0},    {"800_middle2", -1, 0},    {"1366_middle2", -1, 0},
+        {"1600_middle2", -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImageInfo info = Image(c.name);
+        ASSERT_EQ(info.pPicture->wFrameCount, 48);
+        double bx = 0, by = 0, rx = 0, ry = 0;
+        ASSERT_TRUE(Centroid(info, 0, IsBlueInk, &bx, &by));
+        ASSERT_TRUE(Centroid(info, 0, IsRedInk, &rx, &ry));
+        const double dx = bx - rx, dy = by - ry;
+        if (c.dy) {
+            EXPECT_GT(dy * c.dy, 3.0);
+            EXPECT_LT(std::abs(dx), 3.0);
+        } else {
+            EXPECT_GT(dx * c.dx, 3.0);
+            EXPECT_LT(std::abs(dy), 3.0);
+        }
+        // 中 is red, 发 green, and the back (frame 47) has no face ink.
+        double x = 0, y = 0;
+        EXPECT_TRUE(Centroid(info, 31, IsRedInk, &x, &y));
+        EXPECT_FALSE(Centroid(info, 31, IsGreenInk, &x, &y));
+        EXPECT_TRUE(Centroid(info, 32, IsGreenInk, &x, &y));
+        EXPECT_FALSE(Centroid(info, 47, IsRedInk, &x, &y));
+        EXPECT_FALSE(Centroid(info, 47, IsBlueInk, &x, &y));
+    }
+}
+
+bool SameFrame(const ImageInfo& info, int a, int b) {
+    for (int y = 0; y < info.nHeight; ++y) {
+        for (int x = 0; x < info.nWidth; ++x) {
+            const Px p = PixelOf(info, a, x, y), q = PixelOf(info, b, x, y);
+            if (p.a != q.a || (p.a && (p.r != q.r || p.g != q.g || p.b != q.b))) return false;
+        }
+    }
+    return true;
+}
+
+int64_t AlphaSum(const ImageInfo& info, int frame) {
+    int64_t sum = 0;
+    for (int y = 0; y < info.nHeight; ++y)
+        for (int x = 0; x < info.nWidth; ++x) sum += PixelOf(info, frame, x, y).a;
+    return sum;
+}
+
+TEST_F(AssetPacks, PlayOnceAnimationsEndOnTheirSettledFrame) {
+    // The match banners hold the whole banner at their end; the wild-tile glow
+    // ends faint rather than leaving a bright overlay behind.
+    for (const char* name : {"animation_MatchBegin", "animation_MatchEnd"}) {
+        SCOPED_TRACE(name);
+        const ImageInfo info = Image(name);
+        const int n = info.pPicture->wFrameCount;
+        EXPECT_TRUE(SameFrame(info, n - 1, n - 2));
+        EXPECT_GT(AlphaSum(info, n - 1), AlphaSum(info, 0));
+    }
+    for (const char* name : {"800_caishen", "1024_caishen", "1366_caishen", "1600_caishen"}) {
+        SCOPED_TRACE(name);
+        const ImageInfo info = Image(name);
+        const int n = info.pPicture->wFrameCount;
+        EXPECT_LT(AlphaSum(info, n - 1) * 2, AlphaSum(info, 0));
+    }
+}
+
+// The readings of the open points of the image tables.
+TEST_F(AssetPacks, ThePacksAndFramesFollowTheRulings) {
+    std::map<std::string, std::string> packOf;  // GBK file name -> pack alias
+    for (const AssetPack& pack : m_list.packs) {
+        std::vector<VtrListEntry> listed;
+        std::string error;
+        ASSERT_TRUE(
+            ListVtrPack(Utf8ToGbk(PackDiskPath(MJ_ASSET_PROGRAM_DIR, pack)).c_str(), &listed, &error));
+        for (const VtrListEntry& e : listed) packOf[e.strName] = pack.strAlias;
+    }
+    for (const auto& [name, pack] : packOf) {
+        SCOPED_TRACE(U(name));
+        if (name.rfind("vtfs", 0) == 0) {
+            EXPECT_EQ(pack, "vtfaces");
+        } else if (name.rfind("vtf", 0) == 0) {
+            EXPECT_EQ(pack, "vtface");
+        }
+    }
+    EXPECT_EQ(packOf["ScrollBar_VertBack.pps"], "frame");
+    EXPECT_EQ(packOf["系统信息框模板.pps"], "frame");
+    EXPECT_EQ(packOf["1366_largecard.pps"], "common");
+    EXPECT_EQ(packOf["btn_Hu_big.pps"], "common");
+    EXPECT_EQ(packOf["bit_Result_BK.pps"], "gameresult");
+    EXPECT_EQ(packOf["聊天泡泡背景.pps"], "chat");
+    EXPECT_EQ(packOf["表情索引.txt"], "chat");
+    // The voice packs exist and hold no picture yet.
+    for (const char* alias : {"female_auto", "male_auto", "female_chat", "male_chat"}) {
+        for (const auto& [name, pack] : packOf) EXPECT_NE(pack, alias) << U(name);
+    }
+    // The chat bubble's unused frame 2 repeats frame 0; the replay bar's frame
+    // 1 is the fill, brighter than its track; the rank badge has a frame per level.
+    const ImageInfo bubble = Image("聊天泡泡背景");
+    ASSERT_EQ(bubble.pPicture->wFrameCount, 5);
+    EXPECT_TRUE(SameFrame(bubble, 2, 0));
+    EXPECT_FALSE(SameFrame(bubble, 1, 0));
+    const ImageInfo bar = Image("Rep_Rrogressbar");
+    EXPECT_GT(MeanLuminance(bar, 1), MeanLuminance(bar, 0) + 40.0);
+    EXPECT_EQ(Image("bit_Duan").pPicture->wFrameCount, 20);
+    for (const char* generic : {"wa1_deal02", "wa2_deal13", "wa3_deal02"})
+        EXPECT_EQ(Image(generic).pPicture, nullptr);
+}
+
+TEST_F(AssetPacks, TheEmoticonIndexListsThePanelInOrder) {
+    DWORD size = 0;
+    const BYTE* data = m_reader.Resources().GetDataByName("表情索引.txt", &size);
+    ASSERT_NE(data, nullptr);
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    EXPECT_EQ(text.rfind("嗯哈=1|白眼=2|坏笑=3|", 0), 0u);
+    const std::string last = "|咒骂=76|猪头=77";
+    ASSERT_GT(text.size(), last.size());
+    EXPECT_EQ(text.substr(text.size() - last.size()), last);
+    int entries = 0;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t bar = text.find('|', at);
+        const std::string entry = text.substr(at, bar == std::string::npos ? std::string::npos : bar - at);
+        const std::string name = entry.substr(0, entry.find('='));
+        ++entries;
+        EXPECT_NE(m_reader.Image("vtf" + name).pPicture, nullptr) << U(name);
+        EXPECT_NE(m_reader.Image("vtfs" + name).pPicture, nullptr) << U(name);
+        if (bar == std::string::npos) break;
+        at = bar + 1;
+    }
+    EXPECT_EQ(entries, 77);
+}
+
+// ------------------------------------------------------------------ the generator
+
+TEST(AssetGenerator, TwoRunsGiveTheSameBytesAsThePacksTheBuildWrote) {
+    const AssetList list = LoadList();
+    std::vector<GeneratedFile> a, b;
+    std::string error;
+    ASSERT_TRUE(GenerateFiles(list, "images.txt", &a, &error)) << error;
+    ASSERT_TRUE(GenerateFiles(list, "images.txt", &b, &error)) << error;
+    std::vector<GeneratedPack> pa, pb;
+    ASSERT_TRUE(BuildPacks(list, a, &pa, &error)) << error;
+    ASSERT_TRUE(BuildPacks(list, b, &pb, &error)) << error;
+    ASSERT_EQ(pa.size(), 10u);
+    for (size_t i = 0; i < pa.size(); ++i) {
+        SCOPED_TRACE(U(pa[i].pPack->strPath));
+        EXPECT_TRUE(pa[i].image == pb[i].image);
+        std::string disk;
+        ASSERT_TRUE(ReadWholeFile(PackDiskPath(MJ_ASSET_PROGRAM_DIR, *pa[i].pPack), &disk));
+        EXPECT_TRUE(pa[i].image == disk);
+    }
+}
+
+// hashes.txt records, per picture, the hash of its data line and of its bytes.
+// A picture whose bytes changed while its line did not drifted without the
+// data file saying so: the generator changed, and the list must be redone on
+// purpose (tools/assetgen/README.md).
+TEST(AssetGenerator, EveryChangeOfBytesIsExplainedByTheDataFileOrTheHashList) {
+    const AssetList list = LoadList();
+    std::vector<GeneratedFile> files;
+    std::string error;
+    ASSERT_TRUE(GenerateFiles(list, "images.txt", &files, &error)) << error;
+    std::map<std::string, std::pair<std::string, std::string>> recorded;  // name -> line hash, content hash
+    std::ifstream in(MJ_ASSET_HASHES);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        std::string lineHash, contentHash, size, name;
+        f >> lineHash >> contentHash >> size >> name;
+        recorded[name] = {lineHash, contentHash};
+    }
+    ASSERT_FALSE(recorded.empty());
+    int stale = 0;
+    for (const GeneratedFile& gf : files) {
+        char lh[16], ch[16];
+        std::snprintf(lh, sizeof(lh), "%08x", AssetLineHash(gf.pItem->strLine));
+        std::snprintf(ch, sizeof(ch), "%08x", ContentHash(gf.bytes));
+        const auto it = recorded.find(U(gf.strName));
+        if (it == recorded.end() || it->second.first != lh) {
+            ++stale;  // a new or changed line: the data file explains it
+            continue;
+        }
+        EXPECT_EQ(it->second.second, ch) << U(gf.strName) << " changed though its line did not";
+    }
+    if (stale) std::printf("hashes.txt: %d lines changed since the list was made\n", stale);
+}
+
+class AssetGeneratorFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::path(::testing::TempDir()) /
+                ("assetgen_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    std::string Data(const std::string& gbkText) {
+        const fs::path p = m_dir / "data.txt";
+        std::ofstream(p, std::ios::binary) << GbkToUtf8(gbkText);
+        return p.string();
+    }
+    // The chat pack's file on disk (its name in UTF-8).
+    fs::path Chat() const { return m_dir / "skins" / GbkToUtf8("聊天.vtr"); }
+    std::string Read(const fs::path& p) {
+        std::string s;
+        ReadWholeFile(p.string(), &s);
+        return s;
+    }
+
+    fs::path m_dir;
+};
+
+// GBK literals; the data file is written as UTF-8.
+const char kSmallData[] =
+    "pack a skins\\a.vtr\n"
+    "pack c skins\\聊天.vtr\n"
+    "a ok button 50x24 text=确定\n"
+    "c dots anim 60x20 frames=2 delays=100 style=dots text=等\n";
+
+TEST_F(AssetGeneratorFiles, PacksLandUnderTheProgramFolderWithUtf8Names) {
+    std::string error;
+    ASSERT_TRUE(RunGenerator(Data(kSmallData), m_dir.string(), &error)) << error;
+    EXPECT_TRUE(fs::is_regular_file(m_dir / "skins" / "a.vtr"));
+    EXPECT_TRUE(fs::is_regular_file(Chat()));
+    EXPECT_FALSE(fs::exists(m_dir / ".assetgen.tmp"));
+    std::vector<VtrListEntry> listed;
+    ASSERT_TRUE(ListVtrPack((m_dir / "skins" / "a.vtr").string().c_str(), &listed, &error)) << error;
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].strName, "ok.pps");
+    EXPECT_EQ(listed[0].strClassTag, ".imge");
+}
+
+TEST_F(AssetGeneratorFiles, ABadLineOrAFailedWriteLeavesThePacksAsTheyWere) {
+    std::string error;
+    ASSERT_TRUE(RunGenerator(Data(kSmallData), m_dir.string(), &error)) << error;
+    const std::string before = Read(m_dir / "skins" / "a.vtr");
+    ASSERT_FALSE(before.empty());
+
+    // A line the reader refuses, and one a painter refuses.
+    EXPECT_FALSE(RunGenerator(Data(std::string(kSmallData) + "a x buton 10x10\n"), m_dir.string(), &error));
+    EXPECT_EQ(error, "data.txt:5: unknown kind buton");
+    EXPECT_FALSE(RunGenerator(Data(std::string(kSmallData) + "a x icon 10x10 icon=nothing\n"), m_dir.string(),
+                              &error));
+    EXPECT_EQ(error, "data.txt:5: unknown icon nothing");
+    EXPECT_EQ(Read(m_dir / "skins" / "a.vtr"), before);
+
+    // A pack that cannot be put in place: no pack is replaced and no
+    // temporary file stays behind.
+    fs::remove(Chat());
+    fs::create_directories(Chat() / "in the way");
+    EXPECT_FALSE(RunGenerator(Data(std::string(kSmallData) + "a y button 50x24\n"), m_dir.string(), &error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    EXPECT_EQ(Read(m_dir / "skins" / "a.vtr"), before);
+    EXPECT_FALSE(fs::exists(m_dir / ".assetgen.tmp"));
+    EXPECT_TRUE(fs::is_directory(Chat() / "in the way"));
+}
+
+// The review pictures: a contact sheet per pack and the test scene, read back
+// through the engine and written as PNG.
+TEST_F(AssetGeneratorFiles, ReviewWritesContactSheetsAndATestScene) {
+    std::string error;
+    ASSERT_TRUE(WriteReview(MJ_ASSET_DATA, MJ_ASSET_PROGRAM_DIR, m_dir.string(), &error)) << error;
+    for (const char* name : {"sheet_frame.png", "sheet_common.png", "sheet_gameresult.png", "sheet_chat.png",
+                             "sheet_vtface.png", "sheet_vtfaces.png", "scene.png"}) {
+        SCOPED_TRACE(name);
+        const std::string bytes = Read(m_dir / name);
+        PlatImage img;
+        ASSERT_TRUE(PlatDecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                    PlatImageFormat::Png, &img));
+        EXPECT_GE(img.nWidth, 1000);
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "sheet_female_auto.png"));  // packs without pictures have no sheet
+    // In the scene the message box's client area shows its centre picture
+    // (light), not the table felt (dark green) through the skin's hole.
+    const std::string bytes = Read(m_dir / "scene.png");
+    PlatImage img;
+    ASSERT_TRUE(PlatDecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                PlatImageFormat::Png, &img));
+    auto lum = [&](int x, int y) {
+        const uint8_t* p = &img.pixels[static_cast<size_t>((y * img.nWidth + x) * 4)];
+        return 0.299 * p[2] + 0.587 * p[1] + 0.114 * p[0];
+    };
+    EXPECT_GT(lum(60, 140), 200.0);  // inside the first board's client area
+    EXPECT_LT(lum(20, 200), 120.0);  // the felt beside it
+}
+
+}  // namespace

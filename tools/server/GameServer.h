@@ -1,0 +1,141 @@
+// The stand-in game server: a listener on 127.0.0.1, one link per client
+// (the socket library's accepting side), one server thread that takes every
+// request from every link, answers it through a table of handlers, and runs
+// the tables (rules library, bots, time-outs on the platform clock).
+//
+// Threads: Run() is the server thread; an acceptor thread takes new
+// connections and waits for their greeting; each link has the library's
+// connection thread. Tables, links and faults' effects live on the server
+// thread; AddFault and Stop may be called from any thread.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/base/Sync.h"
+#include "platform/net/Socket.h"
+#include "tools/server/ServerLink.h"
+#include "tools/server/ServerSettings.h"
+#include "tools/server/ServerTable.h"
+
+// Private messages of the server thread.
+constexpr UINT WM_SERVER_NEW_LINK = WM_USER + 0x700;     // wParam link number, lParam the CServerLink
+constexpr UINT WM_SERVER_LINK_FAILED = WM_USER + 0x701;  // wParam link number
+
+class CGameServer : public ITableHost {
+public:
+    // The settings must outlive the server.
+    explicit CGameServer(const CServerSettings& settings);
+    ~CGameServer() override;
+    CGameServer(const CGameServer&) = delete;
+    CGameServer& operator=(const CGameServer&) = delete;
+
+    // Listens on 127.0.0.1 at the configured port (0: any free one). FALSE
+    // (logged) when it cannot.
+    BOOL Open();
+    WORD GetPort() const { return m_wPort; }
+    // The server thread: runs until Stop (or the stop flag turns true).
+    void Run();
+    void Stop();
+    // A flag a signal handler may set instead of calling Stop.
+    void SetStopFlag(const std::atomic<bool>* pFlag) { m_pStopFlag = pFlag; }
+    // Set once Run has its message queue and the acceptor runs.
+    BOOL WaitRunning(DWORD dwMs);
+    void AddFault(const CServerFault& fault);
+
+    // Tests: called on the server thread for every message that goes out to a
+    // link, before it is written (bReply: an answer with its result code).
+    typedef std::function<void(DWORD dwLink, BOOL bReply, DWORD dwCode, const std::vector<BYTE>& body)>
+        SendObserver;
+    void SetSendObserver(SendObserver fn) { m_observer = std::move(fn); }
+    // Tests: the server thread's tables and where a link sits (only from the observer).
+    CServerTable* GetTable(int nTable);
+    BOOL GetLinkPlace(DWORD dwLink, int* pTable, int* pSeat) const;
+
+    // ITableHost
+    void SendReply(const CReplyTo& to, DWORD dwResult, const std::vector<BYTE>& body) override;
+    void SendNotify(DWORD dwLink, DWORD dwCode, const std::vector<BYTE>& body) override;
+
+private:
+    struct CLinkState {
+        std::unique_ptr<CServerLink> pLink;
+        BOOL bEntered = FALSE;
+        DWORD dwUser = 0;
+        int nTable = -1;
+        int nSeat = -1;
+    };
+    struct CRequest {
+        DWORD dwLink;
+        DWORD dwCode;
+        CWireBody body;
+        CReplyTo to;
+    };
+    struct CDelayedReply {
+        DWORD dwDue;
+        CReplyTo to;
+        DWORD dwResult;
+        std::vector<BYTE> body;
+    };
+    // What a handler needs of its link before it runs: nothing; a seat and a
+    // head naming it; a seat; or a head naming the seat when there is one
+    // (the close requests come also from a client whose entry was refused).
+    enum : DWORD { NEEDS_NOTHING = 0, NEEDS_SEAT_HEAD = 1, NEEDS_ENTRY = 2, NEEDS_HEAD_IF_SEATED = 3 };
+    struct CHandler {
+        DWORD dwCode;
+        DWORD nMinSize;
+        DWORD dwNeeds;
+        void (CGameServer::*pfn)(CLinkState& link, const CRequest& req);
+    };
+    static const CHandler s_handlers[];
+
+    static DWORD AcceptorProc(void* pArg);
+    DWORD AcceptorMain();
+    void HandleMessage(const YskMsg& msg);
+    void OnLinkMessage(DWORD dwLink, const YskConnInfo& info, const YskMessage& msg);
+    void Dispatch(CLinkState& link, const CRequest& req);
+    BOOL HeadMatches(const CLinkState& link, const CWireBody& body) const;
+    // Drops the link after the current message (never inside a table's call).
+    void Drop(DWORD dwLink, const char* pszWhy);
+    void DropPending();
+    void Tick();
+    void Shutdown();
+    CLinkState* FindLink(DWORD dwLink);
+    int TakeFault(DWORD dwCode, DWORD* pdwArg);
+
+    void OnCheckVersion(CLinkState& link, const CRequest& req);
+    void OnEnterGame(CLinkState& link, const CRequest& req);
+    void OnStart(CLinkState& link, const CRequest& req);
+    void OnInGameCheck(CLinkState& link, const CRequest& req);
+    void OnLeave(CLinkState& link, const CRequest& req);
+    void OnHallLeave(CLinkState& link, const CRequest& req);
+    void OnWelfareQuery(CLinkState& link, const CRequest& req);
+    void OnWelfareNote(CLinkState& link, const CRequest& req);
+    void OnNotifyFailed(CLinkState& link, const CRequest& req);
+    void OnIgnored(CLinkState& link, const CRequest& req);
+
+    const CServerSettings& m_settings;
+    std::vector<std::unique_ptr<CServerTable>> m_tables;
+    SOCKET m_listener = INVALID_SOCKET;
+    WORD m_wPort = 0;
+    DWORD m_dwThreadId = 0;
+    HANDLE m_hAcceptor = nullptr;
+    CEvent m_stop{FALSE, TRUE};
+    CEvent m_running{FALSE, TRUE};
+    const std::atomic<bool>* m_pStopFlag = nullptr;
+    std::atomic<DWORD> m_nextLinkId{0};
+
+    // Server thread only.
+    std::map<DWORD, CLinkState> m_links;
+    std::map<DWORD, std::vector<std::pair<WPARAM, LPARAM>>> m_parked;  // messages of links not yet announced
+    DWORD m_dwSettledLinks = 0;  // every link up to this number has opened or failed
+    std::vector<std::pair<DWORD, const char*>> m_drops;
+    std::vector<CDelayedReply> m_delayed;
+    SendObserver m_observer;
+
+    std::mutex m_faultLock;
+    std::vector<CServerFault> m_faults;
+};

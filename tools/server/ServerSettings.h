@@ -1,0 +1,59 @@
+// The stand-in server's settings: one ini file.
+//
+//   [LINK]    Greeting, Key0..Key3: the link's greeting and key table, in the
+//             format of the client's netlink.ini (CLinkSettings), so that both
+//             sides read the same values. The game link uses key row 2.
+//   [SERVER]  Port (0: any free port; the server listens on 127.0.0.1 only),
+//             Tables, RoomId, Bots, BotDelayMs, TurnSeconds, ClaimSeconds,
+//             Seed (0: the rules' own shuffle), Wall (136 tile ids separated
+//             by blanks, commas or '|': a fixed wall for every hand), Dice
+//             ("a,b"), Banker, VersionMajor, VersionMinor, GreetingWaitMs,
+//             BotUserBase
+//   [FAULTS]  Fault1..Fault32: "<request code> <kind> [milliseconds]", kind
+//             one of delay, badcrc, split, higherseq, close; each fires once,
+//             on the first request of that code.
+//
+// Values are checked; a bad one fails the load with its key named.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "net/LinkSettings.h"
+#include "platform/base/WinTypes.h"
+#include "tools/server/ServerTable.h"
+
+enum ServerFaultKind : int {
+    FAULT_NONE = 0,
+    FAULT_DELAY,       // the reply goes out the given milliseconds late
+    FAULT_BAD_CRC,     // the reply's frames carry a wrong CRC-32
+    FAULT_SPLIT,       // the reply is written one byte at a time
+    FAULT_HIGHER_SEQ,  // the reply names the next message number
+    FAULT_CLOSE,       // the connection is shut instead of answering
+};
+
+struct CServerFault {
+    DWORD dwCode = 0;
+    int nKind = FAULT_NONE;
+    DWORD dwArg = 0;
+};
+
+// "201001 delay 20000" and the like; FALSE for anything else.
+BOOL SrvParseFault(const char* pszText, CServerFault* pOut);
+// "136 ids" into a wall; FALSE unless they are each of 0..135 once.
+BOOL SrvParseWall(const char* pszText, std::vector<int>* pOut);
+
+class CServerSettings {
+public:
+    // FALSE with the reason in *pError; nothing is kept then.
+    BOOL Load(const char* pszIniPath, std::string* pError);
+
+    CLinkSettings link;
+    WORD wPort = 21670;
+    int nTables = 4;
+    CTableConfig table;
+    int nVersionMajor = 2;
+    int nVersionMinor = 1;
+    DWORD dwGreetingWaitMs = 10000;
+    std::vector<CServerFault> faults;
+};

@@ -1,0 +1,1088 @@
+#include "tools/server/ServerTable.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <numeric>
+
+#include "net/util/YskUtil.h"
+#include "platform/base/Clock.h"
+#include "tools/server/ServerCodes.h"
+
+namespace {
+
+constexpr int kClaimWords = CMJTable::CR_WORDS;
+constexpr int kActionWords = 90;  // MakeAutoDiscard's record
+
+unsigned long UL(DWORD v) {
+    return static_cast<unsigned long>(v);
+}
+
+// A claim record: words 3 seat, 4 the other seat, 5 the tile, 6-8 own tiles, 9 the gang form.
+void MakeRecord(int32_t* rec, int nSeat, int nOther, int nTile, int a, int b, int c, int nForm) {
+    std::fill(rec, rec + kClaimWords, 0);
+    rec[CMJTable::CR_SEAT] = nSeat;
+    rec[CMJTable::CR_OTHER] = nOther;
+    rec[CMJTable::CR_TILE] = nTile;
+    rec[CMJTable::CR_OWN] = a;
+    rec[CMJTable::CR_OWN + 1] = b;
+    rec[CMJTable::CR_OWN + 2] = c;
+    rec[CMJTable::CR_GANG_KIND] = nForm;
+}
+
+bool IsTileId(int nTile) {
+    return nTile >= 0 && nTile < 136;
+}
+
+}  // namespace
+
+// The rules table with the server's wall: a fixed order, or one from the
+// configured seed, or (seed 0) the rules' own shuffle, dice and first banker.
+class CServerTable::CRules : public CMyGameTable {
+public:
+    CRules(const CTableConfig& cfg, int nTableNo)
+        : m_cfg(cfg),
+          m_nState(static_cast<uint64_t>(cfg.nSeed) * 0x9E3779B97F4A7C15ull +
+                   1000003ull * static_cast<uint64_t>(nTableNo + 1)) {}
+
+    int ShuffleWall() override {
+        const size_t n = m_nWallSize > 0 ? static_cast<size_t>(m_nWallSize) : 0;
+        if (n > 0 && m_cfg.fixedWall.size() == n) return BuildWall(m_cfg.fixedWall.data(), m_nWallSize);
+        if (m_cfg.nSeed == 0) return CMyGameTable::ShuffleWall();
+        std::vector<int> order(n);
+        std::iota(order.begin(), order.end(), 0);
+        for (size_t i = n; i > 1; --i) std::swap(order[i - 1], order[static_cast<size_t>(Next() % i)]);
+        return BuildWall(order.data(), m_nWallSize);
+    }
+    int RollDice() override {
+        if (m_cfg.nFixedDice[0] >= 1 && m_cfg.nFixedDice[0] <= 6 && m_cfg.nFixedDice[1] >= 1 &&
+            m_cfg.nFixedDice[1] <= 6) {
+            m_nDice[0] = m_cfg.nFixedDice[0];
+            m_nDice[1] = m_cfg.nFixedDice[1];
+        } else if (m_cfg.nSeed != 0) {
+            m_nDice[0] = static_cast<int>(1 + Next() % 6);
+            m_nDice[1] = static_cast<int>(1 + Next() % 6);
+        } else {
+            return CMyGameTable::RollDice();
+        }
+        m_nDice[2] = m_nDice[3] = 0;
+        return 1;
+    }
+    int PickBanker() override {
+        if (m_nRoundNo == 1) {
+            if (m_cfg.nFixedBanker >= 0 && m_cfg.nFixedBanker < SEATS) return m_cfg.nFixedBanker;
+            if (m_cfg.nSeed != 0) return static_cast<int>(Next() % SEATS);
+        }
+        return CMyGameTable::PickBanker();
+    }
+
+private:
+    // splitmix64: a deterministic stream from the seed, never a secret.
+    uint64_t Next() {
+        uint64_t z = (m_nState += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    const CTableConfig& m_cfg;
+    uint64_t m_nState;
+};
+
+const CServerTable::CRequestEntry CServerTable::s_requests[] = {
+    {SRV_GR_DISCARD, SrvGameBody::DISCARD_SIZE, &CServerTable::DispatchDiscard},
+    {SRV_GR_DRAW, SrvHead::SIZE, &CServerTable::DispatchDraw},
+    {SRV_GR_PASS, 24, &CServerTable::DispatchPass},
+    // The announcements before a take: the take is the claim.
+    {SRV_GR_PENG, SrvHead::SIZE, &CServerTable::DispatchIgnored},
+    {SRV_GR_CHI, SrvHead::SIZE, &CServerTable::DispatchIgnored},
+    {SRV_GR_GANG, 40, &CServerTable::OnGangRequest},
+    {SRV_GR_PENG_TAKE, 32, &CServerTable::OnClaimRequest},
+    {SRV_GR_CHI_TAKE, 32, &CServerTable::OnClaimRequest},
+    {SRV_GR_GANG_KIND1, 36, &CServerTable::OnClaimRequest},
+    {SRV_GR_GANG_KIND2, 36, &CServerTable::OnGangRequest},
+    {SRV_GR_GANG_KIND3, 36, &CServerTable::OnGangRequest},
+    {SRV_GR_GANG_KIND4, 32, &CServerTable::OnGangRequest},
+    {SRV_GR_FLOWER, 20, &CServerTable::DispatchFlower},
+    {SRV_GR_HU, 28, &CServerTable::DispatchHu},
+    {SRV_GR_TABLE_MESSAGE, SrvTableMessage::HEAD, &CServerTable::DispatchTableMessage},
+};
+
+CServerTable::CServerTable(int nTableNo, const CTableConfig& cfg, ITableHost& host)
+    : m_nTableNo(nTableNo), m_cfg(cfg), m_host(host), m_pRules(std::make_unique<CRules>(m_cfg, nTableNo)) {
+    m_pRules->m_nTableNo = nTableNo;
+    // The seat header carries both clocks, so the clients count what the server counts.
+    m_pRules->m_nDiscardSeconds = cfg.nTurnSeconds;
+    m_pRules->m_nClaimSeconds = cfg.nClaimSeconds;
+}
+
+CServerTable::~CServerTable() = default;
+
+CMyGameTable& CServerTable::Rules() {
+    return *m_pRules;
+}
+
+const CMyGameTable& CServerTable::Rules() const {
+    return *m_pRules;
+}
+
+BOOL CServerTable::IsRequestCode(DWORD dwCode) {
+    for (const CRequestEntry& e : s_requests)
+        if (e.dwCode == dwCode) return TRUE;
+    return FALSE;
+}
+
+// ---------------------------------------------------------------- seats
+
+int CServerTable::CountPlayers() const {
+    int n = 0;
+    for (const CSeat& s : m_seats) n += s.kind == SEAT_PLAYER ? 1 : 0;
+    return n;
+}
+
+BOOL CServerTable::IsAuto(int nSeat) const {
+    const CSeat& s = m_seats[nSeat];
+    return s.kind == SEAT_BOT || (s.kind == SEAT_PLAYER && s.bAway) ? TRUE : FALSE;
+}
+
+DWORD CServerTable::BotUserId(int nSeat) const {
+    return m_cfg.dwBotUserBase + static_cast<DWORD>(SEATS * m_nTableNo + nSeat);
+}
+
+void CServerTable::SeatUser(int nSeat, SeatKind kind, DWORD dwUser, DWORD dwLink) {
+    CMyGameTable& t = Rules();
+    auto* p = new CTableUser;  // the table's user map owns it from here
+    p->m_nUserId = static_cast<int32_t>(dwUser);
+    p->m_nSeat = nSeat;
+    p->m_nScore = m_cfg.nStartScore;
+    p->m_nSilver = m_cfg.nStartSilver;
+    if (t.AddPlayer(p) < 0) {
+        delete p;
+        WriteLog("table %d: seat %d could not take user %lu", m_nTableNo, nSeat, UL(dwUser));
+        return;
+    }
+    // Silver on every seat makes a silver table; the rights bit lets the next
+    // client skip the claim wait after a discard nobody can claim.
+    t.m_dwUserFlags[nSeat] = 4;
+    t.m_dwUserRights[nSeat] = 1;
+    m_seats[nSeat].kind = kind;
+    m_seats[nSeat].dwUser = dwUser;
+    m_seats[nSeat].dwLink = dwLink;
+    m_seats[nSeat].bAway = FALSE;
+}
+
+void CServerTable::FreeSeat(int nSeat) {
+    CMyGameTable& t = Rules();
+    if (m_seats[nSeat].kind != SEAT_EMPTY) t.RemovePlayer(m_seats[nSeat].dwUser, TRUE);
+    t.m_dwUserFlags[nSeat] = 0;
+    t.m_dwUserRights[nSeat] = 0;
+    t.m_dwSeatState[nSeat] = 0;
+    m_seats[nSeat] = CSeat();
+}
+
+void CServerTable::MarkReady(int nSeat) {
+    CMyGameTable& t = Rules();
+    if (m_seats[nSeat].kind == SEAT_EMPTY || (t.m_dwSeatState[nSeat] & SEAT_STATE_READY)) return;
+    t.MarkSeatReady(nSeat);
+    NotifyAll(SRV_GN_PLAYER_STARTED, Head(nSeat, 32));
+}
+
+void CServerTable::FillBots() {
+    if (m_phase != PHASE_IDLE) return;
+    const int nPlayers = CountPlayers();
+    if (m_nBotHandsLeft == 0 && (nPlayers == 0 || nPlayers < SEATS - m_cfg.nBots)) return;
+    for (int s = 0; s < SEATS; ++s)
+        if (m_seats[s].kind == SEAT_EMPTY) SeatUser(s, SEAT_BOT, BotUserId(s), 0);
+    for (int s = 0; s < SEATS; ++s)
+        if (m_seats[s].kind == SEAT_BOT) MarkReady(s);
+}
+
+DWORD CServerTable::Enter(DWORD dwUser, int nSeat, DWORD dwLink) {
+    if (nSeat < 0 || nSeat >= SEATS || dwUser == 0) return SRV_RC_ENTER_FAILED;
+    CSeat& s = m_seats[nSeat];
+    if (s.kind == SEAT_PLAYER && !(s.bAway && s.dwUser == dwUser)) return SRV_RC_ENTER_FAILED;
+    // A seat the server plays in a running hand is taken back after the hand.
+    if (m_phase != PHASE_IDLE) return SRV_RC_WAIT_RESULT;
+    for (int i = 0; i < SEATS; ++i)
+        if (m_seats[i].kind != SEAT_EMPTY && m_seats[i].dwUser == dwUser && i != nSeat)
+            return SRV_RC_ENTER_FAILED;
+    FreeSeat(nSeat);
+    SeatUser(nSeat, SEAT_PLAYER, dwUser, dwLink);
+    return m_seats[nSeat].kind == SEAT_PLAYER ? SRV_RC_ENTERED : SRV_RC_ENTER_FAILED;
+}
+
+void CServerTable::AfterEnter() {
+    FillBots();
+    Pump();
+}
+
+void CServerTable::Leave(int nSeat, BOOL bLinkLost) {
+    if (nSeat < 0 || nSeat >= SEATS || m_seats[nSeat].kind != SEAT_PLAYER) return;
+    CSeat& s = m_seats[nSeat];
+    const DWORD dwUser = s.dwUser;
+    s.dwLink = 0;
+    if (m_phase == PHASE_IDLE) {
+        FreeSeat(nSeat);
+        if (CountPlayers() == 0 && m_nBotHandsLeft == 0) {
+            for (int i = 0; i < SEATS; ++i) FreeSeat(i);
+        } else {
+            FillBots();
+        }
+        Pump();
+        return;
+    }
+    // The rules give an away seat no claims; the server plays its turns.
+    s.bAway = TRUE;
+    Rules().m_dwSeatState[nSeat] |= SEAT_STATE_AWAY;
+    if (bLinkLost) {
+        CWireRecord r(16);
+        r.Put(0, static_cast<int32_t>(dwUser));
+        NotifyAll(SRV_GN_PLAYER_OFFLINE, r.Bytes());
+    }
+    Pump();
+}
+
+void CServerTable::Ready(int nSeat) {
+    if (nSeat < 0 || nSeat >= SEATS || m_seats[nSeat].kind != SEAT_PLAYER || m_phase != PHASE_IDLE) return;
+    MarkReady(nSeat);
+    Pump();
+}
+
+void CServerTable::PlayBotHands(int nHands) {
+    if (m_phase != PHASE_IDLE || nHands <= 0) return;
+    m_nBotHandsLeft = nHands;
+    FillBots();
+    Pump();
+}
+
+std::vector<BYTE> CServerTable::MakeBaseRecord() {
+    std::vector<BYTE> rec(TableBaseRecord::SIZE, 0);
+    Rules().FillBaseRecord(rec.data(), static_cast<int>(rec.size()));
+    return rec;
+}
+
+// ---------------------------------------------------------------- sending
+
+void CServerTable::Reply(const CReplyTo& to, DWORD dwResult, const std::vector<BYTE>& body) {
+    if (to.bWaits) m_host.SendReply(to, dwResult, body);
+}
+
+void CServerTable::NotifySeat(int nSeat, DWORD dwCode, const std::vector<BYTE>& body) {
+    if (m_seats[nSeat].kind == SEAT_PLAYER && m_seats[nSeat].dwLink != 0)
+        m_host.SendNotify(m_seats[nSeat].dwLink, dwCode, body);
+}
+
+void CServerTable::NotifyAll(DWORD dwCode, const std::vector<BYTE>& body) {
+    for (int s = 0; s < SEATS; ++s) NotifySeat(s, dwCode, body);
+}
+
+void CServerTable::NotifyOthers(int nActor, BOOL bEchoActor, DWORD dwCode, const std::vector<BYTE>& body) {
+    for (int s = 0; s < SEATS; ++s)
+        if (s != nActor || bEchoActor) NotifySeat(s, dwCode, body);
+}
+
+std::vector<BYTE> CServerTable::Head(int nSeat, DWORD nSize) const {
+    return SrvMakeHead(m_seats[nSeat].dwUser, m_cfg.nRoomId, m_nTableNo, nSeat, nSize);
+}
+
+CClaimFields CServerTable::ClaimFields(int nSeat, int nOther, int nTile) const {
+    CClaimFields f;
+    f.dwUser = m_seats[nSeat].dwUser;
+    f.nRoom = m_cfg.nRoomId;
+    f.nTable = m_nTableNo;
+    f.nChair = nSeat;
+    f.nOther = nOther;
+    f.nTile = nTile;
+    return f;
+}
+
+void CServerTable::Step() {
+    m_host.OnTableStep(*this);
+}
+
+// ---------------------------------------------------------------- the hand
+
+void CServerTable::Tick() {
+    Pump();
+}
+
+void CServerTable::Pump() {
+    if (m_bPumping) return;  // an action's own sends can come back here
+    m_bPumping = TRUE;
+    while (Advance()) {
+    }
+    m_bPumping = FALSE;
+}
+
+BOOL CServerTable::Advance() {
+    const DWORD now = GetTickCount();
+    switch (m_phase) {
+        case PHASE_IDLE: {
+            if (CountPlayers() == 0 && m_nBotHandsLeft == 0) return FALSE;
+            for (int s = 0; s < SEATS; ++s)
+                if (m_seats[s].kind == SEAT_EMPTY || !(Rules().m_dwSeatState[s] & SEAT_STATE_READY))
+                    return FALSE;
+            StartHand();
+            return TRUE;
+        }
+        case PHASE_TURN:
+            if (IsAuto(m_nTurnSeat)) {
+                if (!SrvTickReached(now, m_dwPhaseTick + m_cfg.dwBotDelayMs)) return FALSE;
+                return BotTurn(m_nTurnSeat);
+            }
+            if (Rules().IsDiscardTimedOut(m_nTurnSeat)) {
+                ActForSilentPlayer(m_nTurnSeat);
+                return TRUE;
+            }
+            return FALSE;
+        case PHASE_CLAIMS: {
+            for (int s = 0; s < SEATS; ++s)
+                if (m_claims.nState[s] == CS_OPEN && IsAuto(s)) {
+                    if (!SrvTickReached(now, m_dwPhaseTick + m_cfg.dwBotDelayMs)) break;
+                    BotClaims();
+                    return TRUE;
+                }
+            const int nHands = m_nHandsPlayed;
+            int before[SEATS];
+            std::memcpy(before, m_claims.nState, sizeof before);
+            Resolve();
+            return m_phase != PHASE_CLAIMS || nHands != m_nHandsPlayed ||
+                           std::memcmp(before, m_claims.nState, sizeof before) != 0
+                       ? TRUE
+                       : FALSE;
+        }
+    }
+    return FALSE;
+}
+
+void CServerTable::StartHand() {
+    CMyGameTable& t = Rules();
+    RoundStartArgs a;
+    a.nSilverUnit = 1;
+    a.nScoreBaseArg = 1;
+    a.nMinScore = INT_MIN / 2;
+    a.nMaxScore = INT_MAX / 2;
+    a.nMaxPlayerRounds = INT_MAX;
+    a.nMaxTableRounds = INT_MAX;
+    a.nMinReady = SEATS;
+    int nFailed = -1;
+    const int r = t.StartRound(&nFailed, a);
+    if (r != TABLE_ROUND_STARTED) {
+        // Nothing else can fail with these limits; stop rather than try again at once.
+        WriteLog("table %d: hand not started, code %d seat %d", m_nTableNo, r, nFailed);
+        for (int s = 0; s < SEATS; ++s) t.m_dwSeatState[s] &= ~static_cast<DWORD>(SEAT_STATE_READY);
+        m_nBotHandsLeft = 0;
+        return;
+    }
+    for (int& v : m_nLastTaken) v = -1;
+    // The banker's fourteenth tile counts as the tile it took.
+    m_nLastTaken[t.m_nBanker] = t.FirstSeatTile(t.m_nBanker);
+    m_phase = PHASE_TURN;
+    m_nTurnSeat = t.m_nBanker;
+    m_bNeedDraw = FALSE;
+    m_dwPhaseTick = GetTickCount();
+    t.SetActiveSeatTimed(m_nTurnSeat, m_cfg.nTurnSeconds);
+    m_bHeldDraw = FALSE;
+    for (int s = 0; s < SEATS; ++s) {
+        if (m_seats[s].kind != SEAT_PLAYER || m_seats[s].dwLink == 0) continue;
+        std::vector<BYTE> view(MySeatView::SIZE, 0);
+        t.FillSeatHeader(view.data(), MySeatView::SIZE, s, FALSE);
+        NotifySeat(s, SRV_GN_ROUND_START, view);
+    }
+    Step();
+}
+
+void CServerTable::EndHand() {
+    CMyGameTable& t = Rules();
+    RefuseHeldDraw();
+    std::vector<BYTE> result(MyRoundResult::SIZE, 0);
+    if (!t.FillResult(result.data(), MyRoundResult::SIZE))
+        WriteLog("table %d: the result record could not be filled", m_nTableNo);
+    NotifyAll(SRV_GN_ROUND_RESULT, result);
+    m_host.OnHandEnd(*this, result);
+    t.PrepareRound(result.data(), MyRoundResult::SIZE);
+    m_phase = PHASE_IDLE;
+    m_nTurnSeat = -1;
+    m_bNeedDraw = FALSE;
+    m_claims = CClaimRound();
+    m_nHandsPlayed += 1;
+    if (m_nBotHandsLeft > 0) m_nBotHandsLeft -= 1;
+    // Players who left or lost their link during the hand give up their seats now.
+    for (int s = 0; s < SEATS; ++s)
+        if (m_seats[s].kind == SEAT_PLAYER && m_seats[s].bAway) FreeSeat(s);
+    if (CountPlayers() == 0 && m_nBotHandsLeft == 0) {
+        for (int s = 0; s < SEATS; ++s) FreeSeat(s);
+    } else {
+        FillBots();
+    }
+}
+
+void CServerTable::DrawnHand() {
+    CMyGameTable& t = Rules();
+    t.m_nWinnerCount = 0;
+    t.SetDrawOutcome();
+    t.AddStatus(STATUS_SETTLED);
+    EndHand();
+}
+
+void CServerTable::BeginTurn(int nSeat, BOOL bNeedDraw) {
+    m_phase = PHASE_TURN;
+    m_nTurnSeat = nSeat;
+    m_bNeedDraw = bNeedDraw;
+    m_dwPhaseTick = GetTickCount();
+    Rules().SetActiveSeatTimed(nSeat, m_cfg.nTurnSeconds);
+}
+
+BOOL CServerTable::CanAct(int nSeat) {
+    CMyGameTable& t = Rules();
+    return m_phase == PHASE_TURN && nSeat == m_nTurnSeat && !m_bNeedDraw && (t.m_dwStatus & STATUS_TURN) &&
+                   !(t.m_dwStatus & STATUS_SETTLED)
+               ? TRUE
+               : FALSE;
+}
+
+// ---------------------------------------------------------------- actions
+
+int CServerTable::WinFlags(int nSeat, int nTile) {
+    huDetails hu;
+    return (Rules().TestWin(nSeat, nTile, &hu, 2) & MJ_CLAIM_HU) ? MJ_CLAIM_HU : 0;
+}
+
+BOOL CServerTable::DoDraw(int nSeat, const CReplyTo* pTo, BOOL bEcho) {
+    CMyGameTable& t = Rules();
+    if (m_phase != PHASE_TURN || nSeat != m_nTurnSeat || !m_bNeedDraw) {
+        if (pTo != nullptr) Reply(*pTo, SRV_RC_REQUEST_FAILED);
+        return FALSE;
+    }
+    const int pos = t.Draw(nSeat);
+    if (pos < 0) {
+        if (pTo != nullptr) Reply(*pTo, SRV_RC_NO_TILE);
+        DrawnHand();
+        return TRUE;
+    }
+    const int tile = t.GetWallTile(pos);
+    BeginTurn(nSeat, FALSE);
+    m_nLastTaken[nSeat] = tile;
+    if (pTo != nullptr) Reply(*pTo, SRV_RC_OK, SrvMakeDrawReply(tile, pos, WinFlags(nSeat, tile)));
+    NotifyOthers(nSeat, FALSE, SRV_GN_DRAW, SrvMakeDrawNotice(nSeat, SRV_HIDDEN_TILE, pos));
+    if (bEcho) NotifySeat(nSeat, SRV_GN_DRAW, SrvMakeDrawNotice(nSeat, tile, pos));
+    Step();
+    return TRUE;
+}
+
+BOOL CServerTable::DoDiscard(int nSeat, int nTile, const CReplyTo* pTo, BOOL bEcho) {
+    CMyGameTable& t = Rules();
+    int tiles[64];
+    std::fill(tiles, tiles + 64, -1);
+    tiles[0] = nTile;
+    if (!CanAct(nSeat) || !IsTileId(nTile) || t.Discard(nSeat, tiles, 64) != 1) {
+        if (pTo != nullptr) Reply(*pTo, SRV_RC_DISCARD_REFUSED);
+        return FALSE;
+    }
+    t.EnterClaimPhase();
+    t.AdvanceTurn();
+    m_nLastTaken[nSeat] = -1;
+    if (pTo != nullptr) Reply(*pTo, SRV_RC_OK);
+    int bits[SEATS] = {};
+    // The pass button needs 0x20 beside any other option.
+    for (int s = 0; s < SEATS; ++s)
+        if (s != nSeat && t.m_dwClaimOptions[s] != 0)
+            bits[s] = static_cast<int>(t.m_dwClaimOptions[s] | 0x20);
+    NotifyOthers(nSeat, bEcho, SRV_GN_DISCARD,
+                 SrvMakeDiscardNotice(m_seats[nSeat].dwUser, nSeat, bits, nTile));
+    Step();
+    OpenClaims(nSeat, nTile);
+    return TRUE;
+}
+
+int CServerTable::DrawReplacement(int nSeat, const CReplyTo* pTo, int* pWallIndex) {
+    CMyGameTable& t = Rules();
+    const int tile = t.DrawFromFarEnd(nSeat);
+    *pWallIndex = tile >= 0 ? t.FindWallIndex(tile) : -1;
+    if (tile < 0) {
+        if (pTo != nullptr) Reply(*pTo, SRV_RC_OK, SrvMakeDrawReply(-1, -1, 0));
+        return -1;
+    }
+    BeginTurn(nSeat, FALSE);
+    m_nLastTaken[nSeat] = tile;
+    if (pTo != nullptr) Reply(*pTo, SRV_RC_OK, SrvMakeDrawReply(tile, *pWallIndex, WinFlags(nSeat, tile)));
+    return tile;
+}
+
+BOOL CServerTable::DoFlower(int nSeat, int nTile, const CReplyTo* pTo) {
+    CMyGameTable& t = Rules();
+    int32_t rec[kClaimWords];
+    MakeRecord(rec, nSeat, nTile, -1, -1, -1, -1, 0);
+    if (!CanAct(nSeat) || !IsTileId(nTile) || !t.ValidateFlower(rec, kClaimWords)) {
+        if (pTo != nullptr) Reply(*pTo, SRV_RC_NO_TILE);
+        return FALSE;
+    }
+    t.ExecFlower(rec, kClaimWords);
+    int nIndex = -1;
+    const int repl = DrawReplacement(nSeat, pTo, &nIndex);
+    NotifyOthers(nSeat, FALSE, SRV_GN_FLOWER,
+                 SrvMakeFlowerNotice(m_seats[nSeat].dwUser, m_cfg.nRoomId, m_nTableNo, nSeat, nTile,
+                                     repl >= 0 ? SRV_HIDDEN_TILE : -1, nIndex));
+    Step();
+    if (repl < 0) DrawnHand();
+    return TRUE;
+}
+
+BOOL CServerTable::DoConcealedGang(int nSeat, int nTile, const int* pOwn, const CReplyTo* pTo) {
+    CMyGameTable& t = Rules();
+    int32_t rec[kClaimWords];
+    MakeRecord(rec, nSeat, nSeat, nTile, pOwn[0], pOwn[1], pOwn[2], 0);
+    // No gang on an empty wall: its replacement could not be drawn.
+    if (!CanAct(nSeat) || t.IsWallExhausted() || !t.ValidateConcealedGang(rec, kClaimWords)) {
+        if (pTo != nullptr) Reply(*pTo, SRV_RC_REQUEST_FAILED);
+        return FALSE;
+    }
+    t.ExecConcealedGang(rec, kClaimWords);
+    int nIndex = -1;
+    const int repl = DrawReplacement(nSeat, pTo, &nIndex);
+    // The others see backs, unless the table shows a concealed gang's fourth tile.
+    const BOOL bShown = (t.m_dwRuleOptions & 0x20000000) ? TRUE : FALSE;
+    CClaimFields f = ClaimFields(nSeat, nSeat, bShown ? nTile : SRV_HIDDEN_TILE);
+    for (int& v : f.nOwn) v = SRV_HIDDEN_TILE;
+    f.nReplacement = repl >= 0 ? SRV_HIDDEN_TILE : -1;
+    f.nWallIndex = nIndex;
+    NotifyOthers(nSeat, FALSE, SRV_GN_GANG_KIND2, SrvMakeClaimRecord(f));
+    Step();
+    if (repl < 0) DrawnHand();
+    return TRUE;
+}
+
+BOOL CServerTable::DoAddedGang(int nSeat, int nTile, const int* pOwn, const CReplyTo* pTo) {
+    CMyGameTable& t = Rules();
+    int32_t rec[kClaimWords];
+    MakeRecord(rec, nSeat, nSeat, nTile, pOwn[0], pOwn[1], pOwn[2], 2);
+    if (!CanAct(nSeat) || t.IsWallExhausted() || !t.ValidateAddedGang(rec, kClaimWords)) {
+        if (pTo != nullptr) Reply(*pTo, SRV_RC_REQUEST_FAILED);
+        return FALSE;
+    }
+    t.ExecAddedGang(rec, kClaimWords);
+    int nIndex = -1;
+    const int repl = DrawReplacement(nSeat, pTo, &nIndex);
+    NotifyOthers(nSeat, FALSE, SRV_GN_GANG, SrvMakeGangNotice(nSeat, nSeat, nTile, 2));
+    CClaimFields f = ClaimFields(nSeat, nSeat, nTile);
+    for (int i = 0; i < 3; ++i) f.nOwn[i] = pOwn[i];
+    f.nReplacement = repl >= 0 ? SRV_HIDDEN_TILE : -1;
+    f.nWallIndex = nIndex;
+    NotifyOthers(nSeat, FALSE, SRV_GN_GANG_KIND3, SrvMakeClaimRecord(f));
+    Step();
+    if (repl < 0) DrawnHand();
+    return TRUE;
+}
+
+BOOL CServerTable::DoSelfGang(int nSeat, int nTile, int nA, int nB, const CReplyTo* pTo) {
+    CMyGameTable& t = Rules();
+    int32_t rec[kClaimWords];
+    MakeRecord(rec, nSeat, nSeat, nTile, nA, nB, -1, 0);
+    if (!CanAct(nSeat) || !t.ValidateSelfGang(rec, kClaimWords)) {
+        if (pTo != nullptr) Reply(*pTo, SRV_RC_REQUEST_FAILED);
+        return FALSE;
+    }
+    t.ExecSelfGang(rec, kClaimWords);
+    // Three tiles make this gang: no replacement, the seat discards next.
+    m_nLastTaken[nSeat] = -1;
+    if (pTo != nullptr) Reply(*pTo, SRV_RC_OK);
+    CClaimFields f = ClaimFields(nSeat, nSeat, nTile);  // the middle tile lies face up
+    f.nOwn[0] = f.nOwn[1] = SRV_HIDDEN_TILE;
+    f.nReplacement = f.nWallIndex = -1;
+    NotifyOthers(nSeat, FALSE, SRV_GN_GANG_KIND4, SrvMakeClaimRecord(f));
+    Step();
+    return TRUE;
+}
+
+BOOL CServerTable::DoSelfDrawnWin(int nSeat, int nTile, const CReplyTo* pTo) {
+    CMyGameTable& t = Rules();
+    int32_t rec[kClaimWords];
+    MakeRecord(rec, nSeat, nSeat, nTile, 2, 0, -1, 0);
+    if (!CanAct(nSeat) || !IsTileId(nTile) || !t.ValidateWinClaim(rec, kClaimWords) ||
+        t.ExecWin(rec, kClaimWords) <= 0) {
+        if (pTo != nullptr) {
+            const int code = t.GetWinNoticeCode(nSeat);
+            Reply(*pTo, code > 0 && static_cast<DWORD>(code) != SRV_RC_OK ? static_cast<DWORD>(code)
+                                                                          : SRV_RC_REQUEST_FAILED);
+        }
+        return FALSE;
+    }
+    if (pTo != nullptr) Reply(*pTo, SRV_RC_OK);
+    t.SetWinOutcome();
+    t.AddStatus(STATUS_SETTLED);
+    Step();
+    EndHand();
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- claims
+
+void CServerTable::OpenClaims(int nDiscarder, int nTile) {
+    CMyGameTable& t = Rules();
+    m_claims = CClaimRound();
+    m_claims.nDiscarder = nDiscarder;
+    m_claims.nTile = nTile;
+    for (int s = 0; s < SEATS; ++s)
+        m_claims.nState[s] = s != nDiscarder && t.m_dwClaimOptions[s] != 0 ? CS_OPEN : CS_NONE;
+    m_phase = PHASE_CLAIMS;
+    m_dwPhaseTick = GetTickCount();
+    m_bHeldDraw = FALSE;
+    Resolve();
+}
+
+int CServerTable::Potential(int nSeat) {
+    CMyGameTable& t = Rules();
+    int opts = static_cast<int>(t.m_dwClaimOptions[nSeat]);
+    // A peng with a wild tile ranks as a peng.
+    if (opts & MJ_CLAIM_PENG_WILD) opts |= MJ_CLAIM_PENG;
+    return t.ClaimPriority(nSeat, m_claims.nDiscarder, m_claims.nTile, opts);
+}
+
+BOOL CServerTable::IsBlocked(int nSeat) {
+    const int p = m_claims.nPriority[nSeat];
+    for (int s = 0; s < SEATS; ++s) {
+        if (s == nSeat) continue;
+        const int st = m_claims.nState[s];
+        if (st == CS_OPEN && Potential(s) > p) return TRUE;
+        if ((st == CS_CLAIMED || st == CS_RETAKE) && m_claims.nPriority[s] > p) return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CServerTable::ValidateClaim(int nKind, const int32_t* pRec) {
+    CMyGameTable& t = Rules();
+    switch (nKind) {
+        case CLAIM_HU:
+            return t.ValidateWinClaim(pRec, kClaimWords) ? TRUE : FALSE;
+        case CLAIM_PENG:
+            return t.ValidatePeng(pRec, kClaimWords) ? TRUE : FALSE;
+        case CLAIM_CHI:
+            return t.ValidateChi(pRec, kClaimWords) ? TRUE : FALSE;
+        case CLAIM_GANG:
+            return !t.IsWallExhausted() && t.ValidateExposedGang(pRec, kClaimWords) ? TRUE : FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+void CServerTable::ExpireClaims() {
+    CMyGameTable& t = Rules();
+    const DWORD now = GetTickCount();
+    // The window closes half a second before the clients' claim clocks run out.
+    const DWORD dwWindow = static_cast<DWORD>(m_cfg.nClaimSeconds > 0 ? m_cfg.nClaimSeconds * 1000 - 500 : 0);
+    if (SrvTickReached(now, t.m_dwDiscardTick + dwWindow)) {
+        for (int& st : m_claims.nState)
+            if (st == CS_OPEN) st = CS_NONE;
+    }
+    if (m_claims.dwRetakeDue != 0 && SrvTickReached(now, m_claims.dwRetakeDue)) {
+        for (int s = 0; s < SEATS; ++s)
+            if (m_claims.nState[s] == CS_RETAKE) {
+                WriteLog("table %d: seat %d did not take its claim again", m_nTableNo, s);
+                m_claims.nState[s] = CS_NONE;
+            }
+        m_claims.dwRetakeDue = 0;
+    }
+}
+
+void CServerTable::Claim(int nSeat, int nKind, const int32_t* pRec, const CReplyTo* pTo) {
+    if (m_phase != PHASE_CLAIMS || nSeat == m_claims.nDiscarder ||
+        pRec[CMJTable::CR_OTHER] != m_claims.nDiscarder || pRec[CMJTable::CR_TILE] != m_claims.nTile ||
+        m_claims.nState[nSeat] == CS_NONE) {
+        if (pTo != nullptr) Reply(*pTo, SRV_RC_REQUEST_FAILED);
+        return;
+    }
+    ExpireClaims();
+    if (m_claims.nState[nSeat] == CS_NONE || !ValidateClaim(nKind, pRec)) {
+        if (pTo != nullptr) Reply(*pTo, SRV_RC_REQUEST_FAILED);
+        m_claims.nState[nSeat] = CS_NONE;
+        Resolve();
+        return;
+    }
+    static const int kOption[] = {0, MJ_CLAIM_PENG, MJ_CLAIM_CHI, MJ_CLAIM_GANG, MJ_CLAIM_HU};
+    m_claims.nState[nSeat] = CS_CLAIMED;
+    m_claims.nKind[nSeat] = nKind;
+    m_claims.nPriority[nSeat] =
+        Rules().ClaimPriority(nSeat, m_claims.nDiscarder, m_claims.nTile, kOption[nKind]);
+    std::copy(pRec, pRec + kClaimWords, m_claims.rec[nSeat]);
+    if (!IsBlocked(nSeat)) {
+        ExecuteClaim(nSeat, pTo);
+        return;
+    }
+    // The client takes again when it is told the claims are over (or at its clock's end).
+    if (pTo != nullptr) Reply(*pTo, SRV_RC_WAIT_OTHERS);
+}
+
+void CServerTable::Pass(int nSeat) {
+    if (m_phase != PHASE_CLAIMS || m_claims.nState[nSeat] == CS_NONE) return;
+    m_claims.nState[nSeat] = CS_NONE;
+    Resolve();
+}
+
+void CServerTable::Resolve() {
+    if (m_phase != PHASE_CLAIMS) return;
+    ExpireClaims();
+    int best = -1;
+    for (int s = 0; s < SEATS; ++s) {
+        const int st = m_claims.nState[s];
+        if ((st == CS_CLAIMED || st == CS_RETAKE) &&
+            (best < 0 || m_claims.nPriority[s] > m_claims.nPriority[best]))
+            best = s;
+    }
+    if (best >= 0) {
+        if (IsBlocked(best) || m_claims.nState[best] == CS_RETAKE) return;
+        if (IsAuto(best)) {
+            ExecuteClaim(best, nullptr);
+            return;
+        }
+        // A player's claim that had to wait goes now: the claim-end notice
+        // makes its client send the take again, which then completes.
+        m_claims.nState[best] = CS_RETAKE;
+        m_claims.dwRetakeDue = GetTickCount() + static_cast<DWORD>((m_cfg.nClaimSeconds + 2) * 1000);
+        if (m_claims.dwRetakeDue == 0) m_claims.dwRetakeDue = 1;
+        NotifySeat(best, SRV_GN_CLAIM_END, {});
+        return;
+    }
+    for (int st : m_claims.nState)
+        if (st == CS_OPEN) return;
+    EndClaims();
+}
+
+void CServerTable::EndClaims() {
+    CMyGameTable& t = Rules();
+    const int next = t.NextSeat(m_claims.nDiscarder);
+    t.ClearClaims();
+    t.EnterTurnPhase();
+    BeginTurn(next, TRUE);
+    m_claims = CClaimRound();
+    NotifyAll(SRV_GN_CLAIM_END, {});
+    if (m_bHeldDraw) {
+        const CReplyTo to = m_heldDraw;
+        m_bHeldDraw = FALSE;
+        DoDraw(next, &to, FALSE);
+    }
+}
+
+void CServerTable::RefuseHeldDraw() {
+    if (!m_bHeldDraw) return;
+    m_bHeldDraw = FALSE;
+    Reply(m_heldDraw, SRV_RC_REQUEST_FAILED);
+}
+
+void CServerTable::ExecuteClaim(int nSeat, const CReplyTo* pTo) {
+    CMyGameTable& t = Rules();
+    int32_t rec[kClaimWords];
+    std::copy(m_claims.rec[nSeat], m_claims.rec[nSeat] + kClaimWords, rec);
+    const int nKind = m_claims.nKind[nSeat];
+    const int d = m_claims.nDiscarder, tile = m_claims.nTile;
+    if (!ValidateClaim(nKind, rec) || (nKind == CLAIM_HU && t.ExecWin(rec, kClaimWords) <= 0)) {
+        if (pTo != nullptr) Reply(*pTo, SRV_RC_REQUEST_FAILED);
+        m_claims.nState[nSeat] = CS_NONE;
+        Resolve();
+        return;
+    }
+    RefuseHeldDraw();
+    if (nKind == CLAIM_HU) {
+        if (pTo != nullptr) Reply(*pTo, SRV_RC_OK);
+        t.SetWinOutcome();
+        t.AddStatus(STATUS_SETTLED);
+        Step();
+        EndHand();
+        return;
+    }
+    m_claims = CClaimRound();
+    if (nKind == CLAIM_PENG || nKind == CLAIM_CHI) {
+        if (nKind == CLAIM_PENG)
+            t.ExecPeng(rec, kClaimWords);
+        else
+            t.ExecChi(rec, kClaimWords);
+        BeginTurn(nSeat, FALSE);
+        m_nLastTaken[nSeat] = -1;
+        if (pTo != nullptr) Reply(*pTo, SRV_RC_OK);
+        NotifyOthers(nSeat, FALSE, nKind == CLAIM_PENG ? SRV_GN_PENG : SRV_GN_CHI, Head(nSeat, 32));
+        CClaimFields f = ClaimFields(nSeat, d, tile);
+        f.nOwn[0] = rec[CMJTable::CR_OWN];
+        f.nOwn[1] = rec[CMJTable::CR_OWN + 1];
+        NotifyOthers(nSeat, FALSE, nKind == CLAIM_PENG ? SRV_GN_PENG_TAKEN : SRV_GN_CHI_TAKEN,
+                     SrvMakeClaimRecord(f));
+        Step();
+        return;
+    }
+    // An exposed gang on the discard, with its replacement from the far end.
+    t.ExecExposedGang(rec, kClaimWords);
+    BeginTurn(nSeat, FALSE);
+    int nIndex = -1;
+    const int repl = DrawReplacement(nSeat, pTo, &nIndex);
+    NotifyOthers(nSeat, FALSE, SRV_GN_GANG, SrvMakeGangNotice(nSeat, d, tile, 1));
+    CClaimFields f = ClaimFields(nSeat, d, tile);
+    for (int i = 0; i < 3; ++i) f.nOwn[i] = rec[CMJTable::CR_OWN + i];
+    f.nReplacement = repl >= 0 ? SRV_HIDDEN_TILE : -1;
+    f.nWallIndex = nIndex;
+    NotifyOthers(nSeat, FALSE, SRV_GN_GANG_KIND1, SrvMakeClaimRecord(f));
+    Step();
+    if (repl < 0) DrawnHand();
+}
+
+// ---------------------------------------------------------------- bots
+
+std::vector<int> CServerTable::HeldOfKind(int nSeat, int nKind) {
+    CMyGameTable& t = Rules();
+    std::vector<int> out;
+    for (const MJWallRecord& r : t.m_arrWall)
+        if (r.nState == CMJTable::TS_HAND && r.nOwner == nSeat && t.GetKind(r.nTile) == nKind)
+            out.push_back(r.nTile);
+    return out;
+}
+
+BOOL CServerTable::BotTurn(int nSeat) {
+    CMyGameTable& t = Rules();
+    if (m_bNeedDraw) return DoDraw(nSeat, nullptr, FALSE);
+    const int last = m_nLastTaken[nSeat];
+    if (last >= 0) {
+        huDetails hu;
+        if ((t.TestWin(nSeat, last, &hu, 2) & MJ_CLAIM_HU) && DoSelfDrawnWin(nSeat, last, nullptr))
+            return TRUE;
+    }
+    // Red dragons and the pizi are laid aside; wild tiles are kept.
+    const int pizi = t.m_nPiziTile >= 0 ? t.GetKind(t.m_nPiziTile) : 0;
+    for (int kind : {static_cast<int>(CMyGameTable::RED_DRAGON_KIND), pizi}) {
+        if (kind <= 0) continue;
+        const std::vector<int> held = HeldOfKind(nSeat, kind);
+        if (!held.empty() && DoFlower(nSeat, held[0], nullptr)) return TRUE;
+    }
+    for (int k = 1; k < MJ_KIND_SLOTS; ++k) {
+        // The table keeps each hand's kind counts: only kinds that can make a gang are looked at.
+        const int n = t.m_nKindCount[nSeat][k];
+        if (n != 4 && n != 3 && n != 1) continue;
+        const std::vector<int> h = HeldOfKind(nSeat, k);
+        if (h.size() == 4 && DoConcealedGang(nSeat, h[3], h.data(), nullptr)) return TRUE;
+        if (h.size() == 1) {
+            for (const MJMeldRecord& p : t.m_arrPeng[nSeat]) {
+                if (t.GetKind(p.nTiles[0]) != k && t.GetKind(p.nTiles[1]) != k) continue;
+                const int own[3] = {p.nTiles[0], p.nTiles[1], p.nTiles[2]};
+                if (DoAddedGang(nSeat, h[0], own, nullptr)) return TRUE;
+            }
+        }
+        if (h.size() == 3 && DoSelfGang(nSeat, h[2], h[0], h[1], nullptr)) return TRUE;
+    }
+    int32_t rec[kActionWords] = {};
+    rec[CMJTable::CR_SEAT] = nSeat;
+    t.MakeAutoDiscard(rec, kActionWords);
+    if (DoDiscard(nSeat, rec[26], nullptr, FALSE)) return TRUE;
+    WriteLog("table %d: bot at seat %d found nothing to discard", m_nTableNo, nSeat);
+    DrawnHand();
+    return TRUE;
+}
+
+void CServerTable::BotClaims() {
+    CMyGameTable& t = Rules();
+    const int d = m_claims.nDiscarder, tile = m_claims.nTile;
+    for (int s = 0; s < SEATS && m_phase == PHASE_CLAIMS; ++s) {
+        if (m_claims.nState[s] != CS_OPEN || !IsAuto(s)) continue;
+        const DWORD opts = t.m_dwClaimOptions[s];
+        const std::vector<int> h = HeldOfKind(s, t.GetKind(tile));
+        int32_t rec[kClaimWords];
+        // Win when allowed; gang and peng when offered; never chi.
+        if (opts & MJ_CLAIM_HU) {
+            MakeRecord(rec, s, d, tile, 1, 0, -1, 0);
+            Claim(s, CLAIM_HU, rec, nullptr);
+        } else if ((opts & MJ_CLAIM_GANG) && h.size() >= 3) {
+            MakeRecord(rec, s, d, tile, h[0], h[1], h[2], 1);
+            Claim(s, CLAIM_GANG, rec, nullptr);
+        } else if (opts & (static_cast<DWORD>(MJ_CLAIM_PENG) | static_cast<DWORD>(MJ_CLAIM_PENG_WILD))) {
+            const std::vector<int> wild =
+                t.m_nWildTile >= 0 ? HeldOfKind(s, t.GetKind(t.m_nWildTile)) : std::vector<int>();
+            if (h.size() >= 2) {
+                MakeRecord(rec, s, d, tile, h[0], h[1], -1, 0);
+            } else if (!h.empty() && !wild.empty()) {
+                MakeRecord(rec, s, d, tile, h[0], wild[0], -1, 0);
+            } else {
+                Pass(s);
+                continue;
+            }
+            Claim(s, CLAIM_PENG, rec, nullptr);
+        } else {
+            Pass(s);
+        }
+    }
+}
+
+void CServerTable::ActForSilentPlayer(int nSeat) {
+    WriteLog("table %d: seat %d did not act in time, the server plays its turn", m_nTableNo, nSeat);
+    // Its client did none of this: it is told of the draw and the discard as the others are.
+    if (m_bNeedDraw && (!DoDraw(nSeat, nullptr, TRUE) || m_phase != PHASE_TURN)) return;
+    int32_t rec[kActionWords] = {};
+    rec[CMJTable::CR_SEAT] = nSeat;
+    Rules().MakeAutoDiscard(rec, kActionWords);
+    if (!DoDiscard(nSeat, rec[26], nullptr, TRUE)) DrawnHand();
+}
+
+// ---------------------------------------------------------------- requests
+
+CServerTable::RequestResult CServerTable::OnGameRequest(int nSeat, DWORD dwCode, const CWireBody& body,
+                                                        const CReplyTo& to) {
+    if (nSeat < 0 || nSeat >= SEATS || m_seats[nSeat].kind != SEAT_PLAYER) return REQUEST_UNKNOWN;
+    for (const CRequestEntry& e : s_requests) {
+        if (e.dwCode != dwCode) continue;
+        if (body.Size() < e.nMinSize) return REQUEST_MALFORMED;
+        const BOOL bOk = (this->*e.pHandler)(nSeat, dwCode, body, to);
+        Pump();
+        return bOk ? REQUEST_DONE : REQUEST_MALFORMED;
+    }
+    return REQUEST_UNKNOWN;
+}
+
+BOOL CServerTable::OnDiscardRequest(int nSeat, const CWireBody& body, const CReplyTo& to) {
+    if (body.Word(SrvGameBody::W_DISCARD_COUNT) < 1) {
+        Reply(to, SRV_RC_DISCARD_REFUSED);
+        return TRUE;
+    }
+    DoDiscard(nSeat, body.Word(SrvGameBody::W_DISCARD_TILE), &to, FALSE);
+    return TRUE;
+}
+
+BOOL CServerTable::OnDrawRequest(int nSeat, const CWireBody&, const CReplyTo& to) {
+    // Asked for before the claims are over (its clock ran out first): answered when they are.
+    if (m_phase == PHASE_CLAIMS && nSeat == Rules().NextSeat(m_claims.nDiscarder) && !m_bHeldDraw) {
+        m_heldDraw = to;
+        m_bHeldDraw = TRUE;
+        return TRUE;
+    }
+    DoDraw(nSeat, &to, FALSE);
+    return TRUE;
+}
+
+BOOL CServerTable::OnClaimRequest(int nSeat, DWORD dwCode, const CWireBody& body, const CReplyTo& to) {
+    using G = SrvGameBody;
+    int32_t rec[kClaimWords];
+    const int other = body.Word(G::W_OTHER), tile = body.Word(G::W_TILE);
+    if (dwCode == SRV_GR_GANG_KIND1) {
+        MakeRecord(rec, nSeat, other, tile, body.Word(G::W_OWN), body.Word(G::W_OWN + 1),
+                   body.Word(G::W_OWN + 2), 1);
+        Claim(nSeat, CLAIM_GANG, rec, &to);
+    } else {
+        MakeRecord(rec, nSeat, other, tile, body.Word(G::W_OWN), body.Word(G::W_OWN + 1), -1, 0);
+        Claim(nSeat, dwCode == SRV_GR_PENG_TAKE ? CLAIM_PENG : CLAIM_CHI, rec, &to);
+    }
+    return TRUE;
+}
+
+BOOL CServerTable::OnGangRequest(int nSeat, DWORD dwCode, const CWireBody& body, const CReplyTo& to) {
+    using G = SrvGameBody;
+    const int other = body.Word(G::W_OTHER), tile = body.Word(G::W_TILE);
+    const int own[3] = {body.Word(G::W_OWN), body.Word(G::W_OWN + 1), body.Word(G::W_OWN + 2)};
+    if (dwCode != SRV_GR_GANG && other != nSeat) {
+        // A gang on the seat's own tiles names the seat itself.
+        Reply(to, SRV_RC_REQUEST_FAILED);
+        return TRUE;
+    }
+    switch (dwCode) {
+        case SRV_GR_GANG: {
+            // The first step of a gang: checked, answered, nothing changes yet.
+            CMyGameTable& t = Rules();
+            int32_t rec[kClaimWords];
+            const int form = body.Word(G::W_FORM);
+            BOOL bValid = FALSE;
+            if (form == 1) {
+                MakeRecord(rec, nSeat, other, tile, own[0], own[1], own[2], 1);
+                bValid = m_phase == PHASE_CLAIMS && other == m_claims.nDiscarder && tile == m_claims.nTile &&
+                                 m_claims.nState[nSeat] != CS_NONE && ValidateClaim(CLAIM_GANG, rec)
+                             ? TRUE
+                             : FALSE;
+            } else if (form == 2) {
+                MakeRecord(rec, nSeat, nSeat, tile, own[0], own[1], own[2], 2);
+                bValid = CanAct(nSeat) && !t.IsWallExhausted() && t.ValidateAddedGang(rec, kClaimWords)
+                             ? TRUE
+                             : FALSE;
+            }
+            if (!bValid) {
+                Reply(to, SRV_RC_REQUEST_FAILED);
+            } else {
+                // 48 bytes that the client keeps but does not read: its own request's head.
+                std::vector<BYTE> echo(body.Data(), body.Data() + std::min<DWORD>(body.Size(), 48));
+                echo.resize(48, 0);
+                Reply(to, SRV_RC_OK, echo);
+            }
+            return TRUE;
+        }
+        case SRV_GR_GANG_KIND2:
+            DoConcealedGang(nSeat, tile, own, &to);
+            return TRUE;
+        case SRV_GR_GANG_KIND3:
+            DoAddedGang(nSeat, tile, own, &to);
+            return TRUE;
+        default:
+            DoSelfGang(nSeat, tile, own[0], own[1], &to);
+            return TRUE;
+    }
+}
+
+BOOL CServerTable::OnFlowerRequest(int nSeat, const CWireBody& body, const CReplyTo& to) {
+    DoFlower(nSeat, body.Word(SrvGameBody::W_FLOWER_TILE), &to);
+    return TRUE;
+}
+
+BOOL CServerTable::OnHuRequest(int nSeat, const CWireBody& body, const CReplyTo& to) {
+    using G = SrvGameBody;
+    const int from = body.Word(G::W_HU_FROM), tile = body.Word(G::W_HU_TILE), way = body.Word(G::W_HU_WAY);
+    if (way == 2 && from == nSeat) {
+        DoSelfDrawnWin(nSeat, tile, &to);
+    } else if (way == 1) {
+        int32_t rec[kClaimWords];
+        MakeRecord(rec, nSeat, from, tile, 1, 0, -1, 0);
+        Claim(nSeat, CLAIM_HU, rec, &to);
+    } else {
+        // Robbing a gang is not offered at these tables (the rule options lack it).
+        Reply(to, SRV_RC_REQUEST_FAILED);
+    }
+    return TRUE;
+}
+
+BOOL CServerTable::OnPassRequest(int nSeat, const CWireBody& body, const CReplyTo&) {
+    if (m_phase == PHASE_CLAIMS && body.Word(SrvGameBody::W_OTHER) == m_claims.nDiscarder &&
+        body.Word(SrvGameBody::W_TILE) == m_claims.nTile)
+        Pass(nSeat);
+    return TRUE;
+}
+
+BOOL CServerTable::OnTableMessage(int nSeat, const CWireBody& body, const CReplyTo& to) {
+    using M = SrvTableMessage;
+    const int32_t n = body.Word(M::W_LENGTH);
+    if (n < 0 || static_cast<DWORD>(n) > M::MAX_DATA || M::HEAD + static_cast<DWORD>(n) > body.Size())
+        return FALSE;
+    const DWORD dwKind = static_cast<DWORD>(body.Word(M::W_KIND));
+    const BYTE* pData = body.Data() + M::HEAD;
+    const CWireBody data(pData, static_cast<DWORD>(n));
+    const DWORD dwUser = m_seats[nSeat].dwUser;
+    // A message about a chair is relayed only from the player in that chair.
+    const BOOL bOwnChair = data.HasWords(1) && data.Word(0) == nSeat ? TRUE : FALSE;
+    switch (dwKind) {
+        case SRV_TM_PRESENT: {
+            CWireRecord chair(4);
+            chair.Put(0, nSeat);
+            NotifyOthers(nSeat, FALSE, SRV_GN_TABLE_MESSAGE,
+                         SrvMakeTableMessage(m_cfg.nRoomId, dwUser, SRV_TM_BACK, chair.Bytes().data(), 4));
+            break;
+        }
+        case SRV_TM_AUTO_ON:
+        case SRV_TM_AUTO_OFF:
+            if (bOwnChair)
+                NotifyAll(SRV_GN_TABLE_MESSAGE,
+                          SrvMakeTableMessage(m_cfg.nRoomId, dwUser, dwKind, pData, static_cast<DWORD>(n)));
+            else
+                WriteLog("table %d: auto-play message from seat %d about another chair dropped", m_nTableNo,
+                         nSeat);
+            break;
+        case SRV_TM_WILD_PENDING:
+        case SRV_TM_WILD_DECISION:
+            // The server's own form: the code is the kind, the body the data.
+            if (bOwnChair && data.HasWords(4))
+                NotifyAll(dwKind, std::vector<BYTE>(pData, pData + n));
+            else
+                WriteLog("table %d: wild-tile message from seat %d dropped", m_nTableNo, nSeat);
+            break;
+        default:
+            WriteLog("table %d: table message kind %lu from seat %d dropped", m_nTableNo, UL(dwKind), nSeat);
+            break;
+    }
+    Reply(to, SRV_RC_OK);
+    return TRUE;
+}

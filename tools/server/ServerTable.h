@@ -1,0 +1,238 @@
+// One table of the stand-in game server: its four seats (players on links,
+// bots), the hand as the rules library runs it, the claim round after each
+// discard, the time-outs and the records each seat is sent. No sockets:
+// everything a table sends goes through its host, so tests drive a table
+// directly. A table is used from one thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "rules/MyGameTable.h"
+#include "rules/SeatState.h"
+#include "rules/TableStatus.h"
+#include "tools/server/ServerWire.h"
+
+// Where an answer goes: the link, the number of the message it answers, that
+// message's code, and a fault a test asked for on this answer.
+struct CReplyTo {
+    DWORD dwLink = 0;
+    DWORD dwSeq = 0;
+    DWORD dwCode = 0;
+    BOOL bWaits = FALSE;
+    int nFault = 0;
+    DWORD dwFaultArg = 0;
+};
+
+class CServerTable;
+
+class ITableHost {
+public:
+    virtual ~ITableHost() = default;
+    // Answers a request that waits; a table never calls it for one that does not.
+    virtual void SendReply(const CReplyTo& to, DWORD dwResult, const std::vector<BYTE>& body) = 0;
+    virtual void SendNotify(DWORD dwLink, DWORD dwCode, const std::vector<BYTE>& body) = 0;
+    // After every step that moved tiles.
+    virtual void OnTableStep(const CServerTable&) {}
+    // When a hand has ended, with the result record every seat was sent.
+    virtual void OnHandEnd(const CServerTable&, const std::vector<BYTE>&) {}
+};
+
+struct CTableConfig {
+    int nRoomId = 1;
+    int nBots = 3;           // bots a table takes; they fill the empty seats once 4 - nBots players sit
+    DWORD dwBotDelayMs = 0;  // how long a bot takes to act; 0: at once
+    int nTurnSeconds = 15;   // the client's clock for a turn; the server acts for a silent player 3 s later
+    int nClaimSeconds = 4;   // the claim window, which closes 500 ms before its end
+    uint32_t nSeed = 0;      // 0: the rules' own shuffle, dice and first banker
+    std::vector<int> fixedWall;    // the wall order of every hand (136 ids), or empty
+    int nFixedDice[2] = {0, 0};    // 1-6 each, or 0
+    int nFixedBanker = -1;         // the first hand's banker, or -1
+    DWORD dwBotUserBase = 900000;  // a bot's user id: base + 4 x table + seat
+    int nStartScore = 0;
+    int nStartSilver = 100000;
+};
+
+class CServerTable {
+public:
+    enum : int { SEATS = 4 };
+    enum SeatKind { SEAT_EMPTY, SEAT_PLAYER, SEAT_BOT };
+    struct CSeat {
+        SeatKind kind = SEAT_EMPTY;
+        DWORD dwUser = 0;
+        DWORD dwLink = 0;    // 0: no link (a bot, or a player whose link is gone)
+        BOOL bAway = FALSE;  // a player the server plays for until the hand ends
+    };
+    enum Phase { PHASE_IDLE, PHASE_TURN, PHASE_CLAIMS };
+
+    CServerTable(int nTableNo, const CTableConfig& cfg, ITableHost& host);
+    ~CServerTable();
+    CServerTable(const CServerTable&) = delete;
+    CServerTable& operator=(const CServerTable&) = delete;
+
+    // ---- seats ----
+    // Seats a player who entered on a link. Answers SRV_RC_ENTERED, or the
+    // code of the refusal: the seat is taken, or a hand runs.
+    DWORD Enter(DWORD dwUser, int nSeat, DWORD dwLink);
+    // After the enter reply went out: bots take the empty seats and show they are ready.
+    void AfterEnter();
+    // The player leaves (or its link is gone): between hands the seat is
+    // freed; in a hand the server plays it to the end (and frees it then).
+    void Leave(int nSeat, BOOL bLinkLost);
+    void Ready(int nSeat);
+    // Bots in every seat for nHands hands, started at once (tests, benchmark).
+    void PlayBotHands(int nHands);
+
+    // ---- play ----
+    enum RequestResult { REQUEST_DONE, REQUEST_MALFORMED, REQUEST_UNKNOWN };
+    // A game request (or table message) from the player at nSeat. Every
+    // request that waits is answered (now, or when the claims are over),
+    // except a malformed one: its caller drops the link.
+    RequestResult OnGameRequest(int nSeat, DWORD dwCode, const CWireBody& body, const CReplyTo& to);
+    static BOOL IsRequestCode(DWORD dwCode);
+    // Bots and time-outs by the platform clock; call it now and then.
+    void Tick();
+
+    // ---- state ----
+    int GetTableNo() const { return m_nTableNo; }
+    int GetRoomId() const { return m_cfg.nRoomId; }
+    const CSeat& GetSeat(int nSeat) const { return m_seats[nSeat]; }
+    Phase GetPhase() const { return m_phase; }
+    BOOL IsHandRunning() const { return m_phase != PHASE_IDLE ? TRUE : FALSE; }
+    int GetHandsPlayed() const { return m_nHandsPlayed; }
+    int GetBotHandsLeft() const { return m_nBotHandsLeft; }
+    int CountPlayers() const;
+    // The enter reply's record (TableBaseRecord, 1096 bytes).
+    std::vector<BYTE> MakeBaseRecord();
+    CMyGameTable& Rules();
+    const CMyGameTable& Rules() const;
+
+private:
+    class CRules;
+    enum ClaimKind { CLAIM_NONE, CLAIM_PENG, CLAIM_CHI, CLAIM_GANG, CLAIM_HU };
+    enum ClaimState { CS_NONE, CS_OPEN, CS_CLAIMED, CS_RETAKE };
+    struct CClaimRound {
+        int nDiscarder = -1;
+        int nTile = -1;
+        int nState[SEATS] = {};
+        int nKind[SEATS] = {};
+        int nPriority[SEATS] = {};
+        int32_t rec[SEATS][CMJTable::CR_WORDS] = {};
+        DWORD dwRetakeDue = 0;
+    };
+
+    // Seats.
+    BOOL IsAuto(int nSeat) const;
+    void SeatUser(int nSeat, SeatKind kind, DWORD dwUser, DWORD dwLink);
+    void FreeSeat(int nSeat);
+    void FillBots();
+    void MarkReady(int nSeat);
+    DWORD BotUserId(int nSeat) const;
+
+    // Sending.
+    void Reply(const CReplyTo& to, DWORD dwResult, const std::vector<BYTE>& body = {});
+    void NotifySeat(int nSeat, DWORD dwCode, const std::vector<BYTE>& body);
+    void NotifyAll(DWORD dwCode, const std::vector<BYTE>& body);
+    // Every player but nActor; with bEchoActor the actor too (the server acted for it).
+    void NotifyOthers(int nActor, BOOL bEchoActor, DWORD dwCode, const std::vector<BYTE>& body);
+    std::vector<BYTE> Head(int nSeat, DWORD nSize) const;
+    CClaimFields ClaimFields(int nSeat, int nOther, int nTile) const;
+    void Step();
+
+    // The hand.
+    void Pump();
+    BOOL Advance();
+    void StartHand();
+    void EndHand();
+    void DrawnHand();
+    void BeginTurn(int nSeat, BOOL bNeedDraw);
+    BOOL CanAct(int nSeat);
+
+    // Actions; each answers TRUE when it changed the table. A null reply
+    // means the server acted (for a bot, or for a silent player).
+    BOOL DoDraw(int nSeat, const CReplyTo* pTo, BOOL bEcho);
+    BOOL DoDiscard(int nSeat, int nTile, const CReplyTo* pTo, BOOL bEcho);
+    BOOL DoFlower(int nSeat, int nTile, const CReplyTo* pTo);
+    BOOL DoConcealedGang(int nSeat, int nTile, const int* pOwn, const CReplyTo* pTo);
+    BOOL DoAddedGang(int nSeat, int nTile, const int* pOwn, const CReplyTo* pTo);
+    BOOL DoSelfGang(int nSeat, int nTile, int nA, int nB, const CReplyTo* pTo);
+    BOOL DoSelfDrawnWin(int nSeat, int nTile, const CReplyTo* pTo);
+    // The draw answer's flags: 8 when the tile just taken wins.
+    int WinFlags(int nSeat, int nTile);
+    // A replacement from the far end after a gang; answers its tile, or -1 when the hand ended.
+    int DrawReplacement(int nSeat, const CReplyTo* pTo, int* pWallIndex);
+
+    // The claim round.
+    void OpenClaims(int nDiscarder, int nTile);
+    void Claim(int nSeat, int nKind, const int32_t* pRec, const CReplyTo* pTo);
+    void Pass(int nSeat);
+    void Resolve();
+    void EndClaims();
+    BOOL ValidateClaim(int nKind, const int32_t* pRec);
+    void ExecuteClaim(int nSeat, const CReplyTo* pTo);
+    void ExpireClaims();
+    int Potential(int nSeat);
+    BOOL IsBlocked(int nSeat);
+    void RefuseHeldDraw();
+
+    // Bots.
+    BOOL BotTurn(int nSeat);
+    void BotClaims();
+    std::vector<int> HeldOfKind(int nSeat, int nKind);
+    void ActForSilentPlayer(int nSeat);
+
+    // Requests of a player.
+    BOOL OnDiscardRequest(int nSeat, const CWireBody& body, const CReplyTo& to);
+    BOOL OnDrawRequest(int nSeat, const CWireBody& body, const CReplyTo& to);
+    BOOL OnClaimRequest(int nSeat, DWORD dwCode, const CWireBody& body, const CReplyTo& to);
+    BOOL OnGangRequest(int nSeat, DWORD dwCode, const CWireBody& body, const CReplyTo& to);
+    BOOL OnFlowerRequest(int nSeat, const CWireBody& body, const CReplyTo& to);
+    BOOL OnHuRequest(int nSeat, const CWireBody& body, const CReplyTo& to);
+    BOOL OnPassRequest(int nSeat, const CWireBody& body, const CReplyTo& to);
+    BOOL OnTableMessage(int nSeat, const CWireBody& body, const CReplyTo& to);
+
+    int m_nTableNo;
+    CTableConfig m_cfg;
+    ITableHost& m_host;
+    std::unique_ptr<CRules> m_pRules;
+    CSeat m_seats[SEATS];
+
+    Phase m_phase = PHASE_IDLE;
+    DWORD m_dwPhaseTick = 0;  // when the current actor got its turn (bots wait their delay from here)
+    int m_nTurnSeat = -1;
+    BOOL m_bNeedDraw = FALSE;
+    int m_nLastTaken[SEATS] = {-1, -1, -1, -1};  // the tile each seat took last (-1 after a claim)
+    CClaimRound m_claims;
+    CReplyTo m_heldDraw;  // a draw asked for while the claims were still open
+    BOOL m_bHeldDraw = FALSE;
+    int m_nHandsPlayed = 0;
+    int m_nBotHandsLeft = 0;
+    BOOL m_bPumping = FALSE;
+
+    // The game requests, by code.
+    struct CRequestEntry {
+        DWORD dwCode;
+        DWORD nMinSize;
+        BOOL (CServerTable::*pHandler)(int nSeat, DWORD dwCode, const CWireBody& body, const CReplyTo& to);
+    };
+    static const CRequestEntry s_requests[];
+    BOOL DispatchDiscard(int s, DWORD, const CWireBody& b, const CReplyTo& t) {
+        return OnDiscardRequest(s, b, t);
+    }
+    BOOL DispatchDraw(int s, DWORD, const CWireBody& b, const CReplyTo& t) { return OnDrawRequest(s, b, t); }
+    BOOL DispatchFlower(int s, DWORD, const CWireBody& b, const CReplyTo& t) {
+        return OnFlowerRequest(s, b, t);
+    }
+    BOOL DispatchHu(int s, DWORD, const CWireBody& b, const CReplyTo& t) { return OnHuRequest(s, b, t); }
+    BOOL DispatchPass(int s, DWORD, const CWireBody& b, const CReplyTo& t) { return OnPassRequest(s, b, t); }
+    BOOL DispatchTableMessage(int s, DWORD, const CWireBody& b, const CReplyTo& t) {
+        return OnTableMessage(s, b, t);
+    }
+    BOOL DispatchIgnored(int, DWORD, const CWireBody&, const CReplyTo&) { return TRUE; }
+};
+
+// Turns of the platform tick count into the wrapping difference the tables use.
+inline BOOL SrvTickReached(DWORD dwNow, DWORD dwDue) {
+    return static_cast<int32_t>(dwNow - dwDue) >= 0 ? TRUE : FALSE;
+}

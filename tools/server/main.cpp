@@ -1,0 +1,51 @@
+// mjserver [settings.ini]: the stand-in game server. Without an argument it
+// reads server.ini in its own folder. It listens on 127.0.0.1 only and runs
+// until it is interrupted (SIGINT or SIGTERM).
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "net/util/YskUtil.h"
+#include "tools/server/GameServer.h"
+
+namespace {
+
+std::atomic<bool> g_bStop{false};
+
+extern "C" void OnStopSignal(int) {
+    g_bStop.store(true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    InitLog("GameServer", LOG_OPT_DEFAULT);
+    std::string path;
+    if (argc > 1) {
+        path = argv[1];
+    } else {
+        CString folder;
+        GetModuleFolder(folder);
+        path = std::string(static_cast<const char*>(folder)) + "server.ini";
+    }
+    CServerSettings settings;
+    std::string error;
+    if (!settings.Load(path.c_str(), &error)) {
+        std::fprintf(stderr, "mjserver: %s: %s\n", path.c_str(), error.c_str());
+        return 2;
+    }
+    CGameServer server(settings);
+    if (!server.Open()) {
+        std::fprintf(stderr, "mjserver: cannot listen on 127.0.0.1:%u\n",
+                     static_cast<unsigned>(settings.wPort));
+        return 1;
+    }
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    server.SetStopFlag(&g_bStop);
+    std::printf("mjserver: listening on 127.0.0.1:%u\n", static_cast<unsigned>(server.GetPort()));
+    std::fflush(stdout);
+    server.Run();
+    CloseLog();
+    return 0;
+}

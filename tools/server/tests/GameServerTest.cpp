@@ -1,0 +1,355 @@
+// The server over loopback: test clients on the project's own socket
+// library check the version, enter, play whole hands against bots, go away
+// in the middle of a hand, and meet the faults a test scripts. Every suite
+// here runs threads (the server's, its links', the clients').
+#include "tools/server/GameServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
+#include "net/util/YskUtil.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Paths.h"
+#include "testsupport/LogCapture.h"
+#include "tools/server/ServerCodes.h"
+#include "tools/server/tests/TableChecks.h"
+#include "tools/server/tests/TestClient.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kGreeting[] = "TEST-GREETING-SRV-01";  // test value
+const char kKeyHex[] = "00112233445566778899aabbccddeeff";
+
+// A server on its own thread, with its program folder and log in a
+// temporary folder, a fake clock, and every message it sends checked
+// against its table at that moment.
+class CServerRig {
+public:
+    explicit CServerRig(const std::string& extra = "") : m_log("ServerTest") {
+        const std::string ini = m_log.Folder().Disk("server.ini");
+        std::ofstream(ini) << "[LINK]\nGreeting=" << kGreeting << "\nKey2=" << kKeyHex
+                           << "\n[SERVER]\nPort=0\nTables=2\nRoomId=1\nBots=3\nBotDelayMs=0\nSeed=11\n"
+                           << "GreetingWaitMs=2000\n"
+                           << extra;
+        std::string error;
+        m_bLoaded = settings.Load(ini.c_str(), &error);
+        EXPECT_TRUE(m_bLoaded) << error;
+        server = std::make_unique<CGameServer>(settings);
+        server->SetSendObserver(
+            [this](DWORD dwLink, BOOL bReply, DWORD dwCode, const std::vector<BYTE>& body) {
+                Observe(dwLink, bReply, dwCode, body);
+            });
+        EXPECT_TRUE(server->Open());
+        m_thread = std::thread([this] { server->Run(); });
+        EXPECT_TRUE(server->WaitRunning(5000));
+    }
+    ~CServerRig() {
+        server->Stop();
+        m_thread.join();
+        server.reset();
+    }
+    WORD Port() const { return server->GetPort(); }
+    CFakeClock& Clock() { return m_log.Clock(); }
+    const BYTE* Key() const { return settings.link.GetKeyRow(2); }
+
+    std::string Log() const { return m_log.Text(); }
+    std::vector<std::string> Failures() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_failures;
+    }
+    // The notifications that went to a user's link, in order.
+    std::vector<CTestNotice> SentTo(DWORD dwUser) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_sent[dwUser];
+    }
+    int Replies() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_nReplies;
+    }
+
+    CServerSettings settings;
+    std::unique_ptr<CGameServer> server;
+
+private:
+    void Observe(DWORD dwLink, BOOL bReply, DWORD dwCode, const std::vector<BYTE>& body) {
+        int nTable = -1, nSeat = -1;
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (bReply) ++m_nReplies;
+        if (!server->GetLinkPlace(dwLink, &nTable, &nSeat)) return;
+        CServerTable* pTable = server->GetTable(nTable);
+        const DWORD dwUser = pTable->GetSeat(nSeat).dwUser;
+        ::testing::AssertionResult r =
+            bReply ? ::testing::AssertionSuccess() : CheckNoSecrets(pTable->Rules(), nSeat, dwCode, body);
+        if (bReply && dwCode == SRV_RC_OK && body.size() == SrvDrawReply::SIZE)
+            r = CheckNoSecrets(pTable->Rules(), nSeat, 229160, body);
+        if (!r) m_failures.push_back(r.message());
+        if (!bReply) m_sent[dwUser].push_back(CTestNotice{dwCode, body, FALSE});
+    }
+
+    mjtest::CSocketLogCapture m_log;
+    bool m_bLoaded = false;
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::vector<std::string> m_failures;
+    std::map<DWORD, std::vector<CTestNotice>> m_sent;
+    int m_nReplies = 0;
+};
+
+std::vector<BYTE> Words(std::initializer_list<int32_t> words, size_t nSize) {
+    std::vector<BYTE> b(nSize, 0);
+    size_t off = 0;
+    for (int32_t w : words) {
+        for (size_t i = 0; i < 4; ++i) b[off + i] = static_cast<BYTE>(static_cast<uint32_t>(w) >> (8 * i));
+        off += 4;
+    }
+    return b;
+}
+
+std::vector<BYTE> Login(DWORD dwUser, int nTable, int nSeat) {
+    std::vector<BYTE> b = Words({static_cast<int32_t>(dwUser), 0, 1, 1, nTable, nSeat}, SrvLoginRecord::SIZE);
+    return b;
+}
+
+// Connects, checks the version and enters; the model plays the seat.
+struct CSeated {
+    CTestClient client;
+    CPlayerModel model;
+    CRemotePlayer player;
+    CSeated(CServerRig& rig, DWORD dwUser, int nTable, int nSeat)
+        : client(rig.Key(), kGreeting), model(dwUser, 1, nTable, nSeat), player{&client, &model, {}, {}} {
+        EXPECT_TRUE(client.Connect(rig.Port()));
+        const CTestReply v = client.Request(SRV_GR_CHECK_VERSION, {}, TRUE);
+        EXPECT_TRUE(v.bOk);
+        EXPECT_EQ(v.dwCode, SRV_RC_OK);
+        EXPECT_EQ(v.body, Words({2, 1}, 8));
+        const CTestReply e = client.Request(SRV_GR_ENTER_GAME, Login(dwUser, nTable, nSeat), TRUE);
+        EXPECT_EQ(e.dwCode, SRV_RC_ENTERED);
+        EXPECT_EQ(e.body.size(), 1096u);
+    }
+};
+
+// The library's notice about the connection, skipping what the server sent before it.
+bool WaitConnectionNotice(CTestClient& c, DWORD* pdwCode) {
+    CTestNotice n;
+    while (c.WaitNotice(&n, 5000))
+        if (n.bLibrary) {
+            *pdwCode = n.dwCode;
+            return true;
+        }
+    return false;
+}
+
+bool SameNotices(const std::vector<CTestNotice>& a, const std::vector<CTestNotice>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].dwCode != b[i].dwCode || a[i].body != b[i].body) return false;
+    return true;
+}
+
+TEST(GameServer, ClientChecksVersionEntersAndPlaysAHandAgainstThreeBots) {
+    CServerRig rig;
+    CSeated s(rig, 5001, 0, 2);
+    // The client's calls after entering: the welfare note and query.
+    EXPECT_TRUE(s.client.Request(SRV_GR_WELFARE_CONFIG, Words({1, 0, 2, 5001, 0}, 20), FALSE).bOk);
+    const CTestReply w = s.client.Request(SRV_GR_WELFARE_QUERY, Words({5001, 1, 0, 2, 0, 33}, 320), TRUE);
+    EXPECT_EQ(w.dwCode, SRV_RC_OK);
+    ASSERT_EQ(w.body.size(), 124u);
+    EXPECT_EQ(WordOf(w.body, 1), 33);
+    s.player.outbox.push_back(s.model.Ready());
+    ASSERT_TRUE(PlayUntil({&s.player}, [&] { return s.model.HandsEnded() == 1; }));
+    EXPECT_TRUE(s.player.problems.empty()) << s.player.problems.front();
+    EXPECT_EQ(s.model.Error(), "");
+    EXPECT_EQ(rig.Failures(), std::vector<std::string>{});
+    // The seat got exactly what the server sent it, up to the result.
+    std::vector<CTestNotice> sent = rig.SentTo(5001);
+    const std::vector<CTestNotice>& got = s.client.Received();
+    ASSERT_LE(got.size(), sent.size());
+    sent.resize(got.size());
+    EXPECT_TRUE(SameNotices(got, sent));
+    EXPECT_EQ(got.back().dwCode, SRV_GN_ROUND_RESULT);
+    // No hand runs now; the seat leaves.
+    EXPECT_EQ(s.client.Request(SRV_GR_IN_GAME_CHECK, Words({5001, 1, 0, 2}, 32), TRUE).dwCode, SRV_RC_OK);
+    EXPECT_EQ(s.client.Request(SRV_GR_LEAVE_GAME, Words({5001, 1, 0, 2}, 96), TRUE).dwCode, SRV_RC_OK);
+}
+
+// What a seat receives is checked on every message of 200 hands: no tile of
+// another seat's hand, of the wall or of a hidden gang.
+TEST(GameServer, TwoHundredHandsShowNoHiddenTile) {
+    CServerRig rig;
+    CSeated s(rig, 5001, 1, 0);
+    for (int hand = 1; hand <= 200; ++hand) {
+        s.player.outbox.push_back(s.model.Ready());
+        ASSERT_TRUE(PlayUntil({&s.player}, [&] { return s.model.HandsEnded() == hand; })) << "hand " << hand;
+        ASSERT_TRUE(s.player.problems.empty()) << s.player.problems.front();
+        ASSERT_EQ(s.model.Error(), "");
+    }
+    EXPECT_EQ(rig.Failures(), std::vector<std::string>{});
+    EXPECT_GT(s.model.Wins(), 0);
+    EXPECT_GT(s.model.Claims(), 0);
+    std::vector<CTestNotice> sent = rig.SentTo(5001);
+    ASSERT_LE(s.client.Received().size(), sent.size());
+    sent.resize(s.client.Received().size());
+    EXPECT_TRUE(SameNotices(s.client.Received(), sent));
+}
+
+// A player whose connection goes in the middle of a hand: the others hear it
+// went, the server plays the seat to the end of the hand, and the table goes
+// on with a bot in its place.
+TEST(GameServer, ClientThatGoesMidHandLeavesTheTableRunning) {
+    CServerRig rig("Bots=2\n");
+    CSeated a(rig, 7001, 0, 0);
+    CSeated b(rig, 7002, 0, 2);
+    a.player.outbox.push_back(a.model.Ready());
+    b.player.outbox.push_back(b.model.Ready());
+    ASSERT_TRUE(PlayUntil({&a.player, &b.player},
+                          [&] { return b.model.Discards() >= 1 || b.model.HandsEnded() > 0; }));
+    ASSERT_EQ(b.model.HandsEnded(), 0) << "the hand ended before the second player discarded";
+    b.client.Close();
+    ASSERT_TRUE(PlayUntil({&a.player}, [&] { return a.model.HandsEnded() == 1; }));
+    bool bHeard = false;
+    for (const CTestNotice& n : a.client.Received())
+        bHeard = bHeard || (n.dwCode == SRV_GN_PLAYER_OFFLINE && WordOf(n.body, 0) == 7002);
+    EXPECT_TRUE(bHeard);
+    a.player.outbox.push_back(a.model.Ready());
+    ASSERT_TRUE(PlayUntil({&a.player}, [&] { return a.model.HandsEnded() == 2; }));
+    EXPECT_TRUE(a.player.problems.empty()) << a.player.problems.front();
+    EXPECT_EQ(a.model.Error(), "");
+    EXPECT_EQ(rig.Failures(), std::vector<std::string>{});
+    // Dropped when the close is seen, or when a send to it fails first.
+    EXPECT_NE(rig.Log().find("(user 7002, table 0, seat 2)"), std::string::npos) << rig.Log();
+}
+
+// Each fault a test can script, on the version check.
+TEST(GameServer, ScriptedFaultsSpoilOneReply) {
+    struct Case {
+        const char* pszName;
+        int nKind;
+        BOOL bAnswered;
+        DWORD dwLibraryNotice;  // what the client hears of its connection, 0 nothing
+    };
+    const Case kCases[] = {
+        {"split writes", FAULT_SPLIT, TRUE, 0},
+        {"bad CRC", FAULT_BAD_CRC, FALSE, YSK_NOTICE_ERROR},
+        {"higher sequence number", FAULT_HIGHER_SEQ, FALSE, YSK_NOTICE_ERROR},
+        {"abrupt close", FAULT_CLOSE, FALSE, YSK_NOTICE_CLOSED},
+        {"delay", FAULT_DELAY, FALSE, 0},
+    };
+    CServerRig rig;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        CTestClient client(rig.Key(), kGreeting);
+        ASSERT_TRUE(client.Connect(rig.Port()));
+        CServerFault f;
+        f.dwCode = SRV_GR_CHECK_VERSION;
+        f.nKind = c.nKind;
+        f.dwArg = c.nKind == FAULT_DELAY ? 20000 : 0;
+        rig.server->AddFault(f);
+        const CTestReply r = client.Request(SRV_GR_CHECK_VERSION, {}, TRUE, c.bAnswered ? 5000 : 300);
+        EXPECT_EQ(r.bOk, c.bAnswered);
+        if (c.bAnswered) {
+            EXPECT_EQ(r.body, Words({2, 1}, 8));
+        }
+        if (c.dwLibraryNotice != 0) {
+            DWORD dwNotice = 0;
+            ASSERT_TRUE(WaitConnectionNotice(client, &dwNotice));
+            EXPECT_EQ(dwNotice, c.dwLibraryNotice);
+        }
+        if (c.nKind == FAULT_DELAY) {
+            // The late reply goes out once the server's clock passes the delay;
+            // the client no longer waits for it, and the link goes on.
+            const int nBefore = rig.Replies();
+            rig.Clock().AdvanceMs(20000);
+            const CTestReply again = client.Request(SRV_GR_CHECK_VERSION, {}, TRUE);
+            EXPECT_TRUE(again.bOk);
+            EXPECT_EQ(again.body, Words({2, 1}, 8));
+            EXPECT_EQ(rig.Replies(), nBefore + 2);
+        }
+    }
+    const std::string log = rig.Log();
+    EXPECT_NE(log.find("fault: closed on request 201001"), std::string::npos);
+    EXPECT_NE(log.find("the delayed reply to 201001 goes out"), std::string::npos);
+}
+
+// A client that breaks the rules is let go and logged; an unknown request
+// gets a clear answer; a table in play elsewhere does not notice.
+TEST(GameServer, BadInputDropsOnlyTheClientThatSentIt) {
+    CServerRig rig;
+    CSeated player(rig, 8001, 1, 3);
+    player.player.outbox.push_back(player.model.Ready());
+    // The other table is in the middle of a hand while the bad clients come and go.
+    ASSERT_TRUE(PlayUntil({&player.player},
+                          [&] { return player.model.Discards() >= 1 || player.model.HandsEnded() > 0; }));
+    struct Case {
+        const char* pszName;
+        std::function<void(CTestClient&)> send;
+        const char* pszLog;
+    };
+    const Case kCases[] = {
+        {"a game request before entering",
+         [](CTestClient& c) {
+             c.Request(SRV_GR_DISCARD, Words({9001, 1, 0, 0}, 108), FALSE);
+         },
+         "dropped: a game request for a seat the link does not hold"},
+        {"an enter request too short",
+         [](CTestClient& c) {
+             c.Request(SRV_GR_ENTER_GAME, Words({9001, 0, 1, 1}, 40), FALSE);
+         },
+         "dropped: a request body too short for its code"},
+        {"a start naming another seat",
+         [](CTestClient& c) {
+             EXPECT_EQ(c.Request(SRV_GR_ENTER_GAME, Login(9001, 0, 1), TRUE).dwCode, SRV_RC_ENTERED);
+             c.Request(SRV_GR_START, Words({9001, 1, 0, 3}, 32), FALSE);
+         },
+         "dropped: a request for a seat the link does not hold"},
+        {"a table message longer than its body",
+         [](CTestClient& c) {
+             EXPECT_EQ(c.Request(SRV_GR_ENTER_GAME, Login(9001, 0, 1), TRUE).dwCode, SRV_RC_ENTERED);
+             c.Request(SRV_GR_TABLE_MESSAGE, Words({1, 9001, 19840329, 0, 400}, 24), FALSE);
+         },
+         "dropped: a malformed game request"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        CTestClient bad(rig.Key(), kGreeting);
+        ASSERT_TRUE(bad.Connect(rig.Port()));
+        c.send(bad);
+        DWORD dwNotice = 0;
+        ASSERT_TRUE(WaitConnectionNotice(bad, &dwNotice));
+        EXPECT_EQ(dwNotice, YSK_NOTICE_CLOSED);
+        EXPECT_NE(rig.Log().find(c.pszLog), std::string::npos);
+    }
+    // An unknown request that waits is answered "unsupported"; the link stays.
+    CTestClient odd(rig.Key(), kGreeting);
+    ASSERT_TRUE(odd.Connect(rig.Port()));
+    EXPECT_EQ(odd.Request(214000, Words({1, 2, 3, 4}, 104), TRUE).dwCode, SRV_RC_UNSUPPORTED);
+    EXPECT_EQ(odd.Request(SRV_GR_CHECK_VERSION, {}, TRUE).dwCode, SRV_RC_OK);
+    EXPECT_NE(rig.Log().find("unknown request 214000 (104 bytes), answered as unsupported"),
+              std::string::npos);
+    // Another greeting: the server takes nothing from it and closes.
+    CTestClient stranger(rig.Key(), "SOME-OTHER-GREETING!");
+    ASSERT_TRUE(stranger.Connect(rig.Port()));
+    EXPECT_FALSE(stranger.Request(SRV_GR_CHECK_VERSION, {}, TRUE, 300).bOk);
+    EXPECT_NE(rig.Log().find("wrong greeting"), std::string::npos);
+    // A client refused a seat still closes as a client does: its check and
+    // its leave are answered.
+    CTestClient refused(rig.Key(), kGreeting);
+    ASSERT_TRUE(refused.Connect(rig.Port()));
+    EXPECT_EQ(refused.Request(SRV_GR_ENTER_GAME, Login(8002, 1, 3), TRUE).dwCode, SRV_RC_ENTER_FAILED);
+    EXPECT_EQ(refused.Request(SRV_GR_IN_GAME_CHECK, Words({8002, 1, 1, 3}, 32), TRUE).dwCode, SRV_RC_OK);
+    EXPECT_EQ(refused.Request(SRV_GR_LEAVE_GAME, Words({8002, 1, 1, 3}, 96), TRUE).dwCode, SRV_RC_OK);
+    EXPECT_NE(rig.Log().find("user 8002 enters table 1 seat 3: the seat is taken"), std::string::npos);
+    // The table in play all along finishes its hand.
+    ASSERT_TRUE(PlayUntil({&player.player}, [&] { return player.model.HandsEnded() == 1; }));
+    EXPECT_TRUE(player.player.problems.empty());
+    EXPECT_EQ(player.model.Error(), "");
+}
+
+}  // namespace

@@ -1,0 +1,427 @@
+// Tables driven in-process: bots alone, players of the test model against
+// bots, time-outs on the fake clock and requests the table must refuse.
+#include "tools/server/ServerTable.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/base/Clock.h"
+#include "tools/server/ServerCodes.h"
+#include "tools/server/tests/PlayerModel.h"
+#include "tools/server/tests/TableChecks.h"
+
+namespace {
+
+constexpr DWORD kLinkBase = 100;
+
+struct CSentMessage {
+    DWORD dwLink = 0;
+    BOOL bReply = FALSE;
+    DWORD dwSeq = 0;
+    DWORD dwCode = 0;
+    std::vector<BYTE> body;
+};
+
+// Catches what a table sends, checks every message against the table at the
+// moment it goes out, and the tiles after every step.
+class CTestHost : public ITableHost {
+public:
+    CServerTable* pTable = nullptr;
+    std::deque<CSentMessage> out;
+    std::vector<std::string> failures;
+    std::map<DWORD, int> nCodes;
+    int nSteps = 0;
+    int nHandsEnded = 0, nDrawn = 0, nSelfDrawn = 0, nOnDiscard = 0;
+    BOOL bCheckSteps = TRUE;
+
+    void SendReply(const CReplyTo& to, DWORD dwResult, const std::vector<BYTE>& body) override {
+        if (!to.bWaits) failures.push_back("a reply to a message that did not wait");
+        Check(to.dwLink, dwResult == SRV_RC_OK && body.size() == SrvDrawReply::SIZE ? 229160 : 0, body);
+        out.push_back(CSentMessage{to.dwLink, TRUE, to.dwSeq, dwResult, body});
+    }
+    void SendNotify(DWORD dwLink, DWORD dwCode, const std::vector<BYTE>& body) override {
+        nCodes[dwCode] += 1;
+        Check(dwLink, dwCode, body);
+        out.push_back(CSentMessage{dwLink, FALSE, 0, dwCode, body});
+    }
+    void OnTableStep(const CServerTable&) override {
+        ++nSteps;
+        if (!bCheckSteps || pTable == nullptr) return;
+        ::testing::AssertionResult r = CheckTiles(pTable->Rules());
+        if (!r) failures.push_back(std::string("step ") + std::to_string(nSteps) + ": " + r.message());
+    }
+    void OnHandEnd(const CServerTable&, const std::vector<BYTE>& result) override {
+        ++nHandsEnded;
+        const DWORD outcome = static_cast<DWORD>(WordOf(result, 0));
+        if (outcome & 2) ++nDrawn;
+        if (outcome & 0x2000000) ++nSelfDrawn;
+        if (outcome & 0x1000000) ++nOnDiscard;
+        if (pTable == nullptr) return;
+        ::testing::AssertionResult r = CheckTiles(pTable->Rules());
+        if (!r) failures.push_back(std::string("hand end: ") + r.message());
+        // The result lays open the hands the table holds.
+        for (int s = 0; s < 4; ++s) {
+            std::vector<int> hand(32, -1);
+            pTable->Rules().ListSeatTiles(s, hand.data(), 32);
+            for (size_t i = 0; i < 32; ++i)
+                if (WordOf(result, 176 + 32 * static_cast<size_t>(s) + i) != hand[i]) {
+                    failures.push_back("result hand of seat " + std::to_string(s) + " differs");
+                    break;
+                }
+        }
+    }
+
+private:
+    void Check(DWORD dwLink, DWORD dwCode, const std::vector<BYTE>& body) {
+        if (pTable == nullptr || dwLink < kLinkBase || dwLink >= kLinkBase + 4) return;
+        ::testing::AssertionResult r =
+            CheckNoSecrets(pTable->Rules(), static_cast<int>(dwLink - kLinkBase), dwCode, body);
+        if (!r) failures.push_back(r.message());
+    }
+};
+
+// A model player on an in-process link: it sends one waited request at a
+// time and reads notifications only while nothing waits, as a client does.
+struct CInProcessPlayer {
+    CPlayerModel model;
+    DWORD dwLink;
+    std::deque<CModelRequest> outbox;
+    std::deque<CSentMessage> inbox;
+    std::optional<std::pair<DWORD, CModelRequest>> waiting;
+    BOOL bSilent = FALSE;  // sends nothing (a player away from the keyboard)
+    CInProcessPlayer(DWORD dwUser, int nTable, int nSeat)
+        : model(dwUser, 1, nTable, nSeat), dwLink(kLinkBase + static_cast<DWORD>(nSeat)) {}
+};
+
+class CTableRig {
+public:
+    CTestHost host;
+    CTableConfig cfg;
+    std::unique_ptr<CServerTable> table;
+    std::vector<std::unique_ptr<CInProcessPlayer>> players;
+    DWORD dwSeq = 0;
+    std::vector<std::string> protocolErrors;
+
+    explicit CTableRig(uint32_t nSeed, int nBots = 3) {
+        cfg.nSeed = nSeed;
+        cfg.nBots = nBots;
+    }
+    void Build() {
+        table = std::make_unique<CServerTable>(0, cfg, host);
+        host.pTable = table.get();
+    }
+    CInProcessPlayer& Seat(DWORD dwUser, int nSeat) {
+        players.push_back(std::make_unique<CInProcessPlayer>(dwUser, 0, nSeat));
+        CInProcessPlayer& p = *players.back();
+        EXPECT_EQ(table->Enter(dwUser, nSeat, p.dwLink), SRV_RC_ENTERED);
+        table->AfterEnter();
+        return p;
+    }
+    CInProcessPlayer* ByLink(DWORD dwLink) {
+        for (auto& p : players)
+            if (p->dwLink == dwLink) return p.get();
+        return nullptr;
+    }
+    void Send(CInProcessPlayer& p, const CModelRequest& req) {
+        const int seat = p.model.GetSeat();
+        if (req.dwCode == SRV_GR_START) {
+            table->Ready(seat);
+            return;
+        }
+        CReplyTo to{p.dwLink, ++dwSeq, req.dwCode, req.bWaits};
+        if (req.bWaits) p.waiting = std::make_pair(to.dwSeq, req);
+        const CWireBody body(req.body.data(), static_cast<DWORD>(req.body.size()));
+        if (table->OnGameRequest(seat, req.dwCode, body, to) != CServerTable::REQUEST_DONE)
+            protocolErrors.push_back("request " + std::to_string(req.dwCode) + " not taken");
+    }
+    // Delivers and answers until nothing moves.
+    void Run() {
+        for (BOOL bMoved = TRUE; bMoved;) {
+            bMoved = FALSE;
+            while (!host.out.empty()) {
+                CSentMessage m = host.out.front();
+                host.out.pop_front();
+                CInProcessPlayer* p = ByLink(m.dwLink);
+                if (p == nullptr) continue;
+                bMoved = TRUE;
+                if (!m.bReply) {
+                    p->inbox.push_back(m);
+                    continue;
+                }
+                if (!p->waiting || p->waiting->first != m.dwSeq) {
+                    protocolErrors.push_back("a reply to " + std::to_string(m.dwSeq) + " nobody waited for");
+                    continue;
+                }
+                const CModelRequest req = p->waiting->second;
+                p->waiting.reset();
+                for (CModelRequest& r : p->model.OnReply(req, m.dwCode, m.body)) p->outbox.push_back(r);
+            }
+            for (auto& pp : players) {
+                CInProcessPlayer& p = *pp;
+                if (p.bSilent) continue;
+                while (!p.waiting && !p.outbox.empty()) {
+                    const CModelRequest r = p.outbox.front();
+                    p.outbox.pop_front();
+                    Send(p, r);
+                    bMoved = TRUE;
+                }
+                if (!p.waiting && p.outbox.empty() && !p.inbox.empty()) {
+                    const CSentMessage m = p.inbox.front();
+                    p.inbox.pop_front();
+                    for (CModelRequest& r : p.model.OnNotify(m.dwCode, m.body)) p.outbox.push_back(r);
+                    bMoved = TRUE;
+                }
+            }
+        }
+    }
+    // Plays until every player has seen nHands results, pressing start between hands.
+    void PlayHands(int nHands) {
+        for (int guard = 0; guard < 100 * nHands + 100; ++guard) {
+            BOOL bAllDone = TRUE;
+            for (auto& p : players) {
+                if (p->model.HandsEnded() < nHands) bAllDone = FALSE;
+                if (!p->model.IsInHand() && !table->IsHandRunning() && p->model.HandsEnded() < nHands &&
+                    p->outbox.empty() && !p->waiting)
+                    p->outbox.push_back(p->model.Ready());
+            }
+            if (bAllDone) return;
+            Run();
+        }
+        ADD_FAILURE() << "the hands did not finish";
+    }
+    ::testing::AssertionResult Clean() const {
+        std::vector<std::string> all = host.failures;
+        all.insert(all.end(), protocolErrors.begin(), protocolErrors.end());
+        for (auto& p : players)
+            if (!p->model.Error().empty()) all.push_back(p->model.Error());
+        if (all.empty()) return ::testing::AssertionSuccess();
+        ::testing::AssertionResult r = ::testing::AssertionFailure() << all.size() << " problems, first: ";
+        return r << all.front();
+    }
+};
+
+TEST(ServerTable, FourBotsPlayAThousandHandsKeepingEveryTile) {
+    CScopedFakeClock clock;
+    CTableRig rig(20240301, 4);
+    rig.Build();
+    rig.table->PlayBotHands(1000);
+    EXPECT_EQ(rig.table->GetHandsPlayed(), 1000);
+    EXPECT_EQ(rig.host.nHandsEnded, 1000);
+    EXPECT_TRUE(rig.Clean());
+    // The hands were really played out: wins of both kinds and drawn hands.
+    EXPECT_GT(rig.host.nSelfDrawn, 0);
+    EXPECT_GT(rig.host.nOnDiscard, 0);
+    EXPECT_GT(rig.host.nDrawn, 0);
+    // With no player left the table empties.
+    EXPECT_FALSE(rig.table->IsHandRunning());
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(rig.table->GetSeat(s).kind, CServerTable::SEAT_EMPTY);
+}
+
+// Two model players and two bots: every message a player gets names no tile
+// it may not see, every waited request is answered once, and the hand each
+// player kept is the one the result lays open.
+TEST(ServerTable, PlayersSeeNoHiddenTileInTwoHundredHands) {
+    CScopedFakeClock clock;
+    CTableRig rig(77, 2);
+    rig.Build();
+    rig.Seat(5001, 1);
+    rig.Seat(5002, 2);
+    rig.PlayHands(200);
+    EXPECT_TRUE(rig.Clean());
+    EXPECT_EQ(rig.table->GetHandsPlayed(), 200);
+    int nClaims = 0;
+    for (auto& p : rig.players) nClaims += p->model.Claims();
+    EXPECT_GT(nClaims, 0);
+    EXPECT_GT(rig.host.nCodes[SRV_GN_DRAW], 0u);
+    EXPECT_GT(rig.host.nCodes[SRV_GN_PENG_TAKEN], 0u);
+    EXPECT_GT(rig.host.nCodes[SRV_GN_FLOWER], 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Who may sit where: a seat is taken once; a user sits once; nobody enters
+// while a hand runs; bots fill the rest once enough players sit.
+TEST(ServerTable, SeatsAreTakenOnceAndBotsFillTheRest) {
+    CScopedFakeClock clock;
+    CTableRig rig(5, 2);
+    rig.Build();
+    CServerTable& t = *rig.table;
+    EXPECT_EQ(t.Enter(5001, 0, 100), SRV_RC_ENTERED);
+    t.AfterEnter();
+    EXPECT_EQ(t.GetSeat(1).kind, CServerTable::SEAT_EMPTY);  // one player: two bots are not enough
+    const struct {
+        DWORD dwUser;
+        int nSeat;
+        DWORD dwResult;
+    } kRefused[] = {
+        {5002, 0, SRV_RC_ENTER_FAILED},  // the seat is the first player's
+        {5001, 3, SRV_RC_ENTER_FAILED},  // the first player sits already
+        {5002, 4, SRV_RC_ENTER_FAILED},  // no such seat
+        {0, 2, SRV_RC_ENTER_FAILED},     // no user
+    };
+    for (const auto& c : kRefused)
+        EXPECT_EQ(t.Enter(c.dwUser, c.nSeat, 101), c.dwResult) << c.dwUser << "@" << c.nSeat;
+    EXPECT_EQ(t.Enter(5002, 2, 102), SRV_RC_ENTERED);
+    t.AfterEnter();
+    for (int s : {1, 3}) {
+        EXPECT_EQ(t.GetSeat(s).kind, CServerTable::SEAT_BOT);
+        EXPECT_EQ(t.GetSeat(s).dwUser, 900000u + static_cast<DWORD>(s));
+    }
+    // Both players ready: the hand starts, and nobody enters now.
+    t.Ready(0);
+    EXPECT_FALSE(t.IsHandRunning());
+    t.Ready(2);
+    EXPECT_TRUE(t.IsHandRunning());
+    EXPECT_EQ(t.Enter(5003, 1, 103), SRV_RC_WAIT_RESULT);
+    // A player who leaves mid-hand is played to its end, then the seat is free.
+    t.Leave(2, TRUE);
+    EXPECT_EQ(t.GetSeat(2).kind, CServerTable::SEAT_PLAYER);
+    EXPECT_TRUE(t.GetSeat(2).bAway);
+    EXPECT_EQ(rig.host.nCodes[SRV_GN_PLAYER_OFFLINE], 1);
+    EXPECT_EQ(t.Enter(5002, 2, 104), SRV_RC_WAIT_RESULT);
+}
+
+// Requests the rules refuse get their refusal and change nothing; bodies too
+// short for their code are reported malformed.
+TEST(ServerTable, RefusedRequestsChangeNothing) {
+    CScopedFakeClock clock;
+    CTableRig rig(9, 3);
+    rig.cfg.nFixedBanker = 1;
+    rig.Build();
+    CInProcessPlayer& p = rig.Seat(5001, 1);  // the banker: its turn first
+    CInProcessPlayer& other = rig.Seat(5002, 2);
+    (void)other;
+    rig.table->Ready(1);
+    rig.table->Ready(2);
+    ASSERT_TRUE(rig.table->IsHandRunning());
+    ASSERT_EQ(rig.table->GetPhase(), CServerTable::PHASE_TURN);
+    CMyGameTable& rules = rig.table->Rules();
+    std::vector<int> hand(32, -1);
+    rules.ListSeatTiles(1, hand.data(), 32);
+    int notHeld = 0;
+    while (rules.GetTileOwner(notHeld) == 1) ++notHeld;
+    const CPlayerModel& m = p.model;
+    const struct {
+        const char* pszName;
+        int nSeat;
+        CModelRequest req;
+        DWORD dwResult;
+    } kCases[] = {
+        {"a discard of a tile not held", 1, m.Discard(notHeld), SRV_RC_DISCARD_REFUSED},
+        {"a discard out of turn", 2, rig.players[1]->model.Discard(hand[0]), SRV_RC_DISCARD_REFUSED},
+        {"a draw with fourteen tiles", 1, m.Draw(), SRV_RC_REQUEST_FAILED},
+        {"a flower that is no flower", 1, m.Flower(notHeld), SRV_RC_NO_TILE},
+        {"a peng with no discard", 1,
+         m.ClaimBody(SRV_GR_PENG_TAKE, 2, hand[0], hand[1], hand[2], -1, 0, TRUE), SRV_RC_REQUEST_FAILED},
+        {"a concealed gang of other tiles", 1,
+         m.ClaimBody(SRV_GR_GANG_KIND2, 1, hand[0], hand[1], hand[2], hand[3], 0, TRUE),
+         SRV_RC_REQUEST_FAILED},
+        {"a gang naming another chair", 1,
+         m.ClaimBody(SRV_GR_GANG_KIND3, 0, hand[0], hand[1], hand[2], hand[3], 0, TRUE),
+         SRV_RC_REQUEST_FAILED},
+        {"robbing a gang", 1, m.Hu(2, hand[0], 4), SRV_RC_REQUEST_FAILED},
+    };
+    std::vector<BYTE> before(MyTableState::SIZE), after(MyTableState::SIZE);
+    rules.FillSnapshot(before.data(), MyTableState::SIZE, 1, FALSE);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        rig.host.out.clear();
+        CReplyTo to{100 + static_cast<DWORD>(c.nSeat), ++rig.dwSeq, c.req.dwCode, TRUE};
+        const CWireBody body(c.req.body.data(), static_cast<DWORD>(c.req.body.size()));
+        EXPECT_EQ(rig.table->OnGameRequest(c.nSeat, c.req.dwCode, body, to), CServerTable::REQUEST_DONE);
+        ASSERT_EQ(rig.host.out.size(), 1u);
+        EXPECT_TRUE(rig.host.out[0].bReply);
+        EXPECT_EQ(rig.host.out[0].dwCode, c.dwResult);
+        rules.FillSnapshot(after.data(), MyTableState::SIZE, 1, FALSE);
+        EXPECT_EQ(before, after);
+    }
+    // Too short for what its code reads: the link is to go, nothing is answered.
+    for (DWORD code : {SRV_GR_DISCARD, SRV_GR_GANG, SRV_GR_HU, SRV_GR_PASS}) {
+        rig.host.out.clear();
+        const std::vector<BYTE> shortBody = m.Head(16);
+        CReplyTo to{101, ++rig.dwSeq, code, TRUE};
+        EXPECT_EQ(rig.table->OnGameRequest(1, code, CWireBody(shortBody.data(), 16), to),
+                  CServerTable::REQUEST_MALFORMED);
+        EXPECT_TRUE(rig.host.out.empty());
+    }
+    const std::vector<BYTE> lying = SrvMakeTableMessage(1, 5001, SRV_TM_AUTO_ON, nullptr, 0);
+    std::vector<BYTE> body = lying;
+    body[16] = 40;  // says 40 data bytes, has none
+    CReplyTo to{101, ++rig.dwSeq, SRV_GR_TABLE_MESSAGE, FALSE};
+    EXPECT_EQ(rig.table->OnGameRequest(1, SRV_GR_TABLE_MESSAGE, CWireBody(body.data(), 20), to),
+              CServerTable::REQUEST_MALFORMED);
+    EXPECT_EQ(rig.table->OnGameRequest(1, 229999, CWireBody(body.data(), 20), to),
+              CServerTable::REQUEST_UNKNOWN);
+    rules.FillSnapshot(after.data(), MyTableState::SIZE, 1, FALSE);
+    EXPECT_EQ(before, after);
+}
+
+}  // namespace
+
+namespace {
+
+// Table messages go on only about the sender's own chair: auto-play to every
+// player in the table-message form, the wild-tile messages in the server's
+// own form (the code is the kind); anything else stays.
+TEST(ServerTable, TableMessagesAreRelayedOnlyAboutTheSendersChair) {
+    CScopedFakeClock clock;
+    CTableRig rig(3, 2);
+    rig.Build();
+    rig.Seat(5001, 0);
+    rig.Seat(5002, 1);
+    const BYTE own[16] = {1, 0, 0, 0, 7, 0, 0, 0, 2, 0, 0, 0, 5, 0, 0, 0};  // chair 1, tile 7, place 2
+    BYTE other[16];
+    std::copy(own, own + 16, other);
+    other[0] = 0;  // chair 0
+    const struct {
+        const char* pszName;
+        DWORD dwKind;
+        const BYTE* pData;
+        DWORD dwRelayCode;  // 0: nothing goes out
+        int nReceivers;
+    } kCases[] = {
+        {"auto-play on", SRV_TM_AUTO_ON, own, SRV_GN_TABLE_MESSAGE, 2},
+        {"auto-play about another chair", SRV_TM_AUTO_ON, other, 0, 0},
+        {"a wild tile pending", SRV_TM_WILD_PENDING, own, SRV_TM_WILD_PENDING, 2},
+        {"a wild-tile decision about another chair", SRV_TM_WILD_DECISION, other, 0, 0},
+        {"back at the table", SRV_TM_PRESENT, own, SRV_GN_TABLE_MESSAGE, 1},
+        {"a kind the server does not relay", 19840342, own, 0, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        rig.host.out.clear();
+        const std::vector<BYTE> body = SrvMakeTableMessage(1, 5002, c.dwKind, c.pData, 16);
+        CReplyTo to{101, ++rig.dwSeq, SRV_GR_TABLE_MESSAGE, TRUE};
+        ASSERT_EQ(rig.table->OnGameRequest(1, SRV_GR_TABLE_MESSAGE,
+                                           CWireBody(body.data(), static_cast<DWORD>(body.size())), to),
+                  CServerTable::REQUEST_DONE);
+        int nRelays = 0;
+        for (const CSentMessage& m : rig.host.out) {
+            if (m.bReply) {
+                EXPECT_EQ(m.dwCode, SRV_RC_OK);  // answered, without a body
+                EXPECT_TRUE(m.body.empty());
+                continue;
+            }
+            ++nRelays;
+            EXPECT_EQ(m.dwCode, c.dwRelayCode);
+            if (m.dwCode == SRV_GN_TABLE_MESSAGE) {
+                EXPECT_EQ(WordOf(m.body, 1), 5002);  // the sender as the server knows it
+                EXPECT_EQ(static_cast<DWORD>(WordOf(m.body, 2)),
+                          c.dwKind == SRV_TM_PRESENT ? SRV_TM_BACK : c.dwKind);
+                EXPECT_EQ(WordOf(m.body, 5), 1);  // its chair
+            } else {
+                EXPECT_EQ(m.body, std::vector<BYTE>(c.pData, c.pData + 16));
+            }
+        }
+        EXPECT_EQ(nRelays, c.nReceivers);
+    }
+}
+
+}  // namespace
