@@ -25,7 +25,7 @@ struct LinkFixture {
     CYskSocket client{kTestKey, 128, YSK_STEP_CIPHER, 0, 1, YSK_MAX_PIECE};
     bool Open() {
         YskEnsureQueue();
-        if (!client.Connect("127.0.0.1", peer.Port(), 5, nullptr, YskGetCurrentThreadId(), 0, kTestGreeting,
+        if (!client.Connect("127.0.0.1", peer.Port(), 5, nullptr, GetCurrentThreadId(), 0, kTestGreeting,
                             sizeof(kTestGreeting), 0, 0))
             return false;
         std::string greeting;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/PacketCodec.h"
+#include "platform/win/Window.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ struct CrcJob {
 
 void Progress(const CrcJob& job, size_t nDone, size_t nTotal) {
     LONG nPercent = nTotal == 0 ? 100 : static_cast<LONG>(nDone * 100 / nTotal);
-    YskPostMessage(job.hProgress, PBM_SETPOS, static_cast<WPARAM>(nPercent), 0);
+    PostMessage(job.hProgress, PBM_SETPOS, static_cast<WPARAM>(nPercent), 0);
 }
 
 DWORD CrcFromFile(const CrcJob& job) {
@@ -50,9 +51,9 @@ DWORD CrcFromFile(const CrcJob& job) {
 DWORD CrcWorker(void* pArg) {
     CrcJob* pJob = static_cast<CrcJob*>(pArg);
     CEvent* pStarted = &pJob->started;
-    YskWaitForEvents(&pStarted, 1, INFINITE);
-    YskPostMessage(pJob->hProgress, PBM_SETPOS, 0, 0);
-    YskPostMessage(pJob->hProgress, PBM_SETRANGE32, 0, 100);
+    PlatWaitForEvents(&pStarted, 1, INFINITE);
+    PostMessage(pJob->hProgress, PBM_SETPOS, 0, 0);
+    PostMessage(pJob->hProgress, PBM_SETRANGE32, 0, 100);
     DWORD dwCrc = 0;
     if (!pJob->path.empty()) {
         dwCrc = CrcFromFile(*pJob);
@@ -65,10 +66,10 @@ DWORD CrcWorker(void* pArg) {
         }
     }
     // A window that has gone by now gets nothing, and neither does its parent.
-    if (YskIsWindow(pJob->hProgress)) {
-        HWND hParent = YskGetParent(pJob->hProgress);
-        YskPostMessage(hParent, CRC_MSG_DONE, reinterpret_cast<WPARAM>(pJob->hThread),
-                       static_cast<LPARAM>(dwCrc));
+    if (IsWindow(pJob->hProgress)) {
+        HWND hParent = GetParent(pJob->hProgress);
+        PostMessage(hParent, CRC_MSG_DONE, reinterpret_cast<WPARAM>(pJob->hThread),
+                    static_cast<LPARAM>(dwCrc));
     }
     delete pJob;
     return dwCrc;
@@ -76,7 +77,7 @@ DWORD CrcWorker(void* pArg) {
 
 HANDLE Start(CrcJob* pJob) {
     DWORD dwId = 0;
-    HANDLE h = YskBeginThread(CrcWorker, pJob, &dwId);
+    HANDLE h = PlatBeginThread(CrcWorker, pJob, &dwId);
     if (h == nullptr) {
         delete pJob;
         return nullptr;
@@ -89,7 +90,7 @@ HANDLE Start(CrcJob* pJob) {
 }  // namespace
 
 HANDLE CCrc32::Compute(const void* pData, size_t nLength, HWND hProgress) {
-    if (pData == nullptr || nLength == 0 || !YskIsWindow(hProgress)) {
+    if (pData == nullptr || nLength == 0 || !IsWindow(hProgress)) {
         return nullptr;
     }
     auto* pJob = new (std::nothrow) CrcJob;
@@ -108,7 +109,7 @@ HANDLE CCrc32::Compute(const void* pData, size_t nLength, HWND hProgress) {
 }
 
 HANDLE CCrc32::ComputeFile(const char* pszPath, HWND hProgress) {
-    if (pszPath == nullptr || pszPath[0] == '\0' || !YskIsWindow(hProgress)) {
+    if (pszPath == nullptr || pszPath[0] == '\0' || !IsWindow(hProgress)) {
         return nullptr;
     }
     auto* pJob = new (std::nothrow) CrcJob;

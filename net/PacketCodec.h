@@ -5,8 +5,8 @@
 #include <cstddef>
 
 #include "net/ByteBuffer.h"
-#include "net/YskWindow.h"
 #include "platform/base/WinTypes.h"
+#include "platform/win/WinDefs.h"
 
 struct evp_cipher_ctx_st;
 
@@ -73,7 +73,7 @@ public:
     // the data (or of a file), posts its progress to the window and
     // CRC_MSG_DONE (wParam the thread's handle, lParam the CRC) to the
     // window's parent, and ends with the CRC as its exit code. Answers the
-    // handle, which the caller closes (YskCloseThread); null on failure.
+    // handle, which the caller closes (PlatCloseThread); null on failure.
     static HANDLE Compute(const void* pData, size_t nLength, HWND hProgress);
     static HANDLE ComputeFile(const char* pszPath, HWND hProgress);
 };

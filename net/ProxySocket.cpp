@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "net/Base64.h"
-#include "net/YskWindow.h"
 #include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
+#include "platform/win/Window.h"
 
 namespace {
 
@@ -734,7 +734,7 @@ BOOL CSyncProxySocket::ConnectBlocking(const char* pszHost, WORD wPort, DWORD dw
             break;
         }
         CEvent* events[2] = {&m_done, &ActivityEvent()};
-        if (YskWaitForEvents(events, 2, dwLimit - dwPassed) == WAIT_TIMEOUT) {
+        if (PlatWaitForEvents(events, 2, dwLimit - dwPassed) == WAIT_TIMEOUT) {
             break;
         }
     }

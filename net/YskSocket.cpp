@@ -6,6 +6,7 @@
 
 #include "net/PacketCodec.h"
 #include "net/util/YskUtil.h"
+#include "platform/win/Cursor.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ constexpr DWORD kMaxReceiveBacklog = 256u * 1024u;
 // The peer's greeting: [u32 n][n bytes] of at most one piece.
 constexpr DWORD kMaxGreeting = YSK_MAX_PIECE;
 
+const char kSocketWindowClass[] = "Ysk Socket Window";
+
 unsigned long UL(DWORD v) {
     return static_cast<unsigned long>(v);
 }
@@ -27,7 +30,7 @@ class CEventLock {
 public:
     CEventLock(CEvent& lock, CEvent& stop, DWORD dwMs) : m_lock(lock) {
         CEvent* events[2] = {&stop, &lock};
-        m_bHeld = YskWaitForEvents(events, 2, dwMs) == WAIT_OBJECT_0 + 1;
+        m_bHeld = PlatWaitForEvents(events, 2, dwMs) == WAIT_OBJECT_0 + 1;
     }
     ~CEventLock() {
         if (m_bHeld) m_lock.SetEvent();
@@ -90,11 +93,19 @@ DWORD NextConnectionTag() {
     return dw != 0 ? dw : g_nextTag.fetch_add(1);
 }
 
-BOOL RegisterSocketWindowClass() {
-    return TRUE;
+void ReleaseSocketMessage(UINT, WPARAM wParam, LPARAM lParam) {
+    FreeSocketMessage(wParam, lParam);
 }
 
-void UnregisterSocketWindowClass() {}
+BOOL RegisterSocketWindowClass() {
+    WNDCLASS wc = {CS_HREDRAW | CS_VREDRAW,        nullptr,           nullptr, nullptr,
+                   LoadCursor(nullptr, IDC_ARROW), kSocketWindowClass};
+    return RegisterClass(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS ? TRUE : FALSE;
+}
+
+void UnregisterSocketWindowClass() {
+    UnregisterClass(kSocketWindowClass, nullptr);
+}
 
 void CYskSocket::DirectSink::OnSocketEvent(SOCKET, DWORD dwEvent, int nError) {
     if (dwEvent == FD_CONNECT) {
@@ -106,7 +117,7 @@ void CYskSocket::DirectSink::OnSocketEvent(SOCKET, DWORD dwEvent, int nError) {
 }
 
 void CYskSocket::WindowSink::OnSocketEvent(SOCKET s, DWORD dwEvent, int nError) {
-    YskPostMessage(hWnd, WM_SOCKET_SELECT, static_cast<WPARAM>(s), WSAMakeSelectReply(dwEvent, nError));
+    PostMessage(hWnd, WM_SOCKET_SELECT, static_cast<WPARAM>(s), WSAMakeSelectReply(dwEvent, nError));
 }
 
 CYskSocket::CYskSocket(const BYTE* pKey, DWORD nKeyBits, DWORD dwCipherFlags, DWORD dwZlibFlags,
@@ -272,7 +283,7 @@ BOOL CYskSocket::Open(SOCKET s, HWND hNotify, DWORD dwNotifyThread, DWORD dwMode
         ReleaseEverything();
         return FALSE;
     }
-    m_hThread = YskBeginThread(ThreadProc, this, &m_dwThreadId);
+    m_hThread = PlatBeginThread(ThreadProc, this, &m_dwThreadId);
     if (m_hThread == nullptr) {
         WriteLog("socket thread failed to start");
         ReleaseEverything();
@@ -313,7 +324,7 @@ BOOL CYskSocket::ConnectWithTimeout(const char* pszHost, WORD wPort, DWORD nTime
     m_poller.Select(s, FD_CONNECT | FD_WRITE, &m_directSink);
     CEvent* events[2] = {&m_stop, &m_connected};
     DWORD dwMs = nTimeoutSec >= 0xFFFFFFFFu / 1000 ? INFINITE - 1 : nTimeoutSec * 1000;
-    DWORD r = YskWaitForEvents(events, 2, dwMs);
+    DWORD r = PlatWaitForEvents(events, 2, dwMs);
     if (r != WAIT_OBJECT_0 + 1) {
         WriteLog("connect failed! port = %d %s", static_cast<int>(wPort),
                  r == WAIT_TIMEOUT ? "timed out" : "stopped");
@@ -340,18 +351,18 @@ BOOL CYskSocket::Bind(const char* pszHost, WORD wPort) {
 BOOL CYskSocket::WaitThreadReady(DWORD dwThreadId) {
     // The thread takes WM_SOCKET_READY only once its window watches the socket.
     int nTries = 0;
-    while (!YskPostThreadMessage(dwThreadId, WM_SOCKET_READY, 0, 0)) {
+    while (!PostThreadMessage(dwThreadId, WM_SOCKET_READY, 0, 0)) {
         if (++nTries > 51) {
             return FALSE;
         }
         CEvent* events[3] = {&m_stop, &m_threadEnded, &m_threadUp};
-        DWORD r = YskWaitForEvents(events, 3, 100);
+        DWORD r = PlatWaitForEvents(events, 3, 100);
         if (r == WAIT_OBJECT_0 || r == WAIT_OBJECT_0 + 1) {
             return FALSE;
         }
     }
     CEvent* events[3] = {&m_stop, &m_threadEnded, &m_ready};
-    return YskWaitForEvents(events, 3, YSK_THREAD_START_MS) == WAIT_OBJECT_0 + 2 ? TRUE : FALSE;
+    return PlatWaitForEvents(events, 3, YSK_THREAD_START_MS) == WAIT_OBJECT_0 + 2 ? TRUE : FALSE;
 }
 
 BOOL CYskSocket::WaitPeerGreeting(DWORD dwMs) {
@@ -360,7 +371,7 @@ BOOL CYskSocket::WaitPeerGreeting(DWORD dwMs) {
         return FALSE;
     }
     CEvent* events[3] = {&m_stop, &m_threadEnded, &pRec->greetingEvent};
-    return YskWaitForEvents(events, 3, dwMs) == WAIT_OBJECT_0 + 2 ? TRUE : FALSE;
+    return PlatWaitForEvents(events, 3, dwMs) == WAIT_OBJECT_0 + 2 ? TRUE : FALSE;
 }
 
 BOOL CYskSocket::GetPeerGreeting(CByteBuffer& out) {
@@ -381,14 +392,14 @@ void CYskSocket::Close() {
     m_stop.SetEvent();
     MarkRecordsClosing();
     if (m_hThread != nullptr) {
-        if (m_dwThreadId == YskGetCurrentThreadId()) {
+        if (m_dwThreadId == GetCurrentThreadId()) {
             // Cannot join itself: the owner closes from its own thread.
             WriteLog("socket closed from its own thread: ignored");
             return;
         }
-        YskPostThreadMessage(m_dwThreadId, WM_QUIT, 0, 0);
-        YskWaitForThread(m_hThread, INFINITE);
-        YskCloseThread(m_hThread);
+        PostThreadMessage(m_dwThreadId, WM_QUIT, 0, 0);
+        PlatWaitForThread(m_hThread, INFINITE);
+        PlatCloseThread(m_hThread);
         m_hThread = nullptr;
         m_dwThreadId = 0;
     }
@@ -396,7 +407,7 @@ void CYskSocket::Close() {
     // records stay until the last has left.
     for (;;) {
         CEvent* pIdle = &m_idle;
-        YskWaitForEvents(&pIdle, 1, INFINITE);
+        PlatWaitForEvents(&pIdle, 1, INFINITE);
         CCsGuard inFlight(m_csInFlight);
         if (m_nInFlight == 0) break;
     }
@@ -406,9 +417,9 @@ void CYskSocket::Close() {
 void CYskSocket::ReleaseEverything() {
     m_stop.SetEvent();
     if (m_hThread != nullptr) {
-        YskPostThreadMessage(m_dwThreadId, WM_QUIT, 0, 0);
-        YskWaitForThread(m_hThread, INFINITE);
-        YskCloseThread(m_hThread);
+        PostThreadMessage(m_dwThreadId, WM_QUIT, 0, 0);
+        PlatWaitForThread(m_hThread, INFINITE);
+        PlatCloseThread(m_hThread);
         m_hThread = nullptr;
         m_dwThreadId = 0;
     }
@@ -436,7 +447,10 @@ DWORD CYskSocket::ThreadProc(void* pArg) {
 }
 
 BOOL CYskSocket::CreateNotifyWindow() {
-    m_hWnd = YskCreateHiddenWindow(nullptr);
+    // A message-only window: it never reaches the window system. The class is
+    // registered on first need when the start-up did not.
+    RegisterSocketWindowClass();
+    m_hWnd = CreateWindowEx(0, kSocketWindowClass, "", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE);
     return m_hWnd != nullptr ? TRUE : FALSE;
 }
 
@@ -449,12 +463,12 @@ DWORD CYskSocket::ThreadMain() {
     m_nReadError = 0;
     m_windowSink.hWnd = m_hWnd;
     if (!m_poller.Select(s, FD_READ | FD_WRITE | FD_CLOSE, &m_windowSink)) {
-        YskDestroyWindow(m_hWnd);
+        DestroyWindow(m_hWnd);
         m_hWnd = nullptr;
         return 2;
     }
-    YskMsg msg;
-    while (YskGetMessage(&msg)) {
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0) > 0) {
         if (msg.message == WM_SOCKET_READY && msg.hwnd == nullptr) {
             m_ready.SetEvent();
         } else if (msg.message == WM_SOCKET_SELECT && msg.hwnd == m_hWnd) {
@@ -472,6 +486,11 @@ DWORD CYskSocket::ThreadMain() {
                     OnWritable();
                     break;
                 case FD_CLOSE:
+                    // The close can be noticed while reading was not re-enabled
+                    // yet: what came before it is read first.
+                    if (!OnReadable()) {
+                        OnSocketError();
+                    }
                     // A reset that a read already took from the socket is still a reset.
                     if (m_nReadError != 0) {
                         OnSocketError();
@@ -483,12 +502,12 @@ DWORD CYskSocket::ThreadMain() {
                     break;
             }
         } else {
-            YskDispatchMessage(&msg);
+            DispatchMessage(&msg);
         }
     }
     // The window goes first, so nothing more is posted to it.
     m_poller.Select(s, 0, nullptr);
-    YskDestroyWindow(m_hWnd);
+    DestroyWindow(m_hWnd);
     m_hWnd = nullptr;
     return 0;
 }
@@ -619,9 +638,10 @@ BOOL CYskSocket::PostToReceiver(YskConnInfo* pInfo, YskMessage* pMsg) {
     LPARAM lParam = reinterpret_cast<LPARAM>(pMsg);
     BOOL bPosted = FALSE;
     if (m_hNotify != nullptr) {
-        bPosted = YskPostMessage(m_hNotify, WM_SOCKET_MESSAGE, wParam, lParam);
+        bPosted = PostMessage(m_hNotify, WM_SOCKET_MESSAGE, wParam, lParam, ReleaseSocketMessage);
     } else if (m_dwNotifyThread != 0) {
-        bPosted = YskPostThreadMessage(m_dwNotifyThread, WM_SOCKET_MESSAGE, wParam, lParam);
+        bPosted =
+            PostThreadMessage(m_dwNotifyThread, WM_SOCKET_MESSAGE, wParam, lParam, ReleaseSocketMessage);
     }
     if (!bPosted) {
         FreeSocketMessage(wParam, lParam);
@@ -706,7 +726,7 @@ DWORD CYskSocket::SendAll(CByteBuffer& buffer) {
         if (n < 0 && WSAGetLastError() == WSAEWOULDBLOCK) {
             m_poller.Rearm(m_socket.load(), FD_WRITE);
             CEvent* events[2] = {&m_stop, &m_writeReady};
-            if (YskWaitForEvents(events, 2, 1000) == WAIT_OBJECT_0 + 1) {
+            if (PlatWaitForEvents(events, 2, 1000) == WAIT_OBJECT_0 + 1) {
                 continue;
             }
         }
@@ -836,7 +856,7 @@ BOOL CYskSocket::SendRequest(const YskConnInfo& info, const YskMessage& msg, Ysk
         return FALSE;
     }
     CEvent* events[2] = {&m_stop, &pRec->replyEvent};
-    if (YskWaitForEvents(events, 2, dwTimeoutMs) != WAIT_OBJECT_0 + 1) {
+    if (PlatWaitForEvents(events, 2, dwTimeoutMs) != WAIT_OBJECT_0 + 1) {
         if (pbTimedOut != nullptr) *pbTimedOut = TRUE;
         return FALSE;
     }

@@ -1,7 +1,8 @@
 // The socket library's connection: one TCP socket, one connection thread with
-// a hidden window that receives the socket's readiness, per-peer records with
-// the reassembly state, blocking requests that wait for their reply, and
-// pushed messages posted to the connection's receiver as WM_SOCKET_MESSAGE.
+// a hidden message-only window that receives the socket's readiness,
+// per-peer records with the reassembly state, blocking requests that wait for
+// their reply, and pushed messages posted to the connection's receiver as
+// WM_SOCKET_MESSAGE.
 #pragma once
 
 #include <atomic>
@@ -33,14 +34,20 @@ constexpr DWORD YSK_THREAD_START_MS = 5000;
 
 // Frees what a WM_SOCKET_MESSAGE carries.
 void FreeSocketMessage(WPARAM wParam, LPARAM lParam);
+// FreeSocketMessage as a post's release procedure (PostMessage's pfnRelease):
+// the library posts WM_SOCKET_MESSAGE with it, so a message that is never
+// dispatched (its window or thread gone first) is still freed. A receiver
+// that passes a message on posts it with this too.
+void ReleaseSocketMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
 // A copy with a new copy of the body; FALSE when memory runs out.
 BOOL CopyMessage(const YskMessage& src, YskMessage& dst);
 
 // Process-wide, from 1.
 DWORD NextConnectionTag();
 
-// The hidden windows need no class on this platform; kept for the start-up
-// and exit code that registers and unregisters it.
+// The class of the connection threads' hidden windows, "Ysk Socket Window".
+// The start-up registers it (a connection also does on first need); TRUE
+// when it is registered afterwards.
 BOOL RegisterSocketWindowClass();
 void UnregisterSocketWindowClass();
 

@@ -279,8 +279,8 @@ Notice WaitNotice(DWORD dwMs) {
     Notice n;
     auto start = std::chrono::steady_clock::now();
     for (;;) {
-        YskMsg msg;
-        while (YskPeekMessage(&msg)) {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message != WM_SOCKET_MESSAGE) continue;
             auto* pInfo = reinterpret_cast<YskConnInfo*>(msg.wParam);
             auto* pMsg = reinterpret_cast<YskMessage*>(msg.lParam);
@@ -295,14 +295,14 @@ Notice WaitNotice(DWORD dwMs) {
         }
         DWORD dwPassed = MsSince(start);
         if (dwPassed >= dwMs) return n;
-        YskWaitForEvents(nullptr, 0, dwMs - dwPassed, TRUE);
+        PlatMsgWaitForEvents(nullptr, 0, dwMs - dwPassed);
     }
 }
 
 std::vector<DWORD> DrainNotices() {
     std::vector<DWORD> codes;
-    YskMsg msg;
-    while (YskPeekMessage(&msg)) {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message != WM_SOCKET_MESSAGE) continue;
         codes.push_back(reinterpret_cast<YskMessage*>(msg.lParam)->header.dwCode);
         FreeSocketMessage(msg.wParam, msg.lParam);

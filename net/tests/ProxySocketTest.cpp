@@ -5,6 +5,7 @@
 #include <cstring>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/Base64.h"
@@ -338,7 +339,7 @@ void RoundTripThroughProxy(DWORD dwType, WORD wProxyPort, const char* user, cons
     }
     CYskSocket link(kTestKey, 128, YSK_STEP_CIPHER, 0, 1, YSK_MAX_PIECE);
     YskEnsureQueue();
-    ASSERT_TRUE(link.Attach(proxy.Detach(), nullptr, YskGetCurrentThreadId(), 0, kTestGreeting,
+    ASSERT_TRUE(link.Attach(proxy.Detach(), nullptr, GetCurrentThreadId(), 0, kTestGreeting,
                             sizeof(kTestGreeting), 10000, nullptr, 0, 5));
     ASSERT_TRUE(peer.Accept());
     std::string greeting;
@@ -401,6 +402,58 @@ TEST(ProxyPeers, TinyproxyConnect) {
             RoundTripThroughProxy(PROXY_HTTP, d.Port(), kUser, "wrong-pass", false, PROXY_ERR_PROTOCOL);
         }
     }
+}
+
+// Sees the answer to its login only at the close, as when the proxy's close
+// is noticed before the data that came with it.
+class CCloseFirstProxy : public CSyncProxySocket {
+public:
+    CEvent loginSent{FALSE, TRUE};  // and nothing more read for now
+
+protected:
+    void OnReceive(int nError) override {
+        if (GetStep() == 2 && !m_bInClose) return;
+        CSyncProxySocket::OnReceive(nError);
+        if (GetStep() == 2) loginSent.SetEvent();
+    }
+    void OnClose(int nError) override {
+        m_bInClose = true;
+        CSyncProxySocket::OnClose(nError);
+    }
+
+private:
+    bool m_bInClose = false;
+};
+
+// Reads up to n bytes within 5 s.
+bool ReadSome(SOCKET s, BYTE* p, int n) {
+    return (MJ_WaitSocket(s, FD_READ, 5000) & FD_READ) && MJ_Recv(s, p, n) > 0;
+}
+
+// A SOCKS5 proxy that refuses the login and closes at once: the refusal
+// decides the error also when the close is noticed first (the real proxy's
+// refusal is read in the usual order in DanteWithLogin).
+TEST(ProxyPeers, ALoginRefusedWithTheCloseIsALoginError) {
+    mjtest::CSocketLogCapture log;
+    SOCKET listener = MJ_ListenTcp(LoopbackAddr(), 0, 4);
+    WORD wPort = 0;
+    MJ_GetSockName(listener, nullptr, &wPort);
+    CCloseFirstProxy socket;
+    std::thread proxy([listener, &socket] {
+        if (!(MJ_WaitSocket(listener, FD_READ, 5000) & FD_READ)) return;
+        SOCKET s = MJ_Accept(listener, nullptr, nullptr);
+        BYTE buf[600];
+        const BYTE method[2] = {5, 2}, refused[2] = {1, 1};
+        if (ReadSome(s, buf, 4) && MJ_Send(s, method, 2) == 2 && ReadSome(s, buf, sizeof(buf)) &&
+            socket.loginSent.Wait(5000))
+            MJ_Send(s, refused, 2);
+        MJ_CloseSocket(s);
+    });
+    EXPECT_FALSE(
+        socket.ConnectBlocking("127.0.0.1", 9, PROXY_SOCKS5, "127.0.0.1", wPort, kUser, "x", 5, FALSE));
+    EXPECT_EQ(socket.GetError(), PROXY_ERR_LOGIN);
+    proxy.join();
+    MJ_CloseSocket(listener);
 }
 
 TEST(ProxyPeers, NoProxyConnectsDirectly) {

@@ -65,7 +65,7 @@ public:
         : m_sock(kTestKey, 128, dwCipher, 0, 1, YSK_MAX_PIECE) {}
     bool Connect(WORD wPort, HWND hNotify = nullptr) {
         YskEnsureQueue();
-        return m_sock.Connect("127.0.0.1", wPort, 5, hNotify, YskGetCurrentThreadId(), 0, kTestGreeting,
+        return m_sock.Connect("127.0.0.1", wPort, 5, hNotify, GetCurrentThreadId(), 0, kTestGreeting,
                               sizeof(kTestGreeting), 0, 0) != FALSE;
     }
     CYskSocket& operator*() { return m_sock; }
@@ -187,14 +187,14 @@ TEST(YskSocket, NoticesToAWindowOfTheReceiver) {
     mjtest::CSocketLogCapture log;
     CRawPeer peer;
     CClient client;
-    HWND hWnd = YskCreateHiddenWindow(nullptr);
+    HWND hWnd = MakeHiddenWindow();
     ASSERT_TRUE(client.Connect(peer.Port(), hWnd));
     ASSERT_TRUE(peer.Accept());
     ASSERT_TRUE(peer.SendMessage(YSK_PIECE_MESSAGE, 1, 555, {1, 2, 3}));
     Notice n = WaitNotice();
     EXPECT_EQ(n.dwCode, 555u);
     client->Close();
-    YskDestroyWindow(hWnd);
+    DestroyWindow(hWnd);
 }
 
 TEST(YskSocket, RequestWaitsForItsReply) {
@@ -384,6 +384,57 @@ TEST(YskSocket, PeerGoingAwayIsOneNotice) {
     }
 }
 
+// Holds its first read until the peer has sent more and closed and the close
+// is queued on the connection thread: the close is then taken while reading
+// was not re-enabled yet.
+class CSlowReader : public CYskSocket {
+public:
+    CSlowReader() : CYskSocket(kTestKey, 128, YSK_STEP_CIPHER, 0, 1, YSK_MAX_PIECE) {}
+    CEvent firstRead{FALSE, TRUE};
+    CEvent peerDone{FALSE, TRUE};
+
+protected:
+    DWORD ReadAll(YskConnRecord& rec) override {
+        DWORD n = CYskSocket::ReadAll(rec);
+        if (n == 0 || m_bHeld) return n;
+        m_bHeld = true;
+        firstRead.SetEvent();
+        peerDone.Wait(5000);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        MSG m;
+        while (std::chrono::steady_clock::now() < until &&
+               !(PeekMessage(&m, nullptr, WM_SOCKET_SELECT, WM_SOCKET_SELECT, PM_NOREMOVE) &&
+                 WSAGetSelectEvent(m.lParam) == FD_CLOSE))
+            std::this_thread::yield();
+        return n;
+    }
+
+private:
+    bool m_bHeld = false;
+};
+
+TEST(YskSocket, AMessageThatCameWithThePeersCloseIsDelivered) {
+    mjtest::CSocketLogCapture log;
+    CRawPeer peer;
+    CSlowReader client;
+    YskEnsureQueue();
+    ASSERT_TRUE(client.Connect("127.0.0.1", peer.Port(), 5, nullptr, GetCurrentThreadId(), 0, kTestGreeting,
+                               sizeof(kTestGreeting), 0, 0));
+    ASSERT_TRUE(peer.Accept());
+    std::string greeting;
+    ASSERT_TRUE(peer.ReadGreeting(&greeting));
+    ASSERT_TRUE(peer.SendMessage(YSK_PIECE_MESSAGE, 1, 701, {1}));
+    ASSERT_TRUE(client.firstRead.Wait(5000));
+    ASSERT_TRUE(peer.SendMessage(YSK_PIECE_MESSAGE, 2, 702, {2}));
+    peer.Close();
+    client.peerDone.SetEvent();
+    std::vector<DWORD> codes;
+    for (Notice n = WaitNotice(); n.bGot; n = WaitNotice(codes.size() < 3 ? 5000 : 0))
+        codes.push_back(n.dwCode);
+    EXPECT_EQ(codes, (std::vector<DWORD>{701, 702, YSK_NOTICE_CLOSED}));
+    client.Close();
+}
+
 TEST(YskSocket, CloseEndsAWaitingRequestPromptly) {
     Link link;
     ASSERT_TRUE(link.Open());
@@ -399,6 +450,97 @@ TEST(YskSocket, CloseEndsAWaitingRequestPromptly) {
     EXPECT_LT(r.dwMs, 10000u);
     EXPECT_EQ(link.client->GetSocket(), INVALID_SOCKET);
     EXPECT_EQ(link.client->GetTag(), 0u);
+}
+
+// On the user-interface thread a waiting request keeps the window answered:
+// the wait is the window layer's (its hook runs, the wait box would show) and
+// dispatches nothing meanwhile.
+TEST(YskSocket, ARequestWaitingOnTheUserInterfaceThreadGoesThroughThePlatformWait) {
+    Link link;
+    HWND hMain = MakeShownWindow();
+    ASSERT_NE(hMain, nullptr);
+    SetAppMainWindow(hMain);
+    ASSERT_TRUE(link.Open());
+    std::atomic<int> nHookRuns{0};
+    CEvent hookRan(FALSE, TRUE);
+    SetBlockingWaitHook([&](HWND hWnd) {
+        if (hWnd == hMain) nHookRuns.fetch_add(1);
+        hookRan.SetEvent();
+    });
+    std::thread replier([&] {
+        PeerMessage m;
+        if (!link.peer.ReadMessage(&m)) return;
+        hookRan.Wait(10000);  // answered only once the request waits in the window layer
+        link.peer.SendMessage(YSK_PIECE_REPLY, m.dwSeq, 10, {9});
+    });
+    ASSERT_TRUE(PostMessage(hMain, WM_USER + 5, 0, 0));
+    RequestResult r = Request(*link.client, 201002, {1}, true, 30000);
+    replier.join();
+    SetBlockingWaitHook(nullptr);
+    EXPECT_TRUE(r.bOk);
+    EXPECT_EQ(r.dwCode, 10u);
+    EXPECT_GE(nHookRuns.load(), 1);
+    MSG msg;
+    EXPECT_TRUE(PeekMessage(&msg, hMain, WM_USER + 5, WM_USER + 5, PM_REMOVE));  // still queued
+    DestroyWindow(hMain);
+}
+
+// Pushed messages still queued when their receiver goes are freed by the
+// window layer (LeakSanitizer checks in the sanitizer build); once the
+// receiving thread has ended, a post fails and the connection frees the
+// message itself.
+TEST(YskSocket, MessagesOfAReceiverThatGoesAreFreed) {
+    for (bool bWindow : {true, false}) {
+        SCOPED_TRACE(bWindow ? "window" : "thread");
+        mjtest::CSocketLogCapture log;
+        CRawPeer peer;
+        CClient client;
+        HWND hWnd = nullptr;
+        DWORD dwThread = 0;
+        CEvent ready(FALSE, TRUE), go(FALSE, TRUE);
+        std::thread receiver;
+        if (bWindow) {
+            hWnd = MakeHiddenWindow();
+        } else {
+            receiver = std::thread([&] {
+                YskEnsureQueue();
+                dwThread = GetCurrentThreadId();
+                ready.SetEvent();
+                go.Wait();  // ends without taking a message
+            });
+            ready.Wait();
+        }
+        YskEnsureQueue();
+        ASSERT_TRUE(client->Connect("127.0.0.1", peer.Port(), 5, hWnd, dwThread, 0, kTestGreeting,
+                                    sizeof(kTestGreeting), 0, 0));
+        ASSERT_TRUE(peer.Accept());
+        std::string greeting;
+        ASSERT_TRUE(peer.ReadGreeting(&greeting));
+        // The reply comes after the messages in the stream: once it is in,
+        // they have been posted.
+        auto pushThenReply = [&](DWORD dwFirst, DWORD n) {
+            for (DWORD i = 0; i < n; ++i)
+                peer.SendMessage(YSK_PIECE_MESSAGE, dwFirst + i, 600 + dwFirst + i, {1, 2});
+            auto pending = RequestAsync(*client, 1, {}, true, 30000);
+            PeerMessage m;
+            if (peer.ReadMessage(&m)) peer.SendMessage(YSK_PIECE_REPLY, m.dwSeq, 10, {});
+            return pending.get().bOk != FALSE;
+        };
+        ASSERT_TRUE(pushThenReply(1, 3));
+        if (bWindow) {
+            DestroyWindow(hWnd);
+            EXPECT_TRUE(DrainNotices().empty());  // released, not handed out
+        } else {
+            go.SetEvent();
+            receiver.join();
+        }
+        ASSERT_TRUE(pushThenReply(4, 1));  // the post fails now
+        client->Close();
+        bool bDropped = false;
+        for (const std::string& line : log.Messages())
+            bDropped = bDropped || line.find("message dropped: no receiver, code = 604") != std::string::npos;
+        EXPECT_TRUE(bDropped);
+    }
 }
 
 TEST(YskSocket, RequestsAfterCloseFailAtOnce) {
@@ -423,7 +565,7 @@ TEST(YskSocket, OpenFailures) {
     EXPECT_FALSE(client.Connect(wFree));  // nothing listens
     EXPECT_EQ(client->GetSocket(), INVALID_SOCKET);
     YskEnsureQueue();
-    EXPECT_FALSE(client->Connect("no-such-host.invalid", 21670, 2, nullptr, YskGetCurrentThreadId(), 0,
+    EXPECT_FALSE(client->Connect("no-such-host.invalid", 21670, 2, nullptr, GetCurrentThreadId(), 0,
                                  kTestGreeting, sizeof(kTestGreeting), 0, 0));
     EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
     EXPECT_TRUE(DrainNotices().empty());  // a failed open reports nothing
@@ -444,7 +586,7 @@ TEST(YskSocket, AcceptingSideTakesGreetingAndMessages) {
     ASSERT_NE(accepted, INVALID_SOCKET);
     CYskSocket server(kTestKey, 128, YSK_STEP_CIPHER, 0, 1, YSK_MAX_PIECE);
     ASSERT_TRUE(
-        server.Attach(accepted, nullptr, YskGetCurrentThreadId(), 1, nullptr, 0, 5000, "127.0.0.1", 1, 5));
+        server.Attach(accepted, nullptr, GetCurrentThreadId(), 1, nullptr, 0, 5000, "127.0.0.1", 1, 5));
     CByteBuffer greeting;
     ASSERT_TRUE(server.GetPeerGreeting(greeting));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(greeting.GetData()), greeting.GetLength()),

@@ -91,10 +91,12 @@ void SleepLocked(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Threa
         return;
     }
     auto moved = [&] { return q->seq != seen; };
+    q->asleep = true;
     if (timeoutMs < 0)
         q->cv.wait(lock, moved);
     else
         q->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), moved);
+    q->asleep = false;
 }
 
 enum class Got { None, Message, Quit };
@@ -476,15 +478,29 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
     return n ? TRUE : FALSE;
 }
 
-DWORD PlatWaitForEvents(CEvent* const* ppEvents, int nCount, DWORD dwMs) {
-    if (!ppEvents || nCount <= 0) return WAIT_FAILED;
-    if (!OnSdlThread()) return WaitForAny(ppEvents, nCount, dwMs);
+namespace winimpl {
+
+namespace {
+
+// A message GetMessage would hand out without waiting for time to pass.
+bool HasInputLocked(const ThreadQueue& q) {
+    return !q.posted.empty() || !q.sent.empty() || q.quit || !q.input.empty();
+}
+
+// The blocking wait. The user-interface thread keeps its windows answered
+// meanwhile; bQueue also ends the wait for the calling thread's queue.
+DWORD WaitEvents(CEvent* const* ppEvents, int nCount, DWORD dwMs, bool bQueue) {
+    const bool sdl = OnSdlThread();
+    if (!sdl && !bQueue) return WaitForAny(ppEvents, nCount, dwMs);
+    EnsureEventWake();
     std::shared_ptr<ThreadQueue> q = CurrentQueue();
     auto start = std::chrono::steady_clock::now();
     {
         std::lock_guard<std::mutex> lock(S().mu);
         q->eventWaiting = true;
+        S().eventWaiters.fetch_add(1);
     }
+    auto poll = [&] { return nCount > 0 ? WaitForAny(ppEvents, nCount, 0) : WAIT_TIMEOUT; };
     DWORD result;
     for (;;) {
         uint64_t seen;
@@ -492,22 +508,31 @@ DWORD PlatWaitForEvents(CEvent* const* ppEvents, int nCount, DWORD dwMs) {
             std::lock_guard<std::mutex> lock(S().mu);
             seen = q->seq;
         }
-        result = WaitForAny(ppEvents, nCount, 0);
+        result = poll();
         if (result != WAIT_TIMEOUT) break;
-        AbsorbEvents(q);
-        std::function<void(HWND)> hook;
-        {
-            std::lock_guard<std::mutex> lock(g_hookMutex);
-            hook = g_waitHook;
+        if (sdl) AbsorbEvents(q);
+        if (bQueue) {
+            std::lock_guard<std::mutex> lock(S().mu);
+            if (HasInputLocked(*q)) {
+                result = WAIT_OBJECT_0 + static_cast<DWORD>(nCount);
+                break;
+            }
         }
-        if (hook) hook(GetAppMainWindow());
+        if (sdl) {
+            std::function<void(HWND)> hook;
+            {
+                std::lock_guard<std::mutex> lock(g_hookMutex);
+                hook = g_waitHook;
+            }
+            if (hook) hook(GetAppMainWindow());
+        }
         int timeout = -1;
         if (dwMs != INFINITE) {
             auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - start);
             int64_t left = static_cast<int64_t>(dwMs) - spent.count();
             if (left <= 0) {
-                result = WaitForAny(ppEvents, nCount, 0);
+                result = poll();
                 break;
             }
             timeout = static_cast<int>(std::min<int64_t>(left, 0x7FFFFFFF));
@@ -517,7 +542,22 @@ DWORD PlatWaitForEvents(CEvent* const* ppEvents, int nCount, DWORD dwMs) {
     }
     std::lock_guard<std::mutex> lock(S().mu);
     q->eventWaiting = false;
+    S().eventWaiters.fetch_sub(1);
     return result;
+}
+
+}  // namespace
+
+}  // namespace winimpl
+
+DWORD PlatWaitForEvents(CEvent* const* ppEvents, int nCount, DWORD dwMs) {
+    if (!ppEvents || nCount <= 0) return WAIT_FAILED;
+    return WaitEvents(ppEvents, nCount, dwMs, false);
+}
+
+DWORD PlatMsgWaitForEvents(CEvent* const* ppEvents, int nCount, DWORD dwMs) {
+    if (nCount < 0 || (nCount > 0 && !ppEvents)) return WAIT_FAILED;
+    return WaitEvents(ppEvents, nCount, dwMs, true);
 }
 
 void SetBlockingWaitHook(std::function<void(HWND)> hook) {

@@ -25,9 +25,7 @@ std::atomic<DWORD> g_sdlThread{0};
 std::atomic<bool> g_nativeWait{false};
 std::atomic<Uint32> g_wakeType{0};
 
-// What a thread leaves behind when it ends: its queue goes, the messages that
-// owned payloads are released, waiting senders are answered 0 and its windows
-// are removed (their handlers may already be gone, so nothing is called).
+// The calling thread's id, last error and queue; its end drops the queue.
 struct ThreadLocal {
     DWORD id = 0;
     DWORD lastError = 0;
@@ -38,52 +36,7 @@ struct ThreadLocal {
 thread_local ThreadLocal t_local;
 
 ThreadLocal::~ThreadLocal() {
-    if (!q) return;
-    std::vector<MSG> drop;
-    std::vector<std::shared_ptr<SentMsg>> fail;
-    std::vector<SDL_Window*> sdlWindows;
-    {
-        std::lock_guard<std::mutex> lock(S().mu);
-        q->alive = false;
-        S().queues.erase(q->threadId);
-        drop.assign(q->posted.begin(), q->posted.end());
-        q->posted.clear();
-        fail.assign(q->sent.begin(), q->sent.end());
-        q->sent.clear();
-        q->input.clear();
-        q->timers.clear();
-        for (DWORD wid : q->windows) {
-            auto it = S().windows.find(wid);
-            if (it == S().windows.end()) continue;
-            std::shared_ptr<WindowRec> w = it->second;
-            if (w->sdl) {
-                S().sdlWindows.erase(w->sdlId);
-                sdlWindows.push_back(w->sdl);
-                w->sdl = nullptr;
-            }
-            if (w->parent) {
-                if (auto p = FindLocked(w->parent)) std::erase(p->children, wid);
-            }
-            std::erase(S().topLevel, wid);
-            if (S().mainWindow == wid) S().mainWindow = 0;
-            if (S().foreground == wid) S().foreground = 0;
-            w->handler = nullptr;
-            S().windows.erase(it);
-        }
-        q->windows.clear();
-        for (auto& s : fail) {
-            s->done = true;
-            s->ok = false;
-            if (s->sender) WakeLocked(*s->sender);
-        }
-    }
-    // SDL windows belong to the SDL thread; one that ends takes them along
-    // only when SDL still runs on it (never at process exit).
-    if (!sdlWindows.empty() && g_sdlThread.load() == id && SDL_WasInit(SDL_INIT_VIDEO)) {
-        for (SDL_Window* w : sdlWindows) SDL_DestroyWindow(w);
-    }
-    for (const MSG& m : drop)
-        if (m.pfnRelease) m.pfnRelease(m.message, m.wParam, m.lParam);
+    DropThreadQueue();
 }
 
 void ReadDisplayLocked() {
@@ -143,13 +96,20 @@ int SdlMessageBox(const char* text, const char* caption, UINT type) {
     return answer > 0 ? answer : set.ids[set.n - 1];
 }
 
-void OnEventSignalled() {
+// Called after every SetEvent of the process.
+void WakeEventWaiters() {
+    if (S().eventWaiters.load() == 0) return;
     std::lock_guard<std::mutex> lock(S().mu);
     for (auto& [tid, q] : S().queues)
         if (q->eventWaiting) WakeLocked(*q);
 }
 
 }  // namespace
+
+void EnsureEventWake() {
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { SetEventSignalHook(&WakeEventWaiters); });
+}
 
 bool EnsureVideo() {
     if (g_videoStatus.load() != 0) return g_videoStatus.load() > 0;
@@ -175,7 +135,7 @@ bool EnsureVideo() {
         std::lock_guard<std::mutex> lock(S().mu);
         ReadDisplayLocked();
     }
-    SetEventSignalHook(&OnEventSignalled);
+    EnsureEventWake();
     SetMessageBoxBackend(&SdlMessageBox);
     g_videoStatus.store(1);
     return true;
@@ -222,6 +182,69 @@ std::shared_ptr<ThreadQueue> CurrentQueueLocked() {
 std::shared_ptr<ThreadQueue> CurrentQueue() {
     std::lock_guard<std::mutex> lock(S().mu);
     return CurrentQueueLocked();
+}
+
+// What a thread leaves behind when it ends: its queue goes, the messages that
+// owned payloads are released, waiting senders are answered 0 and its windows
+// are removed (their handlers may already be gone, so nothing is called).
+void DropThreadQueue() {
+    std::shared_ptr<ThreadQueue> q = t_local.q;
+    if (!q) return;
+    std::vector<MSG> drop;
+    std::vector<std::shared_ptr<SentMsg>> fail;
+    std::vector<SDL_Window*> sdlWindows;
+    {
+        std::lock_guard<std::mutex> lock(S().mu);
+        q->alive = false;
+        S().queues.erase(q->threadId);
+        drop.assign(q->posted.begin(), q->posted.end());
+        q->posted.clear();
+        fail.assign(q->sent.begin(), q->sent.end());
+        q->sent.clear();
+        q->input.clear();
+        q->timers.clear();
+        for (DWORD wid : q->windows) {
+            auto it = S().windows.find(wid);
+            if (it == S().windows.end()) continue;
+            std::shared_ptr<WindowRec> w = it->second;
+            if (w->sdl) {
+                S().sdlWindows.erase(w->sdlId);
+                sdlWindows.push_back(w->sdl);
+                w->sdl = nullptr;
+            }
+            if (w->parent) {
+                if (auto p = FindLocked(w->parent)) std::erase(p->children, wid);
+            }
+            std::erase(S().topLevel, wid);
+            if (S().mainWindow == wid) S().mainWindow = 0;
+            if (S().foreground == wid) S().foreground = 0;
+            w->handler = nullptr;
+            S().windows.erase(it);
+        }
+        q->windows.clear();
+        for (auto& s : fail) {
+            s->done = true;
+            s->ok = false;
+            if (s->sender) WakeLocked(*s->sender);
+        }
+    }
+    // SDL windows belong to the SDL thread; one that ends takes them along
+    // only when SDL still runs on it (never at process exit).
+    if (!sdlWindows.empty() && g_sdlThread.load() == t_local.id && SDL_WasInit(SDL_INIT_VIDEO)) {
+        for (SDL_Window* w : sdlWindows) SDL_DestroyWindow(w);
+    }
+    // Release procedures still find the dead queue: nothing more reaches it.
+    for (const MSG& m : drop)
+        if (m.pfnRelease) m.pfnRelease(m.message, m.wParam, m.lParam);
+    t_local.q.reset();
+}
+
+DWORD NewThreadId() {
+    return g_nextThreadId.fetch_add(1);
+}
+
+void AdoptThreadId(DWORD id) {
+    t_local.id = id;
 }
 
 void WakeLocked(ThreadQueue& q) {

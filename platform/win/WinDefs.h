@@ -275,6 +275,9 @@ inline constexpr DWORD ERROR_WINDOW_OF_OTHER_THREAD = 1408;
 inline constexpr DWORD ERROR_CLIPBOARD_NOT_OPEN = 1418;
 inline constexpr DWORD ERROR_NOT_SUPPORTED = 50;
 
+// GetExitCodeThread
+inline constexpr DWORD STILL_ACTIVE = 259;
+
 // ---- records ---------------------------------------------------------------
 
 // Hidden field: a message posted with a release procedure carries it, so a

@@ -123,7 +123,8 @@ struct ThreadQueue {
     std::condition_variable cv;
     bool sdlWaiting = false;  // inside SDL_WaitEventTimeout
     bool wakePending = false;
-    bool eventWaiting = false;  // inside PlatWaitForEvents
+    bool asleep = false;        // in the condition wait of a loop or a blocking wait
+    bool eventWaiting = false;  // inside PlatWaitForEvents or PlatMsgWaitForEvents
     uint64_t seq = 0;           // moves on every wake: a waiter sleeps only while it stays
     DWORD focus = 0;
     DWORD capture = 0;
@@ -146,6 +147,7 @@ struct State {
     bool pointerInside = false;
     RECT screen{0, 0, 1024, 768};
     RECT work{0, 0, 1024, 768};
+    std::atomic<int> eventWaiters{0};  // queues with eventWaiting set: SetEvent skips the lock without them
 };
 
 State& S();
@@ -179,6 +181,17 @@ std::shared_ptr<ThreadQueue> CurrentQueueLocked();
 std::shared_ptr<ThreadQueue> CurrentQueue();
 // Wakes the queue's thread wherever it waits.
 void WakeLocked(ThreadQueue& q);
+
+// ---- threads (lock not held) ------------------------------------------------------
+
+// Ids for threads the layer starts, given out before they run.
+DWORD NewThreadId();
+void AdoptThreadId(DWORD id);
+// The calling thread's end: its queue and windows go (see Window.h's model).
+// Runs again, harmlessly, when the thread really ends.
+void DropThreadQueue();
+// Makes SetEvent wake the threads inside a blocking wait of the layer.
+void EnsureEventWake();
 // Offset of the window's client origin in its top-level window, and the top-level record.
 std::shared_ptr<WindowRec> TopLevelLocked(const std::shared_ptr<WindowRec>& w, POINT* pOffset);
 // Client origin in screen coordinates.

@@ -42,6 +42,22 @@ DWORD GetCurrentThreadId();
 DWORD GetLastError();
 void SetLastError(DWORD dwError);
 
+// Threads with a waitable end (the C runtime's thread start, reduced to what
+// the callers use). The id is given out before the thread runs and is what
+// GetCurrentThreadId answers inside it. When the thread function returns, the
+// thread's queue and windows go first (as at any thread's end), then its end
+// is signalled: a waiter finds both gone.
+typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID lpParameter);
+HANDLE PlatBeginThread(LPTHREAD_START_ROUTINE pfnStart, LPVOID lpParameter, LPDWORD lpThreadId);
+// Through PlatWaitForEvents: WAIT_OBJECT_0 once the thread has ended,
+// WAIT_TIMEOUT, or WAIT_FAILED for a null handle.
+DWORD PlatWaitForThread(HANDLE hThread, DWORD dwMs);
+// STILL_ACTIVE while the thread runs, then what its function returned.
+BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
+// Frees the handle. A thread that still runs goes on; what it leaves goes
+// when it ends.
+BOOL PlatCloseThread(HANDLE hThread);
+
 // ---- 2. classes and windows -------------------------------------------------
 
 // Class names compare without regard to case. FALSE (ERROR_CLASS_ALREADY_EXISTS)
@@ -167,6 +183,11 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 // blocking-wait hook runs when the wait starts and each time it wakes without
 // its events (a message posted to the thread wakes it).
 DWORD PlatWaitForEvents(CEvent* const* ppEvents, int nCount, DWORD dwMs);
+// As PlatWaitForEvents, and the wait also ends, with WAIT_OBJECT_0 + nCount,
+// while the calling thread's queue holds a posted or sent message, WM_QUIT or
+// input (timers and paints do not end it). nCount may be 0: a wait for a
+// message with a time-out.
+DWORD PlatMsgWaitForEvents(CEvent* const* ppEvents, int nCount, DWORD dwMs);
 // The hook the user-interface thread's wait box uses to present itself; empty
 // removes it. The argument is the window that should show it (the main window).
 void SetBlockingWaitHook(std::function<void(HWND)> hook);

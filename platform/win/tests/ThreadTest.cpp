@@ -1,6 +1,7 @@
 // Queues across threads. These tests start threads: they run under
 // ThreadSanitizer as well (suite WinThread).
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/win/tests/WinTestSupport.h"
@@ -259,4 +260,157 @@ TEST_F(WinThread, PostThreadMessageFailsUntilTheThreadHasAQueue) {
     EXPECT_TRUE(PostThreadMessage(tid, WM_USER, 2, 0));
     worker.join();
     EXPECT_EQ(got.load(), 2u);
+}
+
+namespace {
+
+struct StartedJob {
+    CEvent made{FALSE, TRUE};
+    CEvent go{FALSE, TRUE};
+    DWORD dwSeenId = 0;
+    HWND hidden = nullptr;
+};
+
+DWORD RunStartedJob(LPVOID p) {
+    auto* job = static_cast<StartedJob*>(p);
+    job->dwSeenId = GetCurrentThreadId();
+    job->hidden = CreateWindowEx(0, kPlainClass, "", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE);
+    job->made.SetEvent();
+    job->go.Wait();
+    return 77;
+}
+
+// Spins until the thread sleeps in one of the layer's blocking waits, so
+// what comes next must wake it.
+void UntilAsleep(DWORD tid) {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(winimpl::S().mu);
+            auto it = winimpl::S().queues.find(tid);
+            if (it != winimpl::S().queues.end() && it->second->eventWaiting &&
+                (it->second->asleep || it->second->sdlWaiting))
+                return;
+        }
+        std::this_thread::yield();
+    }
+}
+
+}  // namespace
+
+// A waiter that sees the end also finds the thread's queue and windows gone
+// and what its queued messages owned freed (the socket library frees its
+// connection state on that word).
+TEST_F(WinThread, AStartedThreadHasItsIdAtOnceAndIsGoneWithItsQueueWhenItsEndIsSeen) {
+    g_freed = 0;
+    StartedJob job;
+    DWORD id = 0;
+    HANDLE h = PlatBeginThread(RunStartedJob, &job, &id);
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(id, 0u);
+    job.made.Wait();
+    EXPECT_EQ(job.dwSeenId, id);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(h, &code));
+    EXPECT_EQ(code, STILL_ACTIVE);
+    EXPECT_EQ(PlatWaitForThread(h, 10), WAIT_TIMEOUT);
+    ASSERT_TRUE(
+        PostThreadMessage(id, WM_USER, reinterpret_cast<WPARAM>(new std::vector<int>(3)), 0, FreePayload));
+    ASSERT_TRUE(
+        PostMessage(job.hidden, WM_USER, reinterpret_cast<WPARAM>(new std::vector<int>(4)), 0, FreePayload));
+    job.go.SetEvent();
+    ASSERT_EQ(PlatWaitForThread(h, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(g_freed.load(), 2);
+    EXPECT_FALSE(IsWindow(job.hidden));
+    EXPECT_FALSE(PostThreadMessage(id, WM_USER, 0, 0));
+    EXPECT_TRUE(GetExitCodeThread(h, &code));
+    EXPECT_EQ(code, 77u);
+    EXPECT_TRUE(PlatCloseThread(h));
+
+    EXPECT_EQ(PlatBeginThread(nullptr, nullptr, &id), nullptr);
+    EXPECT_EQ(PlatWaitForThread(nullptr, 0), WAIT_FAILED);
+    EXPECT_FALSE(GetExitCodeThread(nullptr, &code));
+}
+
+namespace {
+
+// Set when the thread's own objects go: after everything the layer does at
+// the thread's end.
+std::atomic<bool> g_threadGone{false};
+struct GoneFlag {
+    ~GoneFlag() { g_threadGone.store(true); }
+};
+
+DWORD RunJobAndFlagTheEnd(LPVOID p) {
+    thread_local GoneFlag s_flag;
+    return RunStartedJob(p);
+}
+
+}  // namespace
+
+// The handle of a thread that still runs can go first; the thread finishes
+// on its own (AddressSanitizer checks what it touches on the way out).
+TEST_F(WinThread, ClosingTheHandleOfARunningThreadLetsItFinish) {
+    StartedJob job;
+    HANDLE h = PlatBeginThread(RunJobAndFlagTheEnd, &job, nullptr);
+    ASSERT_NE(h, nullptr);
+    job.made.Wait();
+    EXPECT_TRUE(PlatCloseThread(h));
+    job.go.SetEvent();
+    while (!g_threadGone.load()) std::this_thread::yield();
+}
+
+// The wait with the queue: on a worker thread and on the user-interface
+// thread alike it ends for a message of its own thread (already there or
+// posted while it waits; the message stays queued) and for its events, and
+// not for a message of another thread.
+TEST_F(WinThread, AMessageWaitEndsForItsEventsAndForItsOwnThreadsMessages) {
+    auto cases = [](const char* where) {
+        SCOPED_TRACE(where);
+        const DWORD me = GetCurrentThreadId();
+        MSG m;
+        EXPECT_EQ(PlatMsgWaitForEvents(nullptr, 0, 10), WAIT_TIMEOUT);  // makes the queue too
+        EXPECT_EQ(PlatMsgWaitForEvents(nullptr, -1, 10), WAIT_FAILED);
+        EXPECT_EQ(PlatMsgWaitForEvents(nullptr, 1, 10), WAIT_FAILED);
+
+        ASSERT_TRUE(PostThreadMessage(me, WM_USER + 9, 1, 0));
+        EXPECT_EQ(PlatMsgWaitForEvents(nullptr, 0, 0), WAIT_OBJECT_0);
+        ASSERT_TRUE(PeekMessage(&m, nullptr, WM_USER + 9, WM_USER + 9, PM_REMOVE));
+
+        CEvent ownPosted(FALSE, TRUE), phase2(FALSE, TRUE), phase3(FALSE, TRUE);
+        CEvent stop(FALSE, TRUE), reply(FALSE, FALSE);
+        std::thread other([&] {
+            MSG om;
+            PeekMessage(&om, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+            PostThreadMessage(GetCurrentThreadId(), WM_USER + 8, 0, 0);
+            ownPosted.SetEvent();
+            phase2.Wait();
+            UntilAsleep(me);
+            reply.SetEvent();
+            phase3.Wait();
+            UntilAsleep(me);
+            PostThreadMessage(me, WM_USER + 9, 2, 0);
+        });
+        ownPosted.Wait();
+        EXPECT_EQ(PlatMsgWaitForEvents(nullptr, 0, 10), WAIT_TIMEOUT);
+        CEvent* events[] = {&stop, &reply};
+        // A wake that goes missing shows as the wait running into its time-out.
+        auto start = std::chrono::steady_clock::now();
+        phase2.SetEvent();
+        EXPECT_EQ(PlatMsgWaitForEvents(events, 2, 60000), WAIT_OBJECT_0 + 1);
+        phase3.SetEvent();
+        EXPECT_EQ(PlatMsgWaitForEvents(events, 2, 60000), WAIT_OBJECT_0 + 2);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        other.join();
+        ASSERT_TRUE(PeekMessage(&m, nullptr, WM_USER + 9, WM_USER + 9, PM_REMOVE));
+        EXPECT_EQ(m.wParam, 2u);
+    };
+    // The worker first: run alone, the process has no video yet, so nothing
+    // but the wait itself makes SetEvent wake it.
+    std::thread worker([&] { cases("worker thread"); });
+    worker.join();
+    CRecorder rec;
+    Make(&rec, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+    Pump();  // this thread now runs the window system
+    ASSERT_TRUE(winimpl::OnSdlThread());
+    cases("user-interface thread");
 }
