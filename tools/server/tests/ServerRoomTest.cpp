@@ -465,4 +465,42 @@ TEST(ServerRoom, LeavingFollowsTheRoomsRules) {
     }
 }
 
+// The timeline runs from the first entry, each step at its millisecond,
+// none early; two steps of one moment go out together, in their order.
+TEST(ServerRoom, TheMatchTimelineKeepsItsTimes) {
+    const char kMatch[] =
+        "[ROOM]\nId=9\nMatch=1\n[TABLE]\nNumber=4\n[SEAT0]\nId=6101\n[SEAT1]\nId=6102\n"
+        "[TIMELINE]\n1=500 signups 3\n2=1000 begin\n3=1000 table\n4=4000 ranking\n5=4000 end\n"
+        "6=7000 result 6102 1 1 0 0 0\n7=7001 result 6101 1 2 0 0 0\n";
+    CRoomRig rig("", kMatch);
+    CRoomLink& l = rig.links[30];
+    l.dwLink = 30;
+    DWORD r = 0;
+    rig.log->AdvanceMs(12345);  // the clock before the entry does not count
+    rig.Ask(l, SRV_GR_ENTER_MATCH, Words({6101, 0, 357, 0, 9, 4, -1}, 176), &r);
+    EXPECT_EQ(r, 210500u);
+    EXPECT_EQ(l.nMatch, MATCH_ENTERED);
+    const struct {
+        DWORD dwAtMs;
+        std::vector<DWORD> codes;
+    } kSteps[] = {{500, {211242}}, {1000, {211199, 211150}}, {4000, {211170, 211190}}, {7001, {211191}}};
+    DWORD dwNow = 0;
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.dwAtMs);
+        rig.log->AdvanceMs(step.dwAtMs - 1 - dwNow);
+        size_t nFrom = rig.sent.size();
+        rig.room->Tick();
+        EXPECT_EQ(rig.sent.size(), nFrom) << "a step went out early";
+        rig.log->AdvanceMs(1);
+        dwNow = step.dwAtMs;
+        rig.room->Tick();
+        std::vector<DWORD> got;
+        for (size_t i = nFrom; i < rig.sent.size(); ++i) got.push_back(rig.sent[i].dwCode);
+        EXPECT_EQ(got, step.codes);
+    }
+    // The table gave the link its seat.
+    EXPECT_EQ(l.nTable, 4);
+    EXPECT_EQ(l.nSeat, 0);
+}
+
 }  // namespace
