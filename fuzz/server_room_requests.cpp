@@ -62,10 +62,14 @@ public:
     void SendReply(const CReplyTo& to, DWORD, const std::vector<BYTE>&) override {
         if (!to.bWaits || ++answers[to.dwSeq] > 1) abort();
     }
-    void SendNotify(DWORD, DWORD dwCode, const std::vector<BYTE>& body) override {
-        if (dwCode == SRV_GN_SEAT_SILVER && body.size() >= 24 && body[8] == SrvSeatSilver::KIND_WELFARE)
-            nGranted += static_cast<int64_t>(body[12]) | static_cast<int64_t>(body[13]) << 8 |
-                        static_cast<int64_t>(body[14]) << 16 | static_cast<int64_t>(body[15]) << 24;
+    // A grant, counted once: as the granted player's own link is told it.
+    void SendNotify(DWORD dwLink, DWORD dwCode, const std::vector<BYTE>& body) override {
+        if (dwCode != SRV_GN_SEAT_SILVER || body.size() < 24 || body[8] != SrvSeatSilver::KIND_WELFARE)
+            return;
+        const int nSeat = body[4];
+        if (dwLink != static_cast<DWORD>(10 + nSeat)) return;
+        nGranted += static_cast<int64_t>(body[12]) | static_cast<int64_t>(body[13]) << 8 |
+                    static_cast<int64_t>(body[14]) << 16 | static_cast<int64_t>(body[15]) << 24;
     }
     std::vector<CRoomLink> RoomLinks() override {
         std::vector<CRoomLink> out;

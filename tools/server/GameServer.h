@@ -59,9 +59,8 @@ public:
     typedef std::function<void(DWORD dwLink, BOOL bReply, DWORD dwCode, const std::vector<BYTE>& body)>
         SendObserver;
     void SetSendObserver(SendObserver fn) { m_observer = std::move(fn); }
-    // Tests: the server thread's tables, its room and where a link sits (only from the observer).
+    // Tests: the server thread's tables and where a link sits (only from the observer).
     CServerTable* GetTable(int nTable) override;
-    CServerRoom& Room() { return *m_pRoom; }
     BOOL GetLinkPlace(DWORD dwLink, int* pTable, int* pSeat) const;
 
     // ITableHost and IRoomHost

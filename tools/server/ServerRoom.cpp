@@ -159,15 +159,28 @@ int64_t CServerRoom::GetMovedToday(DWORD dwUser) const {
 
 // ---------------------------------------------------------------- the tables ask
 
-void CServerRoom::SeatStart(int nTable, int, DWORD dwUser, int32_t* pnScore, int32_t* pnSilver) {
-    if (m_pScenario == nullptr || nTable != m_pScenario->room.nTable) {
-        // A user known from the scenario keeps its money at any table.
-        if (m_pScenario == nullptr || m_pScenario->FindUser(dwUser) == nullptr) return;
+void CServerRoom::SeatStart(int, int, DWORD dwUser, int32_t* pnScore, int32_t* pnSilver) {
+    // A user known from the scenario brings its money to any table, and takes
+    // up what it had when it sits down again.
+    const CUserState* u = FindUser(dwUser);
+    if (u != nullptr && u->bMoney) {
+        *pnScore = u->nScore;
+        *pnSilver = u->nSilver;
+        return;
     }
-    const CScenarioUser* s = m_pScenario->FindUser(dwUser);
+    const CScenarioUser* s = m_pScenario != nullptr ? m_pScenario->FindUser(dwUser) : nullptr;
     if (s == nullptr) return;
     *pnScore = s->nScore;
     *pnSilver = s->nSilver;
+}
+
+void CServerRoom::KeepMoney(const CServerTable& table, int nSeat) {
+    const CServerTable::CSeat& seat = table.GetSeat(nSeat);
+    if (seat.kind != CServerTable::SEAT_PLAYER) return;
+    CUserState& u = User(seat.dwUser);
+    u.bMoney = TRUE;
+    u.nSilver = table.GetSeatSilver(nSeat);
+    u.nScore = table.GetSeatScore(nSeat);
 }
 
 DWORD CServerRoom::BotUser(int nTable, int nSeat) const {
@@ -183,7 +196,9 @@ void CServerRoom::OnEntered(DWORD dwUser) {
 void CServerRoom::OnHandEnd(const CServerTable& table) {
     for (int s = 0; s < CServerTable::SEATS; ++s) {
         const CServerTable::CSeat& seat = table.GetSeat(s);
-        if (seat.kind == CServerTable::SEAT_PLAYER) ++User(seat.dwUser).nRounds;
+        if (seat.kind != CServerTable::SEAT_PLAYER) continue;
+        ++User(seat.dwUser).nRounds;
+        KeepMoney(table, s);
     }
     if (m_votes.erase(table.GetTableNo()) != 0)
         WriteLog("room: the force-quit request at table %d ends with the hand", table.GetTableNo());
@@ -367,6 +382,7 @@ DWORD CServerRoom::TransferRefusal(const CCall& c, CServerTable** ppTable) const
 }
 
 void CServerRoom::SilverNotice(CServerTable& table, int nSeat, int nKind, int32_t nAmount) {
+    KeepMoney(table, nSeat);
     const std::vector<BYTE> notice =
         SrvMakeSeatSilver(table.GetSeat(nSeat).dwUser, nSeat, nKind, nAmount, table.GetSeatSilver(nSeat));
     for (const CRoomLink& l : LinksAt(table.GetTableNo()))

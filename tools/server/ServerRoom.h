@@ -103,6 +103,10 @@ private:
         DWORD dwLockedUntil = 0;
         int nWelfareClaims = 0;
         int nRounds = 0;
+        // What the user carried when it last sat or its silver last moved: a
+        // player who sits down again takes it up.
+        BOOL bMoney = FALSE;
+        int32_t nSilver = 0, nScore = 0;
         DWORD dwEnteredTick = 0;
         BOOL bSignedUp = FALSE;
         BOOL bWithdrawn = FALSE;
@@ -157,6 +161,7 @@ private:
     // Safe-box checks shared by both directions; 0 when the transfer may go on.
     DWORD TransferRefusal(const CCall& c, CServerTable** ppTable) const;
     void SilverNotice(CServerTable& table, int nSeat, int nKind, int32_t nAmount);
+    void KeepMoney(const CServerTable& table, int nSeat);
     void FinishVote(int nTable);
     void FireEvent(const CTimelineEvent& ev);
 

@@ -160,6 +160,12 @@ int32_t CServerTable::GetSeatSilver(int nSeat) const {
     return p != nullptr ? p->m_nSilver : 0;
 }
 
+int32_t CServerTable::GetSeatScore(int nSeat) const {
+    if (nSeat < 0 || nSeat >= SEATS || m_seats[nSeat].kind == SEAT_EMPTY) return 0;
+    const CTableUser* p = Rules().m_pSeatPlayer[nSeat];
+    return p != nullptr ? p->m_nScore : 0;
+}
+
 void CServerTable::SetSeatSilver(int nSeat, int32_t nSilver) {
     if (nSeat < 0 || nSeat >= SEATS || m_seats[nSeat].kind == SEAT_EMPTY) return;
     if (CTableUser* p = Rules().m_pSeatPlayer[nSeat]) p->m_nSilver = nSilver;

@@ -113,6 +113,7 @@ public:
     // changes what the next hand settles with.
     int32_t GetSeatSilver(int nSeat) const;
     void SetSeatSilver(int nSeat, int32_t nSilver);
+    int32_t GetSeatScore(int nSeat) const;
     // The enter reply's record (TableBaseRecord, 1096 bytes).
     std::vector<BYTE> MakeBaseRecord();
     CMyGameTable& Rules();

@@ -326,6 +326,10 @@ TEST(ServerRoom, ATransferTellsTheTable) {
     EXPECT_EQ(rig.Got(b.dwLink, SRV_GN_SEAT_SILVER), std::vector<std::vector<BYTE>>{notice});
     EXPECT_EQ(rig.room->GetSafeBox(5003), 5000);
     EXPECT_EQ(rig.Table().GetSeatSilver(2), 5000);
+    // A player who goes and comes back carries what it had, not the scenario's silver.
+    rig.Table().Leave(2, FALSE);
+    rig.Seat(5003, 2);
+    EXPECT_EQ(rig.Table().GetSeatSilver(2), 5000);
 }
 
 // What a client cannot do: name another user, table or seat, send less than
