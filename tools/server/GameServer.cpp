@@ -521,9 +521,14 @@ void CGameServer::OnLeave(CLinkState& link, const CRequest& req) {
 }
 
 void CGameServer::OnHallLeave(CLinkState& link, const CRequest& req) {
-    // The hall also reports other users leaving; only the link's own user counts.
-    if (link.bEntered && static_cast<DWORD>(req.body.Word(SrvHead::W_USER)) == link.dwUser)
-        OnLeave(link, req);
+    const DWORD dwUser = static_cast<DWORD>(req.body.Word(SrvHead::W_USER));
+    WriteLog("link %lu: the hall reports user %lu left seat %ld", UL(req.dwLink), UL(dwUser),
+             static_cast<long>(req.body.Word(3)));
+    // The hall also reports other users leaving; only the link's own user
+    // counts, and it has left already: no room rule keeps it.
+    if (!link.bEntered || dwUser != link.dwUser) return;
+    link.bEntered = FALSE;
+    GetTable(link.nTable)->Leave(link.nSeat, FALSE);
 }
 
 void CGameServer::OnWelfareQuery(CLinkState&, const CRequest& req) {

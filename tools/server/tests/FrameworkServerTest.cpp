@@ -226,7 +226,8 @@ TEST(FrameworkServer, EveryRequestIsAnsweredByteForByte) {
     const std::string log = rig.Log();
     for (const char* pszLine :
          {"opens the safe box from machine \"MACHINE-0001\"", "pulse: average 120 ms, largest 300 ms",
-          "unknown request 201303 (192 bytes), answered 1000", "could not handle notification 211600"})
+          "unknown request 201303 (192 bytes), answered 1000", "the hall reports user 5006 left seat 1",
+          "could not handle notification 211600"})
         EXPECT_NE(log.find(pszLine), std::string::npos) << pszLine;
     EXPECT_EQ(log.find("12345678"), std::string::npos);
     EXPECT_EQ(log.find(std::to_string(kCode)), std::string::npos);
