@@ -294,8 +294,9 @@ TEST(ServerRoom, WrongCodesLockWithdrawalsForAWhile) {
     EXPECT_EQ(rig.room->GetSafeBox(5001), 50000 - 200);
     const std::string text = rig.log.Text();
     EXPECT_NE(text.find("withdrawals locked"), std::string::npos);
-    for (const char* pszSecret : {"12345678", "123456789", std::to_string(kRight).c_str()})
-        EXPECT_EQ(text.find(pszSecret), std::string::npos) << pszSecret;
+    for (const std::string& secret :
+         {std::string("12345678"), std::string("123456789"), std::to_string(kRight)})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
 }
 
 TEST(ServerRoom, TransfersWaitForTheSeatAndTheHand) {
