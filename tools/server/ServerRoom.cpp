@@ -552,8 +552,13 @@ CMatchPlayerFields CServerRoom::MatchPlayer(DWORD dwUser) const {
 CServerRoom::Verdict CServerRoom::OnEnterMatch(CCall& c) {
     using L = SrvMatchLogin;
     const DWORD dwUser = static_cast<DWORD>(c.body.Word(L::W_USER));
-    if (dwUser == 0 || c.from.bSeated || (c.from.dwUser != 0 && c.from.dwUser != dwUser))
+    if (dwUser == 0 || (c.from.dwUser != 0 && c.from.dwUser != dwUser))
         return Refuse(c, ROOM_MALFORMED, "a match entry for another user");
+    if (c.from.bSeated) {
+        WriteLog("room: user %lu asks to enter the match from a table seat", UL(dwUser));
+        Answer(c, SRV_RC_OBJECT_EXISTS);
+        return ROOM_DONE;
+    }
     if (!IsMatchRoom() || c.body.Word(L::W_ROOM) != m_nRoomId) {
         WriteLog("room: user %lu asks to enter match room %ld, which is not here", UL(dwUser),
                  static_cast<long>(c.body.Word(L::W_ROOM)));
