@@ -1,5 +1,7 @@
 #include "tools/server/GameServer.h"
 
+#include <fstream>
+
 #include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "tools/server/ServerCodes.h"
@@ -21,7 +23,7 @@ unsigned long UL(DWORD v) {
 const CGameServer::CHandler CGameServer::s_handlers[] = {
     {SRV_GR_CHECK_VERSION, 0, NEEDS_NOTHING, &CGameServer::OnCheckVersion},
     {SRV_GR_ENTER_GAME, SrvLoginRecord::SIZE, NEEDS_NOTHING, &CGameServer::OnEnterGame},
-    {SRV_GR_PULSE, 0, NEEDS_NOTHING, &CGameServer::OnIgnored},
+    {SRV_GR_PULSE, 0, NEEDS_NOTHING, &CGameServer::OnPulse},
     {SRV_GR_START, SrvHead::SIZE, NEEDS_SEAT_HEAD, &CGameServer::OnStart},
     {SRV_GR_IN_GAME_CHECK, SrvHead::SIZE, NEEDS_HEAD_IF_SEATED, &CGameServer::OnInGameCheck},
     {SRV_GR_LEAVE_GAME, SrvHead::SIZE, NEEDS_HEAD_IF_SEATED, &CGameServer::OnLeave},
@@ -32,8 +34,17 @@ const CGameServer::CHandler CGameServer::s_handlers[] = {
 };
 
 CGameServer::CGameServer(const CServerSettings& settings) : m_settings(settings) {
+    const CRoomScenario* pScenario = settings.pScenario.get();
+    m_pRoom = std::make_unique<CServerRoom>(pScenario, settings.table.nRoomId, *this);
+    m_configs.assign(static_cast<size_t>(settings.nTables), settings.table);
+    // The scenario's table takes bots at the seats it names for them.
+    if (pScenario != nullptr && pScenario->room.bSeatKinds && pScenario->room.nTable < settings.nTables) {
+        int nBots = 0;
+        for (BOOL b : pScenario->room.bBotSeat) nBots += b ? 1 : 0;
+        m_configs[static_cast<size_t>(pScenario->room.nTable)].nBots = nBots;
+    }
     for (int i = 0; i < settings.nTables; ++i)
-        m_tables.push_back(std::make_unique<CServerTable>(i, settings.table, *this));
+        m_tables.push_back(std::make_unique<CServerTable>(i, m_configs[static_cast<size_t>(i)], *this));
     m_faults = settings.faults;
 }
 
@@ -55,6 +66,7 @@ BOOL CGameServer::Open() {
     MJ_GetSockName(m_listener, nullptr, &m_wPort);
     WriteLog("server: listening on 127.0.0.1:%u with %d tables", static_cast<unsigned>(m_wPort),
              m_settings.nTables);
+    if (m_settings.bPushPort && !m_push.Open(m_settings.wPushPort)) return FALSE;
     return TRUE;
 }
 
@@ -142,6 +154,8 @@ void CGameServer::Run() {
         WriteLog("server: the acceptor thread did not start");
         return;
     }
+    if (m_settings.bPushPort && !m_push.Start(m_dwThreadId, WM_SERVER_PUSH))
+        WriteLog("server: the push port's thread did not start");
     m_running.SetEvent();
     for (;;) {
         CEvent* pStop = &m_stop;
@@ -162,6 +176,7 @@ void CGameServer::Run() {
 
 void CGameServer::Shutdown() {
     m_stop.SetEvent();
+    m_push.Stop();
     if (m_hAcceptor != nullptr) {
         YskWaitForThread(m_hAcceptor, INFINITE);
         YskCloseThread(m_hAcceptor);
@@ -178,6 +193,8 @@ void CGameServer::Shutdown() {
         while (YskPeekMessage(&msg)) {
             if (msg.message == WM_SOCKET_MESSAGE) FreeSocketMessage(msg.wParam, msg.lParam);
             if (msg.message == WM_SERVER_NEW_LINK) delete reinterpret_cast<CServerLink*>(msg.lParam);
+            if (msg.message == WM_SERVER_PUSH)
+                delete reinterpret_cast<std::shared_ptr<CPushJob>*>(msg.lParam);
         }
     }
 }
@@ -196,12 +213,22 @@ void CGameServer::Tick() {
         SendReply(d.to, d.dwResult, d.body);
     }
     for (auto& t : m_tables) t->Tick();
+    m_pRoom->Tick();
     DropPending();
 }
 
 // ---------------------------------------------------------------- messages
 
 void CGameServer::HandleMessage(const YskMsg& msg) {
+    if (msg.message == WM_SERVER_PUSH) {
+        auto* pHolder = reinterpret_cast<std::shared_ptr<CPushJob>*>(msg.lParam);
+        if (pHolder == nullptr) return;
+        CPushJob& job = **pHolder;
+        job.strAnswer = ExecutePush(job.cmd, FALSE);
+        job.done.SetEvent();
+        delete pHolder;
+        return;
+    }
     const DWORD dwLink = static_cast<DWORD>(msg.wParam);
     // The acceptor opens links one by one, in the order of their numbers.
     if ((msg.message == WM_SERVER_NEW_LINK || msg.message == WM_SERVER_LINK_FAILED) &&
@@ -310,6 +337,10 @@ void CGameServer::Dispatch(CLinkState& link, const CRequest& req) {
         (this->*h.pfn)(link, req);
         return;
     }
+    if (CServerRoom::IsRoomCode(req.dwCode)) {
+        OnRoomRequest(link, req);
+        return;
+    }
     if (CServerTable::IsRequestCode(req.dwCode)) {
         // Every game request names its sender: the common head, or (table
         // messages) the room and the user id.
@@ -322,7 +353,7 @@ void CGameServer::Dispatch(CLinkState& link, const CRequest& req) {
                           : FALSE;
         else
             bSender = HeadMatches(link, req.body);
-        if (!bSender) {
+        if (!bSender || !link.bEntered) {
             Drop(dwLink, "a game request for a seat the link does not hold");
             return;
         }
@@ -332,14 +363,43 @@ void CGameServer::Dispatch(CLinkState& link, const CRequest& req) {
         return;
     }
     WriteLog("link %lu: unknown request %lu (%lu bytes)%s", UL(dwLink), UL(req.dwCode), UL(req.body.Size()),
-             req.to.bWaits ? ", answered as unsupported" : "");
-    if (req.to.bWaits) SendReply(req.to, SRV_RC_UNSUPPORTED, {});
+             req.to.bWaits ? ", answered 1000" : "");
+    if (req.to.bWaits) SendReply(req.to, SRV_RC_NO_OBJECT, {});
 }
 
-void CGameServer::Drop(DWORD dwLink, const char* pszWhy) {
+void CGameServer::OnRoomRequest(CLinkState& link, const CRequest& req) {
+    CRoomLink from;
+    from.dwLink = req.dwLink;
+    from.dwUser = link.dwUser;
+    from.nTable = link.nTable;
+    from.nSeat = link.nSeat;
+    from.bSeated = link.bEntered;
+    from.nMatch = link.nMatch;
+    std::string why;
+    switch (m_pRoom->OnRequest(from, req.dwCode, req.body, req.to, &why)) {
+        case CServerRoom::ROOM_MALFORMED:
+            Drop(req.dwLink, why);
+            break;
+        case CServerRoom::ROOM_BAD_VALUE:
+            // The link may be gone already (a room call can end a seat): look it up again.
+            if (CLinkState* p = FindLink(req.dwLink))
+                Strike(*p, req.dwLink, why + " (request " + std::to_string(req.dwCode) + ")");
+            break;
+        default:
+            break;
+    }
+}
+
+void CGameServer::Strike(CLinkState& link, DWORD dwLink, const std::string& why) {
+    ++link.nStrikes;
+    WriteLog("link %lu: refused: %s (%d of %d)", UL(dwLink), why.c_str(), link.nStrikes, SRV_MAX_STRIKES);
+    if (link.nStrikes >= SRV_MAX_STRIKES) Drop(dwLink, "keeps sending bad values");
+}
+
+void CGameServer::Drop(DWORD dwLink, const std::string& why) {
     for (const auto& d : m_drops)
         if (d.first == dwLink) return;
-    m_drops.emplace_back(dwLink, pszWhy);
+    m_drops.emplace_back(dwLink, why);
 }
 
 void CGameServer::DropPending() {
@@ -349,7 +409,7 @@ void CGameServer::DropPending() {
         auto it = m_links.find(d.first);
         if (it == m_links.end()) continue;
         CLinkState& link = it->second;
-        WriteLog("link %lu: dropped: %s (user %lu, table %d, seat %d)", UL(d.first), d.second,
+        WriteLog("link %lu: dropped: %s (user %lu, table %d, seat %d)", UL(d.first), d.second.c_str(),
                  UL(link.dwUser), link.nTable, link.nSeat);
         std::unique_ptr<CServerLink> pLink = std::move(link.pLink);
         const BOOL bEntered = link.bEntered;
@@ -397,7 +457,7 @@ void CGameServer::OnEnterGame(CLinkState& link, const CRequest& req) {
     DWORD dwResult = SRV_RC_ENTER_FAILED;
     const char* pszWhy = nullptr;
     CServerTable* pTable = GetTable(login.nTable);
-    if (link.bEntered) {
+    if (link.bEntered || link.nMatch != MATCH_NONE) {
         pszWhy = "the link has entered already";
     } else if (login.bLookOn) {
         pszWhy = "looking on is not offered";
@@ -424,6 +484,7 @@ void CGameServer::OnEnterGame(CLinkState& link, const CRequest& req) {
     link.dwUser = login.dwUserId;
     link.nTable = login.nTable;
     link.nSeat = login.nSeat;
+    m_pRoom->OnEntered(login.dwUserId);
     SendReply(req.to, SRV_RC_ENTERED, pTable->MakeBaseRecord());
     pTable->AfterEnter();
 }
@@ -439,7 +500,23 @@ void CGameServer::OnInGameCheck(CLinkState& link, const CRequest& req) {
 }
 
 void CGameServer::OnLeave(CLinkState& link, const CRequest& req) {
-    SendReply(req.to, SRV_RC_OK, {});
+    if (link.nMatch != MATCH_NONE) {
+        WriteLog("link %lu: user %lu leaves the match room", UL(req.dwLink), UL(link.dwUser));
+        link.nMatch = MATCH_NONE;
+    }
+    CRoomLink from;
+    from.dwLink = req.dwLink;
+    from.dwUser = link.dwUser;
+    from.nTable = link.nTable;
+    from.nSeat = link.nSeat;
+    from.bSeated = link.bEntered;
+    std::vector<BYTE> body;
+    const DWORD dwResult = m_pRoom->CheckLeave(from, &body);
+    SendReply(req.to, dwResult, body);
+    if (dwResult != SRV_RC_OK) {
+        WriteLog("link %lu: user %lu may not leave yet (%lu)", UL(req.dwLink), UL(link.dwUser), UL(dwResult));
+        return;
+    }
     if (!link.bEntered) return;
     WriteLog("link %lu: user %lu leaves table %d", UL(req.dwLink), UL(link.dwUser), link.nTable);
     link.bEntered = FALSE;
@@ -447,9 +524,14 @@ void CGameServer::OnLeave(CLinkState& link, const CRequest& req) {
 }
 
 void CGameServer::OnHallLeave(CLinkState& link, const CRequest& req) {
-    // The hall also reports other users leaving; only the link's own user counts.
-    if (link.bEntered && static_cast<DWORD>(req.body.Word(SrvHead::W_USER)) == link.dwUser)
-        OnLeave(link, req);
+    const DWORD dwUser = static_cast<DWORD>(req.body.Word(SrvHead::W_USER));
+    WriteLog("link %lu: the hall reports user %lu left seat %ld", UL(req.dwLink), UL(dwUser),
+             static_cast<long>(req.body.Word(3)));
+    // The hall also reports other users leaving; only the link's own user
+    // counts, and it has left already: no room rule keeps it.
+    if (!link.bEntered || dwUser != link.dwUser) return;
+    link.bEntered = FALSE;
+    GetTable(link.nTable)->Leave(link.nSeat, FALSE);
 }
 
 void CGameServer::OnWelfareQuery(CLinkState&, const CRequest& req) {
@@ -475,4 +557,127 @@ void CGameServer::OnNotifyFailed(CLinkState& link, const CRequest& req) {
 
 void CGameServer::OnIgnored(CLinkState&, const CRequest& req) {
     if (req.to.bWaits) SendReply(req.to, SRV_RC_OK, {});
+}
+
+void CGameServer::OnPulse(CLinkState& link, const CRequest& req) {
+    WriteLog("link %lu: user %lu pulse: average %ld ms, largest %ld ms", UL(req.dwLink), UL(link.dwUser),
+             static_cast<long>(req.body.Word(1)), static_cast<long>(req.body.Word(2)));
+    if (req.to.bWaits) SendReply(req.to, SRV_RC_OK, {});
+}
+
+// ---------------------------------------------------------------- room host
+
+void CGameServer::OnHandEnd(const CServerTable& table, const std::vector<BYTE>&) {
+    m_pRoom->OnHandEnd(table);
+}
+
+void CGameServer::SeatStart(const CServerTable& table, int nSeat, DWORD dwUser, int32_t* pnScore,
+                            int32_t* pnSilver) {
+    m_pRoom->SeatStart(table.GetTableNo(), nSeat, dwUser, pnScore, pnSilver);
+}
+
+DWORD CGameServer::BotUser(const CServerTable& table, int nSeat) {
+    return m_pRoom->BotUser(table.GetTableNo(), nSeat);
+}
+
+std::vector<CRoomLink> CGameServer::RoomLinks() {
+    std::vector<CRoomLink> out;
+    for (const auto& it : m_links) {
+        const CLinkState& l = it.second;
+        if (l.dwUser == 0 || (!l.bEntered && l.nMatch == MATCH_NONE)) continue;
+        CRoomLink r;
+        r.dwLink = it.first;
+        r.dwUser = l.dwUser;
+        r.nTable = l.nTable;
+        r.nSeat = l.nSeat;
+        r.bSeated = l.bEntered;
+        r.nMatch = l.nMatch;
+        out.push_back(r);
+    }
+    return out;
+}
+
+void CGameServer::SetMatchPlace(DWORD dwLink, DWORD dwUser, int nMatch, int nTable, int nSeat) {
+    CLinkState* p = FindLink(dwLink);
+    if (p == nullptr || p->bEntered) return;
+    p->dwUser = dwUser;
+    p->nMatch = nMatch;
+    p->nTable = nTable;
+    p->nSeat = nSeat;
+}
+
+void CGameServer::LeaveTable(DWORD dwLink) {
+    CLinkState* p = FindLink(dwLink);
+    if (p == nullptr || !p->bEntered) return;
+    WriteLog("link %lu: user %lu leaves table %d with the others' leave", UL(dwLink), UL(p->dwUser),
+             p->nTable);
+    p->bEntered = FALSE;
+    GetTable(p->nTable)->Leave(p->nSeat, FALSE);
+}
+
+// ---------------------------------------------------------------- push port
+
+std::string CGameServer::ExecutePush(const CPushCommand& cmd, BOOL bInScript) {
+    std::string answer;
+    if (cmd.nVerb == PUSH_SCRIPT) {
+        answer = bInScript ? "error: no script inside a script" : RunScript(cmd.strFile);
+        WriteLog("push port: script %s: %s", cmd.strFile.c_str(), answer.c_str());
+        return answer;
+    }
+    DWORD dwLink = 0;
+    for (const auto& it : m_links)
+        if (it.second.dwUser == cmd.dwUser && (it.second.bEntered || it.second.nMatch != MATCH_NONE))
+            dwLink = it.first;
+    CLinkState* pLink = dwLink != 0 ? FindLink(dwLink) : nullptr;
+    static const char* const kVerbs[] = {"push", "drop", "close", "script"};
+    if (pLink == nullptr) {
+        answer = "error: user " + std::to_string(cmd.dwUser) + " has no link";
+    } else if (cmd.nVerb == PUSH_NOTIFY) {
+        SendNotify(dwLink, cmd.dwCode, cmd.body);
+        answer = "ok";
+    } else if (cmd.nVerb == PUSH_DROP) {
+        Drop(dwLink, "dropped by the push port");
+        answer = "ok";
+    } else {
+        pLink->pLink->ShutDown();
+        answer = "ok";
+    }
+    if (cmd.nVerb == PUSH_NOTIFY)
+        WriteLog("push port: push %lu %lu (%lu bytes): %s", UL(cmd.dwUser), UL(cmd.dwCode),
+                 UL(static_cast<DWORD>(cmd.body.size())), answer.c_str());
+    else
+        WriteLog("push port: %s %lu: %s", kVerbs[cmd.nVerb], UL(cmd.dwUser), answer.c_str());
+    return answer;
+}
+
+std::string CGameServer::RunScript(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return "error: cannot read the script";
+    std::string text;
+    char buf[65536];
+    while (in.read(buf, sizeof(buf)) || in.gcount() > 0) {
+        text.append(buf, static_cast<size_t>(in.gcount()));
+        if (text.size() > PUSH_MAX_SCRIPT) return "error: the script is larger than 8 MiB";
+    }
+    size_t start = 0;
+    int nLine = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        ++nLine;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        CPushCommand cmd;
+        std::string error;
+        if (!SrvParsePushLine(line.data(), line.size(), &cmd, &error))
+            return "error: line " + std::to_string(nLine) + ": " + error;
+        const std::string answer = ExecutePush(cmd, TRUE);
+        if (answer != "ok")
+            return "error: line " + std::to_string(nLine) + ": " + answer.substr(answer.find(' ') + 1);
+        DropPending();
+    }
+    return "ok";
 }

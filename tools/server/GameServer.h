@@ -18,15 +18,21 @@
 
 #include "platform/base/Sync.h"
 #include "platform/net/Socket.h"
+#include "tools/server/PushPort.h"
 #include "tools/server/ServerLink.h"
+#include "tools/server/ServerRoom.h"
 #include "tools/server/ServerSettings.h"
 #include "tools/server/ServerTable.h"
 
 // Private messages of the server thread.
 constexpr UINT WM_SERVER_NEW_LINK = WM_USER + 0x700;     // wParam link number, lParam the CServerLink
 constexpr UINT WM_SERVER_LINK_FAILED = WM_USER + 0x701;  // wParam link number
+constexpr UINT WM_SERVER_PUSH = WM_USER + 0x702;         // lParam a std::shared_ptr<CPushJob>*
 
-class CGameServer : public ITableHost {
+// Bad values a link may send before it is dropped.
+constexpr int SRV_MAX_STRIKES = 3;
+
+class CGameServer : public ITableHost, public IRoomHost {
 public:
     // The settings must outlive the server.
     explicit CGameServer(const CServerSettings& settings);
@@ -34,10 +40,11 @@ public:
     CGameServer(const CGameServer&) = delete;
     CGameServer& operator=(const CGameServer&) = delete;
 
-    // Listens on 127.0.0.1 at the configured port (0: any free one). FALSE
-    // (logged) when it cannot.
+    // Listens on 127.0.0.1 at the configured port (0: any free one), and on
+    // the push port when the settings name one. FALSE (logged) when it cannot.
     BOOL Open();
     WORD GetPort() const { return m_wPort; }
+    WORD GetPushPort() const { return m_push.GetPort(); }
     // The server thread: runs until Stop (or the stop flag turns true).
     void Run();
     void Stop();
@@ -53,20 +60,29 @@ public:
         SendObserver;
     void SetSendObserver(SendObserver fn) { m_observer = std::move(fn); }
     // Tests: the server thread's tables and where a link sits (only from the observer).
-    CServerTable* GetTable(int nTable);
+    CServerTable* GetTable(int nTable) override;
     BOOL GetLinkPlace(DWORD dwLink, int* pTable, int* pSeat) const;
 
-    // ITableHost
+    // ITableHost and IRoomHost
     void SendReply(const CReplyTo& to, DWORD dwResult, const std::vector<BYTE>& body) override;
     void SendNotify(DWORD dwLink, DWORD dwCode, const std::vector<BYTE>& body) override;
+    void OnHandEnd(const CServerTable& table, const std::vector<BYTE>& result) override;
+    void SeatStart(const CServerTable& table, int nSeat, DWORD dwUser, int32_t* pnScore,
+                   int32_t* pnSilver) override;
+    DWORD BotUser(const CServerTable& table, int nSeat) override;
+    std::vector<CRoomLink> RoomLinks() override;
+    void SetMatchPlace(DWORD dwLink, DWORD dwUser, int nMatch, int nTable, int nSeat) override;
+    void LeaveTable(DWORD dwLink) override;
 
 private:
     struct CLinkState {
         std::unique_ptr<CServerLink> pLink;
-        BOOL bEntered = FALSE;
+        BOOL bEntered = FALSE;  // seated at a table
         DWORD dwUser = 0;
         int nTable = -1;
         int nSeat = -1;
+        int nMatch = MATCH_NONE;  // its place in a match room (then without a table seat)
+        int nStrikes = 0;         // bad values sent
     };
     struct CRequest {
         DWORD dwLink;
@@ -99,7 +115,7 @@ private:
     void Dispatch(CLinkState& link, const CRequest& req);
     BOOL HeadMatches(const CLinkState& link, const CWireBody& body) const;
     // Drops the link after the current message (never inside a table's call).
-    void Drop(DWORD dwLink, const char* pszWhy);
+    void Drop(DWORD dwLink, const std::string& why);
     void DropPending();
     void Tick();
     void Shutdown();
@@ -116,9 +132,18 @@ private:
     void OnWelfareNote(CLinkState& link, const CRequest& req);
     void OnNotifyFailed(CLinkState& link, const CRequest& req);
     void OnIgnored(CLinkState& link, const CRequest& req);
+    void OnPulse(CLinkState& link, const CRequest& req);
+    void OnRoomRequest(CLinkState& link, const CRequest& req);
+    void Strike(CLinkState& link, DWORD dwLink, const std::string& why);
+    // The push port's commands, on the server thread.
+    std::string ExecutePush(const CPushCommand& cmd, BOOL bInScript);
+    std::string RunScript(const std::string& file);
 
     const CServerSettings& m_settings;
+    std::vector<CTableConfig> m_configs;
     std::vector<std::unique_ptr<CServerTable>> m_tables;
+    std::unique_ptr<CServerRoom> m_pRoom;
+    CPushPort m_push;
     SOCKET m_listener = INVALID_SOCKET;
     WORD m_wPort = 0;
     DWORD m_dwThreadId = 0;
@@ -132,7 +157,7 @@ private:
     std::map<DWORD, CLinkState> m_links;
     std::map<DWORD, std::vector<std::pair<WPARAM, LPARAM>>> m_parked;  // messages of links not yet announced
     DWORD m_dwSettledLinks = 0;  // every link up to this number has opened or failed
-    std::vector<std::pair<DWORD, const char*>> m_drops;
+    std::vector<std::pair<DWORD, std::string>> m_drops;
     std::vector<CDelayedReply> m_delayed;
     SendObserver m_observer;
 

@@ -97,7 +97,7 @@ BOOL CServerSettings::Load(const char* pszIniPath, std::string* pError) {
          delay = static_cast<long>(s.table.dwBotDelayMs), turn = s.table.nTurnSeconds,
          claim = s.table.nClaimSeconds, seed = 0, banker = -1, major = s.nVersionMajor,
          minor = s.nVersionMinor, wait = static_cast<long>(s.dwGreetingWaitMs),
-         botBase = static_cast<long>(s.table.dwBotUserBase);
+         botBase = static_cast<long>(s.table.dwBotUserBase), push = 0;
     const struct {
         const char* pszKey;
         long nMin, nMax;
@@ -118,6 +118,12 @@ BOOL CServerSettings::Load(const char* pszIniPath, std::string* pError) {
     for (const auto& n : kNumbers)
         if (error.empty()) ReadInt(pszIniPath, n.pszKey, n.nMin, n.nMax, n.pValue, &error);
     char text[2048] = {};
+    BOOL bPush = FALSE;
+    if (error.empty()) {
+        GetPrivateProfileString(kServer, "PushPort", "", text, sizeof(text), pszIniPath);
+        bPush = text[0] != '\0' && std::strcmp(text, "0") != 0 ? TRUE : FALSE;
+        if (std::strcmp(text, "any") != 0) ReadInt(pszIniPath, "PushPort", 0, 65535, &push, &error);
+    }
     if (error.empty()) {
         GetPrivateProfileString(kServer, "Wall", "", text, sizeof(text), pszIniPath);
         if (text[0] != '\0' && !SrvParseWall(text, &s.table.fixedWall))
@@ -147,6 +153,26 @@ BOOL CServerSettings::Load(const char* pszIniPath, std::string* pError) {
         else
             s.faults.push_back(f);
     }
+    std::shared_ptr<CRoomScenario> pLoaded;
+    if (error.empty()) {
+        GetPrivateProfileString(kServer, "Scenario", "", text, sizeof(text), pszIniPath);
+        if (text[0] != '\0') {
+            // A relative path is taken from the ini's own folder.
+            std::string path = text;
+            const std::string ini = pszIniPath;
+            const size_t slash = ini.find_last_of('/');
+            if (path[0] != '/' && slash != std::string::npos) path = ini.substr(0, slash + 1) + path;
+            pLoaded = std::make_shared<CRoomScenario>();
+            std::string why;
+            if (!ScnLoadRoomScenario(path.c_str(), pLoaded.get(), &why))
+                error = "[SERVER] Scenario " + path + ": " + why;
+            else if (!pLoaded->room.bMatch && pLoaded->room.nTable >= tables)
+                error = "[SERVER] Scenario " + path + ": its table " + std::to_string(pLoaded->room.nTable) +
+                        " is not one of the server's " + std::to_string(tables);
+            else
+                room = pLoaded->room.nId;
+        }
+    }
     if (!error.empty()) {
         if (pError != nullptr) *pError = error;
         return FALSE;
@@ -166,5 +192,8 @@ BOOL CServerSettings::Load(const char* pszIniPath, std::string* pError) {
     nVersionMinor = static_cast<int>(minor);
     dwGreetingWaitMs = static_cast<DWORD>(wait);
     faults = s.faults;
+    pScenario = pLoaded;
+    bPushPort = bPush;
+    wPushPort = static_cast<WORD>(push);
     return link.Load(pszIniPath);
 }

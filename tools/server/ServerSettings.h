@@ -8,7 +8,11 @@
 //             Seed (0: the rules' own shuffle), Wall (136 tile ids separated
 //             by blanks, commas or '|': a fixed wall for every hand), Dice
 //             ("a,b"), Banker, VersionMajor, VersionMinor, GreetingWaitMs,
-//             BotUserBase
+//             BotUserBase, Scenario (a room scenario file of tools/scenarios:
+//             the room, its users, safe boxes, limits and match; a path
+//             relative to this ini's folder, or absolute), PushPort (tests
+//             only: a loopback port that takes push commands, or "any" for a
+//             free one; 0 or missing: none)
 //   [FAULTS]  Fault1..Fault32: "<request code> <kind> [milliseconds]", kind
 //             one of delay, badcrc, split, higherseq, close; each fires once,
 //             on the first request of that code.
@@ -16,11 +20,13 @@
 // Values are checked; a bad one fails the load with its key named.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "net/LinkSettings.h"
 #include "platform/base/WinTypes.h"
+#include "tools/scenario/RoomScenario.h"
 #include "tools/server/ServerTable.h"
 
 enum ServerFaultKind : int {
@@ -56,4 +62,8 @@ public:
     int nVersionMinor = 1;
     DWORD dwGreetingWaitMs = 10000;
     std::vector<CServerFault> faults;
+    // The room scenario, or null; the room id then comes from it.
+    std::shared_ptr<const CRoomScenario> pScenario;
+    BOOL bPushPort = FALSE;  // PushPort named a port, or "any" (a free one, for tests)
+    WORD wPushPort = 0;
 };

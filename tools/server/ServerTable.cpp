@@ -145,7 +145,30 @@ BOOL CServerTable::IsAuto(int nSeat) const {
 }
 
 DWORD CServerTable::BotUserId(int nSeat) const {
-    return m_cfg.dwBotUserBase + static_cast<DWORD>(SEATS * m_nTableNo + nSeat);
+    const DWORD dwNamed = m_host.BotUser(*this, nSeat);
+    return dwNamed != 0 ? dwNamed : m_cfg.dwBotUserBase + static_cast<DWORD>(SEATS * m_nTableNo + nSeat);
+}
+
+BOOL CServerTable::IsSeatReady(int nSeat) const {
+    if (nSeat < 0 || nSeat >= SEATS || m_seats[nSeat].kind == SEAT_EMPTY) return FALSE;
+    return (Rules().m_dwSeatState[nSeat] & SEAT_STATE_READY) != 0 ? TRUE : FALSE;
+}
+
+int32_t CServerTable::GetSeatSilver(int nSeat) const {
+    if (nSeat < 0 || nSeat >= SEATS || m_seats[nSeat].kind == SEAT_EMPTY) return 0;
+    const CTableUser* p = Rules().m_pSeatPlayer[nSeat];
+    return p != nullptr ? p->m_nSilver : 0;
+}
+
+int32_t CServerTable::GetSeatScore(int nSeat) const {
+    if (nSeat < 0 || nSeat >= SEATS || m_seats[nSeat].kind == SEAT_EMPTY) return 0;
+    const CTableUser* p = Rules().m_pSeatPlayer[nSeat];
+    return p != nullptr ? p->m_nScore : 0;
+}
+
+void CServerTable::SetSeatSilver(int nSeat, int32_t nSilver) {
+    if (nSeat < 0 || nSeat >= SEATS || m_seats[nSeat].kind == SEAT_EMPTY) return;
+    if (CTableUser* p = Rules().m_pSeatPlayer[nSeat]) p->m_nSilver = nSilver;
 }
 
 void CServerTable::SeatUser(int nSeat, SeatKind kind, DWORD dwUser, DWORD dwLink) {
@@ -155,6 +178,7 @@ void CServerTable::SeatUser(int nSeat, SeatKind kind, DWORD dwUser, DWORD dwLink
     p->m_nSeat = nSeat;
     p->m_nScore = m_cfg.nStartScore;
     p->m_nSilver = m_cfg.nStartSilver;
+    m_host.SeatStart(*this, nSeat, dwUser, &p->m_nScore, &p->m_nSilver);
     if (t.AddPlayer(p) < 0) {
         delete p;
         WriteLog("table %d: seat %d could not take user %lu", m_nTableNo, nSeat, UL(dwUser));

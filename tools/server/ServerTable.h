@@ -37,6 +37,11 @@ public:
     virtual void OnTableStep(const CServerTable&) {}
     // When a hand has ended, with the result record every seat was sent.
     virtual void OnHandEnd(const CServerTable&, const std::vector<BYTE>&) {}
+    // The score and silver a user sits down with (the table's defaults come in).
+    virtual void SeatStart(const CServerTable&, int /*nSeat*/, DWORD /*dwUser*/, int32_t* /*pnScore*/,
+                           int32_t* /*pnSilver*/) {}
+    // The user id of the bot a seat takes; 0 for the table's own numbering.
+    virtual DWORD BotUser(const CServerTable&, int /*nSeat*/) { return 0; }
 };
 
 struct CTableConfig {
@@ -103,6 +108,12 @@ public:
     int GetHandsPlayed() const { return m_nHandsPlayed; }
     int GetBotHandsLeft() const { return m_nBotHandsLeft; }
     int CountPlayers() const;
+    BOOL IsSeatReady(int nSeat) const;
+    // The silver a seat's user carries (0 for an empty seat); setting it
+    // changes what the next hand settles with.
+    int32_t GetSeatSilver(int nSeat) const;
+    void SetSeatSilver(int nSeat, int32_t nSilver);
+    int32_t GetSeatScore(int nSeat) const;
     // The enter reply's record (TableBaseRecord, 1096 bytes).
     std::vector<BYTE> MakeBaseRecord();
     CMyGameTable& Rules();

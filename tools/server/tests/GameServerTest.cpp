@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,105 +20,14 @@
 #include "platform/base/Paths.h"
 #include "testsupport/LogCapture.h"
 #include "tools/server/ServerCodes.h"
+#include "tools/server/tests/ServerRig.h"
 #include "tools/server/tests/TableChecks.h"
 #include "tools/server/tests/TestClient.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const char kGreeting[] = "TEST-GREETING-SRV-01";  // test value
-const char kKeyHex[] = "00112233445566778899aabbccddeeff";
-
-// A server on its own thread, with its program folder and log in a
-// temporary folder, a fake clock, and every message it sends checked
-// against its table at that moment.
-class CServerRig {
-public:
-    explicit CServerRig(const std::string& extra = "") : m_log("ServerTest") {
-        const std::string ini = m_log.Folder().Disk("server.ini");
-        std::ofstream(ini) << "[LINK]\nGreeting=" << kGreeting << "\nKey2=" << kKeyHex
-                           << "\n[SERVER]\nPort=0\nTables=2\nRoomId=1\nBots=3\nBotDelayMs=0\nSeed=11\n"
-                           << "GreetingWaitMs=2000\n"
-                           << extra;
-        std::string error;
-        m_bLoaded = settings.Load(ini.c_str(), &error);
-        EXPECT_TRUE(m_bLoaded) << error;
-        server = std::make_unique<CGameServer>(settings);
-        server->SetSendObserver(
-            [this](DWORD dwLink, BOOL bReply, DWORD dwCode, const std::vector<BYTE>& body) {
-                Observe(dwLink, bReply, dwCode, body);
-            });
-        EXPECT_TRUE(server->Open());
-        m_thread = std::thread([this] { server->Run(); });
-        EXPECT_TRUE(server->WaitRunning(5000));
-    }
-    ~CServerRig() {
-        server->Stop();
-        m_thread.join();
-        server.reset();
-    }
-    WORD Port() const { return server->GetPort(); }
-    CFakeClock& Clock() { return m_log.Clock(); }
-    const BYTE* Key() const { return settings.link.GetKeyRow(2); }
-
-    std::string Log() const { return m_log.Text(); }
-    std::vector<std::string> Failures() {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_failures;
-    }
-    // The notifications that went to a user's link, in order.
-    std::vector<CTestNotice> SentTo(DWORD dwUser) {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_sent[dwUser];
-    }
-    int Replies() {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_nReplies;
-    }
-
-    CServerSettings settings;
-    std::unique_ptr<CGameServer> server;
-
-private:
-    void Observe(DWORD dwLink, BOOL bReply, DWORD dwCode, const std::vector<BYTE>& body) {
-        int nTable = -1, nSeat = -1;
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (bReply) ++m_nReplies;
-        if (!server->GetLinkPlace(dwLink, &nTable, &nSeat)) return;
-        CServerTable* pTable = server->GetTable(nTable);
-        const DWORD dwUser = pTable->GetSeat(nSeat).dwUser;
-        ::testing::AssertionResult r =
-            bReply ? ::testing::AssertionSuccess() : CheckNoSecrets(pTable->Rules(), nSeat, dwCode, body);
-        if (bReply && dwCode == SRV_RC_OK && body.size() == SrvDrawReply::SIZE)
-            r = CheckNoSecrets(pTable->Rules(), nSeat, 229160, body);
-        if (!r) m_failures.push_back(r.message());
-        if (!bReply) m_sent[dwUser].push_back(CTestNotice{dwCode, body, FALSE});
-    }
-
-    mjtest::CSocketLogCapture m_log;
-    bool m_bLoaded = false;
-    std::thread m_thread;
-    std::mutex m_lock;
-    std::vector<std::string> m_failures;
-    std::map<DWORD, std::vector<CTestNotice>> m_sent;
-    int m_nReplies = 0;
-};
-
-std::vector<BYTE> Words(std::initializer_list<int32_t> words, size_t nSize) {
-    std::vector<BYTE> b(nSize, 0);
-    size_t off = 0;
-    for (int32_t w : words) {
-        for (size_t i = 0; i < 4; ++i) b[off + i] = static_cast<BYTE>(static_cast<uint32_t>(w) >> (8 * i));
-        off += 4;
-    }
-    return b;
-}
-
-std::vector<BYTE> Login(DWORD dwUser, int nTable, int nSeat) {
-    std::vector<BYTE> b = Words({static_cast<int32_t>(dwUser), 0, 1, 1, nTable, nSeat}, SrvLoginRecord::SIZE);
-    return b;
-}
+using namespace servertest;
 
 // Connects, checks the version and enters; the model plays the seat.
 struct CSeated {
@@ -270,7 +181,8 @@ TEST(GameServer, ScriptedFaultsSpoilOneReply) {
             const CTestReply again = client.Request(SRV_GR_CHECK_VERSION, {}, TRUE);
             EXPECT_TRUE(again.bOk);
             EXPECT_EQ(again.body, Words({2, 1}, 8));
-            EXPECT_EQ(rig.Replies(), nBefore + 2);
+            // The late one goes out at the server's next look at its clock.
+            EXPECT_EQ(rig.WaitReplies(nBefore + 2, 5000), nBefore + 2);
         }
     }
     const std::string log = rig.Log();
@@ -326,13 +238,15 @@ TEST(GameServer, BadInputDropsOnlyTheClientThatSentIt) {
         EXPECT_EQ(dwNotice, YSK_NOTICE_CLOSED);
         EXPECT_NE(rig.Log().find(c.pszLog), std::string::npos);
     }
-    // An unknown request that waits is answered "unsupported"; the link stays.
+    // An unknown request that waits is answered 1000 (no such object); the link stays.
     CTestClient odd(rig.Key(), kGreeting);
     ASSERT_TRUE(odd.Connect(rig.Port()));
-    EXPECT_EQ(odd.Request(214000, Words({1, 2, 3, 4}, 104), TRUE).dwCode, SRV_RC_UNSUPPORTED);
+    EXPECT_EQ(odd.Request(214001, Words({1, 2, 3, 4}, 136), TRUE).dwCode, SRV_RC_NO_OBJECT);
+    EXPECT_TRUE(odd.Request(201210, Words({1, 2, 3, 4}, 128), FALSE).bOk);
     EXPECT_EQ(odd.Request(SRV_GR_CHECK_VERSION, {}, TRUE).dwCode, SRV_RC_OK);
-    EXPECT_NE(rig.Log().find("unknown request 214000 (104 bytes), answered as unsupported"),
-              std::string::npos);
+    EXPECT_NE(rig.Log().find("unknown request 214001 (136 bytes), answered 1000"), std::string::npos);
+    EXPECT_NE(rig.Log().find("unknown request 201210 (128 bytes)"), std::string::npos);
+    EXPECT_EQ(rig.Log().find("unknown request 201210 (128 bytes), answered"), std::string::npos);
     // Another greeting: the server takes nothing from it and closes.
     CTestClient stranger(rig.Key(), "SOME-OTHER-GREETING!");
     ASSERT_TRUE(stranger.Connect(rig.Port()));

@@ -13,6 +13,7 @@
 
 #include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
+#include "tools/scenario/ScenarioIni.h"
 #include "tools/server/ServerCodes.h"
 #include "tools/server/ServerTable.h"
 #include "tools/server/tests/PlayerModel.h"
@@ -312,8 +313,14 @@ TEST(Scenario, EveryScenarioFileHolds) {
     std::vector<fs::path> files;
     // SRV_SCENARIOS names another folder, to run only the scenarios being written.
     const char* pszDir = std::getenv("SRV_SCENARIOS");
-    for (const auto& e : fs::directory_iterator(pszDir != nullptr ? pszDir : SRV_SCENARIO_DIR))
-        if (e.path().extension() == ".ini") files.push_back(e.path());
+    // The files with a deal; the others are room scenarios only.
+    for (const auto& e : fs::directory_iterator(pszDir != nullptr ? pszDir : SRV_SCENARIO_DIR)) {
+        CScenarioIni ini;
+        std::string error;
+        if (e.path().extension() == ".ini" && ini.Load(e.path().string().c_str(), &error) &&
+            ini.Find("TABLE", "Dice") != nullptr)
+            files.push_back(e.path());
+    }
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());

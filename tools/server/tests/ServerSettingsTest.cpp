@@ -15,7 +15,10 @@ namespace fs = std::filesystem;
 // An ini in a temporary folder.
 class CIniFile {
 public:
-    explicit CIniFile(const std::string& text) { m_folder.Write("server.ini", text); }
+    explicit CIniFile(const std::string& text, const std::string& scenario = "") {
+        m_folder.Write("server.ini", text);
+        if (!scenario.empty()) m_folder.Write("room.ini", scenario);
+    }
     std::string Path() const { return m_folder.Disk("server.ini"); }
 
 private:
@@ -62,6 +65,37 @@ TEST(ServerSettings, LoadsEveryKey) {
     EXPECT_STREQ(s.link.GetGreeting(), "TEST-GREETING-SRV-01");
 }
 
+// A scenario beside the ini names the room; the push port is off unless named.
+TEST(ServerSettings, ScenarioAndPushPort) {
+    const struct {
+        const char* pszPush;
+        BOOL bOn;
+        WORD wPort;
+    } kPorts[] = {{"", FALSE, 0},
+                  {"PushPort=0\n", FALSE, 0},
+                  {"PushPort=any\n", TRUE, 0},
+                  {"PushPort=4567\n", TRUE, 4567}};
+    for (const auto& p : kPorts) {
+        SCOPED_TRACE(p.pszPush);
+        CIniFile ini(std::string(kLink) + "[SERVER]\nRoomId=3\nScenario=room.ini\n" + p.pszPush,
+                     "[ROOM]\nId=77\n[TABLE]\nNumber=1\n[SEAT1]\nId=5\n");
+        CServerSettings s;
+        std::string error;
+        ASSERT_TRUE(s.Load(ini.Path().c_str(), &error)) << error;
+        ASSERT_NE(s.pScenario, nullptr);
+        EXPECT_EQ(s.table.nRoomId, 77);
+        EXPECT_EQ(s.pScenario->SeatedUser(1)->dwId, 5u);
+        EXPECT_EQ(s.bPushPort, p.bOn);
+        EXPECT_EQ(s.wPushPort, p.wPort);
+    }
+    CIniFile plain(std::string(kLink) + "[SERVER]\nRoomId=3\n");
+    CServerSettings s;
+    std::string error;
+    ASSERT_TRUE(s.Load(plain.Path().c_str(), &error)) << error;
+    EXPECT_EQ(s.pScenario, nullptr);
+    EXPECT_EQ(s.table.nRoomId, 3);
+}
+
 TEST(ServerSettings, BadValuesAreNamed) {
     const struct {
         std::string text;
@@ -77,10 +111,16 @@ TEST(ServerSettings, BadValuesAreNamed) {
         {std::string(kLink) + "[SERVER]\nDice=0,7\n", "Dice"},
         {std::string(kLink) + "[FAULTS]\nFault3=201001 explode\n", "Fault3"},
         {std::string(kLink) + "[FAULTS]\nFault1=201001 close 5\n", "Fault1"},
+        {std::string(kLink) + "[SERVER]\nPushPort=anything\n", "PushPort"},
+        {std::string(kLink) + "[SERVER]\nScenario=missing.ini\n", "[SERVER] Scenario"},
+        {std::string(kLink) + "[SERVER]\nScenario=room.ini\n", "[SEAT0] has no key silvre"},
+        {std::string(kLink) + "[SERVER]\nTables=2\nScenario=room.ini\n",
+         "its table 2 is not one of the server's 2"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.pszNamed);
-        CIniFile ini(c.text);
+        const bool bBadKey = std::string(c.pszNamed).find("silvre") != std::string::npos;
+        CIniFile ini(c.text, bBadKey ? "[SEAT0]\nId=1\nSilvre=2\n" : "[TABLE]\nNumber=2\n");
         CServerSettings s;
         std::string error;
         EXPECT_FALSE(s.Load(ini.Path().c_str(), &error));

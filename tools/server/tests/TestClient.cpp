@@ -58,6 +58,15 @@ CTestReply CTestClient::Request(DWORD dwCode, const std::vector<BYTE>& body, BOO
     return r;
 }
 
+void CTestClient::Listen(DWORD dwTag, std::deque<CTestNotice>* pQueue) {
+    t_queues[dwTag] = pQueue;
+}
+
+void CTestClient::Unlisten(DWORD dwTag) {
+    Pump(0);
+    t_queues.erase(dwTag);
+}
+
 bool CTestClient::Pump(DWORD dwMs) {
     bool bGot = false;
     YskMsg msg;

@@ -46,6 +46,10 @@ public:
     // Moves what the thread's queue holds to the clients, waiting up to dwMs
     // for the first message. False when nothing came.
     static bool Pump(DWORD dwMs);
+    // Another connection of this thread (the client's own server link) whose
+    // notices Pump keeps in a queue of the caller's; Unlisten before it goes.
+    static void Listen(DWORD dwTag, std::deque<CTestNotice>* pQueue);
+    static void Unlisten(DWORD dwTag);
 
 private:
     CYskSocket m_sock;
