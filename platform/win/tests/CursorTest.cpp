@@ -70,6 +70,28 @@ TEST(CurFile, WrittenCursorsReadBackWithTheirHotSpot) {
     EXPECT_TRUE(WriteCurFile(CursorImage{}, kCurTypeCursor).empty());
 }
 
+// An icon of several sizes: each image lies where its entry says, so the
+// reader takes the one nearest 32 x 32 whatever its place in the file.
+TEST(CurFile, AnIconOfSeveralSizesKeepsEachImage) {
+    auto square = [](int side, uint32_t colour) {
+        CursorImage img;
+        img.nWidth = img.nHeight = side;
+        img.pixels.assign(static_cast<size_t>(side * side), colour);
+        img.pixels[0] = 0;  // one clear pixel for the mask
+        return img;
+    };
+    const CursorImage big = square(48, 0xFF2040A0u), mid = square(32, 0xFF10C020u),
+                      small = square(16, 0xFFFFFFFFu);
+    const std::vector<uint8_t> file = WriteCurFile(std::vector<CursorImage>{big, mid, small}, kCurTypeIcon);
+    CursorImage back;
+    std::string reason;
+    ASSERT_TRUE(ReadCurFile(file.data(), file.size(), kCurTypeIcon, &back, &reason)) << reason;
+    EXPECT_EQ(back.nWidth, 32);
+    EXPECT_EQ(back.pixels, mid.pixels);
+    EXPECT_TRUE(WriteCurFile(std::vector<CursorImage>{}, kCurTypeIcon).empty());
+    EXPECT_TRUE(WriteCurFile(std::vector<CursorImage>{mid, CursorImage{}}, kCurTypeIcon).empty());
+}
+
 TEST(CurFile, PaletteImagesTakeTransparencyFromTheMask) {
     std::vector<uint8_t> f = OneBitCursor();
     CursorImage img;
