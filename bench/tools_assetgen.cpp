@@ -37,8 +37,8 @@ const Inputs& Get() {
     static const Inputs inputs = [] {
         Inputs in;
         std::string error;
-        if (!LoadAssetList(MJ_ASSET_DATA, &in.list, &error) ||
-            !GenerateFiles(in.list, "images.txt", &in.files, &error)) {
+        if (!LoadAssetList({MJ_ASSET_DATA}, &in.list, &error) ||
+            !GenerateFiles(in.list, 1, &in.files, &error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             std::abort();
         }
@@ -64,7 +64,7 @@ void BM_GenerateAllPictures(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<GeneratedFile> files;
         std::string error;
-        GenerateFiles(in.list, "images.txt", &files, &error);
+        GenerateFiles(in.list, 1, &files, &error);
         benchmark::DoNotOptimize(files.data());
     }
     state.counters["pictures"] = static_cast<double>(in.pictures.size());

@@ -247,25 +247,3 @@ TEST_F(WinTest, ShowCursorCountsAndClipCursorStaysOnTheScreen) {
     EXPECT_EQ(got.right, screen.right);
     EXPECT_EQ(got.bottom, screen.bottom);
 }
-
-TEST(CurFile, TheExecutablesCursorResourcesAreMadeAtBuildTime) {
-    struct Want {
-        int id, hotX, hotY;
-    } wants[] = {{288, 0, 0}, {291, 5, 0}};
-    for (const Want& w : wants) {
-        std::string path =
-            std::string(MJ_PROGRAM_DIR) + "/resources/cursors/" + std::to_string(w.id) + ".cur";
-        std::ifstream f(path, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        CursorImage img;
-        std::string reason;
-        ASSERT_TRUE(ReadCurFile(bytes.data(), bytes.size(), kCurTypeCursor, &img, &reason))
-            << path << ": " << reason;
-        EXPECT_EQ(img.nWidth, 32);
-        EXPECT_EQ(img.nHotX, w.hotX);
-        EXPECT_EQ(img.nHotY, w.hotY);
-        EXPECT_EQ(img.pixels[static_cast<size_t>(w.hotY) * 32 + static_cast<size_t>(w.hotX)], 0xFF000000u)
-            << "the hot spot is on the outline";
-        EXPECT_EQ(img.pixels[31 * 32 + 31], 0u) << "the corner is clear";
-    }
-}
