@@ -14,8 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (error.compare(0, 5, "fuzz:") != 0 || !list.items.empty()) std::abort();
         return 0;
     }
+    for (const AssetFolder& d : list.folders) {
+        // A folder never leads out of its root.
+        if (d.strPath.find("..") != std::string::npos || (d.strRoot != "program" && d.strRoot != "hall"))
+            std::abort();
+    }
     for (const AssetItem& it : list.items) {
-        if (!list.FindPack(it.strPack) || it.strName.empty()) std::abort();
+        if ((it.bLoose ? list.FindFolder(it.strPack) == nullptr : list.FindPack(it.strPack) == nullptr) ||
+            it.strName.empty())
+            std::abort();
+        if (it.Has("speaker") && !list.FindSpeaker(it.Get("speaker", ""))) std::abort();
         if (it.strExt == ".pps" &&
             (it.nWidth < 1 || it.nHeight < 1 || it.nWidth > kAssetMaxSide || it.nHeight > kAssetMaxSide))
             std::abort();

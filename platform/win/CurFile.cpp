@@ -159,44 +159,62 @@ bool ReadCurFile(const uint8_t* pData, size_t nLen, int nType, CursorImage* pOut
     return true;
 }
 
-std::vector<uint8_t> WriteCurFile(const CursorImage& image, int nType) {
+std::vector<uint8_t> WriteCurFile(const std::vector<CursorImage>& images, int nType) {
     std::vector<uint8_t> out;
-    int w = image.nWidth, h = image.nHeight;
-    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide ||
-        image.pixels.size() != static_cast<size_t>(w) * static_cast<size_t>(h))
-        return out;
-    size_t andStride = (static_cast<size_t>(w) + 31) / 32 * 4;
-    size_t imageBytes =
-        kBmpHeader + static_cast<size_t>(w) * 4 * static_cast<size_t>(h) + andStride * static_cast<size_t>(h);
+    if (images.empty() || images.size() > static_cast<size_t>(kMaxImages)) return out;
+    std::vector<size_t> sizes;
+    for (const CursorImage& image : images) {
+        const int w = image.nWidth, h = image.nHeight;
+        if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide ||
+            image.pixels.size() != static_cast<size_t>(w) * static_cast<size_t>(h))
+            return out;
+        const size_t andStride = (static_cast<size_t>(w) + 31) / 32 * 4;
+        sizes.push_back(kBmpHeader + static_cast<size_t>(w) * 4 * static_cast<size_t>(h) +
+                        andStride * static_cast<size_t>(h));
+    }
     Put16(&out, 0);
     Put16(&out, static_cast<uint32_t>(nType));
-    Put16(&out, 1);
-    out.push_back(static_cast<uint8_t>(w & 0xFF));
-    out.push_back(static_cast<uint8_t>(h & 0xFF));
-    out.push_back(0);
-    out.push_back(0);
-    Put16(&out, nType == kCurTypeCursor ? static_cast<uint32_t>(image.nHotX) : 1);
-    Put16(&out, nType == kCurTypeCursor ? static_cast<uint32_t>(image.nHotY) : 32);
-    Put32(&out, static_cast<uint32_t>(imageBytes));
-    Put32(&out, static_cast<uint32_t>(kDirHeader + kDirEntry));
-    Put32(&out, kBmpHeader);
-    Put32(&out, static_cast<uint32_t>(w));
-    Put32(&out, static_cast<uint32_t>(2 * h));
-    Put16(&out, 1);
-    Put16(&out, 32);
-    for (int i = 0; i < 6; ++i) Put32(&out, 0);
-    for (int y = h - 1; y >= 0; --y)
-        for (int x = 0; x < w; ++x)
-            Put32(&out,
-                  image.pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
-    for (int y = h - 1; y >= 0; --y) {
-        std::vector<uint8_t> row(andStride, 0);
-        for (int x = 0; x < w; ++x)
-            if ((image.pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] >>
-                 24) == 0)
-                row[static_cast<size_t>(x) / 8] =
-                    static_cast<uint8_t>(row[static_cast<size_t>(x) / 8] | (0x80 >> (x % 8)));
-        out.insert(out.end(), row.begin(), row.end());
+    Put16(&out, static_cast<uint32_t>(images.size()));
+    size_t offset = kDirHeader + kDirEntry * images.size();
+    for (size_t i = 0; i < images.size(); ++i) {
+        const CursorImage& image = images[i];
+        // A side of 256 is written as 0.
+        out.push_back(static_cast<uint8_t>(image.nWidth & 0xFF));
+        out.push_back(static_cast<uint8_t>(image.nHeight & 0xFF));
+        out.push_back(0);
+        out.push_back(0);
+        Put16(&out, nType == kCurTypeCursor ? static_cast<uint32_t>(image.nHotX) : 1);
+        Put16(&out, nType == kCurTypeCursor ? static_cast<uint32_t>(image.nHotY) : 32);
+        Put32(&out, static_cast<uint32_t>(sizes[i]));
+        Put32(&out, static_cast<uint32_t>(offset));
+        offset += sizes[i];
+    }
+    for (const CursorImage& image : images) {
+        const int w = image.nWidth, h = image.nHeight;
+        const size_t andStride = (static_cast<size_t>(w) + 31) / 32 * 4;
+        Put32(&out, kBmpHeader);
+        Put32(&out, static_cast<uint32_t>(w));
+        Put32(&out, static_cast<uint32_t>(2 * h));
+        Put16(&out, 1);
+        Put16(&out, 32);
+        for (int i = 0; i < 6; ++i) Put32(&out, 0);
+        for (int y = h - 1; y >= 0; --y)
+            for (int x = 0; x < w; ++x)
+                Put32(&out,
+                      image.pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
+        for (int y = h - 1; y >= 0; --y) {
+            std::vector<uint8_t> row(andStride, 0);
+            for (int x = 0; x < w; ++x)
+                if ((image.pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] >>
+                     24) == 0)
+                    row[static_cast<size_t>(x) / 8] =
+                        static_cast<uint8_t>(row[static_cast<size_t>(x) / 8] | (0x80 >> (x % 8)));
+            out.insert(out.end(), row.begin(), row.end());
+        }
     }
     return out;
+}
+
+std::vector<uint8_t> WriteCurFile(const CursorImage& image, int nType) {
+    return WriteCurFile(std::vector<CursorImage>{image}, nType);
 }

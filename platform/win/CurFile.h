@@ -30,3 +30,6 @@ bool ReadCurFile(const uint8_t* pData, size_t nLen, int nType, CursorImage* pOut
 
 // A one-image file of 32-bit pixels with an AND mask made from alpha 0.
 std::vector<uint8_t> WriteCurFile(const CursorImage& image, int nType);
+// The same with several images (an icon at several sizes); empty when there
+// are none or more than the reader takes, or one of them is not a picture.
+std::vector<uint8_t> WriteCurFile(const std::vector<CursorImage>& images, int nType);

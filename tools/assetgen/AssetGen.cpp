@@ -11,8 +11,12 @@
 #include <memory>
 #include <system_error>
 
+#include <thread>
+
 #include "engine/graphics/PpsFormat.h"
 #include "platform/base/Gbk.h"
+#include "tools/assetgen/Files.h"
+#include "tools/assetgen/Sounds.h"
 #include "tools/vtrpack/PackBuilder.h"
 
 namespace fs = std::filesystem;
@@ -36,15 +40,17 @@ std::string MakeIndex(const AssetList& list, const AssetItem& item) {
     return out;
 }
 
+bool IsSoundKind(const std::string& kind) {
+    return kind == "sound" || kind == "voice";
+}
+
 bool GenerateOne(const AssetList& list, const AssetItem& item, CTextPen& pen, GeneratedFile* pOut,
                  std::string* pError) {
-    pOut->strPack = item.strPack;
-    pOut->strName = item.FileName();
-    pOut->pItem = &item;
     if (item.strKind == "index") {
         pOut->bytes = MakeIndex(list, item);
         return true;
     }
+    if (item.strExt != ".pps") return MakeFile(item, pen, &pOut->bytes, pError);
     AssetPicture pic;
     if (!PaintAsset(item, pen, &pic, pError)) return false;
     pOut->bytes = EncodePicture(pic);
@@ -55,8 +61,23 @@ bool GenerateOne(const AssetList& list, const AssetItem& item, CTextPen& pen, Ge
     return true;
 }
 
-std::string LineError(const char* pszSource, const AssetItem& item, const std::string& why) {
-    return std::string(pszSource ? pszSource : "data") + ":" + std::to_string(item.nLine) + ": " + why;
+std::string LineError(const AssetItem& item, const std::string& why) {
+    return item.strSource + ":" + std::to_string(item.nLine) + ": " + why;
+}
+
+// The line's hash, extended by the bytes of the file it names: a changed score
+// or cursor picture explains its own drift.
+DWORD LineHash(const AssetItem& item) {
+    DWORD h = AssetLineHash(item.strLine);
+    std::string bytes;
+    if (item.Has("file") && ReadWholeFile(SourceFilePath(item), &bytes))
+        h = static_cast<DWORD>(
+            crc32(h, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    return h;
+}
+
+fs::path RootPath(const GeneratorRoots& roots, const std::string& root) {
+    return root == "hall" ? fs::path(roots.strHallDir) : fs::path(roots.strProgramDir);
 }
 
 }  // namespace
@@ -97,19 +118,40 @@ std::string EncodePicture(const AssetPicture& pic) {
     return out;
 }
 
-bool GenerateFiles(const AssetList& list, const char* pszSource, std::vector<GeneratedFile>* pOut,
+bool GenerateFiles(const AssetList& list, int nParallel, std::vector<GeneratedFile>* pOut,
                    std::string* pError) {
     std::vector<GeneratedFile> files(list.items.size());
+    std::vector<const AssetItem*> sounds;
     CTextPen pen;
     for (size_t i = 0; i < list.items.size(); ++i) {
+        const AssetItem& item = list.items[i];
+        files[i].strPack = item.strPack;
+        files[i].strName = item.FileName();
+        files[i].pItem = &item;
+        files[i].dwLineHash = LineHash(item);
+        if (IsSoundKind(item.strKind)) {
+            sounds.push_back(&item);
+            continue;
+        }
         std::string why;
-        if (!GenerateOne(list, list.items[i], pen, &files[i], &why)) {
-            *pError = LineError(pszSource, list.items[i], why);
+        if (!GenerateOne(list, item, pen, &files[i], &why)) {
+            *pError = LineError(item, why);
             return false;
         }
     }
+    // The sound tools run last, all together, so they can run side by side.
+    std::vector<std::string> bytes;
+    if (!MakeSoundFiles(list, sounds, nParallel, &bytes, pError)) return false;
+    for (size_t i = 0, k = 0; i < list.items.size(); ++i) {
+        if (IsSoundKind(list.items[i].strKind)) files[i].bytes = std::move(bytes[k++]);
+    }
     *pOut = std::move(files);
     return true;
+}
+
+int DefaultParallel() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 2 : static_cast<int>(std::min(n, 4u));
 }
 
 bool BuildPacks(const AssetList& list, const std::vector<GeneratedFile>& files,
@@ -141,44 +183,85 @@ std::string PackDiskPath(const std::string& strProgramDir, const AssetPack& pack
     return (fs::path(strProgramDir) / rel).lexically_normal().string();
 }
 
-bool WritePacks(const std::string& strProgramDir, const std::vector<GeneratedPack>& packs,
-                std::string* pError) {
-    std::error_code ec;
-    const fs::path tmp = fs::path(strProgramDir) / ".assetgen.tmp";
-    fs::remove_all(tmp, ec);
-    if (!fs::create_directories(tmp, ec) && ec) {
-        *pError = "cannot make " + tmp.string() + ": " + ec.message();
-        return false;
+std::string FolderDiskPath(const GeneratorRoots& roots, const AssetFolder& folder) {
+    std::string rel = GbkToUtf8(folder.strPath);
+    for (char& c : rel) {
+        if (c == '\\') c = '/';
     }
-    auto fail = [&](const std::string& why) {
+    return (RootPath(roots, folder.strRoot) / rel).lexically_normal().string();
+}
+
+bool WriteOutputs(const GeneratorRoots& roots, const AssetList& list, const std::vector<GeneratedPack>& packs,
+                  const std::vector<GeneratedFile>& files, std::string* pError) {
+    struct Output {
+        const std::string* pBytes;
+        fs::path target;
+        bool bHall;
+        fs::path temp;
+    };
+    for (const AssetFolder& folder : list.folders) {
+        if (folder.strRoot == "hall" && roots.strHallDir.empty()) {
+            *pError = "folder " + folder.strAlias + " is under the hall's root, and none is given";
+            return false;
+        }
+    }
+    std::vector<Output> outputs;
+    for (const GeneratedPack& pack : packs)
+        outputs.push_back({&pack.image, PackDiskPath(roots.strProgramDir, *pack.pPack), false, {}});
+    for (const GeneratedFile& f : files) {
+        if (!f.pItem->bLoose) continue;
+        const AssetFolder* folder = list.FindFolder(f.strPack);
+        outputs.push_back({&f.bytes,
+                           fs::path(FolderDiskPath(roots, *folder)) / GbkToUtf8(f.strName),
+                           folder->strRoot == "hall",
+                           {}});
+    }
+    // One temporary folder under each root, so every rename stays on its disk.
+    const fs::path tmpProgram = fs::path(roots.strProgramDir) / ".assetgen.tmp";
+    const fs::path tmpHall = fs::path(roots.strHallDir) / ".assetgen.tmp";
+    std::error_code ec;
+    auto cleanup = [&]() {
         std::error_code ignored;
-        fs::remove_all(tmp, ignored);
+        fs::remove_all(tmpProgram, ignored);
+        if (!roots.strHallDir.empty()) fs::remove_all(tmpHall, ignored);
+    };
+    auto fail = [&](const std::string& why) {
+        cleanup();
         *pError = why;
         return false;
     };
-    std::vector<fs::path> written;
-    for (size_t i = 0; i < packs.size(); ++i) {
-        const fs::path p = tmp / ("pack" + std::to_string(i) + ".vtr");
-        std::ofstream f(p, std::ios::binary | std::ios::trunc);
-        f.write(packs[i].image.data(), static_cast<std::streamsize>(packs[i].image.size()));
+    cleanup();
+    for (const fs::path& tmp : {tmpProgram, tmpHall}) {
+        if (tmp == tmpHall && roots.strHallDir.empty()) continue;
+        if (!fs::create_directories(tmp, ec) && ec)
+            return fail("cannot make " + tmp.string() + ": " + ec.message());
+    }
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        Output& o = outputs[i];
+        o.temp = (o.bHall ? tmpHall : tmpProgram) / ("file" + std::to_string(i));
+        std::ofstream f(o.temp, std::ios::binary | std::ios::trunc);
+        f.write(o.pBytes->data(), static_cast<std::streamsize>(o.pBytes->size()));
         f.close();
-        if (!f) return fail("cannot write " + p.string());
-        written.push_back(p);
+        if (!f) return fail("cannot write " + o.temp.string());
     }
-    // Every pack is whole on disk, and every place free for a file, before
+    // Every file is whole on disk, and every place free for a file, before
     // the first one replaces its old file.
-    for (const GeneratedPack& pack : packs) {
-        const fs::path target = PackDiskPath(strProgramDir, *pack.pPack);
-        fs::create_directories(target.parent_path(), ec);
-        if (!fs::is_directory(target.parent_path()) || (fs::exists(target) && !fs::is_regular_file(target)))
-            return fail("cannot write " + target.string() + ": the place is taken");
+    for (const AssetFolder& folder : list.folders) {
+        const fs::path dir = FolderDiskPath(roots, folder);
+        fs::create_directories(dir, ec);
+        if (!fs::is_directory(dir)) return fail("cannot make " + dir.string() + ": the place is taken");
     }
-    for (size_t i = 0; i < packs.size(); ++i) {
-        const fs::path target = PackDiskPath(strProgramDir, *packs[i].pPack);
-        fs::rename(written[i], target, ec);
-        if (ec) return fail("cannot write " + target.string() + ": " + ec.message());
+    for (const Output& o : outputs) {
+        fs::create_directories(o.target.parent_path(), ec);
+        if (!fs::is_directory(o.target.parent_path()) ||
+            (fs::exists(o.target) && !fs::is_regular_file(o.target)))
+            return fail("cannot write " + o.target.string() + ": the place is taken");
     }
-    fs::remove_all(tmp, ec);
+    for (const Output& o : outputs) {
+        fs::rename(o.temp, o.target, ec);
+        if (ec) return fail("cannot write " + o.target.string() + ": " + ec.message());
+    }
+    cleanup();
     return true;
 }
 
@@ -189,25 +272,33 @@ bool ReadWholeFile(const std::string& strPath, std::string* pOut) {
     return !in.bad();
 }
 
-bool LoadAssetList(const std::string& strDataFile, AssetList* pOut, std::string* pError) {
-    std::string data;
-    if (!ReadWholeFile(strDataFile, &data)) {
-        *pError = "cannot read " + strDataFile;
-        return false;
+bool LoadAssetList(const std::vector<std::string>& dataFiles, AssetList* pOut, std::string* pError) {
+    AssetList list;
+    for (const std::string& file : dataFiles) {
+        std::string data;
+        if (!ReadWholeFile(file, &data)) {
+            *pError = "cannot read " + file;
+            return false;
+        }
+        const size_t first = list.items.size();
+        const std::string source = fs::path(file).filename().string();
+        if (!AppendAssetList(data.data(), data.size(), source.c_str(), &list, pError)) return false;
+        const std::string dir = fs::path(file).parent_path().string();
+        for (size_t i = first; i < list.items.size(); ++i) list.items[i].strDir = dir;
     }
-    const std::string source = fs::path(strDataFile).filename().string();
-    return ParseAssetList(data.data(), data.size(), source.c_str(), pOut, pError);
+    *pOut = std::move(list);
+    return true;
 }
 
-bool RunGenerator(const std::string& strDataFile, const std::string& strProgramDir, std::string* pError) {
+bool RunGenerator(const std::vector<std::string>& dataFiles, const GeneratorRoots& roots, int nParallel,
+                  std::string* pError) {
     AssetList list;
-    if (!LoadAssetList(strDataFile, &list, pError)) return false;
-    const std::string source = fs::path(strDataFile).filename().string();
+    if (!LoadAssetList(dataFiles, &list, pError)) return false;
     std::vector<GeneratedFile> files;
-    if (!GenerateFiles(list, source.c_str(), &files, pError)) return false;
+    if (!GenerateFiles(list, nParallel, &files, pError)) return false;
     std::vector<GeneratedPack> packs;
     if (!BuildPacks(list, files, &packs, pError)) return false;
-    return WritePacks(strProgramDir, packs, pError);
+    return WriteOutputs(roots, list, packs, files, pError);
 }
 
 DWORD ContentHash(const std::string& bytes) {
@@ -215,16 +306,25 @@ DWORD ContentHash(const std::string& bytes) {
         crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
-std::string MakeHashList(const std::vector<GeneratedFile>& files) {
+std::string DriftName(const AssetList& list, const GeneratedFile& file) {
+    const AssetFolder* folder = file.pItem->bLoose ? list.FindFolder(file.strPack) : nullptr;
+    if (!folder) return GbkToUtf8(file.strName);
+    std::string path = folder->strRoot + "/";
+    if (folder->strPath != ".") path += GbkToUtf8(folder->strPath) + "/";
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+    }
+    return path + GbkToUtf8(file.strName);
+}
+
+std::string MakeHashList(const AssetList& list, const std::vector<GeneratedFile>& files) {
     std::string out =
-        "# Drift list of the generated resources: <line hash> <content hash> <size> <file name>, CRC-32 in "
-        "hex.\n"
-        "# Made by: assetgen hashes tools/assetgen/images.txt > tools/assetgen/hashes.txt\n";
+        "# Drift list of the generated resources: <line hash> <content hash> <size> <name>, CRC-32 in hex.\n"
+        "# Made by: build/tools/assetgen/assetgen hashes <the data files> (tools/assetgen/README.md)\n";
     char buf[64];
     for (const GeneratedFile& f : files) {
-        std::snprintf(buf, sizeof(buf), "%08x %08x %zu ", AssetLineHash(f.pItem->strLine),
-                      ContentHash(f.bytes), f.bytes.size());
-        out += buf + GbkToUtf8(f.strName) + "\n";
+        std::snprintf(buf, sizeof(buf), "%08x %08x %zu ", f.dwLineHash, ContentHash(f.bytes), f.bytes.size());
+        out += buf + DriftName(list, f) + "\n";
     }
     return out;
 }

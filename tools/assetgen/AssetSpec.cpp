@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -45,12 +46,46 @@ constexpr KindRule kKinds[] = {
     {"pattern", ".pps", 1, 1, true, KindRule::kNoDelays, false},
     {"tileback", ".pps", 1, 1, true, KindRule::kNoDelays, false},
     {"index", ".txt", 1, 1, false, KindRule::kNoDelays, false},
+    {"sound", ".wav", 1, 1, false, KindRule::kNoDelays, false},
+    {"voice", ".ogg", 1, 1, false, KindRule::kNoDelays, false},
+    {"music", ".mid", 1, 1, false, KindRule::kNoDelays, false},
+    {"cursor", ".cur", 1, 1, true, KindRule::kNoDelays, false},
+    {"winicon", ".ico", 1, 1, true, KindRule::kNoDelays, false},
+    {"figure", ".png", 1, 1, true, KindRule::kNoDelays, false},
+    {"bitmap", ".bmp", 1, 1, true, KindRule::kNoDelays, false},
+    {"settings", ".ini", 1, 1, false, KindRule::kNoDelays, false},
+    {"hostlist", ".dat", 1, 1, false, KindRule::kNoDelays, false},
 };
 
-constexpr const char* kOptionKeys[] = {"text",  "color", "color2", "ink",  "icon",   "style", "view",
-                                       "value", "eyes",  "mouth",  "sign", "border", "from"};
+// The keys a kind cannot do without.
+struct KindNeeds {
+    const char* pszKind;
+    const char* keys[3];
+};
+constexpr KindNeeds kNeeds[] = {
+    {"index", {"from"}},  {"sound", {"style"}},   {"voice", {"speaker", "text"}},         {"music", {"file"}},
+    {"cursor", {"file"}}, {"settings", {"file"}}, {"hostlist", {"hosts", "file", "key"}},
+};
+
+constexpr const char* kOptionKeys[] = {"text",  "color", "color2", "ink",   "icon", "style",
+                                       "view",  "value", "eyes",   "mouth", "sign", "border",
+                                       "from",  "ms",    "freq",   "step",  "gain", "speaker",
+                                       "speed", "file",  "sizes",  "hosts", "key"};
 // Options whose values are texts (converted to GBK); the others are ASCII words.
 constexpr const char* kTextKeys[] = {"text"};
+
+// Numeric options: their range, whether a comma list and whether fractions are allowed.
+struct NumberRule {
+    const char* pszKey;
+    double lo;
+    double hi;
+    bool bList;
+    bool bFraction;
+};
+constexpr NumberRule kNumbers[] = {
+    {"ms", 10, 10000, false, false}, {"freq", 1, 20000, true, true},   {"step", 1, 10000, false, false},
+    {"gain", -40, 0, false, false},  {"speed", 80, 450, false, false}, {"sizes", 16, 256, true, false},
+};
 
 const KindRule* FindKind(std::string_view kind) {
     for (const KindRule& k : kKinds) {
@@ -128,25 +163,111 @@ bool ValidName(const std::string& gbk) {
     return true;
 }
 
+bool IsWord(std::string_view v, const char* pszMore) {
+    return !v.empty() && std::all_of(v.begin(), v.end(), [&](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || (c != '\0' && std::strchr(pszMore, c));
+    });
+}
+
+// "a,b,c" of numbers in the rule's range.
+bool IsNumberList(const NumberRule& rule, std::string_view v) {
+    size_t n = 0;
+    while (true) {
+        const size_t comma = v.find(',');
+        const std::string_view one = v.substr(0, comma);
+        double d = 0.0;
+        const char* end = one.data() + one.size();
+        const auto r = std::from_chars(one.data(), end, d);
+        if (one.empty() || r.ec != std::errc() || r.ptr != end || !(d >= rule.lo && d <= rule.hi))
+            return false;
+        if (!rule.bFraction && d != static_cast<double>(static_cast<long>(d))) return false;
+        ++n;
+        if (comma == std::string_view::npos) break;
+        if (!rule.bList || n >= 16) return false;
+        v.remove_prefix(comma + 1);
+    }
+    return true;
+}
+
+// Host names of the allowed-host list: each fits a 64-byte record with its NUL.
+bool IsHostList(std::string_view v) {
+    while (true) {
+        const size_t comma = v.find(',');
+        const std::string_view one = v.substr(0, comma);
+        if (one.size() > 63 || !IsWord(one, ".-")) return false;
+        if (comma == std::string_view::npos) return true;
+        v.remove_prefix(comma + 1);
+    }
+}
+
+// A file beside the data file: a relative path that stays below its folder.
+bool IsRelativeFile(std::string_view v) {
+    if (!IsWord(v, "._-/") || v.front() == '/') return false;
+    size_t at = 0;
+    while (at <= v.size()) {
+        const size_t slash = std::min(v.find('/', at), v.size());
+        const std::string_view part = v.substr(at, slash - at);
+        if (part.empty() || part == std::string_view(".") || part == std::string_view("..")) return false;
+        at = slash + 1;
+    }
+    return true;
+}
+
+// A folder under a root: Windows shape, plain names (no dots), so no way out.
+bool ValidFolderPath(const std::string& gbk) {
+    if (gbk == ".") return true;
+    if (gbk.size() > 200) return false;
+    std::string part;
+    for (size_t i = 0; i <= gbk.size(); ++i) {
+        if (i == gbk.size() || gbk[i] == '\\') {
+            if (!ValidName(part)) return false;
+            part.clear();
+            continue;
+        }
+        const bool bLead = IsGbkLead(static_cast<unsigned char>(gbk[i])) && i + 1 < gbk.size();
+        part += gbk[i];
+        if (bLead) part += gbk[++i];  // a trail byte may be '\\'
+    }
+    return true;
+}
+
 class CParser {
 public:
     CParser(const char* pszSource, AssetList* pOut)
-        : m_strSource(pszSource ? pszSource : "data"), m_out(*pOut) {}
+        : m_strSource(pszSource ? pszSource : "data"), m_out(*pOut) {
+        // What earlier files made counts for this one.
+        for (const AssetItem& it : m_out.items) {
+            ResourceKey rk;
+            if (!it.bLoose && MakeResourceKey(it.FileName().c_str(), nullptr, &rk))
+                m_keys.emplace(rk.key, Where(it.strSource, it.nLine));
+            if (it.bLoose) m_files.emplace(it.strPack + "\\" + it.FileName(), Where(it.strSource, it.nLine));
+        }
+    }
 
     bool Line(int nLine, std::string_view text) {
         m_nLine = nLine;
         const std::vector<std::string_view> f = SplitFields(text);
         if (f.empty() || f[0][0] == '#') return true;
         if (f[0] == std::string_view("pack")) return Pack(f);
+        if (f[0] == std::string_view("folder")) return Folder(f);
+        if (f[0] == std::string_view("speaker")) return Speaker(f);
         return Item(f, text);
     }
 
     std::string strError;
 
 private:
+    std::string Where(const std::string& source, int nLine) const {
+        return (source == m_strSource ? "" : source + " ") + "line " + std::to_string(nLine);
+    }
+
     bool Fail(const std::string& why) {
         strError = m_strSource + ":" + std::to_string(m_nLine) + ": " + why;
         return false;
+    }
+
+    bool AliasTaken(const std::string& alias) const {
+        return m_out.FindPack(alias) != nullptr || m_out.FindFolder(alias) != nullptr;
     }
 
     bool Pack(const std::vector<std::string_view>& f) {
@@ -155,7 +276,7 @@ private:
         p.strAlias = f[1];
         p.nLine = m_nLine;
         if (!ToGbk(f[2], &p.strPath)) return Fail("the path has a character GBK cannot hold");
-        if (m_out.FindPack(p.strAlias)) return Fail("pack " + p.strAlias + " is declared twice");
+        if (AliasTaken(p.strAlias)) return Fail("pack " + p.strAlias + " is declared twice");
         for (const AssetPack& q : m_out.packs) {
             if (q.strPath == p.strPath) return Fail("two packs write " + std::string(f[2]));
         }
@@ -163,14 +284,64 @@ private:
         return true;
     }
 
+    bool Folder(const std::vector<std::string_view>& f) {
+        if (f.size() != 4) return Fail("a folder line is: folder <alias> <root> <path>");
+        AssetFolder d;
+        d.strAlias = f[1];
+        d.strRoot = f[2];
+        d.nLine = m_nLine;
+        if (AliasTaken(d.strAlias)) return Fail("folder " + d.strAlias + " is declared twice");
+        if (d.strRoot != "program" && d.strRoot != "hall") return Fail("a folder's root is program or hall");
+        if (!ToGbk(f[3], &d.strPath)) return Fail("the path has a character GBK cannot hold");
+        if (!ValidFolderPath(d.strPath))
+            return Fail("the path is not a folder below its root: " + std::string(f[3]));
+        for (const AssetFolder& q : m_out.folders) {
+            if (q.strRoot == d.strRoot && q.strPath == d.strPath)
+                return Fail("two folders name " + std::string(f[3]));
+        }
+        m_out.folders.push_back(d);
+        return true;
+    }
+
+    bool Speaker(const std::vector<std::string_view>& f) {
+        if (f.size() < 3)
+            return Fail("a speaker line is: speaker <name> <voice> [speed=N] [pitch=N] [amplitude=N]");
+        AssetSpeaker s;
+        s.strName = f[1];
+        s.strVoice = f[2];
+        s.nLine = m_nLine;
+        if (!IsWord(s.strName, "_-")) return Fail("a speaker's name is a plain word");
+        if (m_out.FindSpeaker(s.strName)) return Fail("speaker " + s.strName + " is declared twice");
+        if (!IsWord(s.strVoice, "+-_")) return Fail("a voice name is a plain word");
+        for (size_t i = 3; i < f.size(); ++i) {
+            const size_t eq = f[i].find('=');
+            int v = 0;
+            const std::string key(f[i].substr(0, eq == std::string_view::npos ? 0 : eq));
+            if (eq == std::string_view::npos || !ParseInt(f[i].substr(eq + 1), &v))
+                return Fail("not key=number: " + std::string(f[i]));
+            if (key == "speed" && v >= 80 && v <= 450)
+                s.nSpeed = v;
+            else if (key == "pitch" && v >= 0 && v <= 99)
+                s.nPitch = v;
+            else if (key == "amplitude" && v >= 1 && v <= 200)
+                s.nAmplitude = v;
+            else
+                return Fail("speed is 80..450, pitch 0..99, amplitude 1..200: " + std::string(f[i]));
+        }
+        m_out.speakers.push_back(s);
+        return true;
+    }
+
     bool Item(const std::vector<std::string_view>& f, std::string_view text) {
         if (f.size() < 4) return Fail("a line is: <pack> <name> <kind> <WxH> [key=value ...]");
         AssetItem it;
+        it.strSource = m_strSource;
         it.nLine = m_nLine;
         const size_t b = text.find_first_not_of(" \t\r"), e = text.find_last_not_of(" \t\r");
         it.strLine = std::string(text.substr(b, e - b + 1));
         it.strPack = f[0];
-        if (!m_out.FindPack(it.strPack)) return Fail("pack " + it.strPack + " is not declared");
+        it.bLoose = m_out.FindFolder(it.strPack) != nullptr;
+        if (!it.bLoose && !m_out.FindPack(it.strPack)) return Fail("pack " + it.strPack + " is not declared");
         if (!ToGbk(f[1], &it.strName)) return Fail("the name has a character GBK cannot hold");
         if (!ValidName(it.strName)) return Fail("the name is not a plain file name: " + std::string(f[1]));
         const KindRule* kind = FindKind(f[2]);
@@ -207,18 +378,7 @@ private:
             } else if (std::find_if(std::begin(kOptionKeys), std::end(kOptionKeys),
                                     [&](const char* k) { return key == k; }) != std::end(kOptionKeys)) {
                 if (it.options.count(key)) return Fail("the key " + key + " is given twice");
-                std::string v(value);
-                const bool bText =
-                    std::find_if(std::begin(kTextKeys), std::end(kTextKeys),
-                                 [&](const char* k) { return key == k; }) != std::end(kTextKeys);
-                if (bText && !ToGbk(value, &v))
-                    return Fail("the " + key + " has a character GBK cannot hold");
-                if (!bText && std::any_of(value.begin(), value.end(), [](char c) { return c & 0x80; }))
-                    return Fail("the value of " + key + " is not plain ASCII");
-                if ((key == "color" || key == "color2" || key == "ink") && !IsColor(value))
-                    return Fail(key + " is not #rrggbb");
-                if (v.empty()) return Fail("the key " + key + " has no value");
-                it.options[key] = v;
+                if (!Option(key, value, &it)) return false;
             } else {
                 return Fail("unknown key " + key);
             }
@@ -239,9 +399,42 @@ private:
                                 kAssetMaxPixelBytes)
             return Fail("the picture is larger than 64 MiB");
         if (!Delays(*kind, delays, &it)) return false;
-        if (it.strKind == "index" && !it.Has("from")) return Fail("an index needs from=<pack>");
+        for (const KindNeeds& need : kNeeds) {
+            if (it.strKind != need.pszKind) continue;
+            for (const char* k : need.keys) {
+                if (k && !it.Has(k)) return Fail("the kind " + it.strKind + " needs " + k + "=");
+            }
+        }
         if (it.Has("from") && !m_out.FindPack(it.Get("from", ""))) return Fail("from names no declared pack");
+        if (it.Has("speaker") && !m_out.FindSpeaker(it.Get("speaker", "")))
+            return Fail("speaker " + it.Get("speaker", "") + " is not declared");
         return Key(it);
+    }
+
+    bool Option(const std::string& key, std::string_view value, AssetItem* pIt) {
+        std::string v(value);
+        const bool bText = std::find_if(std::begin(kTextKeys), std::end(kTextKeys),
+                                        [&](const char* k) { return key == k; }) != std::end(kTextKeys);
+        if (bText && !ToGbk(value, &v)) return Fail("the " + key + " has a character GBK cannot hold");
+        if (!bText && std::any_of(value.begin(), value.end(), [](char c) { return c & 0x80; }))
+            return Fail("the value of " + key + " is not plain ASCII");
+        if (v.empty()) return Fail("the key " + key + " has no value");
+        if ((key == "color" || key == "color2" || key == "ink") && !IsColor(value))
+            return Fail(key + " is not #rrggbb");
+        for (const NumberRule& rule : kNumbers) {
+            if (key == rule.pszKey && !IsNumberList(rule, value)) {
+                char range[64];
+                std::snprintf(range, sizeof(range), "%g..%g", rule.lo, rule.hi);
+                return Fail(key + " is not " + (rule.bList ? "a list of " : "") + "numbers " + range);
+            }
+        }
+        if (key == "file" && !IsRelativeFile(value))
+            return Fail("file is not a path below the data file's folder");
+        if (key == "hosts" && !IsHostList(value)) return Fail("hosts is not a list of host names");
+        if (key == "key" && (value.find(':') == std::string_view::npos || !IsWord(value, "_:")))
+            return Fail("key is not SECTION:Key");
+        pIt->options[key] = v;
+        return true;
     }
 
     bool Delays(const KindRule& kind, std::string_view text, AssetItem* pIt) {
@@ -276,13 +469,21 @@ private:
     }
 
     // Keys are global over every pack: the engine keeps the first one loaded.
+    // A loose file is its folder and name.
     bool Key(AssetItem& it) {
+        if (it.bLoose) {
+            const auto [pos, bNew] =
+                m_files.emplace(it.strPack + "\\" + it.FileName(), Where(m_strSource, m_nLine));
+            if (!bNew)
+                return Fail("the file " + GbkToUtf8(it.FileName()) + " is already made by " + pos->second);
+            m_out.items.push_back(std::move(it));
+            return true;
+        }
         ResourceKey rk;
         if (!MakeResourceKey(it.FileName().c_str(), nullptr, &rk)) return Fail("the name is too long");
-        const auto [pos, bNew] = m_keys.emplace(rk.key, m_nLine);
+        const auto [pos, bNew] = m_keys.emplace(rk.key, Where(m_strSource, m_nLine));
         if (!bNew) {
-            return Fail("the key " + GbkToUtf8(rk.strKeyText) + " is already made by line " +
-                        std::to_string(pos->second));
+            return Fail("the key " + GbkToUtf8(rk.strKeyText) + " is already made by " + pos->second);
         }
         m_out.items.push_back(std::move(it));
         return true;
@@ -291,7 +492,8 @@ private:
     std::string m_strSource;
     AssetList& m_out;
     int m_nLine = 0;
-    std::map<NameKey, int> m_keys;
+    std::map<NameKey, std::string> m_keys;
+    std::map<std::string, std::string> m_files;
 };
 
 }  // namespace
@@ -308,9 +510,23 @@ const AssetPack* AssetList::FindPack(const std::string& alias) const {
     return nullptr;
 }
 
-bool ParseAssetList(const char* pData, size_t nLength, const char* pszSource, AssetList* pOut,
-                    std::string* pError) {
-    AssetList list;
+const AssetFolder* AssetList::FindFolder(const std::string& alias) const {
+    for (const AssetFolder& d : folders) {
+        if (d.strAlias == alias) return &d;
+    }
+    return nullptr;
+}
+
+const AssetSpeaker* AssetList::FindSpeaker(const std::string& name) const {
+    for (const AssetSpeaker& s : speakers) {
+        if (s.strName == name) return &s;
+    }
+    return nullptr;
+}
+
+bool AppendAssetList(const char* pData, size_t nLength, const char* pszSource, AssetList* pList,
+                     std::string* pError) {
+    AssetList list = *pList;
     CParser parser(pszSource, &list);
     const std::string_view all(pData ? pData : "", pData ? nLength : 0);
     if (all.find('\0') != std::string_view::npos) {
@@ -329,6 +545,14 @@ bool ParseAssetList(const char* pData, size_t nLength, const char* pszSource, As
         if (nl == std::string_view::npos) break;
         at = nl + 1;
     }
+    *pList = std::move(list);
+    return true;
+}
+
+bool ParseAssetList(const char* pData, size_t nLength, const char* pszSource, AssetList* pOut,
+                    std::string* pError) {
+    AssetList list;
+    if (!AppendAssetList(pData, nLength, pszSource, &list, pError)) return false;
     *pOut = std::move(list);
     return true;
 }

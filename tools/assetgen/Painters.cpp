@@ -913,6 +913,10 @@ bool PaintAsset(const AssetItem& item, CTextPen& pen, AssetPicture* pOut, std::s
         ok = PaintTileBack(job);
     } else if (k == "emoticon") {
         ok = PaintEmoticon(job);
+    } else if (k == "figure") {
+        ok = PaintFigure(job);
+    } else if (k == "bitmap") {
+        ok = PaintBitmap(job);
     } else {
         error = "the kind " + k + " draws no picture";
     }

@@ -48,6 +48,8 @@ bool DrawSymbol(CRaster& r, const std::string& name, double x, double y, double 
 bool PaintTiles(const PaintRequest& job);
 bool PaintTileBack(const PaintRequest& job);
 bool PaintEmoticon(const PaintRequest& job);
+bool PaintFigure(const PaintRequest& job);  // Figures.cpp
+bool PaintBitmap(const PaintRequest& job);
 
 // Shared helpers.
 // Text centred on (cx, cy) by its cells, with an outline of the given width

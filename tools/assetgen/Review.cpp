@@ -286,10 +286,10 @@ bool WritePng(const CRaster& r, const fs::path& path, std::string* pError) {
 
 }  // namespace
 
-bool WriteReview(const std::string& strDataFile, const std::string& strProgramDir,
+bool WriteReview(const std::vector<std::string>& dataFiles, const std::string& strProgramDir,
                  const std::string& strOutDir, std::string* pError) {
     AssetList list;
-    if (!LoadAssetList(strDataFile, &list, pError)) return false;
+    if (!LoadAssetList(dataFiles, &list, pError)) return false;
     CPackReader reader;
     if (reader.LoadPacks(list, strProgramDir, pError) < 0) return false;
     std::error_code ec;

@@ -4,8 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Writes <out>/sheet_<pack file>.png for every declared pack with pictures,
 // and <out>/scene.png.
-bool WriteReview(const std::string& strDataFile, const std::string& strProgramDir,
+bool WriteReview(const std::vector<std::string>& dataFiles, const std::string& strProgramDir,
                  const std::string& strOutDir, std::string* pError);

@@ -1,13 +1,16 @@
-// assetgen generate <images.txt> <program folder>
-//     draws every line and writes the packs under the program folder
-// assetgen hashes <images.txt>
-//     prints the drift list (tools/assetgen/hashes.txt) of what the data draws
-// assetgen review <images.txt> <program folder> <out folder>
+// assetgen generate <program folder> <hall root> <data file>...
+//     makes every line and writes the packs and files under the two folders
+// assetgen hashes <data file>...
+//     prints the drift list (tools/assetgen/hashes.txt) of what the data makes
+// assetgen review <program folder> <out folder> <data file>...
 //     contact sheets of the packs as the engine reads them, and a test scene, as PNG
-// Exit 0 on success, 1 on failure, 2 on a usage error; messages on stderr.
+// The data files are read in the order given (later ones use what earlier
+// ones declare). Exit 0 on success, 1 on failure, 2 on a usage error;
+// messages on stderr.
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tools/assetgen/AssetGen.h"
 #include "tools/assetgen/Review.h"
@@ -23,9 +26,9 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: assetgen generate <images.txt> <program folder>\n"
-                 "       assetgen hashes <images.txt>\n"
-                 "       assetgen review <images.txt> <program folder> <out folder>\n");
+                 "usage: assetgen generate <program folder> <hall root> <data file>...\n"
+                 "       assetgen hashes <data file>...\n"
+                 "       assetgen review <program folder> <out folder> <data file>...\n");
     return 2;
 }
 
@@ -40,19 +43,22 @@ int Report(bool ok, const std::string& error) {
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     std::string error;
-    if (std::strcmp(argv[1], "generate") == 0 && argc == 4) {
-        return Report(RunGenerator(argv[2], argv[3], &error), error);
+    const std::string command = argv[1];
+    auto files = [&](int first) { return std::vector<std::string>(argv + first, argv + argc); };
+    if (command == "generate" && argc >= 5) {
+        return Report(RunGenerator(files(4), {argv[2], argv[3]}, DefaultParallel(), &error), error);
     }
-    if (std::strcmp(argv[1], "hashes") == 0 && argc == 3) {
+    if (command == "hashes") {
         AssetList list;
-        std::vector<GeneratedFile> files;
-        if (!LoadAssetList(argv[2], &list, &error) || !GenerateFiles(list, "images.txt", &files, &error))
+        std::vector<GeneratedFile> generated;
+        if (!LoadAssetList(files(2), &list, &error) ||
+            !GenerateFiles(list, DefaultParallel(), &generated, &error))
             return Report(false, error);
-        std::fputs(MakeHashList(files).c_str(), stdout);
+        std::fputs(MakeHashList(list, generated).c_str(), stdout);
         return 0;
     }
-    if (std::strcmp(argv[1], "review") == 0 && argc == 5) {
-        return Report(WriteReview(argv[2], argv[3], argv[4], &error), error);
+    if (command == "review" && argc >= 5) {
+        return Report(WriteReview(files(4), argv[2], argv[3], &error), error);
     }
     return Usage();
 }

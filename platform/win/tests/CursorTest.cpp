@@ -70,6 +70,28 @@ TEST(CurFile, WrittenCursorsReadBackWithTheirHotSpot) {
     EXPECT_TRUE(WriteCurFile(CursorImage{}, kCurTypeCursor).empty());
 }
 
+// An icon of several sizes: each image lies where its entry says, so the
+// reader takes the one nearest 32 x 32 whatever its place in the file.
+TEST(CurFile, AnIconOfSeveralSizesKeepsEachImage) {
+    auto square = [](int side, uint32_t colour) {
+        CursorImage img;
+        img.nWidth = img.nHeight = side;
+        img.pixels.assign(static_cast<size_t>(side * side), colour);
+        img.pixels[0] = 0;  // one clear pixel for the mask
+        return img;
+    };
+    const CursorImage big = square(48, 0xFF2040A0u), mid = square(32, 0xFF10C020u),
+                      small = square(16, 0xFFFFFFFFu);
+    const std::vector<uint8_t> file = WriteCurFile(std::vector<CursorImage>{big, mid, small}, kCurTypeIcon);
+    CursorImage back;
+    std::string reason;
+    ASSERT_TRUE(ReadCurFile(file.data(), file.size(), kCurTypeIcon, &back, &reason)) << reason;
+    EXPECT_EQ(back.nWidth, 32);
+    EXPECT_EQ(back.pixels, mid.pixels);
+    EXPECT_TRUE(WriteCurFile(std::vector<CursorImage>{}, kCurTypeIcon).empty());
+    EXPECT_TRUE(WriteCurFile(std::vector<CursorImage>{mid, CursorImage{}}, kCurTypeIcon).empty());
+}
+
 TEST(CurFile, PaletteImagesTakeTransparencyFromTheMask) {
     std::vector<uint8_t> f = OneBitCursor();
     CursorImage img;
@@ -224,26 +246,4 @@ TEST_F(WinTest, ShowCursorCountsAndClipCursorStaysOnTheScreen) {
     GetClipCursor(&got);
     EXPECT_EQ(got.right, screen.right);
     EXPECT_EQ(got.bottom, screen.bottom);
-}
-
-TEST(CurFile, TheExecutablesCursorResourcesAreMadeAtBuildTime) {
-    struct Want {
-        int id, hotX, hotY;
-    } wants[] = {{288, 0, 0}, {291, 5, 0}};
-    for (const Want& w : wants) {
-        std::string path =
-            std::string(MJ_PROGRAM_DIR) + "/resources/cursors/" + std::to_string(w.id) + ".cur";
-        std::ifstream f(path, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        CursorImage img;
-        std::string reason;
-        ASSERT_TRUE(ReadCurFile(bytes.data(), bytes.size(), kCurTypeCursor, &img, &reason))
-            << path << ": " << reason;
-        EXPECT_EQ(img.nWidth, 32);
-        EXPECT_EQ(img.nHotX, w.hotX);
-        EXPECT_EQ(img.nHotY, w.hotY);
-        EXPECT_EQ(img.pixels[static_cast<size_t>(w.hotY) * 32 + static_cast<size_t>(w.hotX)], 0xFF000000u)
-            << "the hot spot is on the outline";
-        EXPECT_EQ(img.pixels[31 * 32 + 31], 0u) << "the corner is clear";
-    }
 }

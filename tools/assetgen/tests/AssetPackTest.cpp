@@ -13,10 +13,8 @@
 
 #include "engine/core/ResourcePack.h"
 #include "platform/base/Gbk.h"
-#include "platform/image/ImageDecoder.h"
 #include "tools/assetgen/AssetGen.h"
 #include "tools/assetgen/ReadBack.h"
-#include "tools/assetgen/Review.h"
 #include "tools/vtrpack/PackBuilder.h"
 
 namespace fs = std::filesystem;
@@ -55,7 +53,7 @@ std::vector<ManifestRow> LoadManifest() {
 AssetList LoadList() {
     AssetList list;
     std::string error;
-    EXPECT_TRUE(LoadAssetList(MJ_ASSET_DATA, &list, &error)) << error;
+    EXPECT_TRUE(LoadAssetList({MJ_ASSET_DATA}, &list, &error)) << error;
     return list;
 }
 
@@ -442,9 +440,13 @@ TEST_F(AssetPacks, ThePacksAndFramesFollowTheRulings) {
     EXPECT_EQ(packOf["bit_Result_BK.pps"], "gameresult");
     EXPECT_EQ(packOf["聊天泡泡背景.pps"], "chat");
     EXPECT_EQ(packOf["表情索引.txt"], "chat");
-    // The voice packs exist and hold no picture yet.
+    // The voice packs hold voices only.
     for (const char* alias : {"female_auto", "male_auto", "female_chat", "male_chat"}) {
-        for (const auto& [name, pack] : packOf) EXPECT_NE(pack, alias) << U(name);
+        for (const auto& [name, pack] : packOf) {
+            if (pack == alias) {
+                EXPECT_EQ(name.substr(name.size() - 4), ".ogg") << U(name);
+            }
+        }
     }
     // The chat bubble's unused frame 2 repeats frame 0; the replay bar's frame
     // 1 is the fill, brighter than its track; the rank badge has a frame per level.
@@ -481,161 +483,6 @@ TEST_F(AssetPacks, TheEmoticonIndexListsThePanelInOrder) {
         at = bar + 1;
     }
     EXPECT_EQ(entries, 77);
-}
-
-// ------------------------------------------------------------------ the generator
-
-TEST(AssetGenerator, TwoRunsGiveTheSameBytesAsThePacksTheBuildWrote) {
-    const AssetList list = LoadList();
-    std::vector<GeneratedFile> a, b;
-    std::string error;
-    ASSERT_TRUE(GenerateFiles(list, "images.txt", &a, &error)) << error;
-    ASSERT_TRUE(GenerateFiles(list, "images.txt", &b, &error)) << error;
-    std::vector<GeneratedPack> pa, pb;
-    ASSERT_TRUE(BuildPacks(list, a, &pa, &error)) << error;
-    ASSERT_TRUE(BuildPacks(list, b, &pb, &error)) << error;
-    ASSERT_EQ(pa.size(), 10u);
-    for (size_t i = 0; i < pa.size(); ++i) {
-        SCOPED_TRACE(U(pa[i].pPack->strPath));
-        EXPECT_TRUE(pa[i].image == pb[i].image);
-        std::string disk;
-        ASSERT_TRUE(ReadWholeFile(PackDiskPath(MJ_ASSET_PROGRAM_DIR, *pa[i].pPack), &disk));
-        EXPECT_TRUE(pa[i].image == disk);
-    }
-}
-
-// hashes.txt records, per picture, the hash of its data line and of its bytes.
-// A picture whose bytes changed while its line did not drifted without the
-// data file saying so: the generator changed, and the list must be redone on
-// purpose (tools/assetgen/README.md).
-TEST(AssetGenerator, EveryChangeOfBytesIsExplainedByTheDataFileOrTheHashList) {
-    const AssetList list = LoadList();
-    std::vector<GeneratedFile> files;
-    std::string error;
-    ASSERT_TRUE(GenerateFiles(list, "images.txt", &files, &error)) << error;
-    std::map<std::string, std::pair<std::string, std::string>> recorded;  // name -> line hash, content hash
-    std::ifstream in(MJ_ASSET_HASHES);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream f(line);
-        std::string lineHash, contentHash, size, name;
-        f >> lineHash >> contentHash >> size >> name;
-        recorded[name] = {lineHash, contentHash};
-    }
-    ASSERT_FALSE(recorded.empty());
-    int stale = 0;
-    for (const GeneratedFile& gf : files) {
-        char lh[16], ch[16];
-        std::snprintf(lh, sizeof(lh), "%08x", AssetLineHash(gf.pItem->strLine));
-        std::snprintf(ch, sizeof(ch), "%08x", ContentHash(gf.bytes));
-        const auto it = recorded.find(U(gf.strName));
-        if (it == recorded.end() || it->second.first != lh) {
-            ++stale;  // a new or changed line: the data file explains it
-            continue;
-        }
-        EXPECT_EQ(it->second.second, ch) << U(gf.strName) << " changed though its line did not";
-    }
-    if (stale) std::printf("hashes.txt: %d lines changed since the list was made\n", stale);
-}
-
-class AssetGeneratorFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_dir = fs::path(::testing::TempDir()) /
-                ("assetgen_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-    std::string Data(const std::string& gbkText) {
-        const fs::path p = m_dir / "data.txt";
-        std::ofstream(p, std::ios::binary) << GbkToUtf8(gbkText);
-        return p.string();
-    }
-    // The chat pack's file on disk (its name in UTF-8).
-    fs::path Chat() const { return m_dir / "skins" / GbkToUtf8("聊天.vtr"); }
-    std::string Read(const fs::path& p) {
-        std::string s;
-        ReadWholeFile(p.string(), &s);
-        return s;
-    }
-
-    fs::path m_dir;
-};
-
-// GBK literals; the data file is written as UTF-8.
-const char kSmallData[] =
-    "pack a skins\\a.vtr\n"
-    "pack c skins\\聊天.vtr\n"
-    "a ok button 50x24 text=确定\n"
-    "c dots anim 60x20 frames=2 delays=100 style=dots text=等\n";
-
-TEST_F(AssetGeneratorFiles, PacksLandUnderTheProgramFolderWithUtf8Names) {
-    std::string error;
-    ASSERT_TRUE(RunGenerator(Data(kSmallData), m_dir.string(), &error)) << error;
-    EXPECT_TRUE(fs::is_regular_file(m_dir / "skins" / "a.vtr"));
-    EXPECT_TRUE(fs::is_regular_file(Chat()));
-    EXPECT_FALSE(fs::exists(m_dir / ".assetgen.tmp"));
-    std::vector<VtrListEntry> listed;
-    ASSERT_TRUE(ListVtrPack((m_dir / "skins" / "a.vtr").string().c_str(), &listed, &error)) << error;
-    ASSERT_EQ(listed.size(), 1u);
-    EXPECT_EQ(listed[0].strName, "ok.pps");
-    EXPECT_EQ(listed[0].strClassTag, ".imge");
-}
-
-TEST_F(AssetGeneratorFiles, ABadLineOrAFailedWriteLeavesThePacksAsTheyWere) {
-    std::string error;
-    ASSERT_TRUE(RunGenerator(Data(kSmallData), m_dir.string(), &error)) << error;
-    const std::string before = Read(m_dir / "skins" / "a.vtr");
-    ASSERT_FALSE(before.empty());
-
-    // A line the reader refuses, and one a painter refuses.
-    EXPECT_FALSE(RunGenerator(Data(std::string(kSmallData) + "a x buton 10x10\n"), m_dir.string(), &error));
-    EXPECT_EQ(error, "data.txt:5: unknown kind buton");
-    EXPECT_FALSE(RunGenerator(Data(std::string(kSmallData) + "a x icon 10x10 icon=nothing\n"), m_dir.string(),
-                              &error));
-    EXPECT_EQ(error, "data.txt:5: unknown icon nothing");
-    EXPECT_EQ(Read(m_dir / "skins" / "a.vtr"), before);
-
-    // A pack that cannot be put in place: no pack is replaced and no
-    // temporary file stays behind.
-    fs::remove(Chat());
-    fs::create_directories(Chat() / "in the way");
-    EXPECT_FALSE(RunGenerator(Data(std::string(kSmallData) + "a y button 50x24\n"), m_dir.string(), &error));
-    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
-    EXPECT_EQ(Read(m_dir / "skins" / "a.vtr"), before);
-    EXPECT_FALSE(fs::exists(m_dir / ".assetgen.tmp"));
-    EXPECT_TRUE(fs::is_directory(Chat() / "in the way"));
-}
-
-// The review pictures: a contact sheet per pack and the test scene, read back
-// through the engine and written as PNG.
-TEST_F(AssetGeneratorFiles, ReviewWritesContactSheetsAndATestScene) {
-    std::string error;
-    ASSERT_TRUE(WriteReview(MJ_ASSET_DATA, MJ_ASSET_PROGRAM_DIR, m_dir.string(), &error)) << error;
-    for (const char* name : {"sheet_frame.png", "sheet_common.png", "sheet_gameresult.png", "sheet_chat.png",
-                             "sheet_vtface.png", "sheet_vtfaces.png", "scene.png"}) {
-        SCOPED_TRACE(name);
-        const std::string bytes = Read(m_dir / name);
-        PlatImage img;
-        ASSERT_TRUE(PlatDecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                    PlatImageFormat::Png, &img));
-        EXPECT_GE(img.nWidth, 1000);
-    }
-    EXPECT_FALSE(fs::exists(m_dir / "sheet_female_auto.png"));  // packs without pictures have no sheet
-    // In the scene the message box's client area shows its centre picture
-    // (light), not the table felt (dark green) through the skin's hole.
-    const std::string bytes = Read(m_dir / "scene.png");
-    PlatImage img;
-    ASSERT_TRUE(PlatDecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                PlatImageFormat::Png, &img));
-    auto lum = [&](int x, int y) {
-        const uint8_t* p = &img.pixels[static_cast<size_t>((y * img.nWidth + x) * 4)];
-        return 0.299 * p[2] + 0.587 * p[1] + 0.114 * p[0];
-    };
-    EXPECT_GT(lum(60, 140), 200.0);  // inside the first board's client area
-    EXPECT_LT(lum(20, 200), 120.0);  // the felt beside it
 }
 
 }  // namespace

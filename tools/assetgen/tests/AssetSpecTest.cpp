@@ -127,6 +127,42 @@ TEST(AssetSpec, ABadLineStopsTheReadWithItsLineNumber) {
         {"two packs of one file", "pack c skins\\a.vtr\n", "images.txt:3: two packs write skins\\a.vtr"},
         {"a short line", "a x button\n",
          "images.txt:3: a line is: <pack> <name> <kind> <WxH> [key=value ...]"},
+        // Folders, speakers and the keys of sounds, voices and loose files.
+        {"a folder under no root", "folder f game skins\n",
+         "images.txt:3: a folder's root is program or hall"},
+        {"a folder out of its root", "folder f hall ..\\x\n",
+         "images.txt:3: the path is not a folder below its root: ..\\x"},
+        {"a folder by a drive", "folder f hall C:\\x\n",
+         "images.txt:3: the path is not a folder below its root: C:\\x"},
+        {"a folder named like a pack", "folder a hall x\n", "images.txt:3: folder a is declared twice"},
+        {"two folders of one path", "folder f hall x\nfolder g hall x\n", "images.txt:4: two folders name x"},
+        {"a loose file made twice", "folder f hall x\nf t sound - style=blip\nf t sound - style=click\n",
+         "images.txt:5: the file t.wav is already made by line 4"},
+        {"a voice of nobody", "a v voice - speaker=w text=一\n", "images.txt:3: speaker w is not declared"},
+        {"a voice without a text", "speaker w cmn\na v voice - speaker=w\n",
+         "images.txt:4: the kind voice needs text="},
+        {"an empty text", "speaker w cmn\na v voice - speaker=w text=\n",
+         "images.txt:4: the key text has no value"},
+        {"a speaker twice", "speaker w cmn\nspeaker w cmn\n", "images.txt:4: speaker w is declared twice"},
+        {"a speaker's pitch out of range", "speaker w cmn pitch=100\n",
+         "images.txt:3: speed is 80..450, pitch 0..99, amplitude 1..200: pitch=100"},
+        {"a sound without a style", "a s sound - ms=40\n", "images.txt:3: the kind sound needs style="},
+        {"a sound too short", "a s sound - style=blip ms=5\n", "images.txt:3: ms is not numbers 10..10000"},
+        {"a gain above 0 dB", "a s sound - style=blip gain=3\n", "images.txt:3: gain is not numbers -40..0"},
+        {"a frequency that is no number", "a s sound - style=blip freq=440,la\n",
+         "images.txt:3: freq is not a list of numbers 1..20000"},
+        {"a voice too fast", "speaker w cmn\na v voice - speaker=w text=一 speed=900\n",
+         "images.txt:4: speed is not numbers 80..450"},
+        {"a file out of the data's folder", "a m music - file=../music.txt\n",
+         "images.txt:3: file is not a path below the data file's folder"},
+        {"a host list without a key", "a d hostlist - hosts=localhost file=x.ini\n",
+         "images.txt:3: the kind hostlist needs key="},
+        {"a host that is no host name", "a d hostlist - hosts=a/b file=x.ini key=W:K\n",
+         "images.txt:3: hosts is not a list of host names"},
+        {"a key without its section", "a d hostlist - hosts=a file=x.ini key=K\n",
+         "images.txt:3: key is not SECTION:Key"},
+        {"icon sizes too small", "a i winicon 48x48 sizes=8,48\n",
+         "images.txt:3: sizes is not a list of numbers 16..256"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,6 +176,55 @@ TEST(AssetSpec, ABadLineStopsTheReadWithItsLineNumber) {
         EXPECT_EQ(list.items.size(), 1u);
         EXPECT_TRUE(list.packs.empty());
     }
+}
+
+TEST(AssetSpec, SoundsVoicesAndLooseFilesReadWithTheirFoldersAndSpeakers) {
+    AssetList list;
+    std::string error;
+    ASSERT_TRUE(Parse(kPacks + "folder top program .\n"
+                               "folder c0 hall Share\\Image\\Character\\0\n"
+                               "folder c1 hall Share\\Image\\Character\\1\n"
+                               "speaker w cmn+f3 speed=200 pitch=70\n"
+                               "a Snd_msg sound - style=chime ms=600 freq=1568,1046.5 step=120 gain=-5\n"
+                               "a snd_msg sound - style=chime ms=600 freq=1568\n"
+                               "b w_chat_好，啊！ voice - speaker=w text=好，啊！\n"
+                               "c0 32x32 figure 32x32 view=head\n"
+                               "c1 32x32 figure 32x32 view=head\n"
+                               "top pavu settings - file=settings/pavu.ini\n",
+                      &list, &error))
+        << error;
+    ASSERT_EQ(list.folders.size(), 3u);
+    EXPECT_EQ(list.folders[1].strRoot, "hall");
+    EXPECT_EQ(list.folders[1].strPath, "Share\\Image\\Character\\0");
+    ASSERT_EQ(list.speakers.size(), 1u);
+    EXPECT_EQ(list.speakers[0].strVoice, "cmn+f3");
+    EXPECT_EQ(list.speakers[0].nSpeed, 200);
+    EXPECT_EQ(list.speakers[0].nPitch, 70);
+    ASSERT_EQ(list.items.size(), 6u);
+    EXPECT_EQ(list.items[0].FileName(), "Snd_msg.wav");  // two keys: case counts
+    EXPECT_EQ(list.items[1].FileName(), "snd_msg.wav");
+    EXPECT_EQ(list.items[2].FileName(), "w_chat_好，啊！.ogg");
+    EXPECT_EQ(list.items[2].Get("text", ""), "好，啊！");
+    EXPECT_FALSE(list.items[2].bLoose);
+    // Loose files are their folder and name: the same name in two folders.
+    EXPECT_TRUE(list.items[3].bLoose);
+    EXPECT_EQ(list.items[4].FileName(), "32x32.png");
+    EXPECT_EQ(list.items[5].FileName(), "pavu.ini");
+}
+
+// A later data file goes on from what the earlier ones declared and made.
+TEST(AssetSpec, ALaterFileUsesTheDeclarationsAndKeysOfTheEarlierOnes) {
+    AssetList list;
+    std::string error;
+    ASSERT_TRUE(Parse(kPacks + "speaker w cmn\na x sound - style=blip\n", &list, &error)) << error;
+    const std::string more = "b v voice - speaker=w text=x\n";
+    ASSERT_TRUE(AppendAssetList(more.data(), more.size(), "voices.txt", &list, &error)) << error;
+    EXPECT_EQ(list.items.back().strSource, "voices.txt");
+    EXPECT_EQ(list.items.back().nLine, 1);
+    const std::string clash = "b v2 voice - speaker=w text=y\nb x sound - style=click\n";
+    EXPECT_FALSE(AppendAssetList(clash.data(), clash.size(), "voices.txt", &list, &error));
+    EXPECT_EQ(error, "voices.txt:2: the key x.sound is already made by images.txt line 4");
+    EXPECT_EQ(list.items.size(), 2u) << "left as it was";
 }
 
 TEST(AssetSpec, LineHashFollowsTheWrittenLine) {

@@ -1,0 +1,25 @@
+// Other programs run to their end, for build tools: each started from an
+// argument vector (looked up in PATH, never through a shell), its input empty,
+// what it writes to its output and error streams kept, its exit status read.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct PlatProgramRun {
+    std::vector<std::string> argv;  // argv[0] is the program
+    // After the run:
+    int nExitCode = -1;      // its exit status; -1 when it did not start or was killed
+    std::string strOutput;   // its output and error streams, at most kPlatRunOutputCap bytes
+    std::string strFailure;  // empty when it ran and exited with 0; else why not, in one line
+};
+
+constexpr size_t kPlatRunOutputCap = 64 * 1024;
+
+// Runs every program, at most nParallel at a time (1 when less), and waits for
+// all of them. True when every one exited with 0.
+bool PlatRunPrograms(std::vector<PlatProgramRun>* pRuns, int nParallel);
+
+// A new empty folder under TMPDIR (or /tmp) whose name starts with the prefix;
+// false when none can be made.
+bool PlatMakeTempFolder(const char* pszPrefix, std::string* pOut);

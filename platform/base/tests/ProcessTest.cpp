@@ -1,0 +1,85 @@
+// Programs run to their end: exit status, output kept, failures named, and
+// every program run whatever the others do.
+#include "platform/base/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+PlatProgramRun Program(std::vector<std::string> argv) {
+    PlatProgramRun r;
+    r.argv = std::move(argv);
+    return r;
+}
+
+TEST(PlatRunPrograms, EachRunTellsItsStatusOutputAndFailure) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> argv;
+        int exitCode;
+        const char* output;   // what the output holds
+        const char* failure;  // what the failure is ("" none)
+    } cases[] = {
+        {"both streams kept", {"sh", "-c", "echo out; echo err >&2"}, 0, "out\nerr\n", ""},
+        {"arguments pass unchanged, no shell", {"printf", "%s|", "a b", "$HOME", "*"}, 0, "a b|$HOME|*|", ""},
+        {"input is empty", {"cat"}, 0, "", ""},
+        {"an exit status", {"sh", "-c", "echo bad >&2; exit 3"}, 3, "bad\n", "sh exited with status 3"},
+        {"a signal", {"sh", "-c", "kill -9 $$"}, -1, "", "sh was ended by signal 9"},
+        {"no such program", {"mj-no-such-program"}, -1, "", "mj-no-such-program: not found"},
+        {"no program at all", {}, -1, "", "no program named"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PlatProgramRun> runs{Program(c.argv)};
+        EXPECT_EQ(PlatRunPrograms(&runs, 1), *c.failure == '\0');
+        EXPECT_EQ(runs[0].nExitCode, c.exitCode);
+        EXPECT_EQ(runs[0].strOutput, c.output);
+        EXPECT_EQ(runs[0].strFailure, c.failure);
+    }
+}
+
+TEST(PlatRunPrograms, AFailureDoesNotStopTheOthersAndEachKeepsItsOwnResult) {
+    std::vector<PlatProgramRun> runs;
+    for (int i = 0; i < 7; ++i) {
+        runs.push_back(
+            i == 2 ? Program({"mj-no-such-program"})
+                   : Program({"sh", "-c", "echo " + std::to_string(i) + "; exit " + std::to_string(i % 2)}));
+    }
+    EXPECT_FALSE(PlatRunPrograms(&runs, 3));
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        if (i == 2) {
+            EXPECT_EQ(runs[2].strFailure, "mj-no-such-program: not found");
+            continue;
+        }
+        EXPECT_EQ(runs[static_cast<size_t>(i)].strOutput, std::to_string(i) + "\n");
+        EXPECT_EQ(runs[static_cast<size_t>(i)].nExitCode, i % 2);
+    }
+    std::vector<PlatProgramRun> none;
+    EXPECT_TRUE(PlatRunPrograms(&none, 0));
+}
+
+TEST(PlatRunPrograms, OutputIsCappedAndALoudProgramNeverBlocks) {
+    // Far more than a pipe holds, from two programs at once.
+    std::vector<PlatProgramRun> runs{Program({"head", "-c", "300000", "/dev/zero"}),
+                                     Program({"head", "-c", "300000", "/dev/zero"})};
+    EXPECT_TRUE(PlatRunPrograms(&runs, 2));
+    for (const PlatProgramRun& r : runs) EXPECT_EQ(r.strOutput.size(), kPlatRunOutputCap);
+}
+
+TEST(PlatMakeTempFolder, EachCallMakesANewEmptyFolder) {
+    std::string a, b;
+    ASSERT_TRUE(PlatMakeTempFolder("mjtest.", &a));
+    ASSERT_TRUE(PlatMakeTempFolder("mjtest.", &b));
+    EXPECT_NE(a, b);
+    for (const std::string& dir : {a, b}) {
+        EXPECT_TRUE(std::filesystem::is_directory(dir));
+        EXPECT_TRUE(std::filesystem::is_empty(dir));
+        EXPECT_NE(std::filesystem::path(dir).filename().string().find("mjtest."), std::string::npos);
+        std::filesystem::remove(dir);
+    }
+}
+
+}  // namespace
