@@ -1,0 +1,101 @@
+#include "platform/base/WebLauncher.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+struct UrlCase {
+    const char* url;
+    bool ok;
+    const char* host;
+    int port;
+    const char* rest;
+};
+
+TEST(WebLauncher, ParsesOnlyWellFormedHttpAndHttpsAddresses) {
+    const UrlCase cases[] = {
+        {"https://example.com", true, "example.com", 0, ""},
+        {"HTTP://Pay.Example.COM:8080/a/b?x=1#top", true, "pay.example.com", 8080, "/a/b?x=1#top"},
+        {"https://[::1]:443/p", true, "[::1]", 443, "/p"},
+        {"https://example.com?q", true, "example.com", 0, "?q"},
+        {"javascript:alert(1)", false, "", 0, ""},
+        {"file:///etc/passwd", false, "", 0, ""},
+        {"ftp://example.com/", false, "", 0, ""},
+        {"https://example.com/a b", false, "", 0, ""},
+        {"https://exa mple.com/", false, "", 0, ""},
+        {"https://example.com/\n", false, "", 0, ""},
+        {"https://user:pw@example.com/", false, "", 0, ""},
+        {"https:///path", false, "", 0, ""},
+        {"https://:80/", false, "", 0, ""},
+        {"https://example.com:0/", false, "", 0, ""},
+        {"https://example.com:65536/", false, "", 0, ""},
+        {"https://example.com:/", false, "", 0, ""},
+        {"https://-rf/", false, "", 0, ""},
+        {"https://a..b/", false, "", 0, ""},
+        {"https://[zz]/", false, "", 0, ""},
+        {"https://example.com/\xc4\xe3", false, "", 0, ""},
+        {"//example.com/", false, "", 0, ""},
+        {"", false, "", 0, ""},
+    };
+    for (const UrlCase& c : cases) {
+        PlatWebUrl url;
+        std::string why;
+        EXPECT_EQ(PlatParseWebUrl(c.url, &url, &why), c.ok) << c.url;
+        if (c.ok) {
+            EXPECT_EQ(url.strHost, c.host) << c.url;
+            EXPECT_EQ(url.nPort, c.port) << c.url;
+            EXPECT_EQ(url.strRest, c.rest) << c.url;
+        } else {
+            EXPECT_FALSE(why.empty()) << c.url;
+        }
+    }
+}
+
+TEST(WebLauncher, HandsTheAddressToTheOpenerAsOneArgument) {
+    std::vector<std::vector<std::string>> calls;
+    PlatSetWebLauncher([&](const std::vector<std::string>& argv) {
+        calls.push_back(argv);
+        return true;
+    });
+    unsetenv("BROWSER");
+    std::string why;
+    EXPECT_TRUE(PlatOpenWebUrl("https://example.com/a?b=1&c=$(rm)", &why));
+    EXPECT_FALSE(PlatOpenWebUrl("javascript:alert(1)", &why));
+    EXPECT_FALSE(PlatOpenWebUrl("file:///etc/passwd", &why));
+    setenv("BROWSER", "my-browser", 1);
+    EXPECT_TRUE(PlatOpenWebUrl("http://example.com/", &why));
+    setenv("BROWSER", "sh -c", 1);  // not one program: the desktop's opener is used
+    EXPECT_TRUE(PlatOpenWebUrl("http://example.com/2", &why));
+    unsetenv("BROWSER");
+    PlatSetWebLauncher(nullptr);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0], (std::vector<std::string>{"xdg-open", "https://example.com/a?b=1&c=$(rm)"}));
+    EXPECT_EQ(calls[1], (std::vector<std::string>{"my-browser", "http://example.com/"}));
+    EXPECT_EQ(calls[2], (std::vector<std::string>{"xdg-open", "http://example.com/2"}));
+}
+
+TEST(WebLauncher, AnOpenerThatDoesNotStartIsAFailure) {
+    PlatSetWebLauncher([](const std::vector<std::string>&) { return false; });
+    std::string why;
+    EXPECT_FALSE(PlatOpenWebUrl("https://example.com/", &why));
+    EXPECT_NE(why.find("could not be started"), std::string::npos);
+    PlatSetWebLauncher(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WebLauncher, TheRealOpenerIsSpawnedFromTheArgumentVector) {
+    PlatSetWebLauncher(nullptr);
+    std::string why;
+    setenv("BROWSER", "true", 1);
+    EXPECT_TRUE(PlatOpenWebUrl("https://example.com/", &why)) << why;
+    setenv("BROWSER", "mj-no-such-browser", 1);
+    EXPECT_FALSE(PlatOpenWebUrl("https://example.com/", &why));
+    unsetenv("BROWSER");
+}
+
+}  // namespace
