@@ -400,12 +400,26 @@ protected:
         m_bHeld = true;
         firstRead.SetEvent();
         peerDone.Wait(5000);
+        // Hold until the poller has reported the close. Other socket events
+        // may sit before it in the queue: take them all while looking, and
+        // put them back in their order.
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        MSG m;
-        while (std::chrono::steady_clock::now() < until &&
-               !(PeekMessage(&m, nullptr, WM_SOCKET_SELECT, WM_SOCKET_SELECT, PM_NOREMOVE) &&
-                 WSAGetSelectEvent(m.lParam) == FD_CLOSE))
-            std::this_thread::yield();
+        std::vector<MSG> taken;
+        bool closed = false;
+        while (!closed && std::chrono::steady_clock::now() < until) {
+            MSG m;
+            while (PeekMessage(&m, nullptr, WM_SOCKET_SELECT, WM_SOCKET_SELECT, PM_REMOVE)) {
+                taken.push_back(m);
+                closed = closed || WSAGetSelectEvent(m.lParam) == FD_CLOSE;
+            }
+            if (!closed) std::this_thread::yield();
+        }
+        for (const MSG& m : taken) {
+            if (m.hwnd)
+                PostMessage(m.hwnd, m.message, m.wParam, m.lParam);
+            else
+                PostThreadMessage(GetCurrentThreadId(), m.message, m.wParam, m.lParam);
+        }
         return n;
     }
 
