@@ -98,6 +98,14 @@ void Control::SetDraggable(bool on) {
     m_pBody->SetDraggable(on);
 }
 
+void Control::SetFocusable(bool on) {
+    if (!m_pBody) {
+        BaseObject::SetFocusable(on);
+        return;
+    }
+    m_pBody->SetFocusable(on);
+}
+
 void Control::SetFlags(DWORD v) {
     if (!m_pBody) {
         BaseObject::SetFlags(v);

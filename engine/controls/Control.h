@@ -43,6 +43,8 @@ public:
     // Setters change the body only; the control's own flag word stays.
     void SetInputEnabled(bool on) override;
     void SetDraggable(bool on) override;
+    // On the body too: the focus search reads the forwarded flag word.
+    void SetFocusable(bool on) override;
     void SetFlags(DWORD v) override;
     void AddFlags(DWORD v) override;
     void ClearFlags(DWORD v) override;

@@ -82,7 +82,8 @@ public:
     // A registered, shown recorder.
     RecObject* Listener();
     // Moves the clock by ms and runs one step.
-    void Step(uint64_t ms = 10) {
+    // A module runs once more than its interval (10 ms) has passed.
+    void Step(uint64_t ms = 11) {
         clock->AdvanceMs(ms);
         core->RunStep();
     }
