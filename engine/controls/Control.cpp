@@ -1,7 +1,14 @@
 #include "engine/controls/Control.h"
 
+#include "engine/controls/NoteBoard.h"
+
 #include "engine/core/LinkFlags.h"
 #include "engine/core/ObjectFlags.h"
+
+namespace {
+// Every program that uses a control has the engine's message boards.
+const bool g_bNoteBoardInstalled = (MJ_InstallNoteBoard(), true);
+}  // namespace
 
 Control::Control() : m_pBody(nullptr) {}
 

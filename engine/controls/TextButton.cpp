@@ -1,6 +1,7 @@
 #include "engine/controls/TextButton.h"
 
 #include "engine/controls/Button.h"
+#include "engine/controls/PlainText.h"
 #include "engine/core/InputState.h"
 #include "engine/graphics/TextObject.h"
 
@@ -31,7 +32,8 @@ TextObject* TextButton::Create(const char* pszCaption, int nWidth, int nHeight, 
 }
 
 void TextButton::DrawCaption() {
-    m_pText->DrawTextFitted(m_caption.c_str(), m_nFontSize, 0, 0);
+    // Captions may be players' names: drawn as text, never as markup.
+    m_pText->DrawTextFitted(MJ_PlainCanvasText(m_caption.c_str()).c_str(), m_nFontSize, 0, 0);
 }
 
 void TextButton::Draw(int nState) {
