@@ -2,12 +2,14 @@
 // the engine window hands it to the input module, on the fake clock.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/controls/Button.h"
 #include "engine/controls/CheckBox.h"
 #include "engine/controls/TextButton.h"
 #include "engine/controls/tests/ControlsTestSupport.h"
+#include "engine/core/MusicModule.h"
 #include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
 
@@ -142,6 +144,37 @@ TEST_F(ButtonTest, HeldDownPinsThePressedFrame) {
     e.MoveTo(100, 100);
     b->SetDown(false);
     EXPECT_EQ(b->GetFrame(), 1u);  // the pointer is over it
+}
+
+// Records the sounds asked for instead of playing them.
+class RecMusic : public MusicModule {
+public:
+    int Initialize() override { return 1; }
+    int Release() override { return 1; }
+    int Process() override { return 1; }
+    DWORD PlaySound(const char* pszName, int, const MsgRecord*) override {
+        played.emplace_back(pszName);
+        return 1;
+    }
+    std::vector<std::string> played;
+};
+
+TEST_F(ButtonTest, SoundsOfEnterPressAndLeavePlayWhenNamedAndNotWhileDisabled) {
+    RecMusic* music = new RecMusic();
+    ASSERT_EQ(e.core->LoadModule(music, TRUE, TRUE), MODULE_HANDLED);
+    Button* b = MakeButton();
+    b->SetSound(kSoundEnter, "SndTouchButton");
+    b->SetSound(kSoundPress, "SndHitButton");
+    b->SetSound(kSoundLeave, "");  // an empty name plays nothing
+    b->SetSound(kSoundKept, "Kept");
+    e.MoveTo(100, 100);
+    e.ClickAt(100, 100);
+    e.MoveTo(300, 300);
+    EXPECT_EQ(music->played, (std::vector<std::string>{"SndTouchButton", "SndHitButton"}));
+    b->SetEnabled(false);
+    e.MoveTo(100, 100);
+    e.ClickAt(100, 100);
+    EXPECT_EQ(music->played.size(), 2u);
 }
 
 TEST_F(ButtonTest, TheHandCursorGoesThroughTheCursorObject) {
