@@ -226,6 +226,7 @@ void RichTextDocument::FlushLine() {
 RichTextElement* RichTextDocument::DetachFrom(RichTextElement* e) {
     RichTextElement* pred = e == m_pHead ? nullptr : Previous(e);
     if (!pred && e != m_pHead) return nullptr;  // not in the document
+    OnLayoutReset();
     int n = 0;
     for (RichTextElement* p = e; p; p = p->next) ++n;
     m_nElementCount -= n;
@@ -317,6 +318,7 @@ void RichTextDocument::ReflowForView(int nWidth, int nHeight) {
         return;
     }
     const RichTextElement* firstVisible = ElementAtY(m_nScrollY);
+    OnLayoutReset();
     m_pen = POINT{0, m_nTop};
     m_nCarriedHeight = 0;
     m_pLineStart = nullptr;
@@ -487,6 +489,7 @@ void RichTextDocument::ClearDocument() {
     m_pSelFirst = m_pSelEnd = nullptr;
     if (m_nFaceCount > 2) m_nFaceCount = 2;
     m_pool.Reset();
+    OnLayoutReset();
 }
 
 // ---------------------------------------------------------------- lookups and hit tests

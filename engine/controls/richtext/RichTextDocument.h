@@ -185,7 +185,7 @@ public:
     int GetLineCount() const { return m_nLineCount; }
     int GetContentHeight() const { return m_nContentHeight; }
     int GetContentWidth() const { return m_nContentWidth; }
-    int GetTop() const { return m_nTop; }
+    int GetDocTop() const { return m_nTop; }
     int GetScrollX() const { return m_nScrollX; }
     int GetScrollY() const { return m_nScrollY; }
     int GetLayoutWidth() const { return m_nViewWidth; }
@@ -198,6 +198,8 @@ public:
 protected:
     // ---- hooks for the box
     virtual void KeepInView() {}
+    // Elements from some point on are about to be laid out again.
+    virtual void OnLayoutReset() {}
     virtual void RequestRedraw() {}
     // A link's item; 0 when none could be made.
     virtual DWORD MakeLink(const char* pszAddress, const char* pszImage);

@@ -128,14 +128,14 @@ TEST(RichTextLayout, TheLineLimitDropsTheFirstLine) {
     TestDoc doc(0, 200, 30);
     doc.SetMaxLines(3);
     for (const char* line : {"1\n", "2\n", "3\n"}) doc.Append(line);
-    EXPECT_EQ(doc.GetTop(), 0);
+    EXPECT_EQ(doc.GetDocTop(), 0);
     EXPECT_EQ(doc.GetLineCount(), 3);
     const int heightBefore = doc.GetContentHeight();
     doc.Append("4\n");
     EXPECT_EQ(doc.Text(), "2\n3\n4\n");
-    EXPECT_EQ(doc.GetTop(), 14);  // the old first line's bottom
+    EXPECT_EQ(doc.GetDocTop(), 14);  // the old first line's bottom
     EXPECT_EQ(doc.GetContentHeight(), heightBefore + 16 - 14);
-    EXPECT_GE(doc.GetScrollY(), doc.GetTop());
+    EXPECT_GE(doc.GetScrollY(), doc.GetDocTop());
     EXPECT_EQ(doc.GetLineCount(), 3);
 }
 
