@@ -12,6 +12,8 @@ constexpr COLORREF kThumbColor = 0x808080;
 constexpr COLORREF kTrackColor = 0x808040;
 constexpr DWORD kThumbLink = 0x1bc0ab;
 constexpr DWORD kGripLink = 0x1980a2;
+// The thumb's link without size and scale: the track's new length must not stretch the buttons.
+constexpr DWORD kButtonLink = kThumbLink & ~0xc0u;
 
 bool HasImage(const ImageInfo& info) {
     return info.pPicture != nullptr;
@@ -251,7 +253,7 @@ Button* ScrollBar::MakeButton(const ImageInfo& info, DWORD message) {
     const MsgRecord click{m_owner, message, 0, 0};
     button->Create(&info, &click, 0, 4);
     button->SetZ(m_pTrack->GetZ() + 0.1);
-    m_pTrack->AttachChild(button, kThumbLink);
+    m_pTrack->AttachChild(button, kButtonLink);
     SetScrollInfo(m_dPosition, m_dPage, m_dTotal, -1.0);
     return button;
 }
