@@ -98,6 +98,7 @@ public:
     void ScrollUpStep();
     void ScrollDownStep();
     void UpdateClipRect();
+    using GameObject::GetViewRect;
     RECT GetViewRect();
     void NotifyInlineObjects();
     void DrawElement(const RichTextElement* e, bool bUseCache);
