@@ -323,8 +323,7 @@ DWORD CServerTable::Return(DWORD dwUser, int nSeat, DWORD dwLink, std::vector<BY
 }
 
 DWORD CServerTable::LookOn(DWORD dwUser, int nSeat, DWORD dwLink, std::vector<BYTE>* pState) {
-    if (nSeat < 0 || nSeat >= SEATS || dwUser == 0 || m_seats[nSeat].kind == SEAT_EMPTY)
-        return SRV_RC_NO_LOOK_ON;
+    if (nSeat < 0 || nSeat >= SEATS || dwUser == 0) return SRV_RC_NO_LOOK_ON;
     for (const CSeat& s : m_seats)
         if (s.kind != SEAT_EMPTY && s.dwUser == dwUser) return SRV_RC_NO_LOOK_ON;
     CLooker l;
@@ -1611,8 +1610,12 @@ BOOL CServerTable::ScriptTurn(int nSeat, const CScriptStep& step) {
         case SA_ZIMO:
             return m_nLastTaken[nSeat] >= 0 && DoSelfDrawnWin(nSeat, m_nLastTaken[nSeat], nullptr) ? TRUE
                                                                                                    : FALSE;
-        case SA_DISCARD:
-            return DoDiscard(nSeat, step.nTile, nullptr, FALSE);
+        case SA_DISCARD: {
+            const std::vector<int> held =
+                step.nKind >= 0 ? HeldOfKind(nSeat, step.nKind) : std::vector<int>();
+            return DoDiscard(nSeat, step.nKind >= 0 ? (held.empty() ? -1 : held[0]) : step.nTile, nullptr,
+                             FALSE);
+        }
         case SA_FLOWER: {
             const int pizi = t.m_nPiziTile >= 0 ? t.GetKind(t.m_nPiziTile) : 0;
             for (int kind : {static_cast<int>(CMyGameTable::RED_DRAGON_KIND), pizi}) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "tools/server/Scenario.h"
+
 namespace {
 
 constexpr int kWall = 136;
@@ -125,11 +127,15 @@ BOOL SrvParseScriptStep(const std::string& line, int nLine, CScriptStep* pOut, s
             return FALSE;
         }
         if (step.nAction == SA_DISCARD) {
-            if (i >= w.size() || !Number(w[i], 0, kWall - 1, &v)) {
-                *pError = "discard: a tile 0-135";
+            // A tile id, or a tile name (one of that kind).
+            if (i < w.size() && SrvTileKind(w[i].c_str()) >= 0) {
+                step.nKind = SrvTileKind(w[i].c_str());
+            } else if (i >= w.size() || !Number(w[i], 0, kWall - 1, &v)) {
+                *pError = "discard: a tile 0-135 or a tile name";
                 return FALSE;
+            } else {
+                step.nTile = static_cast<int>(v);
             }
-            step.nTile = static_cast<int>(v);
             ++i;
         }
     }
@@ -149,6 +155,21 @@ BOOL SrvParseTableScript(const char* pText, size_t nLength, CTableScript* pOut, 
     }
     CTableScript sc;
     std::vector<bool> seen(kWall, false);
+    // A deal by tile names, built into a wall at the end.
+    std::vector<int> hands[4], front, far;
+    int nIndicator = -1, nDealLine = 0;
+    auto names = [](const std::vector<std::string>& w, size_t from, std::vector<int>* pKinds,
+                    std::string* pBad) {
+        for (size_t i = from; i < w.size(); ++i) {
+            const int k = SrvTileKind(w[i].c_str());
+            if (k < 0) {
+                *pBad = w[i];
+                return false;
+            }
+            pKinds->push_back(k);
+        }
+        return true;
+    };
     size_t start = 0;
     int nLine = 0;
     auto fail = [&](const std::string& why) {
@@ -178,6 +199,27 @@ BOOL SrvParseTableScript(const char* pText, size_t nLength, CTableScript* pOut, 
                 seen[static_cast<size_t>(v)] = true;
                 sc.wall.push_back(static_cast<int>(v));
             }
+        } else if (key == "hand" || key == "indicator" || key == "draws" || key == "replacements") {
+            std::vector<int>* pKinds = &front;
+            std::vector<int> one;
+            size_t from = 1;
+            if (key == "hand") {
+                if (w.size() < 2 || !Number(w[1], 0, 3, &v)) return fail("hand: a seat 0-3 and its tiles");
+                pKinds = &hands[v];
+                from = 2;
+            } else if (key == "indicator") {
+                pKinds = &one;
+            } else if (key == "replacements") {
+                pKinds = &far;
+            }
+            std::string bad;
+            if (!names(w, from, pKinds, &bad)) return fail("no tile named " + bad.substr(0, 16));
+            if (pKinds->size() > static_cast<size_t>(kWall)) return fail("more than 136 tiles");
+            if (key == "indicator") {
+                if (one.size() != 1) return fail("indicator: one tile");
+                nIndicator = one[0];
+            }
+            nDealLine = nLine;
         } else if (key == "seed") {
             if (w.size() != 2 || !Number(w[1], 1, 0xffffffffL, &v)) return fail("seed: a number above 0");
             sc.nSeed = static_cast<uint32_t>(v);
@@ -226,6 +268,15 @@ BOOL SrvParseTableScript(const char* pText, size_t nLength, CTableScript* pOut, 
             if (!SrvParseScriptStep(line, nLine, &step, &why)) return fail(why);
             sc.steps.push_back(step);
         }
+    }
+    if (nDealLine > 0) {
+        // The named deal becomes the wall (the rules' own deal order).
+        nLine = nDealLine;
+        if (!sc.wall.empty() || nIndicator < 0 || sc.nBanker < 0 || sc.nDice[0] == 0)
+            return fail("a named deal needs banker, dice and indicator, and no wall");
+        std::string why;
+        if (!SrvBuildWall(sc.nBanker, sc.nDice, hands, nIndicator, front, far, &sc.wall, &why))
+            return fail(why);
     }
     if (!sc.wall.empty() && sc.wall.size() != static_cast<size_t>(kWall)) {
         *pError = "the wall holds " + std::to_string(sc.wall.size()) + " tiles, not 136";

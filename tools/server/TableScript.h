@@ -5,6 +5,10 @@
 //
 //   wall <ids ...>          tile ids 0-135 in wall order; may continue on more
 //                           "wall" lines; 136 in all, each id once
+//   hand <seat> <names ...>   or a deal by tile names (1m-9m, 1p-9p, 1s-9s, 1z-7z) that the
+//   indicator <name>          server builds into the wall: each seat's hand (the banker's 14),
+//   draws <names ...>         the far-end indicator, the draws from the front and the
+//   replacements <names ...>  replacements from the far end, in order (needs banker and dice)
 //   seed <n>                the table's seed instead of a wall
 //   banker <seat>           the first hand's banker
 //   dice <a> <b>            both dice, 1-6
@@ -20,7 +24,7 @@
 //       gang4 | concealed | added    that gang on its next turn
 //       flower                       lays out a red dragon or pizi-kind tile on its next turn
 //       wild lay | wild discard      announces a wild tile on its next turn and decides
-//       discard <id>                 discards that tile on its next turn
+//       discard <id | name>          discards that tile (or one of that kind) on its next turn
 //   [at <step>] push huoffer <seat> | push state <seat> | drop <seat>
 //                           what the server does once <step> steps are made: the hu offer
 //                           (19840342) to every client naming that seat, the table state
@@ -63,7 +67,8 @@ struct CScriptStep {
     int nAtStep = 0;  // armed once the table has made this many steps
     int nSeat = 0;
     int nAction = SA_PASS;
-    int nTile = -1;  // SA_DISCARD
+    int nTile = -1;  // SA_DISCARD: the tile, or
+    int nKind = -1;  // one of this kind
 };
 
 struct CHandEnd {
