@@ -17,7 +17,9 @@
 #include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "tools/server/GameServer.h"
+#include "tools/server/SeatLog.h"
 #include "tools/server/ServerCodes.h"
+#include "tools/server/TableScript.h"
 
 namespace {
 
@@ -39,6 +41,42 @@ void BM_ServerTableFourBotHands(benchmark::State& state) {
     state.SetItemsProcessed(table.GetHandsPlayed());
 }
 BENCHMARK(BM_ServerTableFourBotHands)->Unit(benchmark::kMicrosecond);
+
+// A scripted table: the same bots under a table script with a decision
+// armed every few steps (passes, wild tiles laid out) and a looker-on whose
+// every message is written as a seat-log line, as the table tests run it.
+struct CLoggingHost : ITableHost {
+    CServerTable* pTable = nullptr;
+    size_t nBytes = 0;
+    void SendReply(const CReplyTo&, DWORD, const std::vector<BYTE>&) override {}
+    void SendNotify(DWORD, DWORD dwCode, const std::vector<BYTE>& body) override {
+        if (pTable != nullptr)
+            nBytes += SrvSeatLogLine(*pTable, 0, TRUE, SEAT_LOG_OUT, dwCode, 0, body, 0).size();
+    }
+};
+
+void BM_ScriptedTableFourBotHands(benchmark::State& state) {
+    InitLog(nullptr, LOG_OPT_CRLF);
+    auto pScript = std::make_shared<CTableScript>();
+    const std::string text = "seed 20240301\nseat 1 pass\nat 20 seat 3 wild lay\n";
+    std::string error;
+    if (!SrvParseTableScript(text.data(), text.size(), pScript.get(), &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    CLoggingHost host;
+    CTableConfig cfg;
+    cfg.nBots = 4;
+    SrvApplyScript(pScript, &cfg);
+    CServerTable table(0, cfg, host);
+    host.pTable = &table;
+    std::vector<BYTE> view;
+    table.LookOn(7000, 0, 1, &view);
+    for (auto _ : state) table.PlayBotHands(1);
+    state.SetItemsProcessed(table.GetHandsPlayed());
+    benchmark::DoNotOptimize(host.nBytes);
+}
+BENCHMARK(BM_ScriptedTableFourBotHands)->Unit(benchmark::kMicrosecond);
 
 // The same bots on the rules table alone: draw, win when allowed, lay red
 // dragons and the pizi aside, the table's own discard; on a discard a win,

@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string error;
         if (SrvParsePushLine(p + start, end - start, &cmd, &error)) {
             if (!error.empty()) abort();
-            if (cmd.nVerb < PUSH_NOTIFY || cmd.nVerb > PUSH_SCRIPT || cmd.body.size() > PUSH_MAX_BODY)
-                abort();
+            if (cmd.nVerb < PUSH_NOTIFY || cmd.nVerb > PUSH_TABLE || cmd.body.size() > PUSH_MAX_BODY) abort();
             if (cmd.nVerb != PUSH_NOTIFY && !cmd.body.empty()) abort();
             if ((cmd.nVerb == PUSH_SCRIPT) == cmd.strFile.empty()) abort();
             // The body is the line's hex, read back.

@@ -272,8 +272,16 @@ BOOL Build(const CScenarioIni& ini, CRoomScenario* pOut, std::string* pError) {
 
     // [TABLE] also holds a table scenario's deal, which the server's table runner reads.
     r.OnlyKeys("TABLE", {"Number", "Seats", "Dice", "Banker", "Indicator", "Hand0", "Hand1", "Hand2", "Hand3",
-                         "Draws", "Replacements"});
+                         "Draws", "Replacements", "Script"});
     r.Int("TABLE", "Number", 0, 255, &room.nTable);
+    if (const std::string* pScript = ini.Find("TABLE", "Script")) {
+        // A file name beside the scenario, never a path elsewhere.
+        if (pScript->empty() || pScript->find('/') != std::string::npos ||
+            pScript->find('\\') != std::string::npos || (*pScript)[0] == '.')
+            r.Fail("[TABLE] Script names a file beside the scenario, not " + *pScript);
+        else
+            room.strScript = *pScript;
+    }
     BOOL bBot[4] = {FALSE, FALSE, FALSE, FALSE};
     if (const std::string* pSeats = ini.Find("TABLE", "Seats")) {
         const std::vector<std::string> kinds = Words(*pSeats);

@@ -68,6 +68,7 @@ struct CScenarioRoom {
     int32_t nTable = 0;       // the table of the seated users
     BOOL bSeatKinds = FALSE;  // [TABLE] Seats named which seats are players and bots
     BOOL bBotSeat[4] = {FALSE, FALSE, FALSE, FALSE};
+    std::string strScript;  // [TABLE] Script: the table script (a .table file beside this one), or ""
 };
 
 struct CScenarioLimits {

@@ -43,6 +43,9 @@ CGameServer::CGameServer(const CServerSettings& settings) : m_settings(settings)
         for (BOOL b : pScenario->room.bBotSeat) nBots += b ? 1 : 0;
         m_configs[static_cast<size_t>(pScenario->room.nTable)].nBots = nBots;
     }
+    // The scenario's table plays its table script.
+    if (settings.pTableScript && pScenario != nullptr && pScenario->room.nTable < settings.nTables)
+        SrvApplyScript(settings.pTableScript, &m_configs[static_cast<size_t>(pScenario->room.nTable)]);
     for (int i = 0; i < settings.nTables; ++i)
         m_tables.push_back(std::make_unique<CServerTable>(i, m_configs[static_cast<size_t>(i)], *this));
     m_faults = settings.faults;
@@ -67,6 +70,8 @@ BOOL CGameServer::Open() {
     WriteLog("server: listening on 127.0.0.1:%u with %d tables", static_cast<unsigned>(m_wPort),
              m_settings.nTables);
     if (m_settings.bPushPort && !m_push.Open(m_settings.wPushPort)) return FALSE;
+    if (!m_settings.strSeatLogPath.empty() && !m_seatLog.Open(m_settings.strSeatLogPath))
+        WriteLog("server: cannot open the seat log %s", m_settings.strSeatLogPath.c_str());
     return TRUE;
 }
 
@@ -322,6 +327,12 @@ BOOL CGameServer::HeadMatches(const CLinkState& link, const CWireBody& body) con
 
 void CGameServer::Dispatch(CLinkState& link, const CRequest& req) {
     const DWORD dwLink = req.dwLink;
+    LogSeat(dwLink, SEAT_LOG_IN, req.dwCode, 0,
+            std::vector<BYTE>(req.body.Data(), req.body.Data() + req.body.Size()));
+    if (link.bLookOn && CServerTable::IsRequestCode(req.dwCode)) {
+        OnLookerRequest(link, req);
+        return;
+    }
     for (const CHandler& h : s_handlers) {
         if (h.dwCode != req.dwCode) continue;
         if (req.body.Size() < h.nMinSize) {
@@ -365,6 +376,33 @@ void CGameServer::Dispatch(CLinkState& link, const CRequest& req) {
     WriteLog("link %lu: unknown request %lu (%lu bytes)%s", UL(dwLink), UL(req.dwCode), UL(req.body.Size()),
              req.to.bWaits ? ", answered 1000" : "");
     if (req.to.bWaits) SendReply(req.to, SRV_RC_NO_OBJECT, {});
+}
+
+// A looker-on plays nothing: it may ask to see the hand of the seat it watches.
+void CGameServer::OnLookerRequest(CLinkState& link, const CRequest& req) {
+    const BOOL bOwn = req.body.HasWords(4) &&
+                              static_cast<DWORD>(req.body.Word(SrvHead::W_USER)) == link.dwUser &&
+                              req.body.Word(SrvHead::W_ROOM) == m_settings.table.nRoomId &&
+                              req.body.Word(SrvHead::W_TABLE) == link.nTable
+                          ? TRUE
+                          : FALSE;
+    if (req.dwCode != SRV_GR_ASK_VIEW_HAND || !bOwn) {
+        Drop(req.dwLink, "a game request from a looker-on");
+        return;
+    }
+    if (req.to.bWaits) SendReply(req.to, SRV_RC_OK, {});
+    GetTable(link.nTable)->AskViewHand(req.dwLink, req.body);
+}
+
+void CGameServer::LogSeat(DWORD dwLink, int nDir, DWORD dwCode, DWORD dwRequest,
+                          const std::vector<BYTE>& body) {
+    if (!m_seatLog.IsOpen()) return;
+    const CLinkState* p = FindLink(dwLink);
+    if (p == nullptr || (!p->bEntered && !p->bLookOn)) return;
+    CServerTable* pTable = GetTable(p->nTable);
+    if (pTable == nullptr) return;
+    m_seatLog.Write(
+        SrvSeatLogLine(*pTable, p->nSeat, p->bLookOn, nDir, dwCode, dwRequest, body, GetTickCount()));
 }
 
 void CGameServer::OnRoomRequest(CLinkState& link, const CRequest& req) {
@@ -412,11 +450,12 @@ void CGameServer::DropPending() {
         WriteLog("link %lu: dropped: %s (user %lu, table %d, seat %d)", UL(d.first), d.second.c_str(),
                  UL(link.dwUser), link.nTable, link.nSeat);
         std::unique_ptr<CServerLink> pLink = std::move(link.pLink);
-        const BOOL bEntered = link.bEntered;
+        const BOOL bEntered = link.bEntered, bLookOn = link.bLookOn;
         const int nTable = link.nTable, nSeat = link.nSeat;
         m_links.erase(it);
         pLink->Close();
         if (bEntered) GetTable(nTable)->Leave(nSeat, TRUE);
+        if (bLookOn) GetTable(nTable)->StopLooking(d.first);
     }
 }
 
@@ -434,6 +473,7 @@ void CGameServer::SendReply(const CReplyTo& to, DWORD dwResult, const std::vecto
     if (to.nFault != FAULT_NONE)
         WriteLog("link %lu: fault %d on the reply to %lu", UL(to.dwLink), to.nFault, UL(to.dwCode));
     if (m_observer) m_observer(to.dwLink, TRUE, dwResult, body);
+    LogSeat(to.dwLink, SEAT_LOG_REPLY, dwResult, to.dwCode, body);
     if (!pLink->pLink->Reply(to.dwSeq, dwResult, body, to.nFault))
         Drop(to.dwLink, "a reply could not be sent");
 }
@@ -442,6 +482,7 @@ void CGameServer::SendNotify(DWORD dwLink, DWORD dwCode, const std::vector<BYTE>
     CLinkState* pLink = FindLink(dwLink);
     if (pLink == nullptr) return;
     if (m_observer) m_observer(dwLink, FALSE, dwCode, body);
+    LogSeat(dwLink, SEAT_LOG_OUT, dwCode, 0, body);
     if (!pLink->pLink->Notify(dwCode, body)) Drop(dwLink, "a notification could not be sent");
 }
 
@@ -457,17 +498,47 @@ void CGameServer::OnEnterGame(CLinkState& link, const CRequest& req) {
     DWORD dwResult = SRV_RC_ENTER_FAILED;
     const char* pszWhy = nullptr;
     CServerTable* pTable = GetTable(login.nTable);
-    if (link.bEntered || link.nMatch != MATCH_NONE) {
+    std::vector<BYTE> state;
+    if (link.bEntered || link.bLookOn || link.nMatch != MATCH_NONE) {
         pszWhy = "the link has entered already";
-    } else if (login.bLookOn) {
-        pszWhy = "looking on is not offered";
-        dwResult = 210020;  // no look-on seat
     } else if (login.nRoom != m_settings.table.nRoomId || pTable == nullptr) {
         pszWhy = "no such room or table";
+        if (login.bLookOn) dwResult = SRV_RC_NO_LOOK_ON;
+    } else if (login.bLookOn) {
+        for (const auto& it : m_links)
+            if ((it.second.bEntered || it.second.bLookOn) && it.second.dwUser == login.dwUserId)
+                pszWhy = "the user is in on another link";
+        if (pszWhy == nullptr) {
+            dwResult = pTable->LookOn(login.dwUserId, login.nSeat, req.dwLink, &state);
+            if (dwResult != SRV_RC_LOOKING_ON) pszWhy = "no player to look on at";
+        }
+        if (pszWhy == nullptr) {
+            WriteLog("link %lu: user %lu looks on at table %d seat %d", UL(req.dwLink), UL(login.dwUserId),
+                     login.nTable, login.nSeat);
+            link.bLookOn = TRUE;
+            link.dwUser = login.dwUserId;
+            link.nTable = login.nTable;
+            link.nSeat = login.nSeat;
+            SendReply(req.to, SRV_RC_LOOKING_ON, state);
+            pTable->AfterReturn(req.dwLink);
+            return;
+        }
     } else {
         for (const auto& it : m_links)
             if (it.second.bEntered && it.second.dwUser == login.dwUserId)
                 pszWhy = "the user is in on another link";
+        if (pszWhy == nullptr && pTable->Return(login.dwUserId, login.nSeat, req.dwLink, &state) != 0) {
+            // Back at its seat of a running hand: the state, then the state notice.
+            WriteLog("link %lu: user %lu returns to table %d seat %d", UL(req.dwLink), UL(login.dwUserId),
+                     login.nTable, login.nSeat);
+            link.bEntered = TRUE;
+            link.dwUser = login.dwUserId;
+            link.nTable = login.nTable;
+            link.nSeat = login.nSeat;
+            SendReply(req.to, SRV_RC_REENTERED, state);
+            pTable->AfterReturn(req.dwLink);
+            return;
+        }
         if (pszWhy == nullptr) {
             dwResult = pTable->Enter(login.dwUserId, login.nSeat, req.dwLink);
             if (dwResult != SRV_RC_ENTERED)
@@ -567,8 +638,22 @@ void CGameServer::OnPulse(CLinkState& link, const CRequest& req) {
 
 // ---------------------------------------------------------------- room host
 
-void CGameServer::OnHandEnd(const CServerTable& table, const std::vector<BYTE>&) {
+void CGameServer::OnHandEnd(const CServerTable& table, const std::vector<BYTE>& result) {
     m_pRoom->OnHandEnd(table);
+    if (m_seatLog.IsOpen())
+        m_seatLog.Write(SrvHandResultLine(*GetTable(table.GetTableNo()), result, GetTickCount()));
+}
+
+void CGameServer::OnHandStart(const CServerTable& table) {
+    if (m_seatLog.IsOpen()) m_seatLog.Write(SrvHandStartLine(*GetTable(table.GetTableNo()), GetTickCount()));
+}
+
+void CGameServer::DropLink(const CServerTable&, DWORD dwLink) {
+    Drop(dwLink, "dropped by the table script");
+}
+
+void CGameServer::OnScriptError(const CServerTable& table, const std::string& why) {
+    WriteLog("server: the script of table %d stopped it: %s", table.GetTableNo(), why.c_str());
 }
 
 void CGameServer::SeatStart(const CServerTable& table, int nSeat, DWORD dwUser, int32_t* pnScore,
@@ -624,14 +709,27 @@ std::string CGameServer::ExecutePush(const CPushCommand& cmd, BOOL bInScript) {
         WriteLog("push port: script %s: %s", cmd.strFile.c_str(), answer.c_str());
         return answer;
     }
+    if (cmd.nVerb == PUSH_TABLE) {
+        CServerTable* pTable = GetTable(cmd.nTable);
+        answer = pTable == nullptr ? "error: no table " + std::to_string(cmd.nTable)
+                                   : pTable->InjectStep(cmd.step);
+        if (pTable != nullptr) answer = answer.empty() ? "ok" : "error: " + answer;
+        WriteLog("push port: table %d %s: %s", cmd.nTable, SrvScriptActionName(cmd.step.nAction),
+                 answer.c_str());
+        return answer;
+    }
     DWORD dwLink = 0;
     for (const auto& it : m_links)
         if (it.second.dwUser == cmd.dwUser && (it.second.bEntered || it.second.nMatch != MATCH_NONE))
             dwLink = it.first;
     CLinkState* pLink = dwLink != 0 ? FindLink(dwLink) : nullptr;
-    static const char* const kVerbs[] = {"push", "drop", "close", "script"};
+    static const char* const kVerbs[] = {"push", "drop", "close", "script", "state", "table"};
     if (pLink == nullptr) {
         answer = "error: user " + std::to_string(cmd.dwUser) + " has no link";
+    } else if (cmd.nVerb == PUSH_STATE) {
+        answer = pLink->bEntered && GetTable(pLink->nTable)->PushState(pLink->nSeat)
+                     ? "ok"
+                     : "error: no seat to send";
     } else if (cmd.nVerb == PUSH_NOTIFY) {
         SendNotify(dwLink, cmd.dwCode, cmd.body);
         answer = "ok";

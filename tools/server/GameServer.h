@@ -19,6 +19,7 @@
 #include "platform/base/Sync.h"
 #include "platform/net/Socket.h"
 #include "tools/server/PushPort.h"
+#include "tools/server/SeatLog.h"
 #include "tools/server/ServerLink.h"
 #include "tools/server/ServerRoom.h"
 #include "tools/server/ServerSettings.h"
@@ -73,6 +74,9 @@ public:
     std::vector<CRoomLink> RoomLinks() override;
     void SetMatchPlace(DWORD dwLink, DWORD dwUser, int nMatch, int nTable, int nSeat) override;
     void LeaveTable(DWORD dwLink) override;
+    void OnHandStart(const CServerTable& table) override;
+    void DropLink(const CServerTable& table, DWORD dwLink) override;
+    void OnScriptError(const CServerTable& table, const std::string& why) override;
 
 private:
     struct CLinkState {
@@ -83,6 +87,7 @@ private:
         int nSeat = -1;
         int nMatch = MATCH_NONE;  // its place in a match room (then without a table seat)
         int nStrikes = 0;         // bad values sent
+        BOOL bLookOn = FALSE;     // looks on at nTable, seat nSeat
     };
     struct CRequest {
         DWORD dwLink;
@@ -135,6 +140,9 @@ private:
     void OnPulse(CLinkState& link, const CRequest& req);
     void OnRoomRequest(CLinkState& link, const CRequest& req);
     void Strike(CLinkState& link, DWORD dwLink, const std::string& why);
+    void OnLookerRequest(CLinkState& link, const CRequest& req);
+    // The seat log's line for a message of a link at a table.
+    void LogSeat(DWORD dwLink, int nDir, DWORD dwCode, DWORD dwRequest, const std::vector<BYTE>& body);
     // The push port's commands, on the server thread.
     std::string ExecutePush(const CPushCommand& cmd, BOOL bInScript);
     std::string RunScript(const std::string& file);
@@ -160,6 +168,8 @@ private:
     std::vector<std::pair<DWORD, std::string>> m_drops;
     std::vector<CDelayedReply> m_delayed;
     SendObserver m_observer;
+
+    CSeatLogFile m_seatLog;
 
     std::mutex m_faultLock;
     std::vector<CServerFault> m_faults;

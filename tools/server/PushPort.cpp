@@ -89,6 +89,28 @@ BOOL SrvParsePushLine(const char* pLine, size_t nLength, CPushCommand* pOut, std
             return FALSE;
         }
         cmd.nVerb = verb == "drop" ? PUSH_DROP : PUSH_CLOSE;
+    } else if (verb == "state") {
+        if (f.size() != 2 || !ParseDword(f[1], &cmd.dwUser)) {
+            *pError = "state takes a user id";
+            return FALSE;
+        }
+        cmd.nVerb = PUSH_STATE;
+    } else if (verb == "table") {
+        // table <table> <script step>: the step is read by the table script's reader.
+        DWORD dwTable = 0;
+        std::string why;
+        std::string rest;
+        for (size_t i = 2; i < f.size(); ++i) rest += (i > 2 ? " " : "") + f[i];
+        if (f.size() < 3 || !ParseDword(f[1], &dwTable) || dwTable > 255) {
+            *pError = "table takes a table number and a script step";
+            return FALSE;
+        }
+        if (!SrvParseScriptStep(rest, 0, &cmd.step, &why)) {
+            *pError = "table: " + why;
+            return FALSE;
+        }
+        cmd.nTable = static_cast<int>(dwTable);
+        cmd.nVerb = PUSH_TABLE;
     } else if (verb == "script") {
         if (f.size() != 2) {
             *pError = "script takes one file name without blanks";

@@ -6,6 +6,9 @@
 //   push <user id> <code> [<hex body>]  the notification (no body: an empty one)
 //   drop <user id>                      the server drops the link as it drops a misbehaving client
 //   close <user id>                     the connection is shut under the link, as when a client vanishes
+//   state <user id>                     the table state (211160) of the user's seat, now
+//   table <table> <step>                a table script step (see TableScript.h), e.g.
+//                                       "table 0 seat 2 peng" or "table 0 at 40 drop 1"
 //   script <file>                       the lines of a file in order ('#' comments and blank lines
 //                                       skipped; no script inside a script)
 //
@@ -18,8 +21,9 @@
 
 #include "platform/base/Sync.h"
 #include "platform/net/Socket.h"
+#include "tools/server/TableScript.h"
 
-enum PushVerb : int { PUSH_NOTIFY, PUSH_DROP, PUSH_CLOSE, PUSH_SCRIPT };
+enum PushVerb : int { PUSH_NOTIFY, PUSH_DROP, PUSH_CLOSE, PUSH_SCRIPT, PUSH_STATE, PUSH_TABLE };
 
 struct CPushCommand {
     int nVerb = PUSH_NOTIFY;
@@ -27,6 +31,8 @@ struct CPushCommand {
     DWORD dwCode = 0;
     std::vector<BYTE> body;
     std::string strFile;
+    int nTable = 0;    // PUSH_TABLE
+    CScriptStep step;  // PUSH_TABLE
 };
 
 constexpr size_t PUSH_MAX_BODY = 256u * 1024u;

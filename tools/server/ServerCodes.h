@@ -50,6 +50,8 @@ enum : DWORD {
     SRV_GR_HU = 229080,
     SRV_GR_GANG_KIND4 = 229460,
     SRV_GR_TABLE_MESSAGE = 229510,
+    SRV_GR_ASK_VIEW_HAND = 229550,
+    SRV_GR_ANSWER_VIEW_HAND = 229560,
     SRV_GR_WELFARE_CONFIG = 400001,
 };
 
@@ -77,6 +79,9 @@ enum : DWORD {
     SRV_RC_ENTER_FAILED = 210060,
     SRV_RC_WAIT_RESULT = 210087,
     SRV_RC_ENTERED = 210200,
+    SRV_RC_REENTERED = 210210,  // back at the seat of a running hand
+    SRV_RC_LOOKING_ON = 210220,
+    SRV_RC_NO_LOOK_ON = 210020,
     SRV_RC_MATCH_ENTERED = 210500,
     SRV_RC_MATCH_NOT_SIGNED_UP = 210521,
     SRV_RC_MATCH_TEXT = 210530,
@@ -127,6 +132,12 @@ enum : DWORD {
     SRV_GN_FLOWER = 229210,
     SRV_GN_GANG_KIND4 = 229470,
     SRV_GN_TABLE_MESSAGE = 229500,
+    SRV_GN_GAME_ABORT = 211000,
+    SRV_GN_TABLE_STATE = 211160,
+    SRV_GN_TABLE_WAIT = 211300,
+    SRV_GN_ASK_VIEW_HAND = 229550,
+    SRV_GN_VIEW_HAND_RESULT = 229570,
+    SRV_GN_SHOW_HANDS = 229580,
 };
 
 // Kinds of the table messages the server relays.
@@ -134,9 +145,12 @@ enum : DWORD {
     SRV_TM_BACK = 19840324,      // relayed form of SRV_TM_PRESENT
     SRV_TM_PRESENT = 19840325,   // a client says it is there again
     SRV_TM_AUTO_ON = 19840329,   // auto-play switched on
+    SRV_TM_STUCK = 19840327,     // the client's clock has stayed at 0
     SRV_TM_AUTO_OFF = 19840330,  // auto-play switched off
+    SRV_TM_GAME_WIN = 19840331,  // a test command of the client; ignored
     SRV_TM_WILD_PENDING = 19840340,
     SRV_TM_WILD_DECISION = 19840341,
+    SRV_TM_HU_OFFER = 19840342,  // the server's own
 };
 
 // A tile whose face a seat may not see.

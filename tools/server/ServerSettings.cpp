@@ -154,6 +154,8 @@ BOOL CServerSettings::Load(const char* pszIniPath, std::string* pError) {
             s.faults.push_back(f);
     }
     std::shared_ptr<CRoomScenario> pLoaded;
+    std::shared_ptr<const CTableScript> pLoadedScript;
+    std::string strSeatLog;
     if (error.empty()) {
         GetPrivateProfileString(kServer, "Scenario", "", text, sizeof(text), pszIniPath);
         if (text[0] != '\0') {
@@ -171,7 +173,21 @@ BOOL CServerSettings::Load(const char* pszIniPath, std::string* pError) {
                         " is not one of the server's " + std::to_string(tables);
             else
                 room = pLoaded->room.nId;
+            if (error.empty() && !pLoaded->room.strScript.empty()) {
+                // The table script lies beside the scenario.
+                const size_t cut = path.find_last_of('/');
+                const std::string file =
+                    (cut != std::string::npos ? path.substr(0, cut + 1) : std::string()) +
+                    pLoaded->room.strScript;
+                auto pScript = std::make_shared<CTableScript>();
+                if (!SrvLoadTableScript(file.c_str(), pScript.get(), &why))
+                    error = "[TABLE] Script " + file + ": " + why;
+                else
+                    pLoadedScript = pScript;
+            }
         }
+        GetPrivateProfileString(kServer, "SeatLog", "", text, sizeof(text), pszIniPath);
+        strSeatLog = text;
     }
     if (!error.empty()) {
         if (pError != nullptr) *pError = error;
@@ -193,6 +209,8 @@ BOOL CServerSettings::Load(const char* pszIniPath, std::string* pError) {
     dwGreetingWaitMs = static_cast<DWORD>(wait);
     faults = s.faults;
     pScenario = pLoaded;
+    pTableScript = pLoadedScript;
+    strSeatLogPath = strSeatLog;
     bPushPort = bPush;
     wPushPort = static_cast<WORD>(push);
     return link.Load(pszIniPath);

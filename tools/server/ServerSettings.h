@@ -10,7 +10,9 @@
 //             ("a,b"), Banker, VersionMajor, VersionMinor, GreetingWaitMs,
 //             BotUserBase, Scenario (a room scenario file of tools/scenarios:
 //             the room, its users, safe boxes, limits and match; a path
-//             relative to this ini's folder, or absolute), PushPort (tests
+//             relative to this ini's folder, or absolute; its [TABLE] Script
+//             names a table script beside it), SeatLog (a file for the
+//             per-seat JSON lines; none when missing), PushPort (tests
 //             only: a loopback port that takes push commands, or "any" for a
 //             free one; 0 or missing: none)
 //   [FAULTS]  Fault1..Fault32: "<request code> <kind> [milliseconds]", kind
@@ -64,6 +66,10 @@ public:
     std::vector<CServerFault> faults;
     // The room scenario, or null; the room id then comes from it.
     std::shared_ptr<const CRoomScenario> pScenario;
+    // The scenario's table script ([TABLE] Script), or null: it plays the scenario's table.
+    std::shared_ptr<const CTableScript> pTableScript;
+    // [SERVER] SeatLog: the file every seat's messages are logged to as JSON lines ("" none).
+    std::string strSeatLogPath;
     BOOL bPushPort = FALSE;  // PushPort named a port, or "any" (a free one, for tests)
     WORD wPushPort = 0;
 };

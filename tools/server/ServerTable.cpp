@@ -7,6 +7,7 @@
 
 #include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
+#include "rules/RoundOutcome.h"
 #include "tools/server/ServerCodes.h"
 
 namespace {
@@ -34,7 +35,39 @@ bool IsTileId(int nTile) {
     return nTile >= 0 && nTile < 136;
 }
 
+// The data of a wild-tile message: chair, tile, row index, decision, padded to 32 bytes.
+std::vector<BYTE> WildData(const BYTE* pData, DWORD nData) {
+    std::vector<BYTE> out(pData, pData + std::min<DWORD>(nData, 32));
+    out.resize(32, 0);
+    return out;
+}
+
+std::vector<BYTE> WildRecord(int nSeat, int nTile, int nRow, int nDecision) {
+    CWireRecord r(32);
+    r.Put(0, nSeat);
+    r.Put(1, nTile);
+    r.Put(2, nRow);
+    if (nDecision >= 0) r.Put(3, nDecision);
+    return r.Bytes();
+}
+
 }  // namespace
+
+void SrvApplyScript(const std::shared_ptr<const CTableScript>& pScript, CTableConfig* pCfg) {
+    pCfg->pScript = pScript;
+    if (!pScript) return;
+    const CTableScript& sc = *pScript;
+    pCfg->fixedWall = sc.wall;
+    if (sc.nSeed != 0) pCfg->nSeed = sc.nSeed;
+    if (sc.nBanker >= 0) pCfg->nFixedBanker = sc.nBanker;
+    if (sc.nDice[0] != 0) {
+        pCfg->nFixedDice[0] = sc.nDice[0];
+        pCfg->nFixedDice[1] = sc.nDice[1];
+    }
+    pCfg->nTurnSeconds = sc.nTurnSeconds;
+    pCfg->nClaimSeconds = sc.nClaimSeconds;
+    pCfg->nWildSeconds = sc.nWildSeconds;
+}
 
 // The rules table with the server's wall: a fixed order, or one from the
 // configured seed, or (seed 0) the rules' own shuffle, dice and first banker.
@@ -105,6 +138,8 @@ const CServerTable::CRequestEntry CServerTable::s_requests[] = {
     {SRV_GR_FLOWER, 20, &CServerTable::DispatchFlower},
     {SRV_GR_HU, 28, &CServerTable::DispatchHu},
     {SRV_GR_TABLE_MESSAGE, SrvTableMessage::HEAD, &CServerTable::DispatchTableMessage},
+    {SRV_GR_ASK_VIEW_HAND, SrvHead::SIZE, &CServerTable::DispatchViewHand},
+    {SRV_GR_ANSWER_VIEW_HAND, 24, &CServerTable::DispatchViewHand},
 };
 
 CServerTable::CServerTable(int nTableNo, const CTableConfig& cfg, ITableHost& host)
@@ -113,6 +148,11 @@ CServerTable::CServerTable(int nTableNo, const CTableConfig& cfg, ITableHost& ho
     // The seat header carries both clocks, so the clients count what the server counts.
     m_pRules->m_nDiscardSeconds = cfg.nTurnSeconds;
     m_pRules->m_nClaimSeconds = cfg.nClaimSeconds;
+    if (cfg.pScript) {
+        m_pending = cfg.pScript->steps;
+        std::stable_sort(m_pending.begin(), m_pending.end(),
+                         [](const CScriptStep& a, const CScriptStep& b) { return a.nAtStep < b.nAtStep; });
+    }
 }
 
 CServerTable::~CServerTable() = default;
@@ -139,9 +179,10 @@ int CServerTable::CountPlayers() const {
     return n;
 }
 
+// Only bots play by the bots' policy; a player's seat is played by the
+// clock-out rule alone, also while its link is gone.
 BOOL CServerTable::IsAuto(int nSeat) const {
-    const CSeat& s = m_seats[nSeat];
-    return s.kind == SEAT_BOT || (s.kind == SEAT_PLAYER && s.bAway) ? TRUE : FALSE;
+    return m_seats[nSeat].kind == SEAT_BOT ? TRUE : FALSE;
 }
 
 DWORD CServerTable::BotUserId(int nSeat) const {
@@ -254,15 +295,168 @@ void CServerTable::Leave(int nSeat, BOOL bLinkLost) {
         Pump();
         return;
     }
-    // The rules give an away seat no claims; the server plays its turns.
+    if (!bLinkLost) {
+        // Leaving a running hand ends it for everyone.
+        AbortHand(nSeat);
+        Pump();
+        return;
+    }
+    // The rules give an away seat no claims; the clock-out rule plays its turns.
     s.bAway = TRUE;
     Rules().m_dwSeatState[nSeat] |= SEAT_STATE_AWAY;
-    if (bLinkLost) {
-        CWireRecord r(16);
-        r.Put(0, static_cast<int32_t>(dwUser));
-        NotifyAll(SRV_GN_PLAYER_OFFLINE, r.Bytes());
-    }
+    CWireRecord r(16);
+    r.Put(0, static_cast<int32_t>(dwUser));
+    NotifyAll(SRV_GN_PLAYER_OFFLINE, r.Bytes());
     Pump();
+}
+
+DWORD CServerTable::Return(DWORD dwUser, int nSeat, DWORD dwLink, std::vector<BYTE>* pState) {
+    if (nSeat < 0 || nSeat >= SEATS || m_phase == PHASE_IDLE) return 0;
+    CSeat& s = m_seats[nSeat];
+    if (s.kind != SEAT_PLAYER || s.dwUser != dwUser || s.dwLink != 0) return 0;
+    // The seat stays away (played by the clock) until its client says it is back.
+    s.dwLink = dwLink;
+    s.nStuck = 0;
+    *pState = MakeTableState(nSeat, FALSE);
+    WriteLog("table %d: user %lu returns to seat %d", m_nTableNo, UL(dwUser), nSeat);
+    return SRV_RC_REENTERED;
+}
+
+DWORD CServerTable::LookOn(DWORD dwUser, int nSeat, DWORD dwLink, std::vector<BYTE>* pState) {
+    if (nSeat < 0 || nSeat >= SEATS || dwUser == 0) return SRV_RC_NO_LOOK_ON;
+    for (const CSeat& s : m_seats)
+        if (s.kind != SEAT_EMPTY && s.dwUser == dwUser) return SRV_RC_NO_LOOK_ON;
+    CLooker l;
+    l.dwUser = dwUser;
+    l.dwLink = dwLink;
+    l.nSeat = nSeat;
+    m_lookers.push_back(l);
+    *pState = MakeTableState(nSeat, TRUE);
+    return SRV_RC_LOOKING_ON;
+}
+
+void CServerTable::AfterReturn(DWORD dwLink) {
+    BOOL bLooker = FALSE;
+    const int nSeat = SeatOfLink(dwLink, &bLooker);
+    if (nSeat < 0) return;
+    m_host.SendNotify(dwLink, SRV_GN_TABLE_STATE, MakeTableState(nSeat, bLooker));
+}
+
+void CServerTable::StopLooking(DWORD dwLink) {
+    for (size_t i = 0; i < m_lookers.size(); ++i)
+        if (m_lookers[i].dwLink == dwLink) {
+            m_lookers.erase(m_lookers.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
+
+BOOL CServerTable::PushState(int nSeat) {
+    if (nSeat < 0 || nSeat >= SEATS || m_seats[nSeat].kind != SEAT_PLAYER || m_seats[nSeat].dwLink == 0)
+        return FALSE;
+    NotifySeat(nSeat, SRV_GN_TABLE_STATE, MakeTableState(nSeat, FALSE));
+    return TRUE;
+}
+
+std::vector<BYTE> CServerTable::MakeTableState(int nSeat, BOOL bHide) {
+    std::vector<BYTE> rec(MyTableState::SIZE, 0);
+    Rules().FillSnapshot(rec.data(), MyTableState::SIZE, nSeat, bHide);
+    return rec;
+}
+
+std::vector<int> CServerTable::SeatHand(int nSeat) {
+    std::vector<int> hand(32, -1);
+    const int n = Rules().ListSeatTiles(nSeat, hand.data(), 32);
+    hand.resize(static_cast<size_t>(std::max(n, 0)));
+    return hand;
+}
+
+int CServerTable::SeatOfLink(DWORD dwLink, BOOL* pbLooker) const {
+    *pbLooker = FALSE;
+    if (dwLink == 0) return -1;
+    for (int s = 0; s < SEATS; ++s)
+        if (m_seats[s].kind == SEAT_PLAYER && m_seats[s].dwLink == dwLink) return s;
+    for (const CLooker& l : m_lookers)
+        if (l.dwLink == dwLink) {
+            *pbLooker = TRUE;
+            return l.nSeat;
+        }
+    return -1;
+}
+
+void CServerTable::AbortHand(int nLeaver) {
+    CMyGameTable& t = Rules();
+    CSeat& s = m_seats[nLeaver];
+    // The leaver pays the escape: a loss in silver units, capped at what it holds.
+    int nShare = 0;
+    const int nSilver = t.CalcSilverLoss(nLeaver, -m_cfg.nEscapeUnits, &nShare);
+    const int nScore = -m_cfg.nEscapeUnits;
+    if (CTableUser* p = t.m_pSeatPlayer[nLeaver]) {
+        p->m_nSilver += nSilver;
+        p->m_nScore += nScore;
+    }
+    WriteLog("table %d: user %lu leaves seat %d of a running hand: silver %d, score %d", m_nTableNo,
+             UL(s.dwUser), nLeaver, nSilver, nScore);
+    CWireRecord r(32);
+    r.Put(0, static_cast<int32_t>(s.dwUser));
+    r.Put(1, nLeaver);
+    r.Put(2, 1);  // forced
+    r.Put(5, nScore);
+    r.Put(6, nSilver);
+    s.dwLink = 0;
+    s.bAway = TRUE;
+    NotifyAll(SRV_GN_GAME_ABORT, r.Bytes());
+    t.m_nWinnerCount = 0;
+    t.SetDrawOutcome();
+    t.AddStatus(STATUS_SETTLED);
+    EndHand(TRUE);
+}
+
+void CServerTable::AskViewHand(DWORD dwLink, const CWireBody& body) {
+    for (CLooker& l : m_lookers) {
+        if (l.dwLink != dwLink) continue;
+        const CSeat& s = m_seats[l.nSeat];
+        if (s.kind != SEAT_PLAYER || s.dwLink == 0) {
+            WriteLog("table %d: looker-on %lu asks to see seat %d, which has no player", m_nTableNo,
+                     UL(l.dwUser), l.nSeat);
+            return;
+        }
+        l.bAsked = TRUE;
+        m_host.SendNotify(s.dwLink, SRV_GN_ASK_VIEW_HAND,
+                          std::vector<BYTE>(body.Data(), body.Data() + std::min<DWORD>(body.Size(), 32)));
+        return;
+    }
+}
+
+void CServerTable::OnViewHandAnswer(int nSeat, const CWireBody& body) {
+    const DWORD dwAsker = static_cast<DWORD>(body.Word(4));
+    const BOOL bAllow = body.Word(5) != 0 ? TRUE : FALSE;
+    for (CLooker& l : m_lookers) {
+        if (l.dwUser != dwAsker || l.nSeat != nSeat || !l.bAsked) continue;
+        l.bAsked = FALSE;
+        NotifyAll(SRV_GN_VIEW_HAND_RESULT,
+                  std::vector<BYTE>(body.Data(), body.Data() + std::min<DWORD>(body.Size(), 40)));
+        if (bAllow) {
+            const std::vector<int> hand = SeatHand(nSeat);
+            CWireRecord r(12 + 4 * 32);
+            r.Put(0, static_cast<int32_t>(m_seats[nSeat].dwUser));
+            r.Put(1, nSeat);
+            r.Put(2, static_cast<int32_t>(hand.size()));
+            for (size_t i = 0; i < hand.size(); ++i) r.Put(3 + static_cast<DWORD>(i), hand[i]);
+            m_host.SendNotify(l.dwLink, SRV_GN_SHOW_HANDS, r.Bytes());
+        }
+        return;
+    }
+    WriteLog("table %d: seat %d answers a view-hand question of user %lu that was not asked", m_nTableNo,
+             nSeat, UL(dwAsker));
+}
+
+BOOL CServerTable::DispatchViewHand(int nSeat, DWORD dwCode, const CWireBody& body, const CReplyTo& to) {
+    if (dwCode == SRV_GR_ASK_VIEW_HAND)
+        WriteLog("table %d: seat %d, a player, asks to see a hand: refused", m_nTableNo, nSeat);
+    else
+        OnViewHandAnswer(nSeat, body);
+    Reply(to, SRV_RC_OK);
+    return TRUE;
 }
 
 void CServerTable::Ready(int nSeat) {
@@ -295,13 +489,23 @@ void CServerTable::NotifySeat(int nSeat, DWORD dwCode, const std::vector<BYTE>& 
         m_host.SendNotify(m_seats[nSeat].dwLink, dwCode, body);
 }
 
-void CServerTable::NotifyAll(DWORD dwCode, const std::vector<BYTE>& body) {
-    for (int s = 0; s < SEATS; ++s) NotifySeat(s, dwCode, body);
+void CServerTable::NotifyLookers(int nExceptSeat, DWORD dwCode, const std::vector<BYTE>& body) {
+    // A copy: a send may end in a dropped link, which leaves the list.
+    const std::vector<CLooker> lookers = m_lookers;
+    for (const CLooker& l : lookers)
+        if (l.nSeat != nExceptSeat) m_host.SendNotify(l.dwLink, dwCode, body);
 }
 
+void CServerTable::NotifyAll(DWORD dwCode, const std::vector<BYTE>& body) {
+    for (int s = 0; s < SEATS; ++s) NotifySeat(s, dwCode, body);
+    NotifyLookers(-1, dwCode, body);
+}
+
+// Lookers-on lay out everything: they are told what the actor did too.
 void CServerTable::NotifyOthers(int nActor, BOOL bEchoActor, DWORD dwCode, const std::vector<BYTE>& body) {
     for (int s = 0; s < SEATS; ++s)
         if (s != nActor || bEchoActor) NotifySeat(s, dwCode, body);
+    NotifyLookers(-1, dwCode, body);
 }
 
 std::vector<BYTE> CServerTable::Head(int nSeat, DWORD nSize) const {
@@ -320,7 +524,9 @@ CClaimFields CServerTable::ClaimFields(int nSeat, int nOther, int nTile) const {
 }
 
 void CServerTable::Step() {
+    ++m_nStepCount;
     m_host.OnTableStep(*this);
+    ArmSteps();
 }
 
 // ---------------------------------------------------------------- the hand
@@ -339,9 +545,12 @@ void CServerTable::Pump() {
 
 BOOL CServerTable::Advance() {
     const DWORD now = GetTickCount();
+    if (m_bStopped) return FALSE;
     switch (m_phase) {
         case PHASE_IDLE: {
             if (CountPlayers() == 0 && m_nBotHandsLeft == 0) return FALSE;
+            if (m_cfg.pScript && m_cfg.pScript->nHands > 0 && m_nHandsPlayed >= m_cfg.pScript->nHands)
+                return FALSE;
             for (int s = 0; s < SEATS; ++s)
                 if (m_seats[s].kind == SEAT_EMPTY || !(Rules().m_dwSeatState[s] & SEAT_STATE_READY))
                     return FALSE;
@@ -353,8 +562,24 @@ BOOL CServerTable::Advance() {
                 if (!SrvTickReached(now, m_dwPhaseTick + m_cfg.dwBotDelayMs)) return FALSE;
                 return BotTurn(m_nTurnSeat);
             }
+            if (m_seats[m_nTurnSeat].bAway && m_seats[m_nTurnSeat].dwLink == 0) {
+                // No client, so no clock to wait for: the clock-out rule acts at a bot's pace.
+                if (!SrvTickReached(now, m_dwPhaseTick + m_cfg.dwBotDelayMs)) return FALSE;
+                ClockOut(m_nTurnSeat);
+                return TRUE;
+            }
+            if (m_wild.nSeat == m_nTurnSeat && !m_wild.bDecided) {
+                // The turn clock waits for the decision; the server decides (lay out) when none came.
+                if (!SrvTickReached(now, m_wild.dwDue)) return FALSE;
+                WriteLog("table %d: seat %d did not decide its wild tile; it is laid out", m_nTableNo,
+                         m_nTurnSeat);
+                m_wild.bDecided = TRUE;
+                Rules().SetActiveSeatTimed(m_nTurnSeat, m_cfg.nTurnSeconds);
+                NotifyAll(SRV_TM_WILD_DECISION, WildRecord(m_wild.nSeat, m_wild.nTile, m_wild.nRow, 1));
+                return TRUE;
+            }
             if (Rules().IsDiscardTimedOut(m_nTurnSeat)) {
-                ActForSilentPlayer(m_nTurnSeat);
+                ClockOut(m_nTurnSeat);
                 return TRUE;
             }
             return FALSE;
@@ -412,17 +637,28 @@ void CServerTable::StartHand() {
         t.FillSeatHeader(view.data(), MySeatView::SIZE, s, FALSE);
         NotifySeat(s, SRV_GN_ROUND_START, view);
     }
+    const std::vector<CLooker> lookers = m_lookers;
+    for (const CLooker& l : lookers) {
+        std::vector<BYTE> view(MySeatView::SIZE, 0);
+        t.FillSeatHeader(view.data(), MySeatView::SIZE, l.nSeat, TRUE);
+        m_host.SendNotify(l.dwLink, SRV_GN_ROUND_START, view);
+    }
+    m_wild = CWildTile();
+    m_host.OnHandStart(*this);
     Step();
 }
 
-void CServerTable::EndHand() {
+void CServerTable::EndHand(BOOL bAborted) {
     CMyGameTable& t = Rules();
     RefuseHeldDraw();
     std::vector<BYTE> result(MyRoundResult::SIZE, 0);
     if (!t.FillResult(result.data(), MyRoundResult::SIZE))
         WriteLog("table %d: the result record could not be filled", m_nTableNo);
-    NotifyAll(SRV_GN_ROUND_RESULT, result);
+    // An aborted hand has no result: its clients were told the game ended.
+    if (!bAborted) NotifyAll(SRV_GN_ROUND_RESULT, result);
     m_host.OnHandEnd(*this, result);
+    m_wild = CWildTile();
+    if (!bAborted) CheckHandEnd(result);
     t.PrepareRound(result.data(), MyRoundResult::SIZE);
     m_phase = PHASE_IDLE;
     m_nTurnSeat = -1;
@@ -430,14 +666,25 @@ void CServerTable::EndHand() {
     m_claims = CClaimRound();
     m_nHandsPlayed += 1;
     if (m_nBotHandsLeft > 0) m_nBotHandsLeft -= 1;
-    // Players who left or lost their link during the hand give up their seats now.
-    for (int s = 0; s < SEATS; ++s)
-        if (m_seats[s].kind == SEAT_PLAYER && m_seats[s].bAway) FreeSeat(s);
+    // Players who left or lost their link during the hand give up their seats
+    // now; one that came back keeps its seat.
+    for (int s = 0; s < SEATS; ++s) {
+        CSeat& seat = m_seats[s];
+        if (seat.kind != SEAT_PLAYER || !seat.bAway) continue;
+        if (seat.dwLink == 0) {
+            FreeSeat(s);
+        } else {
+            seat.bAway = FALSE;
+            t.m_dwSeatState[s] &= ~static_cast<DWORD>(SEAT_STATE_AWAY);
+        }
+    }
     if (CountPlayers() == 0 && m_nBotHandsLeft == 0) {
         for (int s = 0; s < SEATS; ++s) FreeSeat(s);
     } else {
         FillBots();
     }
+    // The players' clients show the table waiting for them to start again.
+    if (CountPlayers() > 0) NotifyAll(SRV_GN_TABLE_WAIT, {});
 }
 
 void CServerTable::DrawnHand() {
@@ -445,7 +692,7 @@ void CServerTable::DrawnHand() {
     t.m_nWinnerCount = 0;
     t.SetDrawOutcome();
     t.AddStatus(STATUS_SETTLED);
-    EndHand();
+    EndHand(FALSE);
 }
 
 void CServerTable::BeginTurn(int nSeat, BOOL bNeedDraw) {
@@ -498,10 +745,13 @@ BOOL CServerTable::DoDiscard(int nSeat, int nTile, const CReplyTo* pTo, BOOL bEc
     int tiles[64];
     std::fill(tiles, tiles + 64, -1);
     tiles[0] = nTile;
-    if (!CanAct(nSeat) || !IsTileId(nTile) || t.Discard(nSeat, tiles, 64) != 1) {
+    // An announced wild tile waits for its decision first.
+    const BOOL bWaitsForWild = m_wild.nSeat == nSeat && !m_wild.bDecided ? TRUE : FALSE;
+    if (!CanAct(nSeat) || bWaitsForWild || !IsTileId(nTile) || t.Discard(nSeat, tiles, 64) != 1) {
         if (pTo != nullptr) Reply(*pTo, SRV_RC_DISCARD_REFUSED);
         return FALSE;
     }
+    m_wild = CWildTile();
     t.EnterClaimPhase();
     t.AdvanceTurn();
     m_nLastTaken[nSeat] = -1;
@@ -536,10 +786,12 @@ BOOL CServerTable::DoFlower(int nSeat, int nTile, const CReplyTo* pTo) {
     CMyGameTable& t = Rules();
     int32_t rec[kClaimWords];
     MakeRecord(rec, nSeat, nTile, -1, -1, -1, -1, 0);
-    if (!CanAct(nSeat) || !IsTileId(nTile) || !t.ValidateFlower(rec, kClaimWords)) {
+    const BOOL bWaitsForWild = m_wild.nSeat == nSeat && !m_wild.bDecided ? TRUE : FALSE;
+    if (!CanAct(nSeat) || bWaitsForWild || !IsTileId(nTile) || !t.ValidateFlower(rec, kClaimWords)) {
         if (pTo != nullptr) Reply(*pTo, SRV_RC_NO_TILE);
         return FALSE;
     }
+    m_wild = CWildTile();
     t.ExecFlower(rec, kClaimWords);
     int nIndex = -1;
     const int repl = DrawReplacement(nSeat, pTo, &nIndex);
@@ -634,7 +886,7 @@ BOOL CServerTable::DoSelfDrawnWin(int nSeat, int nTile, const CReplyTo* pTo) {
     t.SetWinOutcome();
     t.AddStatus(STATUS_SETTLED);
     Step();
-    EndHand();
+    EndHand(FALSE);
     return TRUE;
 }
 
@@ -647,6 +899,16 @@ void CServerTable::OpenClaims(int nDiscarder, int nTile) {
     m_claims.nTile = nTile;
     for (int s = 0; s < SEATS; ++s)
         m_claims.nState[s] = s != nDiscarder && t.m_dwClaimOptions[s] != 0 ? CS_OPEN : CS_NONE;
+    // A scripted claim on this discard needs an option to claim with.
+    for (int s = 0; s < SEATS; ++s) {
+        if (s == nDiscarder || !IsAuto(s) || m_claims.nState[s] == CS_OPEN) continue;
+        if (const CScriptStep* pStep = ArmedFor(s, FALSE)) {
+            const CScriptStep step = *pStep;
+            Consume(pStep);
+            ScriptFail(step.nLine, "seat " + std::to_string(s) + " has no claim on the discard of seat " +
+                                       std::to_string(nDiscarder));
+        }
+    }
     m_phase = PHASE_CLAIMS;
     m_dwPhaseTick = GetTickCount();
     m_bHeldDraw = FALSE;
@@ -809,7 +1071,7 @@ void CServerTable::ExecuteClaim(int nSeat, const CReplyTo* pTo) {
         t.SetWinOutcome();
         t.AddStatus(STATUS_SETTLED);
         Step();
-        EndHand();
+        EndHand(FALSE);
         return;
     }
     m_claims = CClaimRound();
@@ -859,6 +1121,14 @@ std::vector<int> CServerTable::HeldOfKind(int nSeat, int nKind) {
 BOOL CServerTable::BotTurn(int nSeat) {
     CMyGameTable& t = Rules();
     if (m_bNeedDraw) return DoDraw(nSeat, nullptr, FALSE);
+    if (const CScriptStep* pStep = ArmedFor(nSeat, TRUE)) {
+        const CScriptStep step = *pStep;
+        Consume(pStep);
+        if (!ScriptTurn(nSeat, step))
+            ScriptFail(step.nLine, std::string("seat ") + std::to_string(nSeat) + " cannot " +
+                                       SrvScriptActionName(step.nAction) + " now");
+        return TRUE;
+    }
     const int last = m_nLastTaken[nSeat];
     if (last >= 0) {
         huDetails hu;
@@ -871,6 +1141,11 @@ BOOL CServerTable::BotTurn(int nSeat) {
         if (kind <= 0) continue;
         const std::vector<int> held = HeldOfKind(nSeat, kind);
         if (!held.empty() && DoFlower(nSeat, held[0], nullptr)) return TRUE;
+    }
+    // Wild tiles: one is kept for the hand, any more are laid out while the wall lasts.
+    if (t.m_nWildTile >= 0 && t.CountWallLeft() >= 5) {
+        const std::vector<int> wild = HeldOfKind(nSeat, t.GetKind(t.m_nWildTile));
+        if (wild.size() >= 2 && BotWild(nSeat, wild[1], TRUE)) return TRUE;
     }
     for (int k = 1; k < MJ_KIND_SLOTS; ++k) {
         // The table keeps each hand's kind counts: only kinds that can make a gang are looked at.
@@ -901,6 +1176,18 @@ void CServerTable::BotClaims() {
     const int d = m_claims.nDiscarder, tile = m_claims.nTile;
     for (int s = 0; s < SEATS && m_phase == PHASE_CLAIMS; ++s) {
         if (m_claims.nState[s] != CS_OPEN || !IsAuto(s)) continue;
+        if (const CScriptStep* pStep = ArmedFor(s, FALSE)) {
+            const CScriptStep step = *pStep;
+            Consume(pStep);
+            if (!ScriptClaim(s, step))
+                ScriptFail(step.nLine, "seat " + std::to_string(s) + " cannot " +
+                                           SrvScriptActionName(step.nAction) + " that discard");
+            continue;
+        }
+        if (m_bPassAll[s]) {
+            Pass(s);
+            continue;
+        }
         const DWORD opts = t.m_dwClaimOptions[s];
         const std::vector<int> h = HeldOfKind(s, t.GetKind(tile));
         int32_t rec[kClaimWords];
@@ -929,10 +1216,16 @@ void CServerTable::BotClaims() {
     }
 }
 
-void CServerTable::ActForSilentPlayer(int nSeat) {
+void CServerTable::ClockOut(int nSeat) {
     WriteLog("table %d: seat %d did not act in time, the server plays its turn", m_nTableNo, nSeat);
+    m_seats[nSeat].nStuck = 0;
     // Its client did none of this: it is told of the draw and the discard as the others are.
     if (m_bNeedDraw && (!DoDraw(nSeat, nullptr, TRUE) || m_phase != PHASE_TURN)) return;
+    // The drawn tile goes; only a seat that took none this turn (after a
+    // claim) throws the rules' own choice. No flower, claim or gang.
+    m_wild = CWildTile();
+    const int drawn = m_nLastTaken[nSeat];
+    if (drawn >= 0 && DoDiscard(nSeat, drawn, nullptr, TRUE)) return;
     int32_t rec[kActionWords] = {};
     rec[CMJTable::CR_SEAT] = nSeat;
     Rules().MakeAutoDiscard(rec, kActionWords);
@@ -947,6 +1240,15 @@ CServerTable::RequestResult CServerTable::OnGameRequest(int nSeat, DWORD dwCode,
     for (const CRequestEntry& e : s_requests) {
         if (e.dwCode != dwCode) continue;
         if (body.Size() < e.nMinSize) return REQUEST_MALFORMED;
+        if (m_bStopped) {
+            // A table whose script failed takes nothing more.
+            Reply(to, SRV_RC_REQUEST_FAILED);
+            return REQUEST_DONE;
+        }
+        // Only messages in a row count as a stuck clock.
+        if (dwCode != SRV_GR_TABLE_MESSAGE ||
+            static_cast<DWORD>(body.Word(SrvTableMessage::W_KIND)) != SRV_TM_STUCK)
+            m_seats[nSeat].nStuck = 0;
         const BOOL bOk = (this->*e.pHandler)(nSeat, dwCode, body, to);
         Pump();
         return bOk ? REQUEST_DONE : REQUEST_MALFORMED;
@@ -1080,12 +1382,29 @@ BOOL CServerTable::OnTableMessage(int nSeat, const CWireBody& body, const CReply
     const BOOL bOwnChair = data.HasWords(1) && data.Word(0) == nSeat ? TRUE : FALSE;
     switch (dwKind) {
         case SRV_TM_PRESENT: {
+            // Back: the clock no longer plays the seat.
+            if (m_seats[nSeat].bAway && m_seats[nSeat].dwLink != 0) {
+                m_seats[nSeat].bAway = FALSE;
+                Rules().m_dwSeatState[nSeat] &= ~static_cast<DWORD>(SEAT_STATE_AWAY);
+            }
             CWireRecord chair(4);
             chair.Put(0, nSeat);
             NotifyOthers(nSeat, FALSE, SRV_GN_TABLE_MESSAGE,
                          SrvMakeTableMessage(m_cfg.nRoomId, dwUser, SRV_TM_BACK, chair.Bytes().data(), 4));
             break;
         }
+        case SRV_TM_STUCK:
+            // Three in a row: the clock-out rule plays the seat's turn now.
+            WriteLog("table %d: seat %d says its clock stays at 0 (%d in a row)", m_nTableNo, nSeat,
+                     m_seats[nSeat].nStuck + 1);
+            if (++m_seats[nSeat].nStuck >= 3 && m_phase == PHASE_TURN && m_nTurnSeat == nSeat) {
+                m_seats[nSeat].nStuck = 0;
+                ClockOut(nSeat);
+            }
+            break;
+        case SRV_TM_GAME_WIN:
+            WriteLog("table %d: seat %d sent the test command message; ignored", m_nTableNo, nSeat);
+            break;
         case SRV_TM_AUTO_ON:
         case SRV_TM_AUTO_OFF:
             if (bOwnChair)
@@ -1096,17 +1415,260 @@ BOOL CServerTable::OnTableMessage(int nSeat, const CWireBody& body, const CReply
                          nSeat);
             break;
         case SRV_TM_WILD_PENDING:
-        case SRV_TM_WILD_DECISION:
-            // The server's own form: the code is the kind, the body the data.
-            if (bOwnChair && data.HasWords(4))
-                NotifyAll(dwKind, std::vector<BYTE>(pData, pData + n));
-            else
-                WriteLog("table %d: wild-tile message from seat %d dropped", m_nTableNo, nSeat);
+        case SRV_TM_WILD_DECISION: {
+            // The server's own form: the code is the kind, the body the 32 data bytes.
+            const char* pszWhy = WildMessageRefusal(nSeat, dwKind, data);
+            if (pszWhy != nullptr) {
+                WriteLog("table %d: wild-tile message %lu from seat %d dropped: %s", m_nTableNo, UL(dwKind),
+                         nSeat, pszWhy);
+                break;
+            }
+            if (dwKind == SRV_TM_WILD_PENDING) {
+                m_wild = CWildTile();
+                m_wild.nSeat = nSeat;
+                m_wild.nTile = data.Word(1);
+                m_wild.nRow = data.Word(2);
+                m_wild.dwDue = GetTickCount() + static_cast<DWORD>((m_cfg.nWildSeconds + 3) * 1000);
+            } else {
+                // Decided: the seat's turn clock starts again for the lay-out or the discard.
+                m_wild.bDecided = TRUE;
+                Rules().SetActiveSeatTimed(nSeat, m_cfg.nTurnSeconds);
+            }
+            NotifyAll(dwKind, WildData(pData, static_cast<DWORD>(n)));
             break;
+        }
         default:
             WriteLog("table %d: table message kind %lu from seat %d dropped", m_nTableNo, UL(dwKind), nSeat);
             break;
     }
     Reply(to, SRV_RC_OK);
     return TRUE;
+}
+
+const char* CServerTable::WildMessageRefusal(int nSeat, DWORD dwKind, const CWireBody& data) {
+    CMyGameTable& t = Rules();
+    if (!data.HasWords(dwKind == SRV_TM_WILD_PENDING ? 3 : 4)) return "too short";
+    if (data.Word(0) != nSeat) return "about another chair";
+    const int tile = data.Word(1);
+    if (!IsTileId(tile) || t.GetTileOwner(tile) != nSeat || t.GetTileState(tile) != CMJTable::TS_HAND)
+        return "the tile is not in the seat's hand";
+    if (dwKind == SRV_TM_WILD_PENDING) {
+        if (!CanAct(nSeat)) return "not the seat's turn";
+        if (m_wild.nSeat >= 0) return "a wild tile waits already";
+        if (t.m_nWildTile < 0 || t.GetKind(tile) != t.GetKind(t.m_nWildTile)) return "not a wild tile";
+        return nullptr;
+    }
+    const int decision = data.Word(3);
+    if (m_wild.nSeat != nSeat || m_wild.bDecided || m_wild.nTile != tile) return "no such wild tile waits";
+    if (decision != 0 && decision != 1) return "a decision is 0 or 1";
+    return nullptr;
+}
+
+BOOL CServerTable::BotWild(int nSeat, int nTile, BOOL bLay) {
+    if (!CanAct(nSeat) || m_wild.nSeat >= 0) return FALSE;
+    // The table sees the bot announce the tile and decide it, as a client would.
+    NotifyAll(SRV_TM_WILD_PENDING, WildRecord(nSeat, nTile, 0, -1));
+    NotifyAll(SRV_TM_WILD_DECISION, WildRecord(nSeat, nTile, 0, bLay ? 1 : 0));
+    return bLay ? DoFlower(nSeat, nTile, nullptr) : DoDiscard(nSeat, nTile, nullptr, FALSE);
+}
+
+// ---------------------------------------------------------------- script
+
+void CServerTable::ArmSteps() {
+    while (!m_pending.empty() && m_pending.front().nAtStep <= m_nStepCount && !m_bStopped) {
+        const CScriptStep step = m_pending.front();
+        m_pending.erase(m_pending.begin());
+        RunStep(step);
+    }
+}
+
+void CServerTable::RunStep(const CScriptStep& step) {
+    const int s = step.nSeat;
+    switch (step.nAction) {
+        case SA_PASS:
+            m_bPassAll[s] = TRUE;
+            return;
+        case SA_PUSH_HU_OFFER: {
+            CWireRecord r(24);
+            r.Put(static_cast<DWORD>(s), 1);
+            r.Put(4, m_claims.nTile);
+            r.Put(5, m_claims.nDiscarder);
+            NotifyAll(SRV_TM_HU_OFFER, r.Bytes());
+            return;
+        }
+        case SA_PUSH_STATE:
+            if (!PushState(s))
+                WriteLog("table %d: script line %d: seat %d has no client", m_nTableNo, step.nLine, s);
+            return;
+        case SA_DROP:
+            if (m_seats[s].kind == SEAT_PLAYER && m_seats[s].dwLink != 0)
+                m_host.DropLink(*this, m_seats[s].dwLink);
+            else
+                WriteLog("table %d: script line %d: seat %d has no client to drop", m_nTableNo, step.nLine,
+                         s);
+            return;
+        default:
+            if (m_seats[s].kind == SEAT_PLAYER) {
+                // A bot never plays for a seated human.
+                ScriptFail(step.nLine, "seat " + std::to_string(s) + " is a player, not a bot");
+                return;
+            }
+            m_armed.push_back(step);
+            m_consumed.push_back(FALSE);
+            return;
+    }
+}
+
+std::string CServerTable::InjectStep(const CScriptStep& step) {
+    if (m_bStopped) return "the table stopped: " + m_strScriptError;
+    CScriptStep now = step;
+    if (now.nAtStep > m_nStepCount) {
+        m_pending.push_back(now);
+        std::stable_sort(m_pending.begin(), m_pending.end(),
+                         [](const CScriptStep& a, const CScriptStep& b) { return a.nAtStep < b.nAtStep; });
+    } else {
+        RunStep(now);
+    }
+    Pump();
+    return m_strScriptError;
+}
+
+void CServerTable::ScriptFail(int nLine, const std::string& why) {
+    if (m_bStopped) return;
+    m_strScriptError = (nLine > 0 ? "line " + std::to_string(nLine) + ": " : std::string()) + why;
+    m_bStopped = TRUE;
+    WriteLog("table %d: the script stops the table: %s", m_nTableNo, m_strScriptError.c_str());
+    m_host.OnScriptError(*this, m_strScriptError);
+}
+
+const CScriptStep* CServerTable::ArmedFor(int nSeat, BOOL bTurn) {
+    for (size_t i = 0; i < m_armed.size(); ++i) {
+        if (m_consumed[i] || m_armed[i].nSeat != nSeat) continue;
+        const int a = m_armed[i].nAction;
+        const BOOL bClaim = a == SA_PENG || a == SA_GANG || a == SA_CHI || a == SA_HU ? TRUE : FALSE;
+        if (bClaim != bTurn) return &m_armed[i];
+    }
+    return nullptr;
+}
+
+void CServerTable::Consume(const CScriptStep* pStep) {
+    const size_t i = static_cast<size_t>(pStep - m_armed.data());
+    if (i < m_consumed.size()) m_consumed[i] = TRUE;
+}
+
+BOOL CServerTable::ScriptClaim(int nSeat, const CScriptStep& step) {
+    CMyGameTable& t = Rules();
+    const int d = m_claims.nDiscarder, tile = m_claims.nTile;
+    const std::vector<int> h = HeldOfKind(nSeat, t.GetKind(tile));
+    int32_t rec[kClaimWords];
+    switch (step.nAction) {
+        case SA_HU:
+            MakeRecord(rec, nSeat, d, tile, 1, 0, -1, 0);
+            if (!ValidateClaim(CLAIM_HU, rec)) return FALSE;
+            Claim(nSeat, CLAIM_HU, rec, nullptr);
+            return TRUE;
+        case SA_GANG:
+            if (h.size() < 3) return FALSE;
+            MakeRecord(rec, nSeat, d, tile, h[0], h[1], h[2], 1);
+            if (!ValidateClaim(CLAIM_GANG, rec)) return FALSE;
+            Claim(nSeat, CLAIM_GANG, rec, nullptr);
+            return TRUE;
+        case SA_PENG: {
+            const std::vector<int> wild =
+                t.m_nWildTile >= 0 ? HeldOfKind(nSeat, t.GetKind(t.m_nWildTile)) : std::vector<int>();
+            if (h.size() >= 2)
+                MakeRecord(rec, nSeat, d, tile, h[0], h[1], -1, 0);
+            else if (!h.empty() && !wild.empty())
+                MakeRecord(rec, nSeat, d, tile, h[0], wild[0], -1, 0);
+            else
+                return FALSE;
+            if (!ValidateClaim(CLAIM_PENG, rec)) return FALSE;
+            Claim(nSeat, CLAIM_PENG, rec, nullptr);
+            return TRUE;
+        }
+        case SA_CHI: {
+            // The first pair the rules accept.
+            const std::vector<int> held = SeatHand(nSeat);
+            for (size_t i = 0; i < held.size(); ++i)
+                for (size_t j = i + 1; j < held.size(); ++j) {
+                    MakeRecord(rec, nSeat, d, tile, held[i], held[j], -1, 0);
+                    if (ValidateClaim(CLAIM_CHI, rec)) {
+                        Claim(nSeat, CLAIM_CHI, rec, nullptr);
+                        return TRUE;
+                    }
+                }
+            return FALSE;
+        }
+        default:
+            return FALSE;
+    }
+}
+
+BOOL CServerTable::ScriptTurn(int nSeat, const CScriptStep& step) {
+    CMyGameTable& t = Rules();
+    switch (step.nAction) {
+        case SA_ZIMO:
+            return m_nLastTaken[nSeat] >= 0 && DoSelfDrawnWin(nSeat, m_nLastTaken[nSeat], nullptr) ? TRUE
+                                                                                                   : FALSE;
+        case SA_DISCARD: {
+            const std::vector<int> held =
+                step.nKind >= 0 ? HeldOfKind(nSeat, step.nKind) : std::vector<int>();
+            return DoDiscard(nSeat, step.nKind >= 0 ? (held.empty() ? -1 : held[0]) : step.nTile, nullptr,
+                             FALSE);
+        }
+        case SA_FLOWER: {
+            const int pizi = t.m_nPiziTile >= 0 ? t.GetKind(t.m_nPiziTile) : 0;
+            for (int kind : {static_cast<int>(CMyGameTable::RED_DRAGON_KIND), pizi}) {
+                const std::vector<int> held = kind > 0 ? HeldOfKind(nSeat, kind) : std::vector<int>();
+                if (!held.empty()) return DoFlower(nSeat, held[0], nullptr);
+            }
+            return FALSE;
+        }
+        case SA_WILD_LAY:
+        case SA_WILD_DISCARD: {
+            const std::vector<int> wild =
+                t.m_nWildTile >= 0 ? HeldOfKind(nSeat, t.GetKind(t.m_nWildTile)) : std::vector<int>();
+            return !wild.empty() && BotWild(nSeat, wild[0], step.nAction == SA_WILD_LAY ? TRUE : FALSE)
+                       ? TRUE
+                       : FALSE;
+        }
+        case SA_GANG4:
+        case SA_CONCEALED:
+        case SA_ADDED:
+            for (int k = 1; k < MJ_KIND_SLOTS; ++k) {
+                const std::vector<int> h = HeldOfKind(nSeat, k);
+                if (step.nAction == SA_GANG4 && h.size() >= 3 && DoSelfGang(nSeat, h[2], h[0], h[1], nullptr))
+                    return TRUE;
+                if (step.nAction == SA_CONCEALED && h.size() == 4 &&
+                    DoConcealedGang(nSeat, h[3], h.data(), nullptr))
+                    return TRUE;
+                if (step.nAction != SA_ADDED || h.size() != 1) continue;
+                for (const MJMeldRecord& p : t.m_arrPeng[nSeat]) {
+                    if (t.GetKind(p.nTiles[0]) != k && t.GetKind(p.nTiles[1]) != k) continue;
+                    const int own[3] = {p.nTiles[0], p.nTiles[1], p.nTiles[2]};
+                    if (DoAddedGang(nSeat, h[0], own, nullptr)) return TRUE;
+                }
+            }
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+void CServerTable::CheckHandEnd(const std::vector<BYTE>& result) {
+    if (!m_cfg.pScript) return;
+    const int nHand = m_nHandsPlayed + 1;
+    const CWireBody r(result.data(), static_cast<DWORD>(result.size()));
+    const BOOL bDrawn = (static_cast<DWORD>(r.Word(0)) & OUTCOME_DRAWN) != 0 ? TRUE : FALSE;
+    for (const CHandEnd& e : m_cfg.pScript->ends) {
+        if (e.nHand != nHand) continue;
+        const BOOL bHeld =
+            e.nSeat < 0 ? bDrawn : (!bDrawn && r.Word(129 + static_cast<DWORD>(e.nSeat)) != 0 ? TRUE : FALSE);
+        if (!bHeld)
+            ScriptFail(e.nLine, "hand " + std::to_string(nHand) + " did not end " +
+                                    (e.nSeat < 0 ? std::string("drawn")
+                                                 : "with seat " + std::to_string(e.nSeat) + " winning"));
+        else
+            WriteLog("table %d: hand %d ended as the script expects", m_nTableNo, nHand);
+    }
 }

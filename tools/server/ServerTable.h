@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "rules/MyGameTable.h"
 #include "rules/SeatState.h"
 #include "rules/TableStatus.h"
 #include "tools/server/ServerWire.h"
+#include "tools/server/TableScript.h"
 
 // Where an answer goes: the link, the number of the message it answers, that
 // message's code, and a fault a test asked for on this answer.
@@ -42,6 +44,12 @@ public:
                            int32_t* /*pnSilver*/) {}
     // The user id of the bot a seat takes; 0 for the table's own numbering.
     virtual DWORD BotUser(const CServerTable&, int /*nSeat*/) { return 0; }
+    // A hand was dealt.
+    virtual void OnHandStart(const CServerTable&) {}
+    // A script step drops a seat's client (as the server drops a misbehaving one).
+    virtual void DropLink(const CServerTable&, DWORD /*dwLink*/) {}
+    // The table's script failed: the table stopped.
+    virtual void OnScriptError(const CServerTable&, const std::string& /*why*/) {}
 };
 
 struct CTableConfig {
@@ -57,7 +65,14 @@ struct CTableConfig {
     DWORD dwBotUserBase = 900000;  // a bot's user id: base + 4 x table + seat
     int nStartScore = 0;
     int nStartSilver = 100000;
+    int nWildSeconds = 5;   // the clients' clock for a wild-tile decision
+    int nEscapeUnits = 16;  // silver units (and score) a player loses for leaving a running hand
+    // Bot decisions, pushes, hand count and expected ends; null for none.
+    std::shared_ptr<const CTableScript> pScript;
 };
+
+// Takes a script's wall or seed, banker, dice and clocks into a table's configuration.
+void SrvApplyScript(const std::shared_ptr<const CTableScript>& pScript, CTableConfig* pCfg);
 
 class CServerTable {
 public:
@@ -68,6 +83,13 @@ public:
         DWORD dwUser = 0;
         DWORD dwLink = 0;    // 0: no link (a bot, or a player whose link is gone)
         BOOL bAway = FALSE;  // a player the server plays for until the hand ends
+        int nStuck = 0;      // "my clock stays at 0" messages in a row
+    };
+    struct CLooker {
+        DWORD dwUser = 0;
+        DWORD dwLink = 0;
+        int nSeat = 0;
+        BOOL bAsked = FALSE;  // a view-hand question waits for its answer
     };
     enum Phase { PHASE_IDLE, PHASE_TURN, PHASE_CLAIMS };
 
@@ -86,6 +108,17 @@ public:
     // freed; in a hand the server plays it to the end (and frees it then).
     void Leave(int nSeat, BOOL bLinkLost);
     void Ready(int nSeat);
+    // A player whose link was lost comes back to its seat of a running hand:
+    // answers SRV_RC_REENTERED and the seat's table state in *pState, or a
+    // refusal (0 when this is no return).
+    DWORD Return(DWORD dwUser, int nSeat, DWORD dwLink, std::vector<BYTE>* pState);
+    // A looker-on at a seat: SRV_RC_LOOKING_ON and the hidden table state, or a refusal.
+    DWORD LookOn(DWORD dwUser, int nSeat, DWORD dwLink, std::vector<BYTE>* pState);
+    // After the reply of Return or LookOn went out: the table state follows.
+    void AfterReturn(DWORD dwLink);
+    void StopLooking(DWORD dwLink);
+    // A looker-on's view-hand question (229550) and its link.
+    void AskViewHand(DWORD dwLink, const CWireBody& body);
     // Bots in every seat for nHands hands, started at once (tests, benchmark).
     void PlayBotHands(int nHands);
 
@@ -96,6 +129,17 @@ public:
     // except a malformed one: its caller drops the link.
     RequestResult OnGameRequest(int nSeat, DWORD dwCode, const CWireBody& body, const CReplyTo& to);
     static BOOL IsRequestCode(DWORD dwCode);
+    // A script step from outside (the push port); "" or why it was refused.
+    std::string InjectStep(const CScriptStep& step);
+    // The seat's table state (211160) now; FALSE without such a player.
+    BOOL PushState(int nSeat);
+    // Why the script stopped the table; empty while it runs.
+    const std::string& GetScriptError() const { return m_strScriptError; }
+    int GetStepCount() const { return m_nStepCount; }
+    // The table state record of a seat (a looker-on's is hidden).
+    std::vector<BYTE> MakeTableState(int nSeat, BOOL bHide);
+    // The tiles a seat holds (hand order of the rules).
+    std::vector<int> SeatHand(int nSeat);
     // Bots and time-outs by the platform clock; call it now and then.
     void Tick();
 
@@ -103,6 +147,9 @@ public:
     int GetTableNo() const { return m_nTableNo; }
     int GetRoomId() const { return m_cfg.nRoomId; }
     const CSeat& GetSeat(int nSeat) const { return m_seats[nSeat]; }
+    const std::vector<CLooker>& GetLookers() const { return m_lookers; }
+    // A wild tile announced and not yet carried out: its seat (-1 none).
+    int GetWildSeat() const { return m_wild.nSeat; }
     Phase GetPhase() const { return m_phase; }
     BOOL IsHandRunning() const { return m_phase != PHASE_IDLE ? TRUE : FALSE; }
     int GetHandsPlayed() const { return m_nHandsPlayed; }
@@ -155,7 +202,6 @@ private:
     void Pump();
     BOOL Advance();
     void StartHand();
-    void EndHand();
     void DrawnHand();
     void BeginTurn(int nSeat, BOOL bNeedDraw);
     BOOL CanAct(int nSeat);
@@ -165,6 +211,27 @@ private:
     BOOL DoDraw(int nSeat, const CReplyTo* pTo, BOOL bEcho);
     BOOL DoDiscard(int nSeat, int nTile, const CReplyTo* pTo, BOOL bEcho);
     BOOL DoFlower(int nSeat, int nTile, const CReplyTo* pTo);
+    // The clock-out rule: the seat's drawn tile is discarded (drawn first when due).
+    void ClockOut(int nSeat);
+    // A bot announces a wild tile and decides it at once.
+    BOOL BotWild(int nSeat, int nTile, BOOL bLay);
+    void EndHand(BOOL bAborted);
+    void AbortHand(int nLeaver);
+    void OnViewHandAnswer(int nSeat, const CWireBody& body);
+    void NotifyLookers(int nExceptSeat, DWORD dwCode, const std::vector<BYTE>& body);
+    int SeatOfLink(DWORD dwLink, BOOL* pbLooker) const;
+    // Script.
+    void ArmSteps();
+    void RunStep(const CScriptStep& step);
+    void ScriptFail(int nLine, const std::string& why);
+    // The armed decision of a bot for this moment (claims or its turn), or null.
+    const CScriptStep* ArmedFor(int nSeat, BOOL bTurn);
+    void Consume(const CScriptStep* pStep);
+    BOOL ScriptClaim(int nSeat, const CScriptStep& step);
+    BOOL ScriptTurn(int nSeat, const CScriptStep& step);
+    void CheckHandEnd(const std::vector<BYTE>& result);
+    // Why a wild-tile table message of the seat is refused, or null.
+    const char* WildMessageRefusal(int nSeat, DWORD dwKind, const CWireBody& data);
     BOOL DoConcealedGang(int nSeat, int nTile, const int* pOwn, const CReplyTo* pTo);
     BOOL DoAddedGang(int nSeat, int nTile, const int* pOwn, const CReplyTo* pTo);
     BOOL DoSelfGang(int nSeat, int nTile, int nA, int nB, const CReplyTo* pTo);
@@ -191,7 +258,6 @@ private:
     BOOL BotTurn(int nSeat);
     void BotClaims();
     std::vector<int> HeldOfKind(int nSeat, int nKind);
-    void ActForSilentPlayer(int nSeat);
 
     // Requests of a player.
     BOOL OnDiscardRequest(int nSeat, const CWireBody& body, const CReplyTo& to);
@@ -220,6 +286,24 @@ private:
     int m_nHandsPlayed = 0;
     int m_nBotHandsLeft = 0;
     BOOL m_bPumping = FALSE;
+    std::vector<CLooker> m_lookers;
+    // A wild tile announced (19840340) and then decided (19840341).
+    struct CWildTile {
+        int nSeat = -1;
+        int nTile = -1;
+        int nRow = 0;
+        BOOL bDecided = FALSE;
+        DWORD dwDue = 0;  // the server decides when the seat has not by then
+    };
+    CWildTile m_wild;
+    // Script.
+    std::vector<CScriptStep> m_pending;  // not armed yet, in order
+    std::vector<CScriptStep> m_armed;
+    std::vector<BOOL> m_consumed;  // parallel to m_armed
+    BOOL m_bPassAll[SEATS] = {};
+    int m_nStepCount = 0;
+    std::string m_strScriptError;
+    BOOL m_bStopped = FALSE;
 
     // The game requests, by code.
     struct CRequestEntry {
@@ -241,6 +325,7 @@ private:
         return OnTableMessage(s, b, t);
     }
     BOOL DispatchIgnored(int, DWORD, const CWireBody&, const CReplyTo&) { return TRUE; }
+    BOOL DispatchViewHand(int s, DWORD dwCode, const CWireBody& b, const CReplyTo&);
 };
 
 // Turns of the platform tick count into the wrapping difference the tables use.

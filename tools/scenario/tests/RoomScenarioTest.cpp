@@ -164,3 +164,20 @@ TEST(RoomScenario, MistakesAreNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table script is a file beside the scenario: a name, never a path.
+TEST(RoomScenario, ATableScriptIsNamedBesideTheScenario) {
+    CRoomScenario sc;
+    std::string error;
+    ASSERT_TRUE(Parse("[TABLE]\nScript=kind4_gang.table\n", &sc, &error)) << error;
+    EXPECT_EQ(sc.room.strScript, "kind4_gang.table");
+    for (const char* pszBad : {"../secret.table", "/etc/passwd", "sub\\x.table", ".hidden"}) {
+        SCOPED_TRACE(pszBad);
+        EXPECT_FALSE(Parse(std::string("[TABLE]\nScript=") + pszBad + "\n", &sc, &error));
+        EXPECT_NE(error.find("Script"), std::string::npos) << error;
+    }
+}
+
+}  // namespace

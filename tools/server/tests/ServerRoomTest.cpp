@@ -427,7 +427,9 @@ TEST(ServerRoom, AForceQuitGoesWhenEveryOtherSeatAgrees) {
             EXPECT_EQ(rig.Got(b.dwLink, SRV_GN_PLAYER_LEFT, nAnswer),
                       std::vector<std::vector<BYTE>>{leftNotice});
             EXPECT_EQ(rig.left, std::vector<DWORD>{a.dwLink});
-            EXPECT_TRUE(rig.Table().GetSeat(0).bAway);
+            // Its leave ends the hand: the other player is told the game is over.
+            EXPECT_FALSE(rig.Table().IsHandRunning());
+            EXPECT_EQ(rig.Got(b.dwLink, SRV_GN_GAME_ABORT, nAnswer).size(), 1u);
         } else {
             EXPECT_TRUE(rig.Got(a.dwLink, SRV_GN_PLAYER_LEFT, nAnswer).empty());
             EXPECT_TRUE(rig.left.empty());

@@ -389,7 +389,7 @@ TEST(ServerTable, TableMessagesAreRelayedOnlyAboutTheSendersChair) {
     } kCases[] = {
         {"auto-play on", SRV_TM_AUTO_ON, own, SRV_GN_TABLE_MESSAGE, 2},
         {"auto-play about another chair", SRV_TM_AUTO_ON, other, 0, 0},
-        {"a wild tile pending", SRV_TM_WILD_PENDING, own, SRV_TM_WILD_PENDING, 2},
+        {"a wild tile the seat does not hold", SRV_TM_WILD_PENDING, own, 0, 0},
         {"a wild-tile decision about another chair", SRV_TM_WILD_DECISION, other, 0, 0},
         {"back at the table", SRV_TM_PRESENT, own, SRV_GN_TABLE_MESSAGE, 1},
         {"a kind the server does not relay", 19840342, own, 0, 0},

@@ -1,0 +1,559 @@
+// Table scripts and the moves of this game at an in-process table: the
+// scripts of tools/scenarios played by bots and checked against golden
+// transcripts of a looker-on; wild tiles, the clock-out rule, returning
+// players, lookers-on and their view-hand questions, a leave that ends the
+// hand; and a long table with a player that drops and comes back.
+#include "tools/server/TableScript.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+
+#include "net/util/YskUtil.h"
+#include "platform/base/Clock.h"
+#include "testsupport/TempFolder.h"
+#include "tools/server/Scenario.h"
+#include "tools/server/SeatLog.h"
+#include "tools/server/ServerCodes.h"
+#include "tools/server/ServerTable.h"
+#include "tools/server/tests/PlayerModel.h"
+#include "tools/server/tests/TableChecks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr DWORD kLinkBase = 100;
+constexpr DWORD kLookerLink = 200;
+
+struct CMessage {
+    DWORD dwLink = 0;
+    BOOL bReply = FALSE;
+    DWORD dwSeq = 0;
+    DWORD dwCode = 0;
+    std::vector<BYTE> body;
+};
+
+// Catches what the table sends, checks the tiles after every step and that
+// no message names a tile its receiver may not see.
+class CHost : public ITableHost {
+public:
+    CServerTable* pTable = nullptr;
+    std::vector<CMessage> out;
+    std::vector<std::string> failures;
+    std::vector<std::string> lookerLog;  // the looker-on's messages as seat-log lines
+    std::vector<DWORD> dropped;
+    int nHands = 0;
+    int nLookerSeat = 0;
+    std::map<DWORD, int> seatLinks;  // links past kLinkBase + 3 and their seats
+
+    void SendReply(const CReplyTo& to, DWORD dwResult, const std::vector<BYTE>& body) override {
+        if (!to.bWaits) failures.push_back("a reply to a message that did not wait");
+        out.push_back(CMessage{to.dwLink, TRUE, to.dwSeq, dwResult, body});
+    }
+    void SendNotify(DWORD dwLink, DWORD dwCode, const std::vector<BYTE>& body) override {
+        out.push_back(CMessage{dwLink, FALSE, 0, dwCode, body});
+        if (pTable == nullptr) return;
+        int nSeat = -1;
+        if (dwLink >= kLinkBase && dwLink < kLinkBase + 4) nSeat = static_cast<int>(dwLink - kLinkBase);
+        if (seatLinks.count(dwLink) != 0) nSeat = seatLinks.at(dwLink);
+        if (dwLink == kLookerLink) {
+            nSeat = nLookerSeat;
+            lookerLog.push_back(SrvSeatLogLine(*pTable, nSeat, TRUE, SEAT_LOG_OUT, dwCode, 0, body, 0));
+            // A looker-on's round start and table state hide the hand.
+            if (dwCode == SRV_GN_ROUND_START || dwCode == SRV_GN_TABLE_STATE) {
+                for (size_t i = 53; i < 85; ++i)
+                    if (WordOf(body, i) != -1) failures.push_back("a looker-on saw a hand tile");
+                return;
+            }
+        }
+        if (nSeat < 0) return;
+        ::testing::AssertionResult r = CheckNoSecrets(pTable->Rules(), nSeat, dwCode, body);
+        if (!r) failures.push_back(r.message());
+    }
+    void OnTableStep(const CServerTable&) override {
+        ::testing::AssertionResult r = CheckTiles(pTable->Rules());
+        if (!r) failures.push_back(std::string("step: ") + r.message());
+    }
+    void OnHandEnd(const CServerTable&, const std::vector<BYTE>&) override {
+        ++nHands;
+        ::testing::AssertionResult r = CheckTiles(pTable->Rules());
+        if (!r) failures.push_back(std::string("hand end: ") + r.message());
+    }
+    void DropLink(const CServerTable&, DWORD dwLink) override { dropped.push_back(dwLink); }
+
+    std::vector<CMessage> To(DWORD dwLink, DWORD dwCode, size_t nFrom = 0) const {
+        std::vector<CMessage> got;
+        for (size_t i = nFrom; i < out.size(); ++i)
+            if (out[i].dwLink == dwLink && out[i].dwCode == dwCode && !out[i].bReply) got.push_back(out[i]);
+        return got;
+    }
+    DWORD LastReply(DWORD dwLink) const {
+        for (size_t i = out.size(); i-- > 0;)
+            if (out[i].dwLink == dwLink && out[i].bReply) return out[i].dwCode;
+        return 0;
+    }
+};
+
+std::shared_ptr<CTableScript> Parse(const std::string& text) {
+    auto p = std::make_shared<CTableScript>();
+    std::string error;
+    EXPECT_TRUE(SrvParseTableScript(text.data(), text.size(), p.get(), &error)) << error;
+    return p;
+}
+
+// A table over a script with players at the seats named.
+struct CScriptRig {
+    CScopedFakeClock clock;
+    CHost host;
+    CTableConfig cfg;
+    std::unique_ptr<CServerTable> table;
+    DWORD dwSeq = 0;
+
+    CScriptRig(const std::shared_ptr<const CTableScript>& pScript, std::initializer_list<int> players) {
+        SrvApplyScript(pScript, &cfg);
+        cfg.nBots = 4 - static_cast<int>(players.size());
+        table = std::make_unique<CServerTable>(0, cfg, host);
+        host.pTable = table.get();
+        for (int s : players) {
+            EXPECT_EQ(table->Enter(6000 + static_cast<DWORD>(s), s, kLinkBase + static_cast<DWORD>(s)),
+                      SRV_RC_ENTERED);
+            table->AfterEnter();
+        }
+        for (int s : players) table->Ready(s);
+    }
+    CServerTable::RequestResult Send(int nSeat, DWORD dwCode, const std::vector<BYTE>& body,
+                                     BOOL bWaits = TRUE) {
+        CReplyTo to{kLinkBase + static_cast<DWORD>(nSeat), ++dwSeq, dwCode, bWaits};
+        return table->OnGameRequest(nSeat, dwCode, CWireBody(body.data(), static_cast<DWORD>(body.size())),
+                                    to);
+    }
+    CServerTable::RequestResult Message(int nSeat, DWORD dwKind, std::initializer_list<int32_t> words) {
+        CWireRecord data(32);
+        DWORD i = 0;
+        for (int32_t w : words) data.Put(i++, w);
+        return Send(
+            nSeat, SRV_GR_TABLE_MESSAGE,
+            SrvMakeTableMessage(1, 6000 + static_cast<DWORD>(nSeat), dwKind, data.Bytes().data(), 32));
+    }
+    CPlayerModel Model(int nSeat) const {
+        return CPlayerModel(6000 + static_cast<DWORD>(nSeat), 1, 0, nSeat);
+    }
+    std::vector<int> Held(int nSeat, const char* pszName) {
+        std::vector<int> out;
+        for (int id : table->SeatHand(nSeat))
+            if (MJ_GetTileKind(id, 3) == SrvTileKind(pszName)) out.push_back(id);
+        return out;
+    }
+};
+
+TEST(TableScript, ReadsEveryDirectiveAndNamesTheLineOfAFault) {
+    const std::shared_ptr<CTableScript> sc = Parse(
+        "# a comment\n"
+        "seed 7\r\n"
+        "banker 2\n"
+        "dice 3 5\n"
+        "clock turn 9 wild 4 claim 3\n"
+        "hands 3\n"
+        "end 2 seat 1 wins\n"
+        "end 3 drawn\n"
+        "at 12 seat 1 peng\n"
+        "seat 3 wild lay\n"
+        "seat 0 discard 5m\n"
+        "at 40 push state 2\n"
+        "at 41 drop 2\n");
+    EXPECT_EQ(sc->nSeed, 7u);
+    EXPECT_EQ(sc->nBanker, 2);
+    EXPECT_EQ(sc->nDice[1], 5);
+    EXPECT_EQ(sc->nTurnSeconds, 9);
+    EXPECT_EQ(sc->nClaimSeconds, 3);
+    EXPECT_EQ(sc->nWildSeconds, 4);
+    EXPECT_EQ(sc->nHands, 3);
+    ASSERT_EQ(sc->ends.size(), 2u);
+    EXPECT_EQ(sc->ends[0].nSeat, 1);
+    EXPECT_EQ(sc->ends[1].nSeat, -1);
+    ASSERT_EQ(sc->steps.size(), 5u);
+    EXPECT_EQ(sc->steps[0].nAtStep, 12);
+    EXPECT_EQ(sc->steps[0].nAction, SA_PENG);
+    EXPECT_EQ(sc->steps[0].nLine, 9);
+    EXPECT_EQ(sc->steps[1].nAction, SA_WILD_LAY);
+    EXPECT_EQ(sc->steps[2].nKind, 5);
+    EXPECT_EQ(sc->steps[3].nAction, SA_PUSH_STATE);
+    EXPECT_EQ(sc->steps[4].nAction, SA_DROP);
+
+    std::string wall = "wall";
+    for (int i = 0; i < 136; ++i) wall += " " + std::to_string(i);
+    const struct {
+        std::string text;
+        const char* pszError;
+    } kBad[] = {
+        {"banker 1\nwall 1 2 136\n", "line 2: a tile outside 0-135: 136"},
+        {"wall 1 1\n", "line 1: tile 1 twice"},
+        {"wall 1 2 3\n", "holds 3 tiles, not 136"},
+        {wall + "\nseed 3\n", "a wall and a seed"},
+        {"\n\nhands 0\n", "line 3: hands"},
+        {"seat 4 peng\n", "line 1: a seat 0-3"},
+        {"seat 1 fly\n", "line 1: no action fly"},
+        {"at x seat 1 peng\n", "line 1: at: a step number"},
+        {"seat 1 discard 200\n", "line 1: discard: a tile"},
+        {"end 1 seat 2 loses\n", "line 1: end: drawn"},
+        {"clock turn 0\n", "line 1: clock: seconds"},
+        {"hand 0 1m 2x\n", "line 1: no tile named 2x"},
+        {"hand 0 1m\nindicator 1m\n", "a named deal needs banker, dice"},
+        {"hands 1\n" + std::string(5000, 'x') + "\n", "line 2: longer than 4 KiB"},
+        {"seat 1 peng extra\n", "line 1: more than the step reads"},
+    };
+    for (const auto& c : kBad) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        CTableScript out;
+        out.nHands = 99;
+        std::string error;
+        EXPECT_FALSE(SrvParseTableScript(c.text.data(), c.text.size(), &out, &error));
+        EXPECT_NE(error.find(c.pszError), std::string::npos) << error;
+        EXPECT_EQ(out.nHands, 99);  // nothing kept
+    }
+}
+
+// Every .table file of tools/scenarios, played by four bots with a
+// looker-on at seat 0: the script's decisions are legal when they come, its
+// expected ends hold, every tile stays in one place after every step, and
+// what the looker-on receives is the golden transcript (SRV_UPDATE_GOLDEN=1
+// writes the transcripts anew).
+TEST(TableScript, EveryScriptPlaysAsItsTranscriptSays) {
+    InitLog(nullptr, LOG_OPT_CRLF);
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(SRV_SCENARIO_DIR))
+        if (e.path().extension() == ".table") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    const bool bUpdate = std::getenv("SRV_UPDATE_GOLDEN") != nullptr;
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        auto sc = std::make_shared<CTableScript>();
+        std::string error;
+        ASSERT_TRUE(SrvLoadTableScript(file.string().c_str(), sc.get(), &error)) << error;
+        CScriptRig rig(sc, {});
+        std::vector<BYTE> state;
+        ASSERT_EQ(rig.table->LookOn(7000, 0, kLookerLink, &state), SRV_RC_LOOKING_ON);
+        rig.table->PlayBotHands(sc->nHands > 0 ? sc->nHands : 1);
+        EXPECT_EQ(rig.table->GetScriptError(), "");
+        EXPECT_EQ(rig.host.failures, std::vector<std::string>{});
+        EXPECT_EQ(rig.host.nHands, sc->nHands > 0 ? sc->nHands : 1);
+        std::string got;
+        for (const std::string& line : rig.host.lookerLog) got += line + "\n";
+        const fs::path golden = fs::path(SRV_GOLDEN_DIR) / (file.stem().string() + ".jsonl");
+        if (bUpdate) mjtest::WriteWholeFile(golden.string(), got);
+        EXPECT_EQ(got, mjtest::ReadWholeFile(golden.string()));
+    }
+}
+
+// A script decision the rules refuse stops the table with its line.
+TEST(TableScript, AnIllegalDecisionStopsTheTableWithItsLine) {
+    const struct {
+        const char* pszName;
+        std::string text;
+        const char* pszError;
+    } kCases[] = {
+        {"a kind-4 gang without three pizi tiles",
+         "banker 0\ndice 3 4\nindicator 1m\nhand 0 1m 3m 4m 3p 4p 5p 6p 7p 8p 3s 4s 5s 9s 9s\nat 0 seat 0 "
+         "gang4\n",
+         "line 5: seat 0 cannot gang4 now"},
+        {"a peng of a discard nobody can peng",
+         "banker 0\ndice 3 4\nindicator 1m\nhand 0 9s 3m 4m 3p 4p 5p 6p 7p 8p 3s 4s 5s 7z 7z\n"
+         "hand 3 1s 2s 9s 5m 6m 7m 1p 2p 3p 6s 7s 8s 6z\nseat 0 discard 9s\nseat 3 peng\n",
+         "line 7: seat 3 cannot peng that discard"},
+        {"an end that did not come",
+         "banker 0\ndice 3 4\nindicator 1m\nhand 0 9s 9s 9s 9s 3p 4p 5p 6p 7p 8p 3s 4s 5s 7z\nseat 0 "
+         "concealed\n"
+         "end 1 seat 2 wins\n",
+         "line 6: hand 1 did not end with seat 2 winning"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        CScriptRig rig(Parse(c.text), {});
+        rig.table->PlayBotHands(1);
+        EXPECT_EQ(rig.table->GetScriptError(), c.pszError);
+        EXPECT_EQ(rig.host.failures, std::vector<std::string>{});
+    }
+}
+
+// A wild tile: announced by its holder on its turn (relayed to every
+// client with the bare code), decided both ways, and decided by the clock
+// when the holder says nothing; the turn clock waits meanwhile. Messages
+// about another chair, a tile not held or a decision nobody waits for are
+// dropped.
+TEST(TableScript, WildTilesAreAnnouncedAndDecided) {
+    const std::string deal =
+        "banker 0\ndice 3 4\nindicator 1m\nhand 0 2m 2m 3p 4p 5p 6p 7p 8p 3s 4s 5s 9s 9s 7z\n"
+        "hand 2 5m 6m 7m 1p 2p 3p 6s 7s 8s 6z 6z 4z 4z\n";
+    for (const int nDecision : {1, 0, -1}) {
+        SCOPED_TRACE(nDecision < 0 ? "by the clock" : nDecision == 1 ? "laid out" : "discarded");
+        CScriptRig rig(Parse(deal), {0, 2});
+        ASSERT_TRUE(rig.table->IsHandRunning());
+        const std::vector<int> wild = rig.Held(0, "2m");
+        ASSERT_EQ(wild.size(), 2u);
+        const size_t n0 = rig.host.out.size();
+        // Refused: another chair, a tile the seat does not hold, a decision before any announcement.
+        rig.Message(2, SRV_TM_WILD_PENDING, {0, wild[0], 1});
+        rig.Message(0, SRV_TM_WILD_PENDING, {0, rig.Held(2, "5m")[0], 1});
+        rig.Message(0, SRV_TM_WILD_DECISION, {0, wild[0], 1, 1});
+        EXPECT_TRUE(rig.host.To(kLinkBase + 2, SRV_TM_WILD_PENDING, n0).empty());
+        EXPECT_TRUE(rig.host.To(kLinkBase + 2, SRV_TM_WILD_DECISION, n0).empty());
+        // Announced: every client gets the 32 bytes under the bare code, the sender too.
+        ASSERT_EQ(rig.Message(0, SRV_TM_WILD_PENDING, {0, wild[0], 5}), CServerTable::REQUEST_DONE);
+        EXPECT_EQ(rig.host.LastReply(kLinkBase), SRV_RC_OK);
+        for (DWORD link : {kLinkBase, kLinkBase + 2}) {
+            const std::vector<CMessage> got = rig.host.To(link, SRV_TM_WILD_PENDING, n0);
+            ASSERT_EQ(got.size(), 1u);
+            EXPECT_EQ(got[0].body.size(), 32u);
+            EXPECT_EQ(WordOf(got[0].body, 1), wild[0]);
+            EXPECT_EQ(WordOf(got[0].body, 2), 5);
+        }
+        // Nothing else goes while it waits; the turn clock waits too.
+        const CPlayerModel m0 = rig.Model(0);
+        ASSERT_EQ(rig.Send(0, SRV_GR_DISCARD, m0.Discard(wild[0]).body), CServerTable::REQUEST_DONE);
+        EXPECT_EQ(rig.host.LastReply(kLinkBase), SRV_RC_DISCARD_REFUSED);
+        const size_t n1 = rig.host.out.size();
+        if (nDecision < 0) {
+            rig.clock->AdvanceMs(7999);  // the 5-second clock and 3 more
+            rig.table->Tick();
+            EXPECT_TRUE(rig.host.To(kLinkBase + 2, SRV_TM_WILD_DECISION, n1).empty());
+            rig.clock->AdvanceMs(1);
+            rig.table->Tick();
+        } else {
+            rig.Message(0, SRV_TM_WILD_DECISION, {0, wild[0], 5, nDecision});
+        }
+        const std::vector<CMessage> decided = rig.host.To(kLinkBase + 2, SRV_TM_WILD_DECISION, n1);
+        ASSERT_EQ(decided.size(), 1u);
+        EXPECT_EQ(WordOf(decided[0].body, 3), nDecision < 0 ? 1 : nDecision);
+        EXPECT_EQ(rig.host.To(kLinkBase, SRV_TM_WILD_DECISION, n1).size(), 1u);
+        // The holder carries the decision out.
+        if (nDecision == 0) {
+            rig.Send(0, SRV_GR_DISCARD, m0.Discard(wild[0]).body);
+            EXPECT_EQ(rig.host.LastReply(kLinkBase), SRV_RC_OK);
+            EXPECT_EQ(WordOf(rig.host.To(kLinkBase + 2, SRV_GN_DISCARD, n1).at(0).body, 21), wild[0]);
+        } else {
+            rig.Send(0, SRV_GR_FLOWER, m0.Flower(wild[0]).body);
+            EXPECT_EQ(rig.host.LastReply(kLinkBase), SRV_RC_OK);
+            const std::vector<CMessage> flower = rig.host.To(kLinkBase + 2, SRV_GN_FLOWER, n1);
+            ASSERT_EQ(flower.size(), 1u);
+            EXPECT_EQ(WordOf(flower[0].body, 4), wild[0]);
+            EXPECT_EQ(WordOf(flower[0].body, 5), SRV_HIDDEN_TILE);
+            EXPECT_TRUE(
+                rig.host.To(kLinkBase, SRV_GN_FLOWER, n1).empty());  // the actor lays it from its reply
+        }
+        EXPECT_EQ(rig.table->GetWildSeat(), -1);
+        EXPECT_EQ(rig.host.failures, std::vector<std::string>{});
+    }
+}
+
+// The clock-out rule: a player who does nothing has its drawn tile
+// discarded (no flower, claim or gang for it); three "my clock is stuck"
+// messages in a row do the same at once.
+TEST(TableScript, TheClockOutRuleDiscardsTheDrawnTileOnly) {
+    const std::string deal =
+        "banker 1\ndice 3 4\nindicator 1m\nhand 0 5z 5z 1m 3p 4p 5p 6p 7p 8p 3s 4s 5s 9s\n"
+        "draws 7s 8s 9s 1z 2z 3z 4z 6z\nseat 1 pass\nseat 3 pass\nseat 2 pass\n";
+    for (const bool bStuck : {false, true}) {
+        SCOPED_TRACE(bStuck ? "stuck clock" : "silent");
+        CScriptRig rig(Parse(deal), {0});
+        CPlayerModel m0 = rig.Model(0);
+        // Bots play until seat 0 must draw.
+        for (int i = 0; i < 100 && !(rig.table->GetPhase() == CServerTable::PHASE_TURN &&
+                                     rig.table->Rules().GetActiveSeat() == 0);
+             ++i) {
+            rig.clock->AdvanceMs(1000);
+            rig.table->Tick();
+        }
+        const size_t n0 = rig.host.out.size();
+        if (bStuck) {
+            for (int i = 0; i < 3; ++i) rig.Message(0, SRV_TM_STUCK, {});
+        } else {
+            rig.clock->AdvanceMs(static_cast<DWORD>((rig.cfg.nTurnSeconds + 3) * 1000 + 1));
+            rig.table->Tick();
+        }
+        // Its client is told of the draw (with the real tile) and of the discard.
+        const std::vector<CMessage> draws = rig.host.To(kLinkBase, SRV_GN_DRAW, n0);
+        ASSERT_FALSE(draws.empty());
+        const int drawn = WordOf(draws[0].body, 1);
+        const std::vector<CMessage> discards = rig.host.To(kLinkBase, SRV_GN_DISCARD, n0);
+        ASSERT_FALSE(discards.empty());
+        EXPECT_EQ(WordOf(discards[0].body, 1), 0);
+        EXPECT_EQ(WordOf(discards[0].body, 21), drawn);
+        EXPECT_EQ(rig.Held(0, "5z").size(), 2u);  // no flower laid for it
+        for (const CMessage& m : rig.host.To(kLinkBase + 1, SRV_GN_FLOWER, n0))
+            EXPECT_NE(WordOf(m.body, 3), 0);
+        EXPECT_EQ(rig.host.failures, std::vector<std::string>{});
+    }
+}
+
+// A player whose link goes mid-hand: the others hear it, the clock-out rule
+// plays the seat, and the player comes back with the seat's table state (the
+// rules' own snapshot) in the answer and in 211160; its "I am here" message
+// ends the clock's play and reaches the others as 19840324.
+TEST(TableScript, APlayerReturnsToARunningHand) {
+    CScriptRig rig(Parse("seed 11\n"), {0, 2});
+    ASSERT_TRUE(rig.table->IsHandRunning());
+    rig.table->Leave(2, TRUE);
+    const std::vector<CMessage> offline = rig.host.To(kLinkBase, SRV_GN_PLAYER_OFFLINE);
+    ASSERT_EQ(offline.size(), 1u);
+    EXPECT_EQ(WordOf(offline[0].body, 0), 6002);
+    EXPECT_TRUE(rig.table->GetSeat(2).bAway);
+    // Someone else cannot take the seat; its own user comes back.
+    std::vector<BYTE> state;
+    EXPECT_EQ(rig.table->Return(6009, 2, kLinkBase + 3, &state), 0u);
+    ASSERT_EQ(rig.table->Return(6002, 2, kLinkBase + 2, &state), SRV_RC_REENTERED);
+    std::vector<BYTE> snapshot(MyTableState::SIZE, 0);
+    rig.table->Rules().FillSnapshot(snapshot.data(), MyTableState::SIZE, 2, FALSE);
+    EXPECT_EQ(state, snapshot);
+    const size_t n0 = rig.host.out.size();
+    rig.table->AfterReturn(kLinkBase + 2);
+    const std::vector<CMessage> table = rig.host.To(kLinkBase + 2, SRV_GN_TABLE_STATE, n0);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].body, snapshot);
+    EXPECT_TRUE(rig.table->GetSeat(2).bAway);  // still played by the clock until it says it is back
+    rig.Message(2, SRV_TM_PRESENT, {});
+    EXPECT_FALSE(rig.table->GetSeat(2).bAway);
+    const std::vector<CMessage> back = rig.host.To(kLinkBase, SRV_GN_TABLE_MESSAGE, n0);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(static_cast<DWORD>(WordOf(back[0].body, 2)), SRV_TM_BACK);
+    EXPECT_EQ(WordOf(back[0].body, 5), 2);
+    EXPECT_TRUE(rig.host.To(kLinkBase + 2, SRV_GN_TABLE_MESSAGE, n0).empty());
+    EXPECT_EQ(rig.host.failures, std::vector<std::string>{});
+}
+
+// A looker-on: the hidden table state, every notification of the table, and
+// a view-hand question that goes to the watched player; an allowed answer
+// sends it that hand, a refused one only the answer. A player asking, or an
+// answer nobody asked for, changes nothing.
+TEST(TableScript, ALookerOnAsksToSeeAHand) {
+    for (const bool bAllow : {true, false}) {
+        SCOPED_TRACE(bAllow ? "allowed" : "refused");
+        CScriptRig rig(Parse("seed 5\n"), {1});
+        std::vector<BYTE> state;
+        ASSERT_EQ(rig.table->LookOn(7000, 1, kLookerLink, &state), SRV_RC_LOOKING_ON);
+        for (size_t i = 53; i < 85; ++i) EXPECT_EQ(WordOf(state, i), -1);
+        rig.host.nLookerSeat = 1;
+        rig.table->AfterReturn(kLookerLink);
+        EXPECT_EQ(rig.host.To(kLookerLink, SRV_GN_TABLE_STATE).size(), 1u);
+        // A player cannot ask; an answer nobody asked for goes nowhere.
+        const size_t n0 = rig.host.out.size();
+        rig.Send(1, SRV_GR_ASK_VIEW_HAND, SrvMakeHead(6001, 1, 0, 1, 32), FALSE);
+        CWireRecord answer(40);
+        answer.Put(0, 6001);
+        answer.Put(1, 1);
+        answer.Put(3, 1);
+        answer.Put(4, 7000);
+        answer.Put(5, 1);
+        rig.Send(1, SRV_GR_ANSWER_VIEW_HAND, answer.Bytes(), FALSE);
+        EXPECT_TRUE(rig.host.To(kLinkBase + 1, SRV_GN_ASK_VIEW_HAND, n0).empty());
+        EXPECT_TRUE(rig.host.To(kLookerLink, SRV_GN_VIEW_HAND_RESULT, n0).empty());
+        // The looker-on asks; the watched player gets the question and answers.
+        const std::vector<BYTE> ask = SrvMakeHead(7000, 1, 0, 1, 32);
+        rig.table->AskViewHand(kLookerLink, CWireBody(ask.data(), 32));
+        const std::vector<CMessage> asked = rig.host.To(kLinkBase + 1, SRV_GN_ASK_VIEW_HAND, n0);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].body, ask);
+        answer.Put(5, bAllow ? 1 : 0);
+        const size_t n1 = rig.host.out.size();
+        rig.Send(1, SRV_GR_ANSWER_VIEW_HAND, answer.Bytes(), FALSE);
+        EXPECT_EQ(rig.host.To(kLookerLink, SRV_GN_VIEW_HAND_RESULT, n1).size(), 1u);
+        EXPECT_EQ(rig.host.To(kLinkBase + 1, SRV_GN_VIEW_HAND_RESULT, n1).size(), 1u);
+        const std::vector<CMessage> shown = rig.host.To(kLookerLink, SRV_GN_SHOW_HANDS, n1);
+        if (!bAllow) {
+            EXPECT_TRUE(shown.empty());
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        const std::vector<int> hand = rig.table->SeatHand(1);
+        EXPECT_EQ(WordOf(shown[0].body, 1), 1);
+        ASSERT_EQ(WordOf(shown[0].body, 2), static_cast<int32_t>(hand.size()));
+        for (size_t i = 0; i < hand.size(); ++i) EXPECT_EQ(WordOf(shown[0].body, 3 + i), hand[i]);
+    }
+}
+
+// A player who leaves a running hand ends it: everyone at the table gets
+// 211000 with the leaver's chair, the forced flag and what it paid.
+TEST(TableScript, ALeaveEndsTheHandForEveryone) {
+    CScriptRig rig(Parse("seed 3\n"), {0, 2});
+    ASSERT_TRUE(rig.table->IsHandRunning());
+    rig.table->Leave(2, FALSE);
+    EXPECT_FALSE(rig.table->IsHandRunning());
+    const std::vector<CMessage> abort = rig.host.To(kLinkBase, SRV_GN_GAME_ABORT);
+    ASSERT_EQ(abort.size(), 1u);
+    EXPECT_EQ(WordOf(abort[0].body, 1), 2);
+    EXPECT_EQ(WordOf(abort[0].body, 2), 1);
+    EXPECT_EQ(WordOf(abort[0].body, 5), -rig.cfg.nEscapeUnits);
+    EXPECT_LT(WordOf(abort[0].body, 6), 0);
+    EXPECT_TRUE(rig.host.To(kLinkBase, SRV_GN_ROUND_RESULT).empty());
+    EXPECT_EQ(rig.table->GetSeat(2).kind, CServerTable::SEAT_EMPTY);
+}
+
+}  // namespace
+
+namespace {
+
+// A thousand hands with one player who drops and comes back at random
+// steps while three bots play: every return gets the seat's own snapshot
+// and then 211160, the clock-out rule plays the seat while it is away or
+// silent, and the rules' checks hold after every step and every hand.
+TEST(TableScript, AThousandHandsWithAPlayerWhoDropsAndReturns) {
+    CScriptRig rig(Parse("seed 99\nclock turn 5\n"), {2});
+    std::mt19937 random(1234);
+    int nDrops = 0, nReturns = 0;
+    DWORD dwLink = kLinkBase + 2;
+    DWORD dwNextLink = 1000;
+    for (int guard = 0; rig.host.nHands < 1000 && guard < 2000000; ++guard) {
+        CServerTable& t = *rig.table;
+        const CServerTable::CSeat& seat = t.GetSeat(2);
+        const bool bOurs = seat.kind == CServerTable::SEAT_PLAYER && seat.dwUser == 6002;
+        if (!t.IsHandRunning()) {
+            // Between hands: seated again if the seat was given up, then ready.
+            if (!bOurs) {
+                dwLink = ++dwNextLink;
+                rig.host.seatLinks[dwLink] = 2;
+                ASSERT_EQ(t.Enter(6002, 2, dwLink), SRV_RC_ENTERED);
+                t.AfterEnter();
+            }
+            t.Ready(2);
+            continue;
+        }
+        const unsigned long roll = random() % 100;
+        if (bOurs && seat.dwLink != 0 && roll < 2) {
+            t.Leave(2, TRUE);
+            ++nDrops;
+        } else if (bOurs && seat.dwLink == 0 && roll < 30) {
+            std::vector<BYTE> state;
+            dwLink = ++dwNextLink;
+            rig.host.seatLinks[dwLink] = 2;
+            ASSERT_EQ(t.Return(6002, 2, dwLink, &state), SRV_RC_REENTERED);
+            ASSERT_EQ(state, t.MakeTableState(2, FALSE));
+            const size_t n0 = rig.host.out.size();
+            t.AfterReturn(dwLink);
+            ASSERT_EQ(rig.host.To(dwLink, SRV_GN_TABLE_STATE, n0).size(), 1u);
+            const std::vector<BYTE> present = SrvMakeTableMessage(1, 6002, SRV_TM_PRESENT, nullptr, 0);
+            CReplyTo to{dwLink, ++rig.dwSeq, SRV_GR_TABLE_MESSAGE, TRUE};
+            t.OnGameRequest(2, SRV_GR_TABLE_MESSAGE,
+                            CWireBody(present.data(), static_cast<DWORD>(present.size())), to);
+            ++nReturns;
+        } else {
+            // A silent player: its clock runs out.
+            rig.clock->AdvanceMs(2000);
+            t.Tick();
+        }
+        ASSERT_EQ(rig.host.failures, std::vector<std::string>{});
+    }
+    EXPECT_EQ(rig.host.nHands, 1000);
+    EXPECT_GT(nDrops, 10);
+    EXPECT_GT(nReturns, 10);
+    EXPECT_EQ(rig.table->GetScriptError(), "");
+}
+
+}  // namespace
