@@ -131,6 +131,8 @@ public:
     virtual void EntryToPlayerRecord(const PlayerEntry& entry, PlayerRecord* pRecord);
     virtual BOOL ApplySeatList(const BYTE* pBody, DWORD nLength);
     void ApplyOtherSeats(const BYTE* pBody, DWORD nLength) override { ApplyOtherSeatList(pBody, nLength); }
+    // The same with its answer: FALSE, and nothing changed, for a refused body.
+    BOOL ApplyOtherSeatList(const BYTE* pBody, DWORD nLength);
     virtual BOOL ApplyTableEntered(const BYTE* pBody, DWORD nLength);
     virtual CString GetPortraitDir();
     virtual CString GetCharacterDir(int nCharacterId);
@@ -311,7 +313,6 @@ public:
 
 protected:
     BOOL HasTypeFlag(DWORD dwBit) const { return (m_Room.GetTypeFlags() & dwBit) != 0; }
-    BOOL ApplyOtherSeatList(const BYTE* pBody, DWORD nLength);
     void ShowSilverOffer(BOOL bBelow, const BYTE* pReply, DWORD nLength);
     void AddSystemLine(const char* pszText, const char* pszDefault);
     void SendToSubSystemChild(const char* pszChild, DWORD dwNotice);
