@@ -237,22 +237,35 @@ void CGameFrameApp::SetMatchResult(int nState, int nRank) {
 void CGameFrameApp::SortMatchRanking() {
     std::vector<MatchRankRow>& rows = m_Ranking.rows;
     if (rows.empty()) return;
-    std::vector<long long> keys(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
+    const size_t n = rows.size();
+    std::vector<long long> keys(n);
+    std::vector<uint32_t> order(n);
+    for (size_t i = 0; i < n; ++i) {
         long long key = rows[i].GetScore();
         if (rows[i].GetUserId() == m_dwMyUserId)
             key -= 10000000;
         else if (m_Ranking.nFlag != 0 && static_cast<long long>(i) < m_Ranking.nAdvancing)
             key -= 1000000;
         keys[i] = key;
+        order[i] = static_cast<uint32_t>(i);
     }
-    // Pairwise exchange: only a strictly smaller later key moves up.
-    for (size_t i = 0; i < rows.size(); ++i)
-        for (size_t j = i + 1; j < rows.size(); ++j)
-            if (keys[j] < keys[i]) {
-                std::swap(keys[i], keys[j]);
-                std::swap(rows[i], rows[j]);
+    // Pairwise exchange: only a strictly smaller later key moves up. The keys
+    // and row numbers move; the rows are placed once at the end.
+    for (size_t i = 0; i < n; ++i) {
+        long long ki = keys[i];
+        uint32_t oi = order[i];
+        for (size_t j = i + 1; j < n; ++j)
+            if (keys[j] < ki) {
+                std::swap(ki, keys[j]);
+                std::swap(oi, order[j]);
             }
+        keys[i] = ki;
+        order[i] = oi;
+    }
+    std::vector<MatchRankRow> sorted;
+    sorted.reserve(n);
+    for (uint32_t k : order) sorted.push_back(rows[k]);
+    rows.swap(sorted);
     MsgRecord rec;
     if (Scene* pSub = GetSubSystem()) {
         MakeMsgRecord(&rec, 0, NM_MATCH_RANKING, 0, 0);
