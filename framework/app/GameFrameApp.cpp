@@ -48,6 +48,11 @@ constexpr ColorKey kColorKeys[SKIN_COLOR_COUNT] = {
     {"PlayerViewHeader", 0}, {"PlayerViewText", 0}, {"TitleText", 0},
 };
 
+// The reply's words differ as 32-bit words do (no undefined overflow).
+int WrapSub(int a, int b) {
+    return static_cast<int>(static_cast<DWORD>(a) - static_cast<DWORD>(b));
+}
+
 BOOL ValidSeat(int nSeat) {
     return nSeat >= 0 && nSeat < kSeatRecords;
 }
@@ -442,10 +447,10 @@ void CGameFrameApp::ShowSilverOffer(BOOL bBelow, const BYTE* pReply, DWORD nLeng
         CString text;
         if (bBelow)
             text.Format("本房间最少需携带银子%d两\r\n您只携带了%d两\r\n仍少了%d两,是否从保险箱划银？", nLimit,
-                        nCarried, nLimit - nCarried);
+                        nCarried, WrapSub(nLimit, nCarried));
         else
             text.Format("本房间最多可携带银子%d两\r\n您携带了%d两\r\n仍超了%d两,是否将银子存入保险箱？",
-                        nLimit, nCarried, nCarried - nLimit);
+                        nLimit, nCarried, WrapSub(nCarried, nLimit));
         MsgRecord ok;
         MakeMsgRecord(&ok, pInputBar->GetId(), NM_SAFEBOX_OFFER,
                       static_cast<uintptr_t>(static_cast<DWORD>(nLimit)), 0);

@@ -36,6 +36,12 @@ int BodyInt(const BYTE* pBody, DWORD nLength, size_t nWord) {
     return static_cast<int>(MJ_BodyWord(pBody, nLength, nWord));
 }
 
+// Server values add as 32-bit words do: a sum past the int range wraps
+// instead of being undefined.
+int WrapAdd(int a, int b) {
+    return static_cast<int>(static_cast<DWORD>(a) + static_cast<DWORD>(b));
+}
+
 BOOL Holds(const BYTE* pBody, DWORD nLength, DWORD nBytes) {
     return pBody != nullptr && nLength >= nBytes;
 }
@@ -288,10 +294,10 @@ BOOL CGameFrameApp::ApplyRoundResult(const BYTE* pBlock, DWORD nLength) {
         int n = result.Int<RoundResult::kOffPlayerCount>();
         if (n > kMatchPlayers) n = kMatchPlayers;
         for (int i = 0; i < n; ++i) {
-            m_aMatchPlayer[i].SetInt<MatchPlayerRecord::kOffScore>(result.ScoreBefore(i) +
-                                                                   result.ScoreChange(i));
-            m_aMatchPlayer[i].SetInt<MatchPlayerRecord::kOffSilver>(result.SilverBefore(i) +
-                                                                    result.SilverChange(i));
+            m_aMatchPlayer[i].SetInt<MatchPlayerRecord::kOffScore>(
+                WrapAdd(result.ScoreBefore(i), result.ScoreChange(i)));
+            m_aMatchPlayer[i].SetInt<MatchPlayerRecord::kOffSilver>(
+                WrapAdd(result.SilverBefore(i), result.SilverChange(i)));
         }
     } else {
         const DWORD dwSkip = result.Word<RoundResult::kOffSkipMask>();
@@ -301,13 +307,13 @@ BOOL CGameFrameApp::ApplyRoundResult(const BYTE* pBlock, DWORD nLength) {
             PlayerRecord& r = m_aSeat[i];
             r.SetInt<PlayerRecord::kOffLevelIndex>(result.LevelIndex(i));
             r.SetText<PlayerRecord::kOffLevelText, PlayerRecord::kLevelTextSize>(result.LevelText(i));
-            r.SetInt<PlayerRecord::kOffScore>(result.ScoreBefore(i) + result.ScoreChange(i));
-            r.SetInt<PlayerRecord::kOffSilver>(result.SilverBefore(i) + result.SilverChange(i));
-            r.SetInt<PlayerRecord::kOffRounds>(r.Int<PlayerRecord::kOffRounds>() + 1);
+            r.SetInt<PlayerRecord::kOffScore>(WrapAdd(result.ScoreBefore(i), result.ScoreChange(i)));
+            r.SetInt<PlayerRecord::kOffSilver>(WrapAdd(result.SilverBefore(i), result.SilverChange(i)));
+            r.SetInt<PlayerRecord::kOffRounds>(WrapAdd(r.Int<PlayerRecord::kOffRounds>(), 1));
             int nChange = bSilverRoom ? result.SilverChange(i) : result.ScoreChange(i);
             DWORD nTally = nChange > 0 ? PlayerRecord::kOffWins
                                        : (nChange < 0 ? PlayerRecord::kOffLosses : PlayerRecord::kOffDraws);
-            r.SetIntAt(nTally, r.IntAt(nTally) + 1);
+            r.SetIntAt(nTally, WrapAdd(r.IntAt(nTally), 1));
         }
     }
     int anDeltas[RoundResult::kSeats];
@@ -331,7 +337,7 @@ void CGameFrameApp::AddScoreHistory(const int* pnDeltas) {
     const int nSeats = std::min(GetSeatCount(), static_cast<int>(ScoreHistory::SEATS));
     for (int s = 0; pnDeltas != nullptr && s < nSeats; ++s) {
         m_ScoreHistory.nEntry[s][nRound] = pnDeltas[s];
-        m_ScoreHistory.nTotal[s] += pnDeltas[s];
+        m_ScoreHistory.nTotal[s] = WrapAdd(m_ScoreHistory.nTotal[s], pnDeltas[s]);
     }
     ++m_nScoreRounds;
 }
@@ -365,10 +371,10 @@ BOOL CGameFrameApp::ApplyEscapeResult(const BYTE* pBody, DWORD nLength) {
     std::memcpy(szLevel, pBody + kLevelAt, PlayerRecord::kLevelTextSize);
     r.SetInt<PlayerRecord::kOffLevelIndex>(BodyInt(pBody, nLength, 11));
     r.SetText<PlayerRecord::kOffLevelText, PlayerRecord::kLevelTextSize>(szLevel);
-    r.SetInt<PlayerRecord::kOffScore>(BodyInt(pBody, nLength, 8) + BodyInt(pBody, nLength, 6));
-    r.SetInt<PlayerRecord::kOffSilver>(BodyInt(pBody, nLength, 9) + BodyInt(pBody, nLength, 7));
-    r.SetInt<PlayerRecord::kOffRounds>(r.Int<PlayerRecord::kOffRounds>() + 1);
-    r.SetInt<PlayerRecord::kOffLosses>(r.Int<PlayerRecord::kOffLosses>() + 1);
+    r.SetInt<PlayerRecord::kOffScore>(WrapAdd(BodyInt(pBody, nLength, 8), BodyInt(pBody, nLength, 6)));
+    r.SetInt<PlayerRecord::kOffSilver>(WrapAdd(BodyInt(pBody, nLength, 9), BodyInt(pBody, nLength, 7)));
+    r.SetInt<PlayerRecord::kOffRounds>(WrapAdd(r.Int<PlayerRecord::kOffRounds>(), 1));
+    r.SetInt<PlayerRecord::kOffLosses>(WrapAdd(r.Int<PlayerRecord::kOffLosses>(), 1));
     NoticeRecordChanged();
     return TRUE;
 }

@@ -103,6 +103,8 @@ public:
     // Draws the detail panel again for the user it shows.
     virtual void RefreshShownUser() {}
     virtual void ShowMatchWelcome() {}
+    // The match screens' board; the engine's own board stays reachable.
+    using GameObject::ShowSystemBoard;
     virtual void ShowSystemBoard(const char* /*pszText*/, COLORREF /*color*/, int /*nValue*/) {}
     virtual void OnMatchTable() {}
     virtual void OnMatchBegin(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
