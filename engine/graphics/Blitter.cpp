@@ -10,6 +10,7 @@
 #include "engine/graphics/Blitter.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -1032,12 +1033,13 @@ bool LoadSource(const PictureData& pic, const BlitGeometry& g, int nSrcWidth, in
     src.nBytes = r.bytes;
     if (r.indexed) {
         // Entries past the palette read as black rather than past its block.
-        const int n = std::min(UsablePaletteEntries(pic), 256);
+        const int n = std::max(0, std::min(UsablePaletteEntries(pic), 256));
         for (int i = 0; i < n; ++i) {
             const BYTE* e = pic.pPalette + 3 * i;
             lut[i] =
                 static_cast<DWORD>(e[2]) | static_cast<DWORD>(e[1]) << 8 | static_cast<DWORD>(e[0]) << 16;
         }
+        std::fill(lut + n, lut + 256, DWORD{0});
         src.pLut = lut;
         src.dwTransparent = pic.dwTransparent;
     }
@@ -1280,11 +1282,40 @@ BlitRoutine ChooseBlitRoutine(DWORD dwPicFlags, DWORD dwGeoFlags, double dAngle,
 
 void BlitPicture(BlitTarget& target, BlitGeometry& g, const PictureData& pic, int nSrcX, int nSrcY,
                  int nSrcWidth, int nSrcHeight, double dOpacity, DWORD dwBlendColor) {
+    BlitPictureRows(target, g, pic, nSrcX, nSrcY, nSrcWidth, nSrcHeight, dOpacity, dwBlendColor, INT_MIN,
+                    INT_MAX);
+}
+
+void BlitReachRows(const BlitGeometry& g, int* pTop, int* pBottom) {
+    *pTop = *pBottom = 0;
+    if (g.nWidth <= 0 || g.nHeight <= 0) return;  // nothing is drawn (see LoadSource)
+    // At angle 0 the drawn rectangle by its centre (the cut source is never
+    // taller); otherwise also the square of the radius that the rotation maps
+    // and the rectangle that an unrotated routine places at its corner.
+    const int64_t cy = g.nCenterY, h = g.nHeight;
+    int64_t top = cy - (h + 1) / 2;
+    int64_t bottom = top + h;
+    if (g.dAngle != 0.0 || (g.dwFlags & OF_INVERT)) {
+        const int64_t radius = g.nRadius < 1 ? BlitRadius(g.nWidth, g.nHeight) : g.nRadius;
+        const int64_t corner = cy - radius;
+        top = std::min(top, corner);
+        bottom = std::max(bottom, corner + std::max<int64_t>(h, 2 * BlitRadius(g.nWidth, g.nHeight)));
+    }
+    *pTop = static_cast<int>(Clamp64(top, INT_MIN, INT_MAX));
+    *pBottom = static_cast<int>(Clamp64(bottom, INT_MIN, INT_MAX));
+}
+
+void BlitPictureRows(BlitTarget& target, BlitGeometry& g, const PictureData& pic, int nSrcX, int nSrcY,
+                     int nSrcWidth, int nSrcHeight, double dOpacity, DWORD dwBlendColor, int nRowFrom,
+                     int nRowTo) {
     SourceRect rect;
     if (!CutSource(target, g, pic, nSrcX, nSrcY, nSrcWidth, nSrcHeight, dOpacity, &rect)) return;
     ClipRect clip;
     if (!ClipToTarget(target, g, &clip)) return;
-    DWORD lut[256] = {};
+    clip.T = std::max(clip.T, nRowFrom);
+    clip.B = std::min(clip.B, nRowTo);
+    if (clip.T >= clip.B) return;
+    DWORD lut[256];  // filled by LoadSource for palette pictures
     Source src;
     const BlitRoutine routine = ChooseBlitRoutine(pic.dwFlags, g.dwFlags, g.dAngle, dOpacity);
     // An unrotated smooth enlargement or reduction is resampled and drawn in

@@ -1,6 +1,7 @@
 #include "engine/graphics/GdiPaintModule.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -66,7 +67,9 @@ GdiPaintModule::GdiPaintModule()
       m_nOutput(0),
       m_hOldBitmap(nullptr),
       m_hMemDC(nullptr),
-      m_dwDrawPasses(0) {}
+      m_dwDrawPasses(0),
+      m_nRowFrom(INT_MIN),
+      m_nRowTo(INT_MAX) {}
 
 GdiPaintModule::~GdiPaintModule() {
     FreeBuffers();
@@ -166,14 +169,53 @@ void GdiPaintModule::DrawFrame(PaintJob* pJob) {
         ++m_dwDrawPasses;
         const int w = m_nViewWidth, h = m_nViewHeight;
         DWORD* compose = m_pBits[1 - m_nOutput];
+        DWORD* output = m_pBits[m_nOutput];
         // Clamped once, here: every step below works on the part inside the view.
         bool whole = false;
         for (int i = 0; i < pJob->rectCount; ++i) {
             RECT& r = pJob->rects[i];
-            CopyRegion(&r, m_pBackground.get(), compose, w, h);
+            CopyRegion(&r, nullptr, nullptr, w, h);
             whole |= r.left == 0 && r.top == 0 && r.right == w && r.bottom == h;
         }
-        for (PaintItem* item = pJob->first; item; item = item->next) DrawItem(item, item->frame);
+        // What each item draws is settled once (a stale frame is refreshed
+        // once), with the rows its blit can reach.
+        m_entries.clear();
+        for (PaintItem* item = pJob->first; item; item = item->next) {
+            PictureFrame* frame = DrawableFrame(item->frame);
+            if (!frame) continue;
+            BlitGeometry g;
+            MakeItemGeometry(item->geometry, &g);
+            DrawEntry e{item, frame, 0, 0};
+            BlitReachRows(g, &e.top, &e.bottom);
+            if (e.top < h && e.bottom > 0 && e.top < e.bottom) m_entries.push_back(e);
+        }
+        // Band by band: the dirty rectangles' rows restored from the
+        // background, the items drawn over them in list order, the rows
+        // copied to the output. Each pixel lies in one band and sees the same
+        // steps in the same order as when the view is done in one go.
+        constexpr int kBandRows = 32;  // two buffers' rows of a wide view stay in the cache
+        for (int y0 = 0; y0 < h; y0 += kBandRows) {
+            const int y1 = std::min(h, y0 + kBandRows);
+            for (int i = 0; i < pJob->rectCount; ++i) {
+                RECT r = pJob->rects[i];
+                r.top = std::max<LONG>(r.top, y0);
+                r.bottom = std::min<LONG>(r.bottom, y1);
+                CopyRegion(&r, m_pBackground.get(), compose, w, h);
+            }
+            m_nRowFrom = y0;
+            m_nRowTo = y1;
+            for (const DrawEntry& e : m_entries)
+                if (e.top < y1 && e.bottom > y0) BlitItem(e.item, e.frame);
+            if (whole) continue;
+            for (int i = 0; i < pJob->rectCount; ++i) {
+                RECT r = pJob->rects[i];
+                r.top = std::max<LONG>(r.top, y0);
+                r.bottom = std::min<LONG>(r.bottom, y1);
+                CopyRegion(&r, compose, output, w, h);
+            }
+        }
+        m_nRowFrom = INT_MIN;
+        m_nRowTo = INT_MAX;
         if (whole) {
             // The composed frame is the output as it stands: the two buffers
             // trade places instead of copying the view (what the other holds
@@ -181,9 +223,6 @@ void GdiPaintModule::DrawFrame(PaintJob* pJob) {
             // its rectangles from the background first).
             m_nOutput = 1 - m_nOutput;
             SelectObject(m_hMemDC, m_hBitmaps[m_nOutput]);
-        } else {
-            for (int i = 0; i < pJob->rectCount; ++i)
-                CopyRegion(&pJob->rects[i], compose, m_pBits[m_nOutput], w, h);
         }
         Present(pJob->rects, pJob->rectCount);
         HWND hWnd = GetCore() ? GetCore()->GetWindow() : nullptr;
@@ -194,12 +233,30 @@ void GdiPaintModule::DrawFrame(PaintJob* pJob) {
     FreePaintJob(pJob);
 }
 
+PictureFrame* GdiPaintModule::DrawableFrame(PictureFrameBase* pFrame) {
+    auto* frame = dynamic_cast<PictureFrame*>(pFrame);
+    if (!frame) return nullptr;
+    if (!frame->IsValid() && !RefreshFrame(frame)) return nullptr;
+    return frame->Reserved() == 0 ? frame : nullptr;
+}
+
 void GdiPaintModule::DrawItem(PaintItem* pItem, PictureFrameBase* pFrame) {
     if (!pItem || !pFrame) return;
-    auto* frame = dynamic_cast<PictureFrame*>(pFrame);
-    if (!frame) return;
-    if (!frame->IsValid() && !RefreshFrame(frame)) return;
-    if (frame->Reserved() == 0) BlitItem(pItem, frame);
+    if (PictureFrame* frame = DrawableFrame(pFrame)) BlitItem(pItem, frame);
+}
+
+void GdiPaintModule::MakeItemGeometry(const ObjectGeometry& geo, BlitGeometry* pOut) const {
+    BlitGeometry& g = *pOut;
+    g.dAngle = geo.angle;
+    g.nCenterX = Trunc(geo.x - m_nViewCenterX + m_nViewWidth / 2);
+    g.nCenterY = Trunc(geo.y - m_nViewCenterY + m_nViewHeight / 2);
+    g.nX = Trunc(geo.x);
+    g.nY = Trunc(geo.y);
+    g.nWidth = Trunc(geo.width);
+    g.nHeight = Trunc(geo.height);
+    g.nRadius = BlitRadius(g.nWidth, g.nHeight);  // 0 unless both sides are above 0
+    g.dwFlags = geo.flags;
+    g.rcClip = geo.clip;
 }
 
 void GdiPaintModule::BlitItem(PaintItem* pItem, PictureFrame* pFrame) {
@@ -215,20 +272,11 @@ void GdiPaintModule::BlitItem(PaintItem* pItem, PictureFrame* pFrame) {
     target.dwColorKey = kEngineColorKey;
     const ObjectGeometry& geo = pItem->geometry;
     BlitGeometry g;
-    g.dAngle = geo.angle;
-    g.nCenterX = Trunc(geo.x - m_nViewCenterX + m_nViewWidth / 2);
-    g.nCenterY = Trunc(geo.y - m_nViewCenterY + m_nViewHeight / 2);
-    g.nX = Trunc(geo.x);
-    g.nY = Trunc(geo.y);
-    g.nWidth = Trunc(geo.width);
-    g.nHeight = Trunc(geo.height);
-    g.nRadius = BlitRadius(g.nWidth, g.nHeight);  // 0 unless both sides are above 0
-    g.dwFlags = geo.flags;
-    g.rcClip = geo.clip;
+    MakeItemGeometry(geo, &g);
     const int64_t srcY = static_cast<int64_t>(info.nSrcY) + static_cast<int64_t>(info.nFrame) * pic->wHeight;
     if (srcY < INT32_MIN || srcY > INT32_MAX) return;
-    BlitPicture(target, g, *pic, info.nSrcX, static_cast<int>(srcY), info.nWidth, info.nHeight, geo.opacity,
-                info.dwBlendColor);
+    BlitPictureRows(target, g, *pic, info.nSrcX, static_cast<int>(srcY), info.nWidth, info.nHeight,
+                    geo.opacity, info.dwBlendColor, m_nRowFrom, m_nRowTo);
 }
 
 void GdiPaintModule::DrawToBackground(const ImageInfo& info, int x, int y, int nWidth, int nHeight,

@@ -7,7 +7,9 @@
 // finished rectangles need no further copy; compose is a second one, and a
 // job that redraws the whole view makes it the output instead of copying.
 // Nothing is done for a frame without a job, so an idle engine composes,
-// copies and allocates nothing.
+// copies and allocates nothing. A job is composed in bands of rows, each
+// restored, drawn and copied while it is in the cache; every pixel is the one
+// that restoring, drawing and copying the whole view would give.
 //
 // Buffers are 32-bit pixels (blue, green, red, alpha; rows top-down, no
 // padding), view width x view height, made by Resize.
@@ -15,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/graphics/PaintModule.h"
 #include "platform/win/Gdi.h"
@@ -60,6 +63,8 @@ public:
     // {background, view width, view height, screen bits (not bytes), 0xff00ff}.
     void GetBackground(BlitTarget* pOut) override;
 
+    // Blits an item into compose (only the rows of the band being drawn
+    // during a pass).
     virtual void BlitItem(PaintItem* pItem, PictureFrame* pFrame);
     // Copies the bitmap to the context (the window's, taken and released here,
     // when null); the context's clip decides what reaches the window.
@@ -84,7 +89,19 @@ protected:
     void SetScreenBits(DWORD dwBits) { m_dwScreenBits = dwBits; }
 
 private:
+    // An item of the pass that has a picture to draw, and the compose rows
+    // its blit may reach.
+    struct DrawEntry {
+        PaintItem* item;
+        PictureFrame* frame;
+        int top;
+        int bottom;
+    };
+
     void FreeBuffers();
+    // The frame that DrawItem would blit, or null (refreshed when stale).
+    PictureFrame* DrawableFrame(PictureFrameBase* pFrame);
+    void MakeItemGeometry(const ObjectGeometry& geo, BlitGeometry* pOut) const;
 
     std::unique_ptr<DWORD[]> m_pBackground;
     std::unique_ptr<BYTE[]> m_pConvert;  // only for a screen of 24 or 16 bits
@@ -96,4 +113,7 @@ private:
     HGDIOBJ m_hOldBitmap;
     HDC m_hMemDC;
     DWORD m_dwDrawPasses;
+    std::vector<DrawEntry> m_entries;  // kept between passes: a steady frame allocates nothing
+    int m_nRowFrom;                    // compose rows BlitItem draws
+    int m_nRowTo;
 };

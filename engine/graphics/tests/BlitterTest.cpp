@@ -924,6 +924,110 @@ TEST(BlitDifferential, BandedSmoothScalingMatchesTheReference) {
     }
 }
 
+// A frame is drawn in bands of rows: a draw cut into bands gives the whole
+// draw's bytes, and the rows it is said to reach hold every pixel it changes.
+// Random pictures and placements, every routine, cut at odd band heights.
+TEST(BlitBands, RowBandsGiveTheWholeDrawAndStayInTheReachRows) {
+    uint32_t seed = 2024;
+    auto next = [&]() {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    const double angles[] = {0.0, 0.0, 90.0, 180.0, 33.3, -17.0, 0.4, 0.9, 359.0};
+    const DWORD flagSets[] = {0,
+                              OF_CLIP,
+                              OF_SMOOTH_ROTATE,
+                              OF_OPAQUE_ONLY,
+                              OF_INVERT,
+                              OF_SMOOTH_SCALE,
+                              OF_SMOOTH_ROTATE | OF_SMOOTH_SCALE | OF_CLIP};
+    const DWORD picFlagSets[] = {0, PIC_TRANSPARENT, PIC_ALPHA, PIC_ALPHA | PIC_TRANSPARENT};
+    constexpr int kCW = 40, kCH = 36;
+    for (int iter = 0; iter < 800; ++iter) {
+        const bool reference = iter % 4 == 3;
+        const int w = 1 + static_cast<int>(next() % 23);
+        const int h = 1 + static_cast<int>(next() % 21);
+        const bool palette = next() % 4 == 0;
+        const DWORD picFlags = picFlagSets[next() % 4];
+        std::vector<DWORD> px(static_cast<size_t>(w * h));
+        for (DWORD& v : px) {
+            v = next();
+            if (next() % 3 == 0) v &= 0x00ffffff;
+            if (next() % 3 == 0) v |= 0xff000000;
+        }
+        std::vector<BYTE> bytes(static_cast<size_t>(w * h) * ((picFlags & PIC_ALPHA) ? 2 : 1));
+        for (BYTE& b : bytes) b = static_cast<BYTE>(next() % 12);
+        std::vector<BYTE> rgb(30);
+        for (BYTE& b : rgb) b = static_cast<BYTE>(next());
+        Pic p32(w, h, picFlags, px);
+        Pic pal(w, h, picFlags, bytes, rgb, next() % 2 ? 3 : 256);
+        const Pic& p = palette ? pal : p32;
+
+        BlitGeometry g = Geo(static_cast<int>(next() % 50) - 5, static_cast<int>(next() % 46) - 5, w, h,
+                             angles[next() % 9], flagSets[next() % 7]);
+        if (next() % 3 == 0) {
+            g.nWidth = 1 + static_cast<int>(next() % 40);
+            g.nHeight = 1 + static_cast<int>(next() % 34);
+        }
+        if (next() % 5 == 0) g.nRadius = 1 + static_cast<int>(next() % 30);  // a caller's own radius
+        g.rcClip = {static_cast<LONG>(next() % 20) - 3, static_cast<LONG>(next() % 20) - 3,
+                    static_cast<LONG>(next() % 40), static_cast<LONG>(next() % 36)};
+        const double opacity = next() % 3 == 0 ? 0.6 : 1.0;
+        const DWORD blend = next() % 4 == 0 ? (next() & 0xffffffffu) : kBlendWithTarget;
+        const int band = 1 + static_cast<int>(next() % 9);
+
+        std::vector<DWORD> bg(static_cast<size_t>(kCW * kCH));
+        for (DWORD& v : bg) {
+            v = next();
+            if (next() % 4 == 0) v &= 0x00ffffff;
+            if (next() % 4 == 0) v |= 0xff000000;
+        }
+        SetBlitReferenceOnly(reference);
+        Canvas whole(kCW, kCH), banded(kCW, kCH);
+        std::copy(bg.begin(), bg.end(), whole.mem.begin() + kGuardPixels);
+        std::copy(bg.begin(), bg.end(), banded.mem.begin() + kGuardPixels);
+        int top = 0, bottom = 0;
+        BlitReachRows(g, &top, &bottom);
+        BlitGeometry gw = g;
+        BlitPicture(whole.t, gw, p.d, 0, 0, w, h, opacity, blend);
+        for (int y0 = -band; y0 < kCH + band; y0 += band) {
+            BlitGeometry gb = g;
+            BlitPictureRows(banded.t, gb, p.d, 0, 0, w, h, opacity, blend, y0, y0 + band);
+        }
+        SetBlitReferenceOnly(false);
+        const std::string what = "iteration " + std::to_string(iter) + " angle " + std::to_string(g.dAngle) +
+                                 " flags " + std::to_string(g.dwFlags) + " band " + std::to_string(band);
+        EXPECT_TRUE(banded.GuardsIntact()) << what;
+        ASSERT_EQ(banded.Pixels(), whole.Pixels()) << what;
+        for (int y = 0; y < kCH; ++y) {
+            for (int x = 0; x < kCW; ++x) {
+                if (whole.At(x, y) == bg[static_cast<size_t>(y * kCW + x)]) continue;
+                ASSERT_TRUE(y >= top && y < bottom)
+                    << what << ": row " << y << " outside " << top << ".." << bottom;
+            }
+        }
+    }
+}
+
+// Rows outside the band are never touched, even by a draw over the whole target.
+TEST(BlitBands, OnlyTheBandsRowsChange) {
+    Pic p(20, 20, 0, std::vector<DWORD>(400, Px(1, 2, 3, 255)));
+    for (double angle : {0.0, 45.0}) {
+        Canvas c(24, 24, Px(9, 9, 9, 255));
+        BlitGeometry g = Geo(12, 12, 20, 20, angle);
+        BlitPictureRows(c.t, g, p.d, 0, 0, 20, 20, 1.0, kBlendWithTarget, 10, 13);
+        for (int y = 0; y < 24; ++y)
+            EXPECT_EQ(c.At(12, y), y >= 10 && y < 13 ? Px(1, 2, 3, 255) : Px(9, 9, 9, 255))
+                << "angle " << angle << " row " << y;
+        BlitGeometry none = g;
+        BlitPictureRows(c.t, none, p.d, 0, 0, 20, 20, 1.0, kBlendWithTarget, 13, 13);  // no rows
+        EXPECT_EQ(c.At(12, 14), Px(9, 9, 9, 255));
+        EXPECT_TRUE(c.GuardsIntact());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, BlitBoth, ::testing::Values(true, false), PathName);
 
 }  // namespace
