@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "engine/core/EngineUtil.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/ObjectModule.h"
@@ -19,6 +23,28 @@ int Trunc(double d) {
 
 size_t PixelCount(int w, int h) {
     return static_cast<size_t>(w) * static_cast<size_t>(h);
+}
+
+// Rows a pass composes at a time: two buffers' bands of a wide view stay in
+// the cache.
+constexpr int kBandRows = 32;
+
+// Copies n pixels past the cache: the output is written once per frame and
+// read only by the window's paint, so the stores need not fetch its lines.
+void StreamPixels(DWORD* pTarget, const DWORD* pSource, size_t n) {
+#if defined(__SSE2__)
+    size_t i = 0;
+    for (; i < n && (reinterpret_cast<uintptr_t>(pTarget + i) & 15) != 0; ++i) pTarget[i] = pSource[i];
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSource + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSource + i + 4));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(pTarget + i), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(pTarget + i + 4), b);
+    }
+    for (; i < n; ++i) pTarget[i] = pSource[i];
+#else
+    std::memcpy(pTarget, pSource, n * 4);
+#endif
 }
 
 }  // namespace
@@ -64,12 +90,12 @@ void CopyRegion(RECT* pRect, const DWORD* pSource, DWORD* pTarget, int nWidth, i
 GdiPaintModule::GdiPaintModule()
     : m_hBitmaps{nullptr, nullptr},
       m_pBits{nullptr, nullptr},
-      m_nOutput(0),
       m_hOldBitmap(nullptr),
       m_hMemDC(nullptr),
       m_dwDrawPasses(0),
       m_nRowFrom(INT_MIN),
-      m_nRowTo(INT_MAX) {}
+      m_nRowTo(INT_MAX),
+      m_pRows(nullptr) {}
 
 GdiPaintModule::~GdiPaintModule() {
     FreeBuffers();
@@ -99,6 +125,7 @@ int GdiPaintModule::HandleMessage(DWORD code, uintptr_t p1, uintptr_t p2) {
 
 void GdiPaintModule::FreeBuffers() {
     m_pBackground.reset();
+    m_pBand.reset();
     m_pConvert.reset();
     if (m_hMemDC) {
         SelectObject(m_hMemDC, m_hOldBitmap);
@@ -111,7 +138,6 @@ void GdiPaintModule::FreeBuffers() {
     }
     m_hMemDC = nullptr;
     m_hOldBitmap = nullptr;
-    m_nOutput = 0;
 }
 
 void GdiPaintModule::Resize(int nWidth, int nHeight) {
@@ -119,10 +145,11 @@ void GdiPaintModule::Resize(int nWidth, int nHeight) {
     if (!IsViewSizeAllowed(nWidth, nHeight)) return;
     const size_t n = PixelCount(nWidth, nHeight);
     std::unique_ptr<DWORD[]> background(new (std::nothrow) DWORD[n]());
+    std::unique_ptr<DWORD[]> band(new (std::nothrow) DWORD[PixelCount(nWidth, std::min(nHeight, kBandRows))]);
     std::unique_ptr<BYTE[]> convert;
     const DWORD bytes = m_dwScreenBits / 8;
     if (bytes != 4) convert.reset(new (std::nothrow) BYTE[n * std::max<DWORD>(bytes, 1)]());
-    if (!background || (bytes != 4 && !convert)) return;
+    if (!background || !band || (bytes != 4 && !convert)) return;
 
     HWND hWnd = GetCore() ? GetCore()->GetWindow() : nullptr;
     HDC hWndDC = GetDC(hWnd);
@@ -149,15 +176,15 @@ void GdiPaintModule::Resize(int nWidth, int nHeight) {
     m_nViewWidth = nWidth;
     m_nViewHeight = nHeight;
     m_pBackground = std::move(background);
+    m_pBand = std::move(band);
     m_pConvert = std::move(convert);
     m_hMemDC = hMemDC;
     for (int i = 0; i < 2; ++i) {
         m_hBitmaps[i] = hBitmaps[i];
         m_pBits[i] = static_cast<DWORD*>(bits[i]);
     }
-    m_nOutput = 0;
     SetGraphicsMode(m_hMemDC, GM_ADVANCED);
-    m_hOldBitmap = SelectObject(m_hMemDC, m_hBitmaps[m_nOutput]);
+    m_hOldBitmap = SelectObject(m_hMemDC, m_hBitmaps[kOutput]);
     SetBkMode(m_hMemDC, TRANSPARENT);
 }
 
@@ -168,8 +195,8 @@ void GdiPaintModule::DrawFrame(PaintJob* pJob) {
     if (m_pBackground) {
         ++m_dwDrawPasses;
         const int w = m_nViewWidth, h = m_nViewHeight;
-        DWORD* compose = m_pBits[1 - m_nOutput];
-        DWORD* output = m_pBits[m_nOutput];
+        DWORD* compose = m_pBits[kCompose];
+        DWORD* output = m_pBits[kOutput];
         // Clamped once, here: every step below works on the part inside the view.
         bool whole = false;
         for (int i = 0; i < pJob->rectCount; ++i) {
@@ -192,21 +219,34 @@ void GdiPaintModule::DrawFrame(PaintJob* pJob) {
         // Band by band: the dirty rectangles' rows restored from the
         // background, the items drawn over them in list order, the rows
         // copied to the output. Each pixel lies in one band and sees the same
-        // steps in the same order as when the view is done in one go.
-        constexpr int kBandRows = 32;  // two buffers' rows of a wide view stay in the cache
+        // steps in the same order as when the view is done in one go. A job
+        // over the whole view composes each band in rows of its own that stay
+        // in the cache and streams them to the output, which is all it shows
+        // (compose keeps what it held: outside a job's rectangles it is never
+        // shown, as each job restores its rectangles from the background first).
+        DWORD* rows = whole ? m_pBand.get() : nullptr;
         for (int y0 = 0; y0 < h; y0 += kBandRows) {
             const int y1 = std::min(h, y0 + kBandRows);
-            for (int i = 0; i < pJob->rectCount; ++i) {
-                RECT r = pJob->rects[i];
-                r.top = std::max<LONG>(r.top, y0);
-                r.bottom = std::min<LONG>(r.bottom, y1);
-                CopyRegion(&r, m_pBackground.get(), compose, w, h);
+            const size_t at = PixelCount(w, y0), count = PixelCount(w, y1 - y0);
+            if (rows) {
+                std::memcpy(rows, m_pBackground.get() + at, count * 4);
+            } else {
+                for (int i = 0; i < pJob->rectCount; ++i) {
+                    RECT r = pJob->rects[i];
+                    r.top = std::max<LONG>(r.top, y0);
+                    r.bottom = std::min<LONG>(r.bottom, y1);
+                    CopyRegion(&r, m_pBackground.get(), compose, w, h);
+                }
             }
             m_nRowFrom = y0;
             m_nRowTo = y1;
+            m_pRows = rows;
             for (const DrawEntry& e : m_entries)
                 if (e.top < y1 && e.bottom > y0) BlitItem(e.item, e.frame);
-            if (whole) continue;
+            if (rows) {
+                StreamPixels(output + at, rows, count);
+                continue;
+            }
             for (int i = 0; i < pJob->rectCount; ++i) {
                 RECT r = pJob->rects[i];
                 r.top = std::max<LONG>(r.top, y0);
@@ -214,16 +254,12 @@ void GdiPaintModule::DrawFrame(PaintJob* pJob) {
                 CopyRegion(&r, compose, output, w, h);
             }
         }
+#if defined(__SSE2__)
+        if (rows) _mm_sfence();  // the streamed rows reach memory before anything reads them
+#endif
         m_nRowFrom = INT_MIN;
         m_nRowTo = INT_MAX;
-        if (whole) {
-            // The composed frame is the output as it stands: the two buffers
-            // trade places instead of copying the view (what the other holds
-            // outside a job's rectangles is never shown, as each job restores
-            // its rectangles from the background first).
-            m_nOutput = 1 - m_nOutput;
-            SelectObject(m_hMemDC, m_hBitmaps[m_nOutput]);
-        }
+        m_pRows = nullptr;
         Present(pJob->rects, pJob->rectCount);
         HWND hWnd = GetCore() ? GetCore()->GetWindow() : nullptr;
         for (int i = 0; i < pJob->rectCount && hWnd; ++i) {
@@ -265,7 +301,7 @@ void GdiPaintModule::BlitItem(PaintItem* pItem, PictureFrame* pFrame) {
     ImageInfo info;
     pFrame->GetImageInfo(&info);
     BlitTarget target;
-    target.pPixels = reinterpret_cast<BYTE*>(m_pBits[1 - m_nOutput]);
+    target.pPixels = reinterpret_cast<BYTE*>(m_pBits[kCompose]);
     target.nWidth = m_nViewWidth;
     target.nHeight = m_nViewHeight;
     target.nBytesPerPixel = 4;  // the buffers are 32-bit whatever the screen
@@ -276,7 +312,7 @@ void GdiPaintModule::BlitItem(PaintItem* pItem, PictureFrame* pFrame) {
     const int64_t srcY = static_cast<int64_t>(info.nSrcY) + static_cast<int64_t>(info.nFrame) * pic->wHeight;
     if (srcY < INT32_MIN || srcY > INT32_MAX) return;
     BlitPictureRows(target, g, *pic, info.nSrcX, static_cast<int>(srcY), info.nWidth, info.nHeight,
-                    geo.opacity, info.dwBlendColor, m_nRowFrom, m_nRowTo);
+                    geo.opacity, info.dwBlendColor, m_nRowFrom, m_nRowTo, reinterpret_cast<BYTE*>(m_pRows));
 }
 
 void GdiPaintModule::DrawToBackground(const ImageInfo& info, int x, int y, int nWidth, int nHeight,
@@ -317,7 +353,7 @@ void GdiPaintModule::GetBackground(BlitTarget* pOut) {
 }
 
 void GdiPaintModule::Present(const RECT* pRects, int nCount) {
-    const DWORD* output = m_pBits[m_nOutput];
+    const DWORD* output = m_pBits[kOutput];
     if (!output) return;
     const size_t w = static_cast<size_t>(m_nViewWidth);
     switch (m_dwScreenBits) {

@@ -805,6 +805,43 @@ TEST(BlitDifferential, RotationSweepMatchesTheReference) {
     EXPECT_GT(cases, 100);
 }
 
+// Rotated alpha pictures are gathered run by run into rows of at most 128
+// pixels and blended by the alpha rows: runs longer than that, over a target
+// with transparent, partial and opaque pixels, give the reference bytes.
+TEST(BlitDifferential, LongRotatedAlphaRunsMatchTheReference) {
+    uint32_t seed = 31337;
+    auto next = [&]() {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    std::vector<DWORD> px(static_cast<size_t>(190 * 150));
+    for (DWORD& v : px) {
+        v = next();
+        if (next() % 3 == 0) v |= 0xff000000u;
+        if (next() % 4 == 0) v &= 0x00ffffffu;
+    }
+    Pic p(190, 150, PIC_ALPHA, px);
+    std::vector<DWORD> bg(static_cast<size_t>(300 * 280));
+    for (DWORD& v : bg) v = next() % 3 == 0 ? (next() & 0x00ffffffu) : next();
+    for (double angle : {12.5, 200.0, -71.0}) {
+        for (double opacity : {1.0, 2.0}) {
+            std::vector<DWORD> results[2];
+            for (int ref = 0; ref < 2; ++ref) {
+                SetBlitReferenceOnly(ref == 1);
+                Canvas canvas(300, 280);
+                std::copy(bg.begin(), bg.end(), canvas.mem.begin() + kGuardPixels);
+                Draw(canvas, Geo(140, 150, 190, 150, angle), p, opacity);
+                EXPECT_TRUE(canvas.GuardsIntact());
+                results[ref] = canvas.Pixels();
+            }
+            SetBlitReferenceOnly(false);
+            ASSERT_EQ(results[0], results[1]) << "angle " << angle << " opacity " << opacity;
+        }
+    }
+}
+
 // Smooth scaling samples its inner run 8, 4 and 1 at a time; sizes that leave
 // every kind of remainder must give the reference bytes.
 TEST(BlitDifferential, SmoothScalingMatchesTheReference) {
@@ -925,7 +962,8 @@ TEST(BlitDifferential, BandedSmoothScalingMatchesTheReference) {
 }
 
 // A frame is drawn in bands of rows: a draw cut into bands gives the whole
-// draw's bytes, and the rows it is said to reach hold every pixel it changes.
+// draw's bytes, also when the bands' rows live apart from the target, and the
+// rows it is said to reach hold every pixel it changes.
 // Random pictures and placements, every routine, cut at odd band heights.
 TEST(BlitBands, RowBandsGiveTheWholeDrawAndStayInTheReachRows) {
     uint32_t seed = 2024;
@@ -996,11 +1034,26 @@ TEST(BlitBands, RowBandsGiveTheWholeDrawAndStayInTheReachRows) {
             BlitGeometry gb = g;
             BlitPictureRows(banded.t, gb, p.d, 0, 0, w, h, opacity, blend, y0, y0 + band);
         }
+        // The same bands drawn into rows of their own, the target untouched.
+        Canvas untouched(kCW, kCH);
+        std::copy(bg.begin(), bg.end(), untouched.mem.begin() + kGuardPixels);
+        std::vector<DWORD> apart(bg);
+        for (int y0 = 0; y0 < kCH; y0 += band) {
+            const int y1 = std::min(kCH, y0 + band);
+            std::vector<DWORD> rows(bg.begin() + y0 * kCW, bg.begin() + y1 * kCW);
+            BlitGeometry gb = g;
+            BlitPictureRows(untouched.t, gb, p.d, 0, 0, w, h, opacity, blend, y0, y1,
+                            reinterpret_cast<BYTE*>(rows.data()));
+            std::copy(rows.begin(), rows.end(), apart.begin() + y0 * kCW);
+        }
         SetBlitReferenceOnly(false);
         const std::string what = "iteration " + std::to_string(iter) + " angle " + std::to_string(g.dAngle) +
                                  " flags " + std::to_string(g.dwFlags) + " band " + std::to_string(band);
         EXPECT_TRUE(banded.GuardsIntact()) << what;
         ASSERT_EQ(banded.Pixels(), whole.Pixels()) << what;
+        ASSERT_EQ(apart, whole.Pixels()) << what << " (rows apart)";
+        ASSERT_EQ(untouched.Pixels(), bg) << what << " (rows apart)";
+        EXPECT_TRUE(untouched.GuardsIntact()) << what;
         for (int y = 0; y < kCH; ++y) {
             for (int x = 0; x < kCW; ++x) {
                 if (whole.At(x, y) == bg[static_cast<size_t>(y * kCW + x)]) continue;

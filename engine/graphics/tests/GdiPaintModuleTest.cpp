@@ -331,8 +331,9 @@ TEST_F(GdiPaintTest, AWholeViewFrameStaysShownAroundTheRectanglesOfLaterJobs) {
 // A tall view is composed in bands of rows. Items that cross the seams
 // (rotated, enlarged smoothly, blended over a patterned background) and
 // dirty rectangles that cross them too give what restoring every rectangle,
-// drawing every item whole and copying the rectangles out gives; compose
-// holds the items whole.
+// drawing every item whole and copying the rectangles out gives (compose
+// holds the items whole); a job over the whole view gives the same, composed
+// apart and streamed to the output.
 TEST_F(GdiPaintTest, ATallViewGivesWhatOneRestoreDrawAndCopyOfTheWholeViewGives) {
     constexpr int w = 40, h = 150;
     m_paint->Resize(w, h);
@@ -364,50 +365,59 @@ TEST_F(GdiPaintTest, ATallViewGivesWhatOneRestoreDrawAndCopyOfTheWholeViewGives)
         {block, 30, 120, 12, 50, 0.0, 0},              // past the bottom
         {soft, 8, 2, 30, 30, 0.0, 0},                  // past the top
     };
-    const std::vector<RECT> rects = {{2, 20, 18, 40}, {0, 60, 40, 70}, {-5, 85, 30, 400}, {33, 0, 36, 150}};
-    std::vector<ItemSpec> items;
-    for (const Spec& s : specs) items.push_back({s.frame, s.x, s.y});
-    PaintJob* job = Job(rects, items);
-    job->centerX = w / 2;
-    job->centerY = h / 2;
-    int i = 0;
-    for (PaintItem* item = job->first; item; item = item->next, ++i) {
-        item->geometry.width = specs[i].width;
-        item->geometry.height = specs[i].height;
-        item->geometry.angle = specs[i].angle;
-        item->geometry.flags = specs[i].flags;
-    }
+    const std::vector<RECT> partial = {{2, 20, 18, 40}, {0, 60, 40, 70}, {-5, 85, 30, 400}, {33, 0, 36, 150}};
+    const std::vector<RECT> whole = {{5, 5, 9, 9}, {0, 0, w, h}};
+    std::vector<DWORD> shown(static_cast<size_t>(w) * h, 0);  // the output before each job
+    for (const std::vector<RECT>* rects : {&partial, &whole, &partial}) {
+        const bool isWhole = rects == &whole;
+        std::vector<ItemSpec> items;
+        for (const Spec& s : specs) items.push_back({s.frame, s.x, s.y});
+        PaintJob* job = Job(*rects, items);
+        job->centerX = w / 2;
+        job->centerY = h / 2;
+        int i = 0;
+        for (PaintItem* item = job->first; item; item = item->next, ++i) {
+            item->geometry.width = specs[i].width;
+            item->geometry.height = specs[i].height;
+            item->geometry.angle = specs[i].angle;
+            item->geometry.flags = specs[i].flags;
+        }
 
-    // The same frame made in one go with the blitter.
-    std::vector<DWORD> compose(static_cast<size_t>(w) * h, 0), want(static_cast<size_t>(w) * h, 0);
-    for (RECT r : rects) CopyRegion(&r, back, compose.data(), w, h);
-    BlitTarget t;
-    t.pPixels = reinterpret_cast<BYTE*>(compose.data());
-    t.nWidth = w;
-    t.nHeight = h;
-    for (const Spec& s : specs) {
-        BlitGeometry g;
-        g.dAngle = s.angle;
-        g.nCenterX = g.nX = static_cast<int>(s.x);
-        g.nCenterY = g.nY = static_cast<int>(s.y);
-        g.nWidth = static_cast<int>(s.width);
-        g.nHeight = static_cast<int>(s.height);
-        g.dwFlags = s.flags;
-        BlitPicture(t, g, *s.frame->GetPictureData(), 0, 0, s.frame->GetWidth(), s.frame->GetHeight(), 1.0,
-                    kEngineColorKey);
-    }
-    for (RECT r : rects) CopyRegion(&r, compose.data(), want.data(), w, h);
+        // The same frame made in one go with the blitter.
+        std::vector<DWORD> compose(m_paint->GetComposePixels(), m_paint->GetComposePixels() + w * h),
+            want(shown);
+        for (RECT r : *rects) CopyRegion(&r, back, compose.data(), w, h);
+        BlitTarget t;
+        t.pPixels = reinterpret_cast<BYTE*>(compose.data());
+        t.nWidth = w;
+        t.nHeight = h;
+        for (const Spec& s : specs) {
+            BlitGeometry g;
+            g.dAngle = s.angle;
+            g.nCenterX = g.nX = static_cast<int>(s.x);
+            g.nCenterY = g.nY = static_cast<int>(s.y);
+            g.nWidth = static_cast<int>(s.width);
+            g.nHeight = static_cast<int>(s.height);
+            g.dwFlags = s.flags;
+            BlitPicture(t, g, *s.frame->GetPictureData(), 0, 0, s.frame->GetWidth(), s.frame->GetHeight(),
+                        1.0, kEngineColorKey);
+        }
+        for (RECT r : *rects) CopyRegion(&r, compose.data(), want.data(), w, h);
 
-    m_paint->DrawFrame(job);
-    const DWORD* out = m_paint->GetOutputPixels();
-    const DWORD* composed = m_paint->GetComposePixels();
-    size_t outDiffer = 0, composeDiffer = 0;
-    for (size_t k = 0; k < want.size(); ++k) {
-        outDiffer += out[k] != want[k];
-        composeDiffer += composed[k] != compose[k];
+        m_paint->DrawFrame(job);
+        const DWORD* out = m_paint->GetOutputPixels();
+        const DWORD* composed = m_paint->GetComposePixels();
+        size_t outDiffer = 0, composeDiffer = 0;
+        for (size_t k = 0; k < want.size(); ++k) {
+            outDiffer += out[k] != want[k];
+            composeDiffer += composed[k] != compose[k];
+        }
+        EXPECT_EQ(outDiffer, 0u) << (isWhole ? "whole view" : "rectangles");
+        if (!isWhole) {
+            EXPECT_EQ(composeDiffer, 0u) << "rectangles";
+        }
+        EXPECT_NE(out[31 * w + 20], back[31 * w + 20]) << "the first item is on the output";
+        EXPECT_EQ(m_items.GetFreeBytes(), m_items.GetTotalBytes());
+        shown.assign(out, out + w * h);
     }
-    EXPECT_EQ(outDiffer, 0u);
-    EXPECT_EQ(composeDiffer, 0u);
-    EXPECT_NE(out[31 * w + 20], back[31 * w + 20]) << "the first item is on the output";
-    EXPECT_EQ(m_items.GetFreeBytes(), m_items.GetTotalBytes());
 }
