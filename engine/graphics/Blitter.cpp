@@ -454,10 +454,13 @@ __attribute__((target("avx2"), always_inline)) inline __m256i AlphaOver8(__m256i
     const __m256i zero = _mm256_setzero_si256();
     const __m256i d0 = _mm256_cmpeq_epi32(_mm256_and_si256(dv, amask), zero);
     __m256i mixed;
-    if (static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask))) == 0xffffffffu) {
+    // Lanes whose source alpha is 0 take the target below, whatever is mixed
+    // here: when every other lane is opaque the cheap form serves them all
+    // (colour-keyed pictures with an alpha channel, edges of opaque shapes).
+    const unsigned opaque = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask)));
+    if ((opaque | s0bits) == 0xffffffffu) {
         mixed = _mm256_subs_epu8(sv, _mm256_set1_epi32(0x00010101));
     } else {
-        const __m256i c255 = _mm256_set1_epi16(255);
         const __m256i alphaLanes = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
                                                     7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
         const __m256i sl = _mm256_unpacklo_epi8(sv, zero);
@@ -466,6 +469,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i AlphaOver8(__m256i
         const __m256i ah = _mm256_shuffle_epi8(sh, alphaLanes);
         const __m256i dl = _mm256_unpacklo_epi8(dv, zero);
         const __m256i dh = _mm256_unpackhi_epi8(dv, zero);
+        const __m256i c255 = _mm256_set1_epi16(255);
         const __m256i ml = _mm256_srli_epi16(
             _mm256_add_epi16(_mm256_mullo_epi16(sl, al), _mm256_mullo_epi16(dl, _mm256_sub_epi16(c255, al))),
             8);

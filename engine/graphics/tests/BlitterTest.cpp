@@ -805,6 +805,27 @@ TEST(BlitDifferential, RotationSweepMatchesTheReference) {
     EXPECT_GT(cases, 100);
 }
 
+// Every source channel value at every alpha over targets at the ends and the
+// middle of the range: the vector rows (their opaque and transparent shortcuts
+// and the mix) give the reference bytes for each pair.
+TEST(BlitDifferential, AlphaMixOfEveryValueAndAlphaMatchesTheReference) {
+    std::vector<DWORD> px(static_cast<size_t>(256 * 256));
+    for (DWORD a = 0; a < 256; ++a)
+        for (DWORD v = 0; v < 256; ++v) px[a * 256 + v] = Px(v, 255 - v, v ^ 0x5a, a);
+    Pic p(256, 256, PIC_ALPHA, px);
+    for (DWORD d : {Px(0, 0, 0, 255), Px(255, 255, 255, 255), Px(1, 254, 128, 255), Px(77, 3, 250, 40)}) {
+        std::vector<DWORD> results[2];
+        for (int ref = 0; ref < 2; ++ref) {
+            SetBlitReferenceOnly(ref == 1);
+            Canvas canvas(256, 256, d);
+            Draw(canvas, Geo(128, 128, 256, 256), p);
+            results[ref] = canvas.Pixels();
+        }
+        SetBlitReferenceOnly(false);
+        ASSERT_EQ(results[0], results[1]) << std::hex << d;
+    }
+}
+
 // Rotated alpha pictures are gathered run by run into rows of at most 128
 // pixels and blended by the alpha rows: runs longer than that, over a target
 // with transparent, partial and opaque pixels, give the reference bytes.
