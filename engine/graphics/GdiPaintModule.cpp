@@ -25,9 +25,9 @@ size_t PixelCount(int w, int h) {
     return static_cast<size_t>(w) * static_cast<size_t>(h);
 }
 
-// Rows a pass composes at a time: two buffers' bands of a wide view stay in
-// the cache.
-constexpr int kBandRows = 32;
+// Rows a pass composes at a time: a band of a wide view (360 KiB at 1920
+// pixels) stays in a core's cache while its items are drawn.
+constexpr int kBandRows = 48;
 
 // Copies n pixels past the cache: the output is written once per frame and
 // read only by the window's paint, so the stores need not fetch its lines.

@@ -359,13 +359,13 @@ TEST_F(GdiPaintTest, ATallViewGivesWhatOneRestoreDrawAndCopyOfTheWholeViewGives)
         double x, y, width, height, angle;
         DWORD flags;
     } specs[] = {
-        {soft, 20, 31, 30, 30, 0.0, 0},                // across the first seam
+        {soft, 20, 40, 30, 30, 0.0, 0},                // across the first seam
         {soft, 14, 64, 30, 30, 37.0, 0},               // rotated, across the second
         {soft, 22, 95, 36, 70, 0.0, OF_SMOOTH_SCALE},  // enlarged over three bands
         {block, 30, 120, 12, 50, 0.0, 0},              // past the bottom
         {soft, 8, 2, 30, 30, 0.0, 0},                  // past the top
     };
-    const std::vector<RECT> partial = {{2, 20, 18, 40}, {0, 60, 40, 70}, {-5, 85, 30, 400}, {33, 0, 36, 150}};
+    const std::vector<RECT> partial = {{2, 20, 18, 52}, {0, 60, 40, 70}, {-5, 85, 30, 400}, {33, 0, 36, 150}};
     const std::vector<RECT> whole = {{5, 5, 9, 9}, {0, 0, w, h}};
     std::vector<DWORD> shown(static_cast<size_t>(w) * h, 0);  // the output before each job
     for (const std::vector<RECT>* rects : {&partial, &whole, &partial}) {
@@ -416,7 +416,7 @@ TEST_F(GdiPaintTest, ATallViewGivesWhatOneRestoreDrawAndCopyOfTheWholeViewGives)
         if (!isWhole) {
             EXPECT_EQ(composeDiffer, 0u) << "rectangles";
         }
-        EXPECT_NE(out[31 * w + 20], back[31 * w + 20]) << "the first item is on the output";
+        EXPECT_NE(out[40 * w + 20], back[40 * w + 20]) << "the first item is on the output";
         EXPECT_EQ(m_items.GetFreeBytes(), m_items.GetTotalBytes());
         shown.assign(out, out + w * h);
     }
