@@ -7,13 +7,16 @@
 //    allocations and frames composed per step; the goal is nothing composed
 //    and no allocation);
 //  - a full recompose of the view by the paint module, alone and with the
-//    window's paint, beside the same 500 blits called directly (the
-//    difference is the module's overhead; the goal is 4 ms a frame);
+//    window's paint, beside the same 500 blits called directly, once into a
+//    target left as it is and once over a fresh copy of the backdrop, as the
+//    module restores it each frame (the difference to the latter is the
+//    module's own overhead; the goal is 4 ms a frame);
 //  - a pointer hit test over the 500 objects.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -205,6 +208,27 @@ void BM_Same500BlitsDirectly(benchmark::State& state) {
     }
 }
 
+// The module restores the background before it draws, and its sprites blend
+// over an opaque backdrop: the same work done by hand.
+void BM_Same500BlitsDirectlyOverBackdrop(benchmark::State& state) {
+    Engine& e = TheEngine();
+    const DWORD* backdrop = e.paint->GetBackgroundPixels();
+    std::vector<DWORD> target(static_cast<size_t>(kW) * kH, 0);
+    BlitTarget t;
+    t.pPixels = reinterpret_cast<BYTE*>(target.data());
+    t.nWidth = kW;
+    t.nHeight = kH;
+    for (auto _ : state) {
+        std::memcpy(target.data(), backdrop, target.size() * 4);
+        for (Placed& p : e.placed) {
+            BlitGeometry g = p.g;
+            BlitPicture(t, g, *p.info.pPicture, 0, 0, p.info.nWidth, p.info.nHeight, p.opacity,
+                        p.info.dwBlendColor);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
 void BM_HitTest500(benchmark::State& state) {
     Engine& e = TheEngine();
     std::mt19937 rng(3);
@@ -227,6 +251,7 @@ BENCHMARK(BM_IdleFrame);
 BENCHMARK(BM_FullRecompose500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullRecompose500WithWindowPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Same500BlitsDirectly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Same500BlitsDirectlyOverBackdrop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HitTest500);
 
 BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 #include "engine/graphics/Blitter.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -453,10 +454,13 @@ __attribute__((target("avx2"), always_inline)) inline __m256i AlphaOver8(__m256i
     const __m256i zero = _mm256_setzero_si256();
     const __m256i d0 = _mm256_cmpeq_epi32(_mm256_and_si256(dv, amask), zero);
     __m256i mixed;
-    if (static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask))) == 0xffffffffu) {
+    // Lanes whose source alpha is 0 take the target below, whatever is mixed
+    // here: when every other lane is opaque the cheap form serves them all
+    // (colour-keyed pictures with an alpha channel, edges of opaque shapes).
+    const unsigned opaque = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask)));
+    if ((opaque | s0bits) == 0xffffffffu) {
         mixed = _mm256_subs_epu8(sv, _mm256_set1_epi32(0x00010101));
     } else {
-        const __m256i c255 = _mm256_set1_epi16(255);
         const __m256i alphaLanes = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
                                                     7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
         const __m256i sl = _mm256_unpacklo_epi8(sv, zero);
@@ -465,6 +469,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i AlphaOver8(__m256i
         const __m256i ah = _mm256_shuffle_epi8(sh, alphaLanes);
         const __m256i dl = _mm256_unpacklo_epi8(dv, zero);
         const __m256i dh = _mm256_unpackhi_epi8(dv, zero);
+        const __m256i c255 = _mm256_set1_epi16(255);
         const __m256i ml = _mm256_srli_epi16(
             _mm256_add_epi16(_mm256_mullo_epi16(sl, al), _mm256_mullo_epi16(dl, _mm256_sub_epi16(c255, al))),
             8);
@@ -617,35 +622,13 @@ void NarrowSteps(int64_t a0, int64_t m, int64_t lo, int64_t hi, int64_t* k0, int
     *k1 = std::min(*k1, to + 1);
 }
 
-// Visits every target pixel of the 2r square (r from w and h) that lies in the
-// clip rectangle: visit(target pixel, u, v) with u = dx*c + dy*s and
-// v = dy*c - dx*s in Q = 1 << kShift fixed point, dx = j - r, dy = r - i. The
-// visitor maps (u, v) to the source and tests its bounds; [uLo, uHi) and
-// [vLo, vHi) are the values that land inside the source, which lets the fast
-// path skip the parts of each row that miss it.
-template <int kShift, typename Visit>
-void MapRotated(const BlitTarget& t, const ClipRect& clip, int left, int top, int w, int h, double angle,
-                int64_t uLo, int64_t uHi, int64_t vLo, int64_t vHi, Visit visit) {
-    int64_t c, s;
-    BlitSinCos(angle, 1 << kShift, &c, &s);
-    const int r = BlitRadius(w, h);
-    if (r <= 0) return;
-    if (g_bReferenceOnly) {
-        for (int i = 0; i < 2 * r; ++i) {
-            for (int j = 0; j < 2 * r; ++j) {
-                const int64_t tx = static_cast<int64_t>(left) + j;
-                const int64_t ty = static_cast<int64_t>(top) + i;
-                if (tx < clip.L || tx >= clip.R || ty < clip.T || ty >= clip.B) continue;
-                const int64_t dx = j - r;
-                const int64_t dy = r - i;
-                visit(t.pPixels + (static_cast<size_t>(ty) * t.nWidth + static_cast<size_t>(tx)) * 4,
-                      dx * c + dy * s, dy * c - dx * s);
-            }
-        }
-        return;
-    }
-    // The same mapping stepped by c and s along a row, rows and columns cut to
-    // the clip and to the source first.
+// The fast walk of the rotation mapping (below): u and v stepped by c and s
+// along a row, rows and columns cut to the clip and to the source first. Each
+// row's run of pixels that land inside the source goes to run(first target
+// pixel, its u, its v, du, dv, count); each next pixel adds du to u and dv to v.
+template <typename Run>
+void WalkRotatedRuns(const BlitTarget& t, const ClipRect& clip, int left, int top, int64_t c, int64_t s,
+                     int r, int64_t uLo, int64_t uHi, int64_t vLo, int64_t vHi, Run run) {
     const int jFrom = static_cast<int>(std::max<int64_t>(0, static_cast<int64_t>(clip.L) - left));
     const int jTo = static_cast<int>(std::min<int64_t>(2 * r, static_cast<int64_t>(clip.R) - left));
     const int iFrom = static_cast<int>(std::max<int64_t>(0, static_cast<int64_t>(clip.T) - top));
@@ -661,11 +644,45 @@ void MapRotated(const BlitTarget& t, const ClipRect& clip, int left, int top, in
         NarrowSteps(u0, c, uLo, uHi, &k0, &k1);
         NarrowSteps(v0, -s, vLo, vHi, &k0, &k1);
         if (k0 >= k1) continue;
-        int64_t u = u0 + k0 * c;
-        int64_t v = v0 - k0 * s;
         BYTE* d = t.pPixels +
                   (static_cast<size_t>(top + i) * t.nWidth + static_cast<size_t>(left + jFrom + k0)) * 4;
-        for (int64_t k = k0; k < k1; ++k, u += c, v -= s, d += 4) visit(d, u, v);
+        run(d, u0 + k0 * c, v0 - k0 * s, c, -s, k1 - k0);
+    }
+}
+
+// Visits every target pixel of the 2r square (r from w and h) that lies in the
+// clip rectangle: visit(target pixel, u, v) with u = dx*c + dy*s and
+// v = dy*c - dx*s in Q = 1 << kShift fixed point, dx = j - r, dy = r - i. The
+// visitor maps (u, v) to the source and tests its bounds; [uLo, uHi) and
+// [vLo, vHi) are the values that land inside the source, which lets the fast
+// path skip the parts of each row that miss it. With runs (fast path only) a
+// whole run goes to visit(target, u, v, du, dv, count) at once.
+template <int kShift, bool kRuns = false, typename Visit>
+void MapRotated(const BlitTarget& t, const ClipRect& clip, int left, int top, int w, int h, double angle,
+                int64_t uLo, int64_t uHi, int64_t vLo, int64_t vHi, Visit visit) {
+    int64_t c, s;
+    BlitSinCos(angle, 1 << kShift, &c, &s);
+    const int r = BlitRadius(w, h);
+    if (r <= 0) return;
+    if constexpr (kRuns) {
+        WalkRotatedRuns(t, clip, left, top, c, s, r, uLo, uHi, vLo, vHi, visit);
+    } else if (g_bReferenceOnly) {
+        for (int i = 0; i < 2 * r; ++i) {
+            for (int j = 0; j < 2 * r; ++j) {
+                const int64_t tx = static_cast<int64_t>(left) + j;
+                const int64_t ty = static_cast<int64_t>(top) + i;
+                if (tx < clip.L || tx >= clip.R || ty < clip.T || ty >= clip.B) continue;
+                const int64_t dx = j - r;
+                const int64_t dy = r - i;
+                visit(t.pPixels + (static_cast<size_t>(ty) * t.nWidth + static_cast<size_t>(tx)) * 4,
+                      dx * c + dy * s, dy * c - dx * s);
+            }
+        }
+    } else {
+        WalkRotatedRuns(t, clip, left, top, c, s, r, uLo, uHi, vLo, vHi,
+                        [&](BYTE* d, int64_t u, int64_t v, int64_t du, int64_t dv, int64_t n) {
+                            for (int64_t k = 0; k < n; ++k, u += du, v += dv, d += 4) visit(d, u, v);
+                        });
     }
 }
 
@@ -693,6 +710,35 @@ void DrawRotatedNearest(const BlitTarget& t, const ClipRect& clip, int left, int
             });
         return;
     }
+#if defined(__SSE2__)
+    if (!g_bReferenceOnly && src.nBytes == 4 && op.mode == Mode::AlphaFull && !op.bUseK && !op.bMasked) {
+        // Alpha pictures at full strength over the target: each run's source
+        // pixels gathered into a row, then blended by the alpha row (a pixel
+        // that missed the source stays transparent, which leaves the target).
+        const BYTE* base = src.At(sx0, sy0);
+        const size_t stride = static_cast<size_t>(src.nStride) * 4;
+        MapRotated<10, true>(t, clip, left, top, w, h, angle, uLo, uHi, vLo, vHi,
+                             [&](BYTE* d, int64_t u, int64_t v, int64_t du, int64_t dv, int64_t n) {
+                                 constexpr int64_t kChunk = 128;
+                                 alignas(32) DWORD row[kChunk];
+                                 while (n > 0) {
+                                     const int m = static_cast<int>(std::min(n, kChunk));
+                                     for (int k = 0; k < m; ++k, u += du, v += dv) {
+                                         const int64_t sx = cx + (u >> 10);
+                                         const int64_t sy = cy - (v >> 10);
+                                         row[k] = (sx < 0 || sx >= w || sy < 0 || sy >= h)
+                                                      ? 0
+                                                      : Load32(base + static_cast<size_t>(sy) * stride +
+                                                               static_cast<size_t>(sx) * 4);
+                                     }
+                                     AlphaRow(d, reinterpret_cast<const BYTE*>(row), m);
+                                     d += static_cast<size_t>(m) * 4;
+                                     n -= m;
+                                 }
+                             });
+        return;
+    }
+#endif
     MapRotated<10>(t, clip, left, top, w, h, angle, uLo, uHi, vLo, vHi, [&](BYTE* d, int64_t u, int64_t v) {
         const int64_t sx = cx + (u >> 10);
         const int64_t sy = cy - (v >> 10);
@@ -1032,12 +1078,13 @@ bool LoadSource(const PictureData& pic, const BlitGeometry& g, int nSrcWidth, in
     src.nBytes = r.bytes;
     if (r.indexed) {
         // Entries past the palette read as black rather than past its block.
-        const int n = std::min(UsablePaletteEntries(pic), 256);
+        const int n = std::max(0, std::min(UsablePaletteEntries(pic), 256));
         for (int i = 0; i < n; ++i) {
             const BYTE* e = pic.pPalette + 3 * i;
             lut[i] =
                 static_cast<DWORD>(e[2]) | static_cast<DWORD>(e[1]) << 8 | static_cast<DWORD>(e[0]) << 16;
         }
+        std::fill(lut + n, lut + 256, DWORD{0});
         src.pLut = lut;
         src.dwTransparent = pic.dwTransparent;
     }
@@ -1280,11 +1327,40 @@ BlitRoutine ChooseBlitRoutine(DWORD dwPicFlags, DWORD dwGeoFlags, double dAngle,
 
 void BlitPicture(BlitTarget& target, BlitGeometry& g, const PictureData& pic, int nSrcX, int nSrcY,
                  int nSrcWidth, int nSrcHeight, double dOpacity, DWORD dwBlendColor) {
+    BlitPictureRows(target, g, pic, nSrcX, nSrcY, nSrcWidth, nSrcHeight, dOpacity, dwBlendColor, INT_MIN,
+                    INT_MAX);
+}
+
+void BlitReachRows(const BlitGeometry& g, int* pTop, int* pBottom) {
+    *pTop = *pBottom = 0;
+    if (g.nWidth <= 0 || g.nHeight <= 0) return;  // nothing is drawn (see LoadSource)
+    // At angle 0 the drawn rectangle by its centre (the cut source is never
+    // taller); otherwise also the square of the radius that the rotation maps
+    // and the rectangle that an unrotated routine places at its corner.
+    const int64_t cy = g.nCenterY, h = g.nHeight;
+    int64_t top = cy - (h + 1) / 2;
+    int64_t bottom = top + h;
+    if (g.dAngle != 0.0 || (g.dwFlags & OF_INVERT)) {
+        const int64_t radius = g.nRadius < 1 ? BlitRadius(g.nWidth, g.nHeight) : g.nRadius;
+        const int64_t corner = cy - radius;
+        top = std::min(top, corner);
+        bottom = std::max(bottom, corner + std::max<int64_t>(h, 2 * BlitRadius(g.nWidth, g.nHeight)));
+    }
+    *pTop = static_cast<int>(Clamp64(top, INT_MIN, INT_MAX));
+    *pBottom = static_cast<int>(Clamp64(bottom, INT_MIN, INT_MAX));
+}
+
+void BlitPictureRows(BlitTarget& target, BlitGeometry& g, const PictureData& pic, int nSrcX, int nSrcY,
+                     int nSrcWidth, int nSrcHeight, double dOpacity, DWORD dwBlendColor, int nRowFrom,
+                     int nRowTo, BYTE* pRows) {
     SourceRect rect;
     if (!CutSource(target, g, pic, nSrcX, nSrcY, nSrcWidth, nSrcHeight, dOpacity, &rect)) return;
     ClipRect clip;
     if (!ClipToTarget(target, g, &clip)) return;
-    DWORD lut[256] = {};
+    clip.T = std::max(clip.T, nRowFrom);
+    clip.B = std::min(clip.B, nRowTo);
+    if (clip.T >= clip.B) return;
+    DWORD lut[256];  // filled by LoadSource for palette pictures
     Source src;
     const BlitRoutine routine = ChooseBlitRoutine(pic.dwFlags, g.dwFlags, g.dAngle, dOpacity);
     // An unrotated smooth enlargement or reduction is resampled and drawn in
@@ -1296,14 +1372,28 @@ void BlitPicture(BlitTarget& target, BlitGeometry& g, const PictureData& pic, in
                          routine == BlitRoutine::DrawAlpha32 || routine == BlitRoutine::DrawAlphaMasked32);
     if (!LoadSource(pic, g, nSrcWidth, nSrcHeight, lut, &rect, &src, banded ? &deferred : nullptr)) return;
     if (g.nRadius < 1) g.nRadius = BlitRadius(g.nWidth, g.nHeight);
+    // Rows kept apart from the target: the placement and the clip move up
+    // with them, the rows' memory standing as the target.
+    BlitTarget out = target;
+    BlitGeometry placed = g;
+    if (pRows) {
+        const int64_t cy = static_cast<int64_t>(g.nCenterY) - nRowFrom;
+        if (cy < INT_MIN || cy > INT_MAX) return;  // too far off to place relative to the rows
+        placed.nCenterY = static_cast<int>(cy);
+        clip.T -= nRowFrom;
+        clip.B -= nRowFrom;
+        out.pPixels = pRows;
+        out.nHeight = clip.B;
+    }
     if (!deferred.bOn) {
-        DrawWith(routine, target, clip, g, src, rect, dOpacity, dwBlendColor);
+        DrawWith(routine, out, clip, placed, src, rect, dOpacity, dwBlendColor);
         return;
     }
     constexpr int kBandRows = 16;
     const SmoothResampler resampler(deferred.src, deferred.x, deferred.y, deferred.w, deferred.h, rect.w,
                                     rect.h);
-    const int top = g.nCenterY - (g.nHeight + 1) / 2;  // where DrawWith places the first row at angle 0
+    const int top =
+        placed.nCenterY - (placed.nHeight + 1) / 2;  // where DrawWith places the first row at angle 0
     const int first = std::max(0, clip.T - top), last = std::min(rect.h, clip.B - top);
     for (int y0 = first; y0 < last; y0 += kBandRows) {
         const int y1 = std::min(last, y0 + kBandRows);
@@ -1311,6 +1401,6 @@ void BlitPicture(BlitTarget& target, BlitGeometry& g, const PictureData& pic, in
         ClipRect band = clip;
         band.T = top + y0;
         band.B = top + y1;
-        DrawWith(routine, target, band, g, src, rect, dOpacity, dwBlendColor);
+        DrawWith(routine, out, band, placed, src, rect, dOpacity, dwBlendColor);
     }
 }

@@ -49,6 +49,20 @@ constexpr DWORD kBlendWithTarget = kEngineColorKey;
 void BlitPicture(BlitTarget& target, BlitGeometry& geometry, const PictureData& pic, int nSrcX, int nSrcY,
                  int nSrcWidth, int nSrcHeight, double dOpacity, DWORD dwBlendColor);
 
+// The same draw limited to the target rows [nRowFrom, nRowTo): each pixel it
+// draws is the one the whole draw gives, so a frame can be drawn band by band
+// while each band is in the cache. With pRows those rows live there instead
+// (row nRowFrom first, rows of the target's width, none of them outside the
+// target) and the target's own pixels are not touched. (When no row is left
+// the geometry's radius is not stored.)
+void BlitPictureRows(BlitTarget& target, BlitGeometry& geometry, const PictureData& pic, int nSrcX, int nSrcY,
+                     int nSrcWidth, int nSrcHeight, double dOpacity, DWORD dwBlendColor, int nRowFrom,
+                     int nRowTo, BYTE* pRows = nullptr);
+
+// Target rows [*pTop, *pBottom) that a draw at this geometry may change, a
+// few more at times but never fewer; empty when it draws nothing.
+void BlitReachRows(const BlitGeometry& geometry, int* pTop, int* pBottom);
+
 // The routine that draws a picture with these flags at this angle and
 // opacity (rotated means an angle that is not 0, or that does not truncate to
 // 0 for a picture without alpha).

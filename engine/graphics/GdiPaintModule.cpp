@@ -1,8 +1,13 @@
 #include "engine/graphics/GdiPaintModule.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "engine/core/EngineUtil.h"
 #include "engine/core/GameCore.h"
@@ -18,6 +23,28 @@ int Trunc(double d) {
 
 size_t PixelCount(int w, int h) {
     return static_cast<size_t>(w) * static_cast<size_t>(h);
+}
+
+// Rows a pass composes at a time: a band of a wide view (360 KiB at 1920
+// pixels) stays in a core's cache while its items are drawn.
+constexpr int kBandRows = 48;
+
+// Copies n pixels past the cache: the output is written once per frame and
+// read only by the window's paint, so the stores need not fetch its lines.
+void StreamPixels(DWORD* pTarget, const DWORD* pSource, size_t n) {
+#if defined(__SSE2__)
+    size_t i = 0;
+    for (; i < n && (reinterpret_cast<uintptr_t>(pTarget + i) & 15) != 0; ++i) pTarget[i] = pSource[i];
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSource + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSource + i + 4));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(pTarget + i), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(pTarget + i + 4), b);
+    }
+    for (; i < n; ++i) pTarget[i] = pSource[i];
+#else
+    std::memcpy(pTarget, pSource, n * 4);
+#endif
 }
 
 }  // namespace
@@ -63,10 +90,12 @@ void CopyRegion(RECT* pRect, const DWORD* pSource, DWORD* pTarget, int nWidth, i
 GdiPaintModule::GdiPaintModule()
     : m_hBitmaps{nullptr, nullptr},
       m_pBits{nullptr, nullptr},
-      m_nOutput(0),
       m_hOldBitmap(nullptr),
       m_hMemDC(nullptr),
-      m_dwDrawPasses(0) {}
+      m_dwDrawPasses(0),
+      m_nRowFrom(INT_MIN),
+      m_nRowTo(INT_MAX),
+      m_pRows(nullptr) {}
 
 GdiPaintModule::~GdiPaintModule() {
     FreeBuffers();
@@ -96,6 +125,7 @@ int GdiPaintModule::HandleMessage(DWORD code, uintptr_t p1, uintptr_t p2) {
 
 void GdiPaintModule::FreeBuffers() {
     m_pBackground.reset();
+    m_pBand.reset();
     m_pConvert.reset();
     if (m_hMemDC) {
         SelectObject(m_hMemDC, m_hOldBitmap);
@@ -108,7 +138,6 @@ void GdiPaintModule::FreeBuffers() {
     }
     m_hMemDC = nullptr;
     m_hOldBitmap = nullptr;
-    m_nOutput = 0;
 }
 
 void GdiPaintModule::Resize(int nWidth, int nHeight) {
@@ -116,10 +145,11 @@ void GdiPaintModule::Resize(int nWidth, int nHeight) {
     if (!IsViewSizeAllowed(nWidth, nHeight)) return;
     const size_t n = PixelCount(nWidth, nHeight);
     std::unique_ptr<DWORD[]> background(new (std::nothrow) DWORD[n]());
+    std::unique_ptr<DWORD[]> band(new (std::nothrow) DWORD[PixelCount(nWidth, std::min(nHeight, kBandRows))]);
     std::unique_ptr<BYTE[]> convert;
     const DWORD bytes = m_dwScreenBits / 8;
     if (bytes != 4) convert.reset(new (std::nothrow) BYTE[n * std::max<DWORD>(bytes, 1)]());
-    if (!background || (bytes != 4 && !convert)) return;
+    if (!background || !band || (bytes != 4 && !convert)) return;
 
     HWND hWnd = GetCore() ? GetCore()->GetWindow() : nullptr;
     HDC hWndDC = GetDC(hWnd);
@@ -146,15 +176,15 @@ void GdiPaintModule::Resize(int nWidth, int nHeight) {
     m_nViewWidth = nWidth;
     m_nViewHeight = nHeight;
     m_pBackground = std::move(background);
+    m_pBand = std::move(band);
     m_pConvert = std::move(convert);
     m_hMemDC = hMemDC;
     for (int i = 0; i < 2; ++i) {
         m_hBitmaps[i] = hBitmaps[i];
         m_pBits[i] = static_cast<DWORD*>(bits[i]);
     }
-    m_nOutput = 0;
     SetGraphicsMode(m_hMemDC, GM_ADVANCED);
-    m_hOldBitmap = SelectObject(m_hMemDC, m_hBitmaps[m_nOutput]);
+    m_hOldBitmap = SelectObject(m_hMemDC, m_hBitmaps[kOutput]);
     SetBkMode(m_hMemDC, TRANSPARENT);
 }
 
@@ -165,26 +195,71 @@ void GdiPaintModule::DrawFrame(PaintJob* pJob) {
     if (m_pBackground) {
         ++m_dwDrawPasses;
         const int w = m_nViewWidth, h = m_nViewHeight;
-        DWORD* compose = m_pBits[1 - m_nOutput];
+        DWORD* compose = m_pBits[kCompose];
+        DWORD* output = m_pBits[kOutput];
         // Clamped once, here: every step below works on the part inside the view.
         bool whole = false;
         for (int i = 0; i < pJob->rectCount; ++i) {
             RECT& r = pJob->rects[i];
-            CopyRegion(&r, m_pBackground.get(), compose, w, h);
+            CopyRegion(&r, nullptr, nullptr, w, h);
             whole |= r.left == 0 && r.top == 0 && r.right == w && r.bottom == h;
         }
-        for (PaintItem* item = pJob->first; item; item = item->next) DrawItem(item, item->frame);
-        if (whole) {
-            // The composed frame is the output as it stands: the two buffers
-            // trade places instead of copying the view (what the other holds
-            // outside a job's rectangles is never shown, as each job restores
-            // its rectangles from the background first).
-            m_nOutput = 1 - m_nOutput;
-            SelectObject(m_hMemDC, m_hBitmaps[m_nOutput]);
-        } else {
-            for (int i = 0; i < pJob->rectCount; ++i)
-                CopyRegion(&pJob->rects[i], compose, m_pBits[m_nOutput], w, h);
+        // What each item draws is settled once (a stale frame is refreshed
+        // once), with the rows its blit can reach.
+        m_entries.clear();
+        for (PaintItem* item = pJob->first; item; item = item->next) {
+            PictureFrame* frame = DrawableFrame(item->frame);
+            if (!frame) continue;
+            BlitGeometry g;
+            MakeItemGeometry(item->geometry, &g);
+            DrawEntry e{item, frame, 0, 0};
+            BlitReachRows(g, &e.top, &e.bottom);
+            if (e.top < h && e.bottom > 0 && e.top < e.bottom) m_entries.push_back(e);
         }
+        // Band by band: the dirty rectangles' rows restored from the
+        // background, the items drawn over them in list order, the rows
+        // copied to the output. Each pixel lies in one band and sees the same
+        // steps in the same order as when the view is done in one go. A job
+        // over the whole view composes each band in rows of its own that stay
+        // in the cache and streams them to the output, which is all it shows
+        // (compose keeps what it held: outside a job's rectangles it is never
+        // shown, as each job restores its rectangles from the background first).
+        DWORD* rows = whole ? m_pBand.get() : nullptr;
+        for (int y0 = 0; y0 < h; y0 += kBandRows) {
+            const int y1 = std::min(h, y0 + kBandRows);
+            const size_t at = PixelCount(w, y0), count = PixelCount(w, y1 - y0);
+            if (rows) {
+                std::memcpy(rows, m_pBackground.get() + at, count * 4);
+            } else {
+                for (int i = 0; i < pJob->rectCount; ++i) {
+                    RECT r = pJob->rects[i];
+                    r.top = std::max<LONG>(r.top, y0);
+                    r.bottom = std::min<LONG>(r.bottom, y1);
+                    CopyRegion(&r, m_pBackground.get(), compose, w, h);
+                }
+            }
+            m_nRowFrom = y0;
+            m_nRowTo = y1;
+            m_pRows = rows;
+            for (const DrawEntry& e : m_entries)
+                if (e.top < y1 && e.bottom > y0) BlitItem(e.item, e.frame);
+            if (rows) {
+                StreamPixels(output + at, rows, count);
+                continue;
+            }
+            for (int i = 0; i < pJob->rectCount; ++i) {
+                RECT r = pJob->rects[i];
+                r.top = std::max<LONG>(r.top, y0);
+                r.bottom = std::min<LONG>(r.bottom, y1);
+                CopyRegion(&r, compose, output, w, h);
+            }
+        }
+#if defined(__SSE2__)
+        if (rows) _mm_sfence();  // the streamed rows reach memory before anything reads them
+#endif
+        m_nRowFrom = INT_MIN;
+        m_nRowTo = INT_MAX;
+        m_pRows = nullptr;
         Present(pJob->rects, pJob->rectCount);
         HWND hWnd = GetCore() ? GetCore()->GetWindow() : nullptr;
         for (int i = 0; i < pJob->rectCount && hWnd; ++i) {
@@ -194,27 +269,20 @@ void GdiPaintModule::DrawFrame(PaintJob* pJob) {
     FreePaintJob(pJob);
 }
 
-void GdiPaintModule::DrawItem(PaintItem* pItem, PictureFrameBase* pFrame) {
-    if (!pItem || !pFrame) return;
+PictureFrame* GdiPaintModule::DrawableFrame(PictureFrameBase* pFrame) {
     auto* frame = dynamic_cast<PictureFrame*>(pFrame);
-    if (!frame) return;
-    if (!frame->IsValid() && !RefreshFrame(frame)) return;
-    if (frame->Reserved() == 0) BlitItem(pItem, frame);
+    if (!frame) return nullptr;
+    if (!frame->IsValid() && !RefreshFrame(frame)) return nullptr;
+    return frame->Reserved() == 0 ? frame : nullptr;
 }
 
-void GdiPaintModule::BlitItem(PaintItem* pItem, PictureFrame* pFrame) {
-    PictureData* pic = pFrame->GetPictureData();
-    if (!pic || !m_pBackground) return;
-    ImageInfo info;
-    pFrame->GetImageInfo(&info);
-    BlitTarget target;
-    target.pPixels = reinterpret_cast<BYTE*>(m_pBits[1 - m_nOutput]);
-    target.nWidth = m_nViewWidth;
-    target.nHeight = m_nViewHeight;
-    target.nBytesPerPixel = 4;  // the buffers are 32-bit whatever the screen
-    target.dwColorKey = kEngineColorKey;
-    const ObjectGeometry& geo = pItem->geometry;
-    BlitGeometry g;
+void GdiPaintModule::DrawItem(PaintItem* pItem, PictureFrameBase* pFrame) {
+    if (!pItem || !pFrame) return;
+    if (PictureFrame* frame = DrawableFrame(pFrame)) BlitItem(pItem, frame);
+}
+
+void GdiPaintModule::MakeItemGeometry(const ObjectGeometry& geo, BlitGeometry* pOut) const {
+    BlitGeometry& g = *pOut;
     g.dAngle = geo.angle;
     g.nCenterX = Trunc(geo.x - m_nViewCenterX + m_nViewWidth / 2);
     g.nCenterY = Trunc(geo.y - m_nViewCenterY + m_nViewHeight / 2);
@@ -225,10 +293,26 @@ void GdiPaintModule::BlitItem(PaintItem* pItem, PictureFrame* pFrame) {
     g.nRadius = BlitRadius(g.nWidth, g.nHeight);  // 0 unless both sides are above 0
     g.dwFlags = geo.flags;
     g.rcClip = geo.clip;
+}
+
+void GdiPaintModule::BlitItem(PaintItem* pItem, PictureFrame* pFrame) {
+    PictureData* pic = pFrame->GetPictureData();
+    if (!pic || !m_pBackground) return;
+    ImageInfo info;
+    pFrame->GetImageInfo(&info);
+    BlitTarget target;
+    target.pPixels = reinterpret_cast<BYTE*>(m_pBits[kCompose]);
+    target.nWidth = m_nViewWidth;
+    target.nHeight = m_nViewHeight;
+    target.nBytesPerPixel = 4;  // the buffers are 32-bit whatever the screen
+    target.dwColorKey = kEngineColorKey;
+    const ObjectGeometry& geo = pItem->geometry;
+    BlitGeometry g;
+    MakeItemGeometry(geo, &g);
     const int64_t srcY = static_cast<int64_t>(info.nSrcY) + static_cast<int64_t>(info.nFrame) * pic->wHeight;
     if (srcY < INT32_MIN || srcY > INT32_MAX) return;
-    BlitPicture(target, g, *pic, info.nSrcX, static_cast<int>(srcY), info.nWidth, info.nHeight, geo.opacity,
-                info.dwBlendColor);
+    BlitPictureRows(target, g, *pic, info.nSrcX, static_cast<int>(srcY), info.nWidth, info.nHeight,
+                    geo.opacity, info.dwBlendColor, m_nRowFrom, m_nRowTo, reinterpret_cast<BYTE*>(m_pRows));
 }
 
 void GdiPaintModule::DrawToBackground(const ImageInfo& info, int x, int y, int nWidth, int nHeight,
@@ -269,7 +353,7 @@ void GdiPaintModule::GetBackground(BlitTarget* pOut) {
 }
 
 void GdiPaintModule::Present(const RECT* pRects, int nCount) {
-    const DWORD* output = m_pBits[m_nOutput];
+    const DWORD* output = m_pBits[kOutput];
     if (!output) return;
     const size_t w = static_cast<size_t>(m_nViewWidth);
     switch (m_dwScreenBits) {

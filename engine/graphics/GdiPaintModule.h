@@ -4,10 +4,12 @@
 // rectangles into the output, and invalidates them; WM_PAINT then copies the
 // output to the window, clipped to what was invalidated. The output is the
 // memory of the window's bitmap (a DIB section), so on a 32-bit screen the
-// finished rectangles need no further copy; compose is a second one, and a
-// job that redraws the whole view makes it the output instead of copying.
-// Nothing is done for a frame without a job, so an idle engine composes,
-// copies and allocates nothing.
+// finished rectangles need no further copy. Nothing is done for a frame
+// without a job, so an idle engine composes, copies and allocates nothing.
+// A job is composed in bands of rows, each restored, drawn and copied while it
+// is in the cache (a job over the whole view in rows of its own, streamed to
+// the output); every pixel is the one that restoring, drawing and copying the
+// whole view in one go would give.
 //
 // Buffers are 32-bit pixels (blue, green, red, alpha; rows top-down, no
 // padding), view width x view height, made by Resize.
@@ -15,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/graphics/PaintModule.h"
 #include "platform/win/Gdi.h"
@@ -60,6 +63,8 @@ public:
     // {background, view width, view height, screen bits (not bytes), 0xff00ff}.
     void GetBackground(BlitTarget* pOut) override;
 
+    // Blits an item into compose (only the rows of the band being drawn
+    // during a pass).
     virtual void BlitItem(PaintItem* pItem, PictureFrame* pFrame);
     // Copies the bitmap to the context (the window's, taken and released here,
     // when null); the context's clip decides what reaches the window.
@@ -71,8 +76,8 @@ public:
 
     // The finished frame (the bitmap's memory), for screenshots; null before
     // the first Resize.
-    const DWORD* GetOutputPixels() const { return m_pBits[m_nOutput]; }
-    const DWORD* GetComposePixels() const { return m_pBits[1 - m_nOutput]; }
+    const DWORD* GetOutputPixels() const { return m_pBits[kOutput]; }
+    const DWORD* GetComposePixels() const { return m_pBits[kCompose]; }
     const DWORD* GetBackgroundPixels() const { return m_pBackground.get(); }
     const BYTE* GetConvertBuffer() const { return m_pConvert.get(); }
     HDC GetMemoryDC() const { return m_hMemDC; }
@@ -84,16 +89,34 @@ protected:
     void SetScreenBits(DWORD dwBits) { m_dwScreenBits = dwBits; }
 
 private:
+    // An item of the pass that has a picture to draw, and the compose rows
+    // its blit may reach.
+    struct DrawEntry {
+        PaintItem* item;
+        PictureFrame* frame;
+        int top;
+        int bottom;
+    };
+
     void FreeBuffers();
+    // The frame that DrawItem would blit, or null (refreshed when stale).
+    PictureFrame* DrawableFrame(PictureFrameBase* pFrame);
+    void MakeItemGeometry(const ObjectGeometry& geo, BlitGeometry* pOut) const;
 
     std::unique_ptr<DWORD[]> m_pBackground;
     std::unique_ptr<BYTE[]> m_pConvert;  // only for a screen of 24 or 16 bits
-    // Compose and output: two DIB sections (rows top-down); the output is the
+    // Output and compose: two DIB sections (rows top-down); the output is the
     // one selected into the memory context, the window's bitmap.
+    static constexpr int kOutput = 0;
+    static constexpr int kCompose = 1;
     HBITMAP m_hBitmaps[2];
     DWORD* m_pBits[2];
-    int m_nOutput;
     HGDIOBJ m_hOldBitmap;
     HDC m_hMemDC;
     DWORD m_dwDrawPasses;
+    std::vector<DrawEntry> m_entries;  // kept between passes: a steady frame allocates nothing
+    int m_nRowFrom;                    // compose rows BlitItem draws
+    int m_nRowTo;
+    DWORD* m_pRows;                    // where those rows live, when not in compose
+    std::unique_ptr<DWORD[]> m_pBand;  // the rows of a band of a whole-view job
 };

@@ -805,6 +805,64 @@ TEST(BlitDifferential, RotationSweepMatchesTheReference) {
     EXPECT_GT(cases, 100);
 }
 
+// Every source channel value at every alpha over targets at the ends and the
+// middle of the range: the vector rows (their opaque and transparent shortcuts
+// and the mix) give the reference bytes for each pair.
+TEST(BlitDifferential, AlphaMixOfEveryValueAndAlphaMatchesTheReference) {
+    std::vector<DWORD> px(static_cast<size_t>(256 * 256));
+    for (DWORD a = 0; a < 256; ++a)
+        for (DWORD v = 0; v < 256; ++v) px[a * 256 + v] = Px(v, 255 - v, v ^ 0x5a, a);
+    Pic p(256, 256, PIC_ALPHA, px);
+    for (DWORD d : {Px(0, 0, 0, 255), Px(255, 255, 255, 255), Px(1, 254, 128, 255), Px(77, 3, 250, 40)}) {
+        std::vector<DWORD> results[2];
+        for (int ref = 0; ref < 2; ++ref) {
+            SetBlitReferenceOnly(ref == 1);
+            Canvas canvas(256, 256, d);
+            Draw(canvas, Geo(128, 128, 256, 256), p);
+            results[ref] = canvas.Pixels();
+        }
+        SetBlitReferenceOnly(false);
+        ASSERT_EQ(results[0], results[1]) << std::hex << d;
+    }
+}
+
+// Rotated alpha pictures are gathered run by run into rows of at most 128
+// pixels and blended by the alpha rows: runs longer than that, over a target
+// with transparent, partial and opaque pixels, give the reference bytes.
+TEST(BlitDifferential, LongRotatedAlphaRunsMatchTheReference) {
+    uint32_t seed = 31337;
+    auto next = [&]() {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    std::vector<DWORD> px(static_cast<size_t>(190 * 150));
+    for (DWORD& v : px) {
+        v = next();
+        if (next() % 3 == 0) v |= 0xff000000u;
+        if (next() % 4 == 0) v &= 0x00ffffffu;
+    }
+    Pic p(190, 150, PIC_ALPHA, px);
+    std::vector<DWORD> bg(static_cast<size_t>(300 * 280));
+    for (DWORD& v : bg) v = next() % 3 == 0 ? (next() & 0x00ffffffu) : next();
+    for (double angle : {12.5, 200.0, -71.0}) {
+        for (double opacity : {1.0, 2.0}) {
+            std::vector<DWORD> results[2];
+            for (int ref = 0; ref < 2; ++ref) {
+                SetBlitReferenceOnly(ref == 1);
+                Canvas canvas(300, 280);
+                std::copy(bg.begin(), bg.end(), canvas.mem.begin() + kGuardPixels);
+                Draw(canvas, Geo(140, 150, 190, 150, angle), p, opacity);
+                EXPECT_TRUE(canvas.GuardsIntact());
+                results[ref] = canvas.Pixels();
+            }
+            SetBlitReferenceOnly(false);
+            ASSERT_EQ(results[0], results[1]) << "angle " << angle << " opacity " << opacity;
+        }
+    }
+}
+
 // Smooth scaling samples its inner run 8, 4 and 1 at a time; sizes that leave
 // every kind of remainder must give the reference bytes.
 TEST(BlitDifferential, SmoothScalingMatchesTheReference) {
@@ -921,6 +979,126 @@ TEST(BlitDifferential, BandedSmoothScalingMatchesTheReference) {
         }
         SetBlitReferenceOnly(false);
         EXPECT_EQ(results[0], results[1]) << c.what;
+    }
+}
+
+// A frame is drawn in bands of rows: a draw cut into bands gives the whole
+// draw's bytes, also when the bands' rows live apart from the target, and the
+// rows it is said to reach hold every pixel it changes.
+// Random pictures and placements, every routine, cut at odd band heights.
+TEST(BlitBands, RowBandsGiveTheWholeDrawAndStayInTheReachRows) {
+    uint32_t seed = 2024;
+    auto next = [&]() {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    const double angles[] = {0.0, 0.0, 90.0, 180.0, 33.3, -17.0, 0.4, 0.9, 359.0};
+    const DWORD flagSets[] = {0,
+                              OF_CLIP,
+                              OF_SMOOTH_ROTATE,
+                              OF_OPAQUE_ONLY,
+                              OF_INVERT,
+                              OF_SMOOTH_SCALE,
+                              OF_SMOOTH_ROTATE | OF_SMOOTH_SCALE | OF_CLIP};
+    const DWORD picFlagSets[] = {0, PIC_TRANSPARENT, PIC_ALPHA, PIC_ALPHA | PIC_TRANSPARENT};
+    constexpr int kCW = 40, kCH = 36;
+    for (int iter = 0; iter < 800; ++iter) {
+        const bool reference = iter % 4 == 3;
+        const int w = 1 + static_cast<int>(next() % 23);
+        const int h = 1 + static_cast<int>(next() % 21);
+        const bool palette = next() % 4 == 0;
+        const DWORD picFlags = picFlagSets[next() % 4];
+        std::vector<DWORD> px(static_cast<size_t>(w * h));
+        for (DWORD& v : px) {
+            v = next();
+            if (next() % 3 == 0) v &= 0x00ffffff;
+            if (next() % 3 == 0) v |= 0xff000000;
+        }
+        std::vector<BYTE> bytes(static_cast<size_t>(w * h) * ((picFlags & PIC_ALPHA) ? 2 : 1));
+        for (BYTE& b : bytes) b = static_cast<BYTE>(next() % 12);
+        std::vector<BYTE> rgb(30);
+        for (BYTE& b : rgb) b = static_cast<BYTE>(next());
+        Pic p32(w, h, picFlags, px);
+        Pic pal(w, h, picFlags, bytes, rgb, next() % 2 ? 3 : 256);
+        const Pic& p = palette ? pal : p32;
+
+        BlitGeometry g = Geo(static_cast<int>(next() % 50) - 5, static_cast<int>(next() % 46) - 5, w, h,
+                             angles[next() % 9], flagSets[next() % 7]);
+        if (next() % 3 == 0) {
+            g.nWidth = 1 + static_cast<int>(next() % 40);
+            g.nHeight = 1 + static_cast<int>(next() % 34);
+        }
+        if (next() % 5 == 0) g.nRadius = 1 + static_cast<int>(next() % 30);  // a caller's own radius
+        g.rcClip = {static_cast<LONG>(next() % 20) - 3, static_cast<LONG>(next() % 20) - 3,
+                    static_cast<LONG>(next() % 40), static_cast<LONG>(next() % 36)};
+        const double opacity = next() % 3 == 0 ? 0.6 : 1.0;
+        const DWORD blend = next() % 4 == 0 ? (next() & 0xffffffffu) : kBlendWithTarget;
+        const int band = 1 + static_cast<int>(next() % 9);
+
+        std::vector<DWORD> bg(static_cast<size_t>(kCW * kCH));
+        for (DWORD& v : bg) {
+            v = next();
+            if (next() % 4 == 0) v &= 0x00ffffff;
+            if (next() % 4 == 0) v |= 0xff000000;
+        }
+        SetBlitReferenceOnly(reference);
+        Canvas whole(kCW, kCH), banded(kCW, kCH);
+        std::copy(bg.begin(), bg.end(), whole.mem.begin() + kGuardPixels);
+        std::copy(bg.begin(), bg.end(), banded.mem.begin() + kGuardPixels);
+        int top = 0, bottom = 0;
+        BlitReachRows(g, &top, &bottom);
+        BlitGeometry gw = g;
+        BlitPicture(whole.t, gw, p.d, 0, 0, w, h, opacity, blend);
+        for (int y0 = -band; y0 < kCH + band; y0 += band) {
+            BlitGeometry gb = g;
+            BlitPictureRows(banded.t, gb, p.d, 0, 0, w, h, opacity, blend, y0, y0 + band);
+        }
+        // The same bands drawn into rows of their own, the target untouched.
+        Canvas untouched(kCW, kCH);
+        std::copy(bg.begin(), bg.end(), untouched.mem.begin() + kGuardPixels);
+        std::vector<DWORD> apart(bg);
+        for (int y0 = 0; y0 < kCH; y0 += band) {
+            const int y1 = std::min(kCH, y0 + band);
+            std::vector<DWORD> rows(bg.begin() + y0 * kCW, bg.begin() + y1 * kCW);
+            BlitGeometry gb = g;
+            BlitPictureRows(untouched.t, gb, p.d, 0, 0, w, h, opacity, blend, y0, y1,
+                            reinterpret_cast<BYTE*>(rows.data()));
+            std::copy(rows.begin(), rows.end(), apart.begin() + y0 * kCW);
+        }
+        SetBlitReferenceOnly(false);
+        const std::string what = "iteration " + std::to_string(iter) + " angle " + std::to_string(g.dAngle) +
+                                 " flags " + std::to_string(g.dwFlags) + " band " + std::to_string(band);
+        EXPECT_TRUE(banded.GuardsIntact()) << what;
+        ASSERT_EQ(banded.Pixels(), whole.Pixels()) << what;
+        ASSERT_EQ(apart, whole.Pixels()) << what << " (rows apart)";
+        ASSERT_EQ(untouched.Pixels(), bg) << what << " (rows apart)";
+        EXPECT_TRUE(untouched.GuardsIntact()) << what;
+        for (int y = 0; y < kCH; ++y) {
+            for (int x = 0; x < kCW; ++x) {
+                if (whole.At(x, y) == bg[static_cast<size_t>(y * kCW + x)]) continue;
+                ASSERT_TRUE(y >= top && y < bottom)
+                    << what << ": row " << y << " outside " << top << ".." << bottom;
+            }
+        }
+    }
+}
+
+// Rows outside the band are never touched, even by a draw over the whole target.
+TEST(BlitBands, OnlyTheBandsRowsChange) {
+    Pic p(20, 20, 0, std::vector<DWORD>(400, Px(1, 2, 3, 255)));
+    for (double angle : {0.0, 45.0}) {
+        Canvas c(24, 24, Px(9, 9, 9, 255));
+        BlitGeometry g = Geo(12, 12, 20, 20, angle);
+        BlitPictureRows(c.t, g, p.d, 0, 0, 20, 20, 1.0, kBlendWithTarget, 10, 13);
+        for (int y = 0; y < 24; ++y)
+            EXPECT_EQ(c.At(12, y), y >= 10 && y < 13 ? Px(1, 2, 3, 255) : Px(9, 9, 9, 255))
+                << "angle " << angle << " row " << y;
+        BlitGeometry none = g;
+        BlitPictureRows(c.t, none, p.d, 0, 0, 20, 20, 1.0, kBlendWithTarget, 13, 13);  // no rows
+        EXPECT_EQ(c.At(12, 14), Px(9, 9, 9, 255));
+        EXPECT_TRUE(c.GuardsIntact());
     }
 }
 

@@ -327,3 +327,97 @@ TEST_F(GdiPaintTest, AWholeViewFrameStaysShownAroundTheRectanglesOfLaterJobs) {
             EXPECT_EQ(Out(x, y), red_ ? red : green) << x << "," << y;
         }
 }
+
+// A tall view is composed in bands of rows. Items that cross the seams
+// (rotated, enlarged smoothly, blended over a patterned background) and
+// dirty rectangles that cross them too give what restoring every rectangle,
+// drawing every item whole and copying the rectangles out gives (compose
+// holds the items whole); a job over the whole view gives the same, composed
+// apart and streamed to the output.
+TEST_F(GdiPaintTest, ATallViewGivesWhatOneRestoreDrawAndCopyOfTheWholeViewGives) {
+    constexpr int w = 40, h = 150;
+    m_paint->Resize(w, h);
+    BlitTarget bg;
+    m_paint->GetBackground(&bg);
+    DWORD* back = reinterpret_cast<DWORD*>(bg.pPixels);
+    for (int i = 0; i < w * h; ++i) back[i] = 0xFF000000u | static_cast<DWORD>(i * 2654435761u >> 8);
+
+    // A soft disc: its rim blends with what lies beneath.
+    PictureData* disc = Solid(30, 30, 0);
+    disc->dwFlags = PIC_ALPHA;
+    DWORD* px = reinterpret_cast<DWORD*>(disc->pPixels);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) {
+            const int d2 = (x - 15) * (x - 15) + (y - 15) * (y - 15);
+            const DWORD a = d2 < 100 ? 255u : d2 > 225 ? 0u : static_cast<DWORD>(255 - (d2 - 100) * 2);
+            px[y * 30 + x] = a << 24 | static_cast<DWORD>(x * 8) << 16 | static_cast<DWORD>(y * 8);
+        }
+    PictureFrame* soft = Frame(disc);
+    PictureFrame* block = Frame(Solid(12, 50, 0xFF3366CCu));
+    struct Spec {
+        PictureFrame* frame;
+        double x, y, width, height, angle;
+        DWORD flags;
+    } specs[] = {
+        {soft, 20, 40, 30, 30, 0.0, 0},                // across the first seam
+        {soft, 14, 64, 30, 30, 37.0, 0},               // rotated, across the second
+        {soft, 22, 95, 36, 70, 0.0, OF_SMOOTH_SCALE},  // enlarged over three bands
+        {block, 30, 120, 12, 50, 0.0, 0},              // past the bottom
+        {soft, 8, 2, 30, 30, 0.0, 0},                  // past the top
+    };
+    const std::vector<RECT> partial = {{2, 20, 18, 52}, {0, 60, 40, 70}, {-5, 85, 30, 400}, {33, 0, 36, 150}};
+    const std::vector<RECT> whole = {{5, 5, 9, 9}, {0, 0, w, h}};
+    std::vector<DWORD> shown(static_cast<size_t>(w) * h, 0);  // the output before each job
+    for (const std::vector<RECT>* rects : {&partial, &whole, &partial}) {
+        const bool isWhole = rects == &whole;
+        std::vector<ItemSpec> items;
+        for (const Spec& s : specs) items.push_back({s.frame, s.x, s.y});
+        PaintJob* job = Job(*rects, items);
+        job->centerX = w / 2;
+        job->centerY = h / 2;
+        int i = 0;
+        for (PaintItem* item = job->first; item; item = item->next, ++i) {
+            item->geometry.width = specs[i].width;
+            item->geometry.height = specs[i].height;
+            item->geometry.angle = specs[i].angle;
+            item->geometry.flags = specs[i].flags;
+        }
+
+        // The same frame made in one go with the blitter.
+        std::vector<DWORD> compose(m_paint->GetComposePixels(), m_paint->GetComposePixels() + w * h),
+            want(shown);
+        for (RECT r : *rects) CopyRegion(&r, back, compose.data(), w, h);
+        BlitTarget t;
+        t.pPixels = reinterpret_cast<BYTE*>(compose.data());
+        t.nWidth = w;
+        t.nHeight = h;
+        for (const Spec& s : specs) {
+            BlitGeometry g;
+            g.dAngle = s.angle;
+            g.nCenterX = g.nX = static_cast<int>(s.x);
+            g.nCenterY = g.nY = static_cast<int>(s.y);
+            g.nWidth = static_cast<int>(s.width);
+            g.nHeight = static_cast<int>(s.height);
+            g.dwFlags = s.flags;
+            BlitPicture(t, g, *s.frame->GetPictureData(), 0, 0, s.frame->GetWidth(), s.frame->GetHeight(),
+                        1.0, kEngineColorKey);
+        }
+        for (RECT r : *rects) CopyRegion(&r, compose.data(), want.data(), w, h);
+
+        m_paint->DrawFrame(job);
+        const DWORD* out = m_paint->GetOutputPixels();
+        const DWORD* composed = m_paint->GetComposePixels();
+        size_t outDiffer = 0, composeDiffer = 0;
+        for (size_t k = 0; k < want.size(); ++k) {
+            outDiffer += out[k] != want[k];
+            composeDiffer += composed[k] != compose[k];
+        }
+        EXPECT_EQ(outDiffer, 0u) << (isWhole ? "whole view" : "rectangles");
+        if (!isWhole) {
+            EXPECT_EQ(composeDiffer, 0u) << "rectangles";
+        }
+        EXPECT_NE(out[40 * w + 20], back[40 * w + 20]) << "the first item is on the output";
+        EXPECT_EQ(m_items.GetFreeBytes(), m_items.GetTotalBytes());
+        shown.assign(out, out + w * h);
+    }
+}
