@@ -12,14 +12,15 @@
 namespace {
 
 bool SameState(const CHallState& a, const CHallState& b) {
-    if (memcmp(a.room.Data(), b.room.Data(), RoomInfo::kSize) || memcmp(a.table.Data(), b.table.Data(), TableInfo::kSize))
+    if (memcmp(a.room.Data(), b.room.Data(), RoomInfo::kSize) ||
+        memcmp(a.table.Data(), b.table.Data(), TableInfo::kSize))
         return false;
     for (int i = 0; i < HALL_SEATS; ++i)
         if (memcmp(a.seats[i].Data(), b.seats[i].Data(), PlayerRecord::kSize)) return false;
     for (int i = 0; i < HALL_ROOM_USERS; ++i)
         if (memcmp(a.users[i].Data(), b.users[i].Data(), PlayerRecord::kSize)) return false;
-    return a.texts.size() == b.texts.size() && a.levels.size() == b.levels.size() && a.nLevelMode == b.nLevelMode &&
-           a.nSeatCount == b.nSeatCount;
+    return a.texts.size() == b.texts.size() && a.levels.size() == b.levels.size() &&
+           a.nLevelMode == b.nLevelMode && a.nSeatCount == b.nSeatCount;
 }
 
 }  // namespace
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (MJ_StartGameFromHall(&state, f, p, n, &why)) {
                 const PlayerRecord* own = state.FindUser(1001);
                 if (!own || own->GetSeat() != 2 || own->GetLookOn() != 0) __builtin_trap();
-                if (state.texts.size() > HALL_MAX_TEXTS + 1 || state.levels.size() > HALL_MAX_LEVELS) __builtin_trap();
+                if (state.texts.size() > HALL_MAX_TEXTS + 1 || state.levels.size() > HALL_MAX_LEVELS)
+                    __builtin_trap();
             } else if (!SameState(state, before)) {
                 __builtin_trap();
             }
@@ -65,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         default: {
             HallSignAnswer a;
-            if (MJ_ReadHallSignAnswer(p, n, &a, &why) && strnlen(a.szSign, sizeof a.szSign) >= sizeof a.szSign)
+            if (MJ_ReadHallSignAnswer(p, n, &a, &why) &&
+                strnlen(a.szSign, sizeof a.szSign) >= sizeof a.szSign)
                 __builtin_trap();
             break;
         }
