@@ -282,10 +282,10 @@ CString CHallExchange::QuerySign() {
         m_queries[number] = q;
     }
     CString sign;
+    const DWORD start = GetTickCount();  // before the query leaves: the answer may come at once
     if (PostMessage(GetHallWnd(), HM_SIGN_QUERY, reinterpret_cast<WPARAM>(m_pHost->GetSignReceiver()),
                     static_cast<LPARAM>(number))) {
         // The wait runs on the platform clock in short real-time slices.
-        const DWORD start = GetTickCount();
         CEvent* evs[1] = {&q->ev};
         for (;;) {
             if (WaitForAny(evs, 1, 0) == WAIT_OBJECT_0) {

@@ -335,6 +335,9 @@ BOOL HallSend(UINT uMsg, WPARAM wParam, LPARAM lParam, DWORD dwTimeoutMs, LRESUL
         std::lock_guard<std::mutex> lock(ch->mu);
         ch->pending.erase(seq);
     };
+    // The time-out counts from before the datagram leaves: the hall may answer, or a
+    // test move the clock, as soon as it is out.
+    const DWORD start = GetTickCount();
     if (!SendDatagram(ch->fd, HALL_DG_COPYDATA, static_cast<DWORD>(cds->dwData), static_cast<DWORD>(wParam),
                       0, seq, cds->lpData, cds->cbData)) {
         forget();
@@ -343,7 +346,6 @@ BOOL HallSend(UINT uMsg, WPARAM wParam, LPARAM lParam, DWORD dwTimeoutMs, LRESUL
     }
     // The time-out runs on the platform clock; the waits in between are short
     // real-time slices, so a fake clock moved by a test ends it too.
-    const DWORD start = GetTickCount();
     CEvent* evs[1] = {&pending->ev};
     for (;;) {
         {
