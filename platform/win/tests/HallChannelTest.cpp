@@ -44,6 +44,11 @@ void LogLine(const char* psz) {
     g_logLines.push_back(psz);
 }
 
+void ClearLog() {
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_logLines.clear();
+}
+
 struct Received {
     HWND hWnd;
     WPARAM wParam;
@@ -74,7 +79,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(PlatMakeHallPair(&m_hall, &m_client));
         PlatSetHallLog(LogLine);
-        g_logLines.clear();
+        ClearLog();
         m_hHall = PlatOpenHallChannel(m_client);
         ASSERT_NE(m_hHall, nullptr);
         m_hFrame = CreateWindowEx(0, "HallTestSink", "", 0, 0, 0, 0, 0, HWND_MESSAGE, &m_frame);
@@ -212,7 +217,7 @@ TEST_F(HallChannel, BadDatagramsAreDroppedWithALogLine) {
         {"a post from the hall", Datagram(HALL_DG_POST, 1, 0, 0, 12, ""), false},
     };
     for (const Case& c : cases) {
-        g_logLines.clear();
+        ClearLog();
         Send(c.dg);
         if (c.answered) {
             std::vector<BYTE> ack = Recv();
