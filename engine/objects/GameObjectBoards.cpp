@@ -13,11 +13,13 @@
 #include "engine/graphics/PictureData.h"
 #include "engine/graphics/TextObject.h"
 #include "engine/objects/GameObject.h"
-#include "engine/objects/NoteBoard.h"
+#include "engine/objects/NoteBoardHook.h"
 
 namespace {
 
 constexpr double kBoardDepth = 100000.0;
+
+constinit NoteBoardMaker g_pfnNoteBoardMaker = nullptr;
 
 void SetBoardFont(TextObject* pText) {
     pText->SetTextFont(15, 400, "宋体");
@@ -86,19 +88,24 @@ int UpdateSystemNote(BaseObject* pTarget, void*, GameCore* pCore, DWORD) {
 
 // ---------------------------------------------------------------- message boards
 
+void MJ_SetNoteBoardMaker(NoteBoardMaker pfnMaker) {
+    g_pfnNoteBoardMaker = pfnMaker;
+}
+
+NoteBoardMaker MJ_GetNoteBoardMaker() {
+    return g_pfnNoteBoardMaker;
+}
+
 void GameObject::ShowNoteBoard(const char* pszText, const MsgRecord* pOk, const MsgRecord* pCancel,
                                int nSeconds) {
-    if (!GetObjectModule()) return;
-    NoteBoard* board = new NoteBoard();
-    AddObject(board);
-    TextObject* text = board->Build(10, 10, pOk, pCancel, nSeconds);
-    if (!text) {
-        DestroyObject(board, FALSE);
-        return;
-    }
-    TextObject* ok = board->GetOkButton();
-    TextObject* cancel = board->GetCancelButton();
-    TextObject* countdown = board->GetCountdown();
+    if (!GetObjectModule() || !g_pfnNoteBoardMaker) return;
+    NoteBoardParts parts{};
+    GameObject* board = g_pfnNoteBoardMaker(this, 10, 10, pOk, pCancel, nSeconds, &parts);
+    if (!board || !parts.text) return;
+    TextObject* text = parts.text;
+    BaseObject* ok = parts.ok;
+    BaseObject* cancel = parts.cancel;
+    TextObject* countdown = parts.countdown;
 
     text->SetTextColor(static_cast<COLORREF>(GetIntProperty(PROP_NOTE_TEXT_COLOR)), 1.0);
     SetBoardFont(text);
@@ -151,14 +158,11 @@ void GameObject::ShowNoteBoard(const char* pszText, const MsgRecord* pOk, const 
 }
 
 void GameObject::ShowSystemDetails() {
-    if (!GetObjectModule()) return;
-    NoteBoard* board = new NoteBoard();
-    AddObject(board);
-    TextObject* text = board->Build(300, 200, nullptr, nullptr, -1);
-    if (!text) {
-        DestroyObject(board, FALSE);
-        return;
-    }
+    if (!GetObjectModule() || !g_pfnNoteBoardMaker) return;
+    NoteBoardParts parts{};
+    GameObject* board = g_pfnNoteBoardMaker(this, 300, 200, nullptr, nullptr, -1, &parts);
+    if (!board || !parts.text) return;
+    TextObject* text = parts.text;
     text->SetBackground(0x8000);
     text->Clear();
     text->DrawBorder(0, 1);

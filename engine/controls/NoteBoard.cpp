@@ -1,10 +1,40 @@
-#include "engine/objects/NoteBoard.h"
+#include "engine/controls/NoteBoard.h"
 
 #include <cstdio>
 
+#include "engine/controls/TextButton.h"
 #include "engine/core/EngineProps.h"
 #include "engine/core/InputState.h"
 #include "engine/graphics/TextObject.h"
+#include "engine/objects/NoteBoardHook.h"
+
+namespace {
+
+GameObject* MakeNoteBoard(GameObject* pCreator, int nWidth, int nHeight, const MsgRecord* pOk,
+                          const MsgRecord* pCancel, int nSeconds, NoteBoardParts* pOut) {
+    if (!pCreator || !pOut) return nullptr;
+    NoteBoard* board = new NoteBoard();
+    pCreator->AddObject(board);
+    if (!board->IsRegistered()) {
+        delete board;
+        return nullptr;
+    }
+    TextObject* text = board->Build(nWidth, nHeight, pOk, pCancel, nSeconds);
+    if (!text) {
+        pCreator->DestroyObject(board, FALSE);
+        return nullptr;
+    }
+    *pOut = NoteBoardParts{text, board->GetOkButton(), board->GetCancelButton(), board->GetCountdown()};
+    return board;
+}
+
+}  // namespace
+
+// Called once from Control.cpp's start-up, so that any program using the
+// controls has the engine's message boards.
+void MJ_InstallNoteBoard() {
+    MJ_SetNoteBoardMaker(&MakeNoteBoard);
+}
 
 NoteBoard::NoteBoard()
     : m_pText(nullptr),
@@ -18,31 +48,28 @@ NoteBoard::NoteBoard()
 
 NoteBoard::~NoteBoard() = default;
 
-TextObject* NoteBoard::MakeButton(const char* pszCaption, DWORD message, COLORREF color) {
-    TextObject* button = CreateTextObject(80, 30, kTextObjectKey);
-    if (!button) return nullptr;
-    button->SetBackground(color);
-    button->Clear();
-    button->DrawBorder(0, 1);
-    button->SetTextFont(18, 400, "宋体");
-    button->SetTextColor(0xffffff, 1.0);
-    button->DrawTextCentred(40, 15, pszCaption);
-    button->BindEvent(EM_LBUTTON_CLICK, GetId(), message, 0, 0);
+TextButton* NoteBoard::MakeButton(const char* pszCaption, DWORD message, COLORREF color) {
+    TextButton* button = new TextButton();
+    AddObject(button);
+    const MsgRecord click{GetId(), message, 0, 0};
+    if (!button->Create(pszCaption, 80, 30, 18, color, 0, &click)) {
+        DestroyObject(button, FALSE);
+        return nullptr;
+    }
+    button->SetTextColor(0xffffff);
     button->SetZ(GetZ() + 0.001);
-    m_pText->AttachChild(button, kLinkFollowNoScale);
+    m_pText->AttachChild(button, kNoteBoardPartLink);
     button->Refresh();
     return button;
 }
 
 TextObject* NoteBoard::Build(int nWidth, int nHeight, const MsgRecord* pOk, const MsgRecord* pCancel,
                              int nSeconds) {
+    if (m_pText) return nullptr;  // built once
     const COLORREF buttonColor = static_cast<COLORREF>(GetIntProperty(PROP_NOTE_BUTTON_COLOR));
     m_pText = CreateTextObject(nWidth, nHeight, kTextObjectKey);
     if (!m_pText) return nullptr;
-    // The body: everything follows the board, bindings too; the board itself
-    // is never hit (the body is).
-    AttachChild(m_pText, kLinkFollowAll | LF_BINDINGS);
-    AddFlags(OF_HIT_PROXY);
+    SetBody(m_pText, LINK_FOLLOW_ALL);
     if (pOk) {
         m_okMessage = *pOk;
         m_pOk = MakeButton("确定", EM_NOTE_OK, buttonColor);
@@ -58,15 +85,19 @@ TextObject* NoteBoard::Build(int nWidth, int nHeight, const MsgRecord* pOk, cons
         m_pCountdown = CreateTextObject(40, 20, kTextObjectKey);
         if (m_pCountdown) {
             m_pCountdown->SetZ(GetZ() + 0.002);
-            if (m_pOk) {
-                m_pCountdown->SetPos(m_pOk->GetX() + static_cast<int>(m_pOk->GetFrameWidth() / 2) + 5 + 20,
-                                     m_pOk->GetY());
-            }
-            m_pText->AttachChild(m_pCountdown, kLinkFollowNoScale);
             m_pCountdown->Show();
+            m_pCountdown->Refresh();
+            // Beside the OK button as built; a child has one parent, so it
+            // hangs below the body only.
+            if (m_pOk) {
+                m_pCountdown->SetPos(
+                    m_pOk->GetX() + static_cast<int>(m_pOk->GetTextObject()->GetWidth() / 2) + 5 + 20,
+                    m_pOk->GetY());
+            }
+            m_pText->AttachChild(m_pCountdown, kNoteBoardPartLink);
             DrawCountdown();
         }
-        MsgRecord tick{GetId(), EM_NOTE_TIMER, 0, 0};
+        const MsgRecord tick{GetId(), EM_NOTE_TIMER, 0, 0};
         AddDelayedEvent(1000, &tick);
     }
     m_pText->SetTopmost();
@@ -114,18 +145,18 @@ DWORD NoteBoard::OnMessage(MsgRecord* pRecord) {
             return 0;
         case EM_NOTE_TIMER: {
             if (m_bClosing) return 1;
-            if (m_nSeconds == 0) {
+            if (m_nSeconds <= 0) {
                 PostEvent(&m_cancelMessage);
                 Close();
                 return 1;
             }
             --m_nSeconds;
             DrawCountdown();
-            MsgRecord tick{GetId(), EM_NOTE_TIMER, 0, 0};
+            const MsgRecord tick{GetId(), EM_NOTE_TIMER, 0, 0};
             AddDelayedEvent(1000, &tick);
             return 0;
         }
         default:
-            return GameObject::OnMessage(pRecord);
+            return Control::OnMessage(pRecord);
     }
 }
