@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,7 +49,7 @@ public:
         }
         if (freeParam1 && rec->param1) {
             blocks.emplace_back(reinterpret_cast<const char*>(rec->param1), rec->param2);
-            delete[] reinterpret_cast<BYTE*>(rec->param1);
+            std::free(reinterpret_cast<void*>(rec->param1));
         }
         return GameObject::OnMessage(rec);
     }
