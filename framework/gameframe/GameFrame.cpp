@@ -43,6 +43,13 @@ bool Drawable(const ImageInfo& info) {
     return info.pPicture != nullptr && info.nWidth > 0 && info.nHeight > 0;
 }
 
+// The canvas at that size; its buffer is made again only when the size changed
+// (it is cleared and drawn afresh after this either way).
+void FitCanvas(TextObject* pCanvas, int w, int h) {
+    if (pCanvas->GetFrameWidth() != w || pCanvas->GetFrameHeight() != h) pCanvas->ResizeBuffer(w, h);
+    pCanvas->Resize(w, h);
+}
+
 PictureObject* AsPicture(BaseObject* pObject) {
     return pObject != nullptr && pObject->GetKind() == kPictureObjectKind
                ? static_cast<PictureObject*>(pObject)
@@ -272,8 +279,7 @@ void CGameFrame::DrawTopFrame() {
     const int W = GetViewWidth();
     const int T = top.nHeight > 0 ? static_cast<int>(top.nHeight) : m_nDefaultTopHeight;
 
-    m_pTopBar->ResizeBuffer(W, T);
-    m_pTopBar->Resize(W, T);
+    FitCanvas(m_pTopBar, W, T);
     m_pTopBar->Clear();
     if (Drawable(top)) {
         const int w = static_cast<int>(top.nWidth);
@@ -325,8 +331,7 @@ void CGameFrame::DrawLeftFrame() {
     const ImageInfo left = Image(this, "Frame_Left");
     const int w = left.nWidth > 0 ? static_cast<int>(left.nWidth) : m_nDefaultSideWidth;
     const int H = GetViewHeight();
-    m_pLeftStrip->ResizeBuffer(w, H);
-    m_pLeftStrip->Resize(w, H);
+    FitCanvas(m_pLeftStrip, w, H);
     m_pLeftStrip->Clear();
     if (Drawable(left)) m_pLeftStrip->DrawImage(&left, 0, 0, 0, 0, 0.0, 1.0);
     m_pLeftStrip->SetZ(kFrameStripDepth);
@@ -341,8 +346,7 @@ void CGameFrame::DrawRightFrame() {
     const int w = right.nWidth > 0 ? static_cast<int>(right.nWidth) : m_nDefaultSideWidth;
     const int W = GetViewWidth();
     const int H = GetViewHeight();
-    m_pRightStrip->ResizeBuffer(w, H);
-    m_pRightStrip->Resize(w, H);
+    FitCanvas(m_pRightStrip, w, H);
     m_pRightStrip->Clear();
     if (Drawable(right)) m_pRightStrip->DrawImage(&right, 0, 0, 0, 0, 0.0, 1.0);
     m_pRightStrip->SetZ(kFrameStripDepth);
@@ -359,8 +363,7 @@ void CGameFrame::DrawBottomFrame() {
     const int b = bottom.nHeight > 0 ? static_cast<int>(bottom.nHeight) : m_nDefaultBottomHeight;
     const int W = GetViewWidth();
     const int H = GetViewHeight();
-    m_pBottomStrip->ResizeBuffer(W, b);
-    m_pBottomStrip->Resize(W, b);
+    FitCanvas(m_pBottomStrip, W, b);
     m_pBottomStrip->Clear();
     if (Drawable(bottom)) m_pBottomStrip->DrawImage(&bottom, 0, 0, 0, 0, 0.0, 1.0);
     // The side strips reach into the bottom corners.

@@ -43,7 +43,8 @@ void CSplitterBar::Layout() {
     BaseObject* pBody = GetBody();
     if (pBody != this && pBody->GetKind() == kTextObjectKind) {
         TextObject* pCanvas = static_cast<TextObject*>(pBody);
-        pCanvas->ResizeBuffer(w, h);
+        // The buffer is made again only for a new size; Redraw clears it.
+        if (pCanvas->GetFrameWidth() != w || pCanvas->GetFrameHeight() != h) pCanvas->ResizeBuffer(w, h);
         pCanvas->Resize(w, h);
         pCanvas->SetPos(GetX(), GetY());
         pCanvas->Refresh();

@@ -5,6 +5,7 @@
 #include "engine/controls/MessageQueueControl.h"
 #include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
+#include "framework/app/AdvertView.h"
 #include "framework/app/MatchStatus.h"
 #include "framework/app/NoticeIds.h"
 #include "framework/gameframe/SplitterBar.h"
@@ -506,4 +507,48 @@ TEST_F(GameFrameTest, AwardPagesGoToTheHallAsACommand) {
     const std::vector<std::string> want = {"1 https://award.example.test/claim?uid=7&act=lj&awardid=333",
                                            "1 https://award.example.test/claim?uid=7&act=dj"};
     EXPECT_EQ(m_app->hall, want);
+}
+
+// ---------------------------------------------------------------- services
+
+namespace {
+
+// The side panels' advert bar as the frame sees it.
+class CFakeAdvert : public GameObject, public IAdvertView {
+public:
+    BOOL IsAdvertShown() override { return shown; }
+    void HideWebView() override { calls.push_back("hide"); }
+    void RestoreWebView() override { calls.push_back("restore"); }
+    void LoadAdvert() override {}
+    BOOL shown = TRUE;
+    std::vector<std::string> calls;
+};
+
+}  // namespace
+
+TEST_F(GameFrameTest, TheAdvertWebViewIsHiddenAroundALayoutOnlyWhileTheAdvertShows) {
+    auto* frame = Start<CChildFrame>(Resources(FrameImages()));
+    ASSERT_TRUE(frame);
+    auto* advert = new CFakeAdvert();
+    frame->AddObject(advert);
+    advert->SetName(kAdvertBarName);
+    frame->OnLayout();
+    EXPECT_EQ(advert->calls, (std::vector<std::string>{"hide", "restore"}));
+    advert->calls.clear();
+    advert->shown = FALSE;
+    frame->OnLayout();
+    EXPECT_TRUE(advert->calls.empty());
+}
+
+TEST_F(GameFrameTest, TheTableAndPanelRectanglesAreTheMainWindowsFramesChildren) {
+    auto* frame = Start<CChildFrame>(Resources(FrameImages()));
+    ASSERT_TRUE(frame);
+    RECT game{}, panels{};
+    CGameFrame::GetMainGameRect(&game);
+    CGameFrame::GetSubSystemRect(&panels);
+    ExpectRect(game, frame->Game(), "game view");
+    ExpectRect(panels, frame->Panels(), "side panels");
+    m_app->pFrame = nullptr;  // no frame: empty rectangles
+    CGameFrame::GetMainGameRect(&game);
+    ExpectRect(game, RECT{0, 0, 0, 0}, "without a frame");
 }
