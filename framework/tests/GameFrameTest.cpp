@@ -13,6 +13,12 @@
 
 using namespace frametest;
 
+// The engine's shared font parses the system's fontconfig setup, which keeps
+// a few blocks until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 // A frame whose children are made in its start-up step, as the game's frame does.
