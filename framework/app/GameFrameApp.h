@@ -127,6 +127,9 @@ public:
     virtual void StartHall() {}
     virtual void LeaveTable() {}
     virtual void StartSelfWithArgs(const char* /*pszArgs*/) {}
+    // A command to the hall (code 11 with the text; the hall opens a page for
+    // code 1); 1 when it went out. Nothing goes out before the hall exchange is wired in.
+    virtual int SendHallCommand(const char* /*pszText*/, int /*nCode*/) { return 0; }
     virtual void PlayerRecordToEntry(const PlayerRecord& record, PlayerEntry* pEntry);
     virtual void EntryToPlayerRecord(const PlayerEntry& entry, PlayerRecord* pRecord);
     virtual BOOL ApplySeatList(const BYTE* pBody, DWORD nLength);

@@ -10,37 +10,65 @@
 
 #include "engine/objects/Scene.h"
 
+class Button;
 class CMainGame;
 class CSplitterBar;
+class ImageFontLabel;
 class MessageQueueControl;
 class PictureObject;
 class TextObject;
 
+// The frame's fixed measures: the title-bar band both children start below,
+// the margin left, right and below them, and the frame images' defaults.
+constexpr int kFrameTitleBand = 25;
+constexpr int kFrameMargin = 4;
+constexpr int kFrameDefaultTop = 25;
+constexpr int kFrameDefaultSide = 3;
+constexpr int kFrameDefaultBottom = 3;
+// A frame strip's colour where its image is missing; 0xFF00FF (clear) otherwise.
+constexpr COLORREF kFrameMissingKey = 0x4CB122;
+constexpr COLORREF kFrameImageKey = 0xFF00FF;
+// Depths of the strips and the title bar.
+constexpr double kFrameStripDepth = 100000.0;
+constexpr double kFrameBottomDepth = 100001.0;
+constexpr double kFrameTopDepth = 100100.0;
+// Panel widths: restored, and on a work area of 1280 or more.
+constexpr int kPanelWidthRestored = 250;
+constexpr int kPanelWidthWide = 282;
+// The sign-up and withdraw buttons come back after this long.
+constexpr DWORD kMatchButtonPauseMs = 5000;
+
 class CGameFrame : public Scene {
 public:
-    CGameFrame() = default;
+    CGameFrame();
     ~CGameFrame() override = default;
 
-    void OnCreate() override {}
-    DWORD OnMessage(MsgRecord* pRecord) override { return Scene::OnMessage(pRecord); }
-    void OnLayout() override {}
+    void OnCreate() override;
+    // The window-control, match-button and award notices of the frame
+    // (80000039, 80000040, 80000094-80000100); the rest go on to Scene.
+    DWORD OnMessage(MsgRecord* pRecord) override;
+    void OnLayout() override;
     // The scene's game-ready hook is the frame's game-ready step.
     void OnSceneReady() override { OnGameReady(); }
-    virtual void OnGameReady() {}
+    // The game view's and the side panels' game-ready steps, then the application enters the room.
+    virtual void OnGameReady();
 
-    virtual void InitProperties() {}
+    virtual void InitProperties();
     virtual void LoadResourcePacks() {}
-    virtual void DrawTableAndFrame() {}
-    virtual void DrawTopFrame() {}
-    virtual void DrawLeftFrame() {}
-    virtual void DrawRightFrame() {}
-    virtual void DrawBottomFrame() {}
-    virtual void LayoutSplitterBar() {}
-    virtual void CreateFrameObjects() {}
+    virtual void DrawTableAndFrame();
+    virtual void DrawTopFrame();
+    virtual void DrawLeftFrame();
+    virtual void DrawRightFrame();
+    virtual void DrawBottomFrame();
+    virtual void LayoutSplitterBar();
+    virtual void CreateFrameObjects();
     virtual void CreateChildren() {}
-    virtual void SetMainGame(CMainGame* pMainGame) { m_pMainGame = pMainGame; }
-    virtual void SetSubSystem(Scene* pSubSystem) { m_pSubSystem = pSubSystem; }
-    virtual int GetDefaultPanelWidth() { return 250; }
+    // Keep the child, name it "MainGame" / "SubSystem" and add it to the frame.
+    virtual void SetMainGame(CMainGame* pMainGame);
+    virtual void SetSubSystem(Scene* pSubSystem);
+    // 250 while restored; filling the work area, 282 on one of 1280 or more,
+    // else 2/9 of its width but at least 250.
+    virtual int GetDefaultPanelWidth();
 
     // Replies to entering the game or the match.
     virtual void OnEnterReply200() {}
@@ -63,20 +91,25 @@ public:
     virtual void LeaveAndClose() {}
     virtual void OpenClothesShop(int /*nClothesId*/) {}
     virtual void OnDetailUserAction(int /*nUserId*/) {}
-    virtual void OnSignUpClicked() {}
-    virtual void OnGiveUpClicked() {}
+    // Request 201231 / 201232 without waiting; the button rests 5000 ms.
+    virtual void OnSignUpClicked();
+    virtual void OnGiveUpClicked();
     virtual void ShowPlayerDetailFor(DWORD /*dwUserId*/, uintptr_t /*pInputState*/) {}
     virtual void FadeOutPlayerDetail(DWORD /*dwUserId*/) {}
-    virtual void ToggleFitWindow() {}
-    virtual void MinimizeWindow() {}
-    virtual void DragMoveWindow(uintptr_t /*pInputState*/) {}
-    virtual void BeginWindowDrag(uintptr_t /*pInputState*/) {}
-    virtual void EndWindowDrag() {}
+    // Fill the work area, or restore when the window fills it.
+    virtual void ToggleFitWindow();
+    virtual void MinimizeWindow();
+    // The drag step; the record's input state is not needed (the cursor is read).
+    virtual void DragMoveWindow(uintptr_t pInputState);
+    // From the title bar's press: the InputState's client position.
+    virtual void BeginWindowDrag(uintptr_t pInputState);
+    virtual void EndWindowDrag();
     virtual void OpenSettings() {}
     virtual void OpenHelp() {}
     virtual void OpenShop() {}
-    virtual int GetRestoredWidth() { return 0; }
-    virtual int GetRestoredHeight() { return 0; }
+    // 800 on a work area narrower than 1280, else 1050; 600 high.
+    virtual int GetRestoredWidth();
+    virtual int GetRestoredHeight();
     virtual void PlaceDetailNearPoint(DWORD /*dwUserId*/, int /*x*/, int /*y*/) {}
     virtual void PlaceDetailBesideUserList(DWORD /*dwUserId*/) {}
     virtual void ShowAutoPlay(BOOL /*bOn*/) {}
@@ -127,20 +160,119 @@ public:
     virtual void ForwardNotice62(uintptr_t /*p1*/) {}
     virtual void ForwardNotice3(uintptr_t /*p1*/) {}
 
-    void SetWaitAnimation(int /*nKind*/) {}
-    void ShowMatchPicture(const char* /*pszImage*/) {}
-    void StopMatchPicture() {}
-    void CloseMatchPanels() {}
-    void OpenAwardClaimPage() {}
-    void OpenAwardDjPage() {}
+    // Kind 1, 3 or 4 loops that state's picture; any kind first stops it.
+    void SetWaitAnimation(int nKind);
+    void ShowMatchPicture(const char* pszImage);
+    void StopMatchPicture();
+    void CloseMatchPanels();
+    // The award pages go to the hall as a command (code 1); nothing opens here.
+    void OpenAwardClaimPage();
+    void OpenAwardDjPage();
+
+    // The drag start at a client position of the title bar.
+    void BeginWindowDragAt(int x, int y);
+    // Sets the fills-work-area flag from the main window against the work area.
+    int CheckFillsWorkArea();
+    void SetPanelWidth(int nWidth) { m_nPanelWidth = nWidth; }
+    void SetSubSystemWidth(int nWidth) { m_nSubSystemWidth = nWidth; }
+    // The scene rectangle of the main window's frame's MainGame (SubSystem),
+    // or the frame's own without that child; empty without a frame.
+    static void GetMainGameRect(RECT* pOut);
+    static void GetSubSystemRect(RECT* pOut);
 
     CMainGame* GetMainGame() const { return m_pMainGame; }
     Scene* GetSubSystem() const { return m_pSubSystem; }
     MessageQueueControl* GetMessageQueue() const { return m_pMessageQueue; }
+    CSplitterBar* GetSplitter() const { return m_pSplitter; }
+    TextObject* GetTopBar() const { return m_pTopBar; }
+    TextObject* GetLeftStrip() const { return m_pLeftStrip; }
+    TextObject* GetRightStrip() const { return m_pRightStrip; }
+    TextObject* GetBottomStrip() const { return m_pBottomStrip; }
+    TextObject* GetTitle() const { return m_pTitle; }
+    Button* GetCloseButton() const { return m_pBtnClose; }
+    Button* GetFitButton() const { return m_pBtnFit; }
+    Button* GetMinButton() const { return m_pBtnMin; }
+    Button* GetSettingsButton() const { return m_pBtnSettings; }
+    Button* GetHelpButton() const { return m_pBtnHelp; }
+    Button* GetShopButton() const { return m_pBtnShop; }
+    PictureObject* GetStatePicture() const { return m_pStatePicture; }
+    PictureObject* GetMatchPicture() const { return m_pMatchPicture; }
+    Button* GetSignUpButton() const { return m_pBtnSignUp; }
+    Button* GetGiveUpButton() const { return m_pBtnGiveUp; }
+    ImageFontLabel* GetCountdownLabel() const { return m_pCountdownLabel; }
+    ImageFontLabel* GetFeeLabel() const { return m_pFeeLabel; }
+    ImageFontLabel* GetRoundLabel() const { return m_pRoundLabel; }
+    ImageFontLabel* GetRestTablesLabel() const { return m_pRestTablesLabel; }
+    int IsFitWindow() const { return m_bFitWindow; }
+    int IsFillingWorkArea() const { return m_bFillsWorkArea; }
+    int GetPanelWidth() const { return m_nPanelWidth; }
+    int GetSubSystemWidth() const { return m_nSubSystemWidth; }
+    int GetRestoredX() const { return m_nRestoredX; }
+    int GetRestoredY() const { return m_nRestoredY; }
+    POINT GetDragAnchor() const { return POINT{m_nDragX, m_nDragY}; }
+    // Keeps the first 172 bytes of a match result (the rest stays 0); its
+    // award id (byte 36) is what the claim page sends.
+    void StoreLastResult(const BYTE* pBody, DWORD nLength);
+    int GetLastAwardId() const { return static_cast<int>(m_adwLastResult[9]); }
 
 protected:
+    // This frame's children's rectangles (GetMainGameRect answers the main window's frame's).
+    void OwnMainGameRect(RECT* pOut);
+    void OwnSubSystemRect(RECT* pOut);
+    RECT WorkArea();
+    HWND MainWindow();
+    Button* MakeFrameButton(const char* pszImage, DWORD dwNotice);
+    // Places a title-bar button with its right edge at *pRight; the new left edge goes back there.
+    void PlaceBarButton(Button* pButton, double* pRight, int nY, bool bTruncate);
+    // Request, then the button disabled until EM_CONTROL_ENABLED comes back.
+    void PauseMatchButton(Button* pButton, BOOL bSignUp);
+    ImageFontLabel* MakeMatchLabel(const char* pszCharset, const char* pszGlyphs);
+    void SendAwardCommand(const char* pszFormat);
+    void PlaceMatchObjects();
+
     MessageQueueControl* m_pMessageQueue = nullptr;
+    int m_bFitWindow = 1;
+    int m_nRestoredX = 100;
+    int m_nRestoredY = 100;
+    int m_nDragX = -1;
+    int m_nDragY = -1;
+    int m_nPanelWidth = kPanelWidthRestored;
+    int m_nSubSystemWidth = kPanelWidthRestored;
     CMainGame* m_pMainGame = nullptr;
     Scene* m_pSubSystem = nullptr;
+    TextObject* m_pTopBar = nullptr;
+    TextObject* m_pLeftStrip = nullptr;
+    TextObject* m_pRightStrip = nullptr;
+    TextObject* m_pBottomStrip = nullptr;
+    TextObject* m_pTitle = nullptr;
+    int m_nDefaultTopHeight = kFrameDefaultTop;
+    int m_nDefaultSideWidth = kFrameDefaultSide;
+    int m_nDefaultBottomHeight = kFrameDefaultBottom;
+    Button* m_pBtnClose = nullptr;
+    Button* m_pBtnFit = nullptr;
+    Button* m_pBtnMin = nullptr;
+    Button* m_pBtnSettings = nullptr;
+    Button* m_pBtnHelp = nullptr;
+    Button* m_pBtnShop = nullptr;
     CSplitterBar* m_pSplitter = nullptr;
+    PictureObject* m_pMatchPicture = nullptr;
+    PictureObject* m_pStatePicture = nullptr;
+    TextObject* m_pQuitBoard = nullptr;
+    Button* m_pBtnSignUp = nullptr;
+    Button* m_pBtnGiveUp = nullptr;
+    int m_nCloseDelay = 15;
+    ImageFontLabel* m_pFeeLabel = nullptr;
+    ImageFontLabel* m_pCountdownLabel = nullptr;
+    ImageFontLabel* m_pRoundLabel = nullptr;
+    ImageFontLabel* m_pRestTablesLabel = nullptr;
+    DWORD m_adwLastResult[43] = {};
+    BaseObject* m_pDetailPanel = nullptr;
+    int m_nShownUser = -1;
+    int m_nShownClothes = -1;
+    int m_bDetailHeld = 0;
+    BaseObject* m_pForceQuitBox = nullptr;
+    // The match result dialog and the auto-play picture, placed by the layout once made.
+    BaseObject* m_pMatchResultDialog = nullptr;
+    BaseObject* m_pAutoPlay = nullptr;
+    int m_bFillsWorkArea = 1;
 };

@@ -501,10 +501,8 @@ bool TranslateOneEvent(const std::shared_ptr<ThreadQueue>& q) {
             OnWindowEvent(ev);
             break;
         case SDL_DISPLAYEVENT: {
-            SDL_Rect b;
             std::lock_guard<std::mutex> lock(S().mu);
-            if (SDL_GetDisplayBounds(0, &b) == 0) S().screen = RECT{b.x, b.y, b.x + b.w, b.y + b.h};
-            if (SDL_GetDisplayUsableBounds(0, &b) == 0) S().work = RECT{b.x, b.y, b.x + b.w, b.y + b.h};
+            ReadDisplayLocked();
             break;
         }
         default:

@@ -39,12 +39,6 @@ ThreadLocal::~ThreadLocal() {
     DropThreadQueue();
 }
 
-void ReadDisplayLocked() {
-    SDL_Rect b;
-    if (SDL_GetDisplayBounds(0, &b) == 0) S().screen = RECT{b.x, b.y, b.x + b.w, b.y + b.h};
-    if (SDL_GetDisplayUsableBounds(0, &b) == 0) S().work = RECT{b.x, b.y, b.x + b.w, b.y + b.h};
-}
-
 // The real message box: modal, over the owner's window. Only with a display
 // that someone can see; offscreen and dummy drivers answer 0 (no box).
 int SdlMessageBox(const char* text, const char* caption, UINT type) {
@@ -139,6 +133,10 @@ bool EnsureVideo() {
     SetMessageBoxBackend(&SdlMessageBox);
     g_videoStatus.store(1);
     return true;
+}
+
+bool VideoRunning() {
+    return g_videoStatus.load() > 0;
 }
 
 bool OnSdlThread() {

@@ -157,6 +157,11 @@ State& S();
 // Starts SDL video on the calling thread when nobody has; true when video runs
 // (on whatever thread).
 bool EnsureVideo();
+// True once video runs (on whatever thread); never starts it.
+bool VideoRunning();
+// Lock held: the first display's bounds and work area into S(), from the
+// fake table when tests set one (platform/win/Display.h), clamped.
+void ReadDisplayLocked();
 // True on the thread that runs SDL video.
 bool OnSdlThread();
 DWORD SdlThreadId();

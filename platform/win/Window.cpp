@@ -413,8 +413,16 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     if (!w->parent && !w->messageOnly) {
         MINMAXINFO mmi = QueryMinMax(w->id);
         int cx = nWidth, cy = nHeight;
-        ClampSize(mmi, &cx, &cy);
         std::lock_guard<std::mutex> lock(S().mu);
+        if (dwStyle & WS_MAXIMIZE) {
+            // Made maximised: where and as large as the window's maximum says.
+            w->restore = w->rect;
+            w->rect.left = mmi.ptMaxPosition.x;
+            w->rect.top = mmi.ptMaxPosition.y;
+            cx = mmi.ptMaxSize.x;
+            cy = mmi.ptMaxSize.y;
+        }
+        ClampSize(mmi, &cx, &cy);
         w->rect.right = w->rect.left + cx;
         w->rect.bottom = w->rect.top + cy;
     }
