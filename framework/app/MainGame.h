@@ -1,0 +1,57 @@
+// CMainGame: the framework layer of the game view, the engine object
+// "MainGame" beside the side panels. The table view derives from it and
+// replaces its notice handler. Bodies of the replay, idle-kick and claim
+// operations arrive with the MainGame work; the hooks stay empty here.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/objects/Scene.h"
+
+class CGameFrame;
+class CReplayPlayer;
+class IGameQuitWords;
+class MessageQueueControl;
+
+class CMainGame : public Scene {
+public:
+    CMainGame() = default;
+    ~CMainGame() override = default;
+
+    DWORD OnMessage(MsgRecord* pRecord) override;
+
+    virtual void OnMatchTableArrived() {}
+    virtual void CreateReplay() {}
+    virtual void Reserved1() {}
+    // Called after a network error: the table view clears its table, then
+    // rebuilds it from the last table state.
+    virtual void NetworkErrorHook1() {}
+    virtual void NetworkErrorHook2() {}
+    virtual void LoadIdleKickTime() {}
+    virtual void StartIdleKickTimer() {}
+    virtual void StopIdleKickTimer() {}
+    virtual void SendRequest201302() {}
+    virtual void QueryWelfareConfig(int /*nValue*/) {}
+    virtual void ClaimWelfare(int /*a*/, int /*b*/) {}
+    virtual void ClaimWelfareEx(int /*a*/, int /*b*/) {}
+    virtual void ClaimSilverReward(int /*nValue*/) {}
+    virtual void OnNotice63(const BYTE* /*pRecord*/) {}
+    virtual void OnNotice64(uintptr_t /*p1*/) {}
+    virtual void OnNotice66(uintptr_t /*p1*/) {}
+    virtual void OnNotice67(uintptr_t /*p1*/) {}
+    virtual void OnNotice68(uintptr_t /*p1*/) {}
+    virtual void OnNotice69(uintptr_t /*p1*/) {}
+    virtual void OnNotice70(uintptr_t /*p1*/) {}
+    virtual void OnNotice71(uintptr_t /*p1*/) {}
+
+    // Through the application.
+    IGameQuitWords* GetAppGameData();
+    CGameFrame* GetAppGameFrame();
+    MessageQueueControl* GetMatchMessageQueue();
+
+protected:
+    CReplayPlayer* m_pReplay = nullptr;
+    uint64_t m_nIdleKickEvent = 0;
+    int m_nIdleKickSeconds = -1;
+    int m_nReserved = 0;
+};

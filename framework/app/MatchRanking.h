@@ -1,0 +1,39 @@
+// The match ranking of notification 211170: a 24-byte head (word 1 the rows,
+// word 2 the number k of places that go through, word 5 the advancing flag)
+// and rows of 64 bytes (word 0 user id, word 3 the score, the state at 16). At most kMaxRows rows are kept.
+#pragma once
+
+#include <vector>
+
+#include "framework/app/AppRecord.h"
+
+class MatchRankRow : public CAppRecord<64> {
+public:
+    static constexpr DWORD kOffUserId = 0;
+    static constexpr DWORD kOffScore = 12;  // word 3: the sort value; the match result's rank in row 0
+    static constexpr DWORD kOffState = 16;
+    DWORD GetUserId() const { return Word<kOffUserId>(); }
+    int GetScore() const { return Int<kOffScore>(); }
+};
+static_assert(MatchRankRow::kSize == 64);
+
+struct MatchRanking {
+    static constexpr DWORD kHeadSize = 24;
+    static constexpr DWORD kOffRows = 4;
+    static constexpr DWORD kOffAdvancing = 8;
+    static constexpr DWORD kOffFlag = 20;
+    static constexpr DWORD kMaxRows = 1024;
+
+    int nAdvancing = 0;  // k
+    int nFlag = 0;
+    std::vector<MatchRankRow> rows;
+
+    // The head and its rows; FALSE, and nothing changed, for a short body or a
+    // row count above kMaxRows.
+    BOOL Read(const BYTE* pData, size_t nLength);
+    void Clear() {
+        nAdvancing = nFlag = 0;
+        rows.clear();
+    }
+};
+static_assert(MatchRanking::kOffFlag + 4 == MatchRanking::kHeadSize);

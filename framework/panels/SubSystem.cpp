@@ -1,0 +1,3 @@
+#include "framework/panels/SubSystem.h"
+
+#include "framework/panels/SideBars.h"
