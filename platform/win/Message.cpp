@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/base/Clock.h"
+#include "platform/win/HallChannel.h"
 #include "platform/win/WinImpl.h"
 
 namespace winimpl {
@@ -288,6 +289,8 @@ LRESULT SendImpl(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, UINT fuFlag
 using namespace winimpl;
 
 BOOL PostMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, MSGRELEASEPROC pfnRelease) {
+    // What the hall receives is a copy: the poster keeps its payload.
+    if (IsHallWindowId(hWnd)) return HallPost(uMsg, wParam, lParam);
     if (!hWnd) return PostThreadMessage(GetCurrentThreadId(), uMsg, wParam, lParam, pfnRelease);
     std::lock_guard<std::mutex> lock(S().mu);
     auto w = FindLocked(hWnd);
@@ -322,12 +325,22 @@ void PostQuitMessage(int nExitCode) {
 }
 
 LRESULT SendMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (IsHallWindowId(hWnd)) {
+        LRESULT r = 0;
+        return HallSend(uMsg, wParam, lParam, INFINITE, &r) ? r : 0;
+    }
     bool ok;
     return SendImpl(hWnd, uMsg, wParam, lParam, SMTO_NORMAL, INFINITE, &ok);
 }
 
 LRESULT SendMessageTimeout(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, UINT fuFlags, UINT uTimeout,
                            DWORD_PTR* lpdwResult) {
+    if (IsHallWindowId(hWnd)) {
+        LRESULT r = 0;
+        if (!HallSend(uMsg, wParam, lParam, uTimeout, &r)) return 0;
+        if (lpdwResult) *lpdwResult = static_cast<DWORD_PTR>(r);
+        return 1;
+    }
     bool ok;
     LRESULT r =
         SendImpl(hWnd, uMsg, wParam, lParam, fuFlags, uTimeout == INFINITE ? INFINITE - 1 : uTimeout, &ok);
@@ -415,7 +428,12 @@ LRESULT DispatchMessage(const MSG* lpMsg) {
         if (lpMsg->pfnRelease) lpMsg->pfnRelease(lpMsg->message, lpMsg->wParam, lpMsg->lParam);
         return 0;
     }
-    return CallProc(HandleToUlong(lpMsg->hwnd), lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    LRESULT r = CallProc(HandleToUlong(lpMsg->hwnd), lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    // A posted WM_COPYDATA (the hall's records) carries a block the queue
+    // owns: the handler only reads it, as it would a sent one.
+    if (lpMsg->message == WM_COPYDATA && lpMsg->pfnRelease)
+        lpMsg->pfnRelease(lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    return r;
 }
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {

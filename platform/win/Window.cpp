@@ -7,6 +7,7 @@
 
 #include "platform/base/Gbk.h"
 #include "platform/win/Cursor.h"
+#include "platform/win/HallChannel.h"
 #include "platform/win/WinImpl.h"
 
 namespace winimpl {
@@ -467,6 +468,7 @@ BOOL DestroyWindow(HWND hWnd) {
 }
 
 BOOL IsWindow(HWND hWnd) {
+    if (IsHallWindowId(hWnd)) return HallIsAlive();
     std::lock_guard<std::mutex> lock(S().mu);
     return FindLocked(hWnd) ? TRUE : FALSE;
 }
@@ -515,6 +517,8 @@ DWORD GetWindowStyle(HWND hWnd) {
 }
 
 HWND FindWindow(LPCSTR lpClassName, LPCSTR lpWindowName) {
+    if (lpClassName && LowerAscii(lpClassName) == LowerAscii(HALL_WINDOW_CLASS) && HallIsAlive())
+        return PlatGetHallWindow();
     std::lock_guard<std::mutex> lock(S().mu);
     std::string key = LowerAscii(lpClassName);
     for (DWORD id : S().topLevel) {

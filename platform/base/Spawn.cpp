@@ -1,0 +1,45 @@
+#include "platform/base/Spawn.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <cerrno>
+
+extern char** environ;
+
+int PlatSpawnProcess(const std::vector<std::string>& argv) {
+    if (argv.empty() || argv[0].empty()) return -1;
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    int r = argv[0].find('/') != std::string::npos
+                ? posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ)
+                : posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    return r == 0 ? static_cast<int>(pid) : -1;
+}
+
+BOOL PlatWaitProcess(int pid, DWORD dwMs, int* pnExit) {
+    if (pid <= 0) return FALSE;
+    DWORD waited = 0;
+    for (;;) {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, dwMs == INFINITE ? 0 : WNOHANG);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return FALSE;
+        if (r == pid) {
+            if (pnExit) *pnExit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return TRUE;
+        }
+        if (waited >= dwMs) return FALSE;
+        timespec ts = {0, 5 * 1000 * 1000};
+        nanosleep(&ts, nullptr);
+        waited += 5;
+    }
+}
+
+void PlatKillProcess(int pid) {
+    if (pid > 0) kill(pid, SIGKILL);
+}

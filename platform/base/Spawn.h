@@ -1,0 +1,18 @@
+// Programs started to run beside this one (the hall, the client started
+// again): from an argument vector, never through a shell. Descriptors opened
+// without close-on-exec (the hall's channel) are inherited.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/base/WinTypes.h"
+
+// Starts argv[0] (a path, or a name looked up in PATH) with the rest as its
+// arguments; answers its process id, or -1 when it could not be started.
+int PlatSpawnProcess(const std::vector<std::string>& argv);
+// Waits up to dwMs (real time; INFINITE for ever) for the process to end.
+// TRUE when it ended (its exit status, or 128 + the signal, in *pnExit).
+BOOL PlatWaitProcess(int pid, DWORD dwMs, int* pnExit);
+// Ends it at once (it is reaped by the next wait).
+void PlatKillProcess(int pid);
