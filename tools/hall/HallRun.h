@@ -1,0 +1,47 @@
+// The stand-in hall's run: it lays out its root folder, starts the client
+// with the command line on a private channel, sends the start data when the
+// client's window is ready and then the scenario's timeline of room users,
+// players leaving, players to show and ignored records, answers sign
+// queries, logs every record it receives as one JSON line, and ends with the
+// client. Faults on request make it misbehave the ways a test needs.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/hall/HallWire.h"
+
+struct HallOptions {
+    std::string strScenario;  // tools/scenarios/<name>.ini
+    std::string strClient;    // the program to start
+    std::string strSettings;  // the link settings file with [HALL] StartDataKey
+    std::string strRoot;      // the hall's root folder (Linux path)
+    std::string strServer = "127.0.0.1:21670";
+    std::string strGameName = "mahjong";
+    std::string strFault;                   // overrides [HALL] Fault
+    std::vector<std::string> vClientExtra;  // more arguments after the command line (tests)
+};
+
+// Faults: never_ack (the client's sends are never answered), close (the
+// channel is closed instead of sending the start data), undecipherable (the
+// start data one byte short of whole blocks), short (the start data claim one
+// room user more than they hold), late_sign (the sign answer comes after
+// [HALL] SignDelayMs, default 7000), wrong_user_sign (the answer names another user).
+struct HallStep {
+    uint32_t dwAtMs = 0;
+    std::string strWhat;  // roomuser, playerleft, show, ignored, close
+    uint32_t dwUser = 0;
+};
+
+// Reads the [HALL] timeline: keys 1, 2, ... of "<ms> <what> [<user>]".
+bool HallReadTimeline(const CRoomScenario& sc, std::vector<HallStep>* pOut, std::string* pError);
+
+// The command-line text: fields 1-15 joined by '|'.
+std::string HallCommandLine(const CRoomScenario& sc, const HallOptions& opt, const HallClientSeat& seat,
+                            int nChannelFd);
+
+// Runs to the client's end; answers the client's exit status, or 2 when the
+// hall could not start (a line on stderr). JSON lines go to pLog.
+int HallRun(const HallOptions& opt, FILE* pLog);

@@ -1,0 +1,115 @@
+// mjhall and a probe client built on the client's hall code, as two
+// processes on the real channel: every record both ways, the faults the hall
+// makes on request, and the client seeing the hall's window go.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "testsupport/ChildProcess.h"
+#include "testsupport/TempFolder.h"
+
+namespace {
+
+class HallProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FILE* f = fopen(m_dir.Disk("netlink.ini").c_str(), "w");
+        fputs("[HALL]\nStartDataKey=c269f72d52a4f9f18a1dcac8897a3f2a\n", f);
+        fclose(f);
+        setenv("MJ_HALL_PROBE_SETTINGS", m_dir.Disk("netlink.ini").c_str(), 1);
+        setenv("MJ_SYSTEM_DIR", m_dir.Disk("system").c_str(), 1);
+    }
+    // Runs the hall with the probe to their end; answers the hall's status.
+    int Run(const std::string& fault) {
+        std::vector<std::string> argv = {HALL_PROGRAM,
+                                         "--scenario",
+                                         HALL_SCENARIO_DIR "/hall_exchange.ini",
+                                         "--client",
+                                         HALL_PROBE,
+                                         "--settings",
+                                         m_dir.Disk("netlink.ini"),
+                                         "--root",
+                                         m_dir.Disk("root"),
+                                         "--log",
+                                         m_dir.Disk("hall.jsonl")};
+        if (!fault.empty()) {
+            argv.push_back("--fault");
+            argv.push_back(fault);
+        }
+        CChildProcess hall;
+        EXPECT_TRUE(hall.Start(argv, m_dir.Disk("output.txt").c_str()));
+        EXPECT_FALSE(hall.IsRunning(30000)) << "the hall ends with its client";
+        const int status = hall.ExitStatus();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string HallLog() { return m_dir.Read("hall.jsonl"); }
+    std::string Output() { return m_dir.Read("output.txt"); }
+    static bool Has(const std::string& text, const std::string& line) {
+        return text.find(line + "\n") != std::string::npos;
+    }
+
+    mjtest::CTempFolder m_dir;
+};
+
+TEST_F(HallProcess, EveryRecordBothWaysThenTheHallCloses) {
+    EXPECT_EQ(Run(""), 0) << Output();
+    const std::string out = Output(), log = HallLog();
+    // The client's side.
+    EXPECT_TRUE(Has(out, "{\"start\":1,\"seats\":3,\"texts\":2,\"levels\":3}")) << out;
+    EXPECT_NE(out.find("{\"roomuser\":3001,"), std::string::npos) << out;
+    EXPECT_TRUE(Has(out, "{\"leave\":1002,\"seat\":3}")) << out;
+    EXPECT_TRUE(Has(out, "{\"left\":1002}")) << out;
+    EXPECT_TRUE(Has(out, "{\"show\":1000}")) << out;
+    EXPECT_TRUE(Has(out, "{\"code\":13,\"handled\":1}")) << out;
+    EXPECT_TRUE(Has(out, "{\"sign\":\"sign-abc123\"}")) << out;
+    EXPECT_TRUE(Has(out, "{\"moved\":1}")) << out;
+    EXPECT_TRUE(Has(out, "{\"exit\":1}")) << out;
+    EXPECT_TRUE(Has(out, "{\"hall\":\"gone\"}")) << out;
+    // The hall's side.
+    EXPECT_NE(log.find("{\"post\":37125,"), std::string::npos) << log;  // window ready
+    EXPECT_NE(log.find(",\"l\":5}"), std::string::npos) << "table number with it: " << log;
+    EXPECT_NE(log.find("{\"post\":37132,"), std::string::npos) << log;  // sign query
+    EXPECT_NE(log.find("{\"code\":11,"), std::string::npos) << log;
+    EXPECT_NE(
+        log.find("\"user\":1001,\"game\":31,\"room\":200,\"cmd\":1,\"text\":\"https://pay.example/page\"}"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\"len\":176,\"mode\":2,\"user\":1001,\"game\":31,\"room\":200,\"table\":5,\"seat\":2,"
+                       "\"target\":100}"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\"len\":188,"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"user\":1001,\"table\":5,\"seat\":2,\"major\":0,\"lookon\":0,\"lost\":0,\"game\":31,"
+                       "\"minor\":0,\"room\":200}"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("error"), std::string::npos) << log;
+}
+
+TEST_F(HallProcess, FaultsTheClientSurvives) {
+    struct Case {
+        const char* fault;
+        int status;        // the probe's
+        const char* seen;  // a line of the probe's output
+    } cases[] = {
+        {"undecipherable", 4, "{\"start\":0,\"seats\":0,\"texts\":0,\"levels\":0}"},
+        {"short", 4, "{\"start\":0,\"seats\":0,\"texts\":0,\"levels\":0}"},
+        {"wrong_user_sign", 0, "{\"sign\":\"\"}"},
+        {"close", 0, "{\"hall\":\"gone\"}"},
+    };
+    for (const Case& c : cases) {
+        remove(m_dir.Disk("output.txt").c_str());
+        remove(m_dir.Disk("hall.jsonl").c_str());
+        EXPECT_EQ(Run(c.fault), c.status) << c.fault << "\n" << Output();
+        EXPECT_TRUE(Has(Output(), c.seen)) << c.fault << "\n" << Output();
+        if (c.status == 4) {
+            EXPECT_NE(HallLog().find("{\"code\":2,"), std::string::npos)
+                << c.fault << ": the client still says it left";
+        }
+    }
+}
+
+}  // namespace
