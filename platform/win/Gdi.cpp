@@ -391,10 +391,12 @@ void FlushPresents() {
         SDL_Rect extra;
         if (WaitBoxOverlay(p.id, p.win, t_rects.data() + at, p.n, &extra)) {
             // The box is the top layer: drawn after the window's own pixels.
-            std::vector<SDL_Rect> with(t_rects.begin() + static_cast<ptrdiff_t>(at),
-                                       t_rects.begin() + static_cast<ptrdiff_t>(at + p.n));
-            with.push_back(extra);
-            SDL_UpdateWindowSurfaceRects(p.win, with.data(), static_cast<int>(with.size()));
+            // The list is kept between presents so that none allocates.
+            static thread_local std::vector<SDL_Rect> t_with;
+            t_with.assign(t_rects.begin() + static_cast<ptrdiff_t>(at),
+                          t_rects.begin() + static_cast<ptrdiff_t>(at + p.n));
+            t_with.push_back(extra);
+            SDL_UpdateWindowSurfaceRects(p.win, t_with.data(), static_cast<int>(t_with.size()));
         } else {
             SDL_UpdateWindowSurfaceRects(p.win, t_rects.data() + at, static_cast<int>(p.n));
         }
