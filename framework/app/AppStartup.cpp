@@ -399,5 +399,8 @@ int CGameFrameApp::ExitInstance() {
     }
     UnregisterSocketWindowClass();
     StopCommThread();
+    // The channel's reader thread must end before the process does; every
+    // notice to the hall has been sent by now.
+    PlatCloseHallChannel();
     return CPlatWinApp::ExitInstance();
 }
