@@ -171,6 +171,9 @@ bool WaitBoxOverlay(DWORD id, SDL_Window* win, const SDL_Rect* pRects, size_t n,
 using namespace winimpl;
 
 void PlatSetWaitBoxSource(IWaitBoxSource* pSource, DWORD dwUiThreadId) {
+    // Only the window system's thread draws, and its waits present the box
+    // only then: the presenting thread takes that part now if nobody has.
+    if (pSource != nullptr && dwUiThreadId == GetCurrentThreadId()) EnsureVideo();
     {
         std::lock_guard<std::recursive_mutex> lock(B().mu);
         B().pSource = pSource;
