@@ -16,6 +16,13 @@
 #include "testsupport/ImageFixtures.h"
 #include "testsupport/LogCapture.h"
 
+// fontconfig keeps a few blocks from parsing the system configuration and
+// never frees them (the wait box's font loads it); sanitized runs are told
+// so. Its frames carry no frame pointers, so the library is named.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 COLORREF Rgb(int r, int g, int b) {

@@ -14,6 +14,13 @@
 #include "platform/win/AppRunner.h"
 #include "platform/win/Window.h"
 
+// Under LeakSanitizer the probe keeps checking its own memory, but not the
+// blocks fontconfig (the wait box's font) and the session-bus library SDL
+// loads for X11 keep until exit.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+
 namespace {
 
 void Say(const char* pszLine) {

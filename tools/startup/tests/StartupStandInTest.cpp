@@ -27,6 +27,13 @@
 
 using startuptest::CStandIn;
 
+// fontconfig keeps a few blocks from parsing the system configuration and
+// never frees them (the wait box's font loads it); sanitized runs are told
+// so. Its frames carry no frame pointers, so the library is named.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 // The application as the game derives it, its pauses on the fake clock.
