@@ -78,6 +78,11 @@ CGameFrameApp::CGameFrameApp(const char* pszGameCode, int nDefaultPort, int nVer
 }
 
 CGameFrameApp::~CGameFrameApp() {
+    StopCommThread();
+    if (m_bRelaunchOnExit) RelaunchGame();
+    delete m_pMainWnd;
+    m_pMainWnd = nullptr;
+    DeleteHallExchange();
     delete m_pOwnQuitWords;
     if (g_pApp == this) g_pApp = nullptr;
 }
@@ -416,8 +421,7 @@ void CGameFrameApp::ShowMessageBoxEx(const char* pszText, const char* pszUrl, BO
 }
 
 void CGameFrameApp::PauseUiThread(DWORD dwMs) {
-    CEvent never;
-    never.Wait(dwMs);
+    ::Sleep(dwMs);
 }
 
 void CGameFrameApp::CloseMainWindow() {

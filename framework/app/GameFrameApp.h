@@ -31,10 +31,13 @@
 #include "framework/app/TableInfo.h"
 #include "framework/app/WebSettings.h"
 #include "net/ServerLinkApp.h"
+#include "platform/win/AppRunner.h"
 #include "rules/TableRecords.h"
 
 class CGameFrame;
 class CGameFrameWnd;
+class CGameCommThread;
+class CHallExchange;
 class CMainGame;
 class CServerConnection;
 class CServerNotifyHandler;
@@ -64,15 +67,16 @@ struct OpenUrlJob {
     char szUrl[1024] = {};
 };
 
-class CGameFrameApp : public IServerLinkApp {
+class CGameFrameApp : public CPlatWinApp, public IServerLinkApp {
 public:
     CGameFrameApp(const char* pszGameCode, int nDefaultPort, int nVersionMajor, int nVersionMinor);
     ~CGameFrameApp() override;
     CGameFrameApp(const CGameFrameApp&) = delete;
     CGameFrameApp& operator=(const CGameFrameApp&) = delete;
 
-    virtual BOOL InitInstance() { return TRUE; }
-    virtual int ExitInstance() { return 0; }
+    // Log, the hall check, sockets, the communication thread, the server.
+    BOOL InitInstance() override;
+    int ExitInstance() override;
 
     // ---- the virtual operations, in the class's order
     virtual BOOL IsRoundRunning() { return m_bRoundRunning; }
@@ -80,9 +84,9 @@ public:
     virtual void SetRoundRunning() { m_bRoundRunning = TRUE; }
     virtual void ClearRoundRunning() { m_bRoundRunning = FALSE; }
     virtual BOOL EnterRoom() { return IsMatch() ? EnterMatch() : EnterGame(); }
-    virtual BOOL EnterMatch() { return TRUE; }
-    virtual BOOL EnterGame() { return TRUE; }
-    virtual BOOL CreateMainWindow() { return FALSE; }
+    virtual BOOL EnterMatch();
+    virtual BOOL EnterGame();
+    virtual BOOL CreateMainWindow();
     virtual Scene* CreateGameFrame() { return nullptr; }
     virtual int GetSeatCount() = 0;
     virtual CServerNotifyHandler* GetNotifyHandler() { return nullptr; }
@@ -123,13 +127,13 @@ public:
     virtual int GetReplayTableWord();
     virtual BOOL IsReplayMode() { return m_bReplay; }
     virtual BOOL HasRoomFlag40000();
-    virtual void RelaunchGame() {}
-    virtual void StartHall() {}
-    virtual void LeaveTable() {}
-    virtual void StartSelfWithArgs(const char* /*pszArgs*/) {}
+    virtual void RelaunchGame();
+    virtual void StartHall();
+    virtual void LeaveTable();
+    virtual void StartSelfWithArgs(const char* pszArgs);
     // A command to the hall (code 11 with the text; the hall opens a page for
-    // code 1); 1 when it went out. Nothing goes out before the hall exchange is wired in.
-    virtual int SendHallCommand(const char* /*pszText*/, int /*nCode*/) { return 0; }
+    // code 1); 1 when it went out.
+    virtual int SendHallCommand(const char* pszText, int nCode);
     virtual void PlayerRecordToEntry(const PlayerRecord& record, PlayerEntry* pEntry);
     virtual void EntryToPlayerRecord(const PlayerEntry& entry, PlayerRecord* pRecord);
     virtual BOOL ApplySeatList(const BYTE* pBody, DWORD nLength);
@@ -201,6 +205,30 @@ public:
     void SetRoomOptions(DWORD dwOptions) override { m_Room.SetWord<RoomInfo::kOffOptions>(dwOptions); }
     void StopIdleKickTimer() override;
     void AddChatSystemText(const char* pszText) override;
+
+    // ---- start-up and shut-down
+    // FALSE: the program must end (the start-from-hall question was asked).
+    BOOL CheckStartedFromHall();
+    BOOL ConnectGameServer();
+    BOOL StartCommThread();
+    void StopCommThread();
+    void DisconnectServer();
+    // The hall is told the window exists (and the communication thread where
+    // pushed messages go); the exit notice. Nothing offline or without a hall.
+    void NotifyHallWindowReady(HWND hWnd);
+    BOOL NotifyHallExit(HWND hWnd);
+    // The relaunch line: the 15 fields joined by '|' in double quotes, with
+    // look-on 0 and relaunch 1; empty when a text field holds '|' or '"'.
+    CString BuildRelaunchLine();
+    CHallExchange* GetHallExchange();
+    void DeleteHallExchange();
+    int GetHallRoomNo() const { return m_nHallRoomNo; }
+    int GetRelaunchKeep() const { return m_nRelaunchKeep; }
+    void GetServerNewVersion(int* pnMajor, int* pnMinor) const {
+        *pnMajor = m_nServerNewMajor;
+        *pnMinor = m_nServerNewMinor;
+    }
+    CGameFrameWnd* GetMainFrameWnd() const { return m_pMainWnd; }
 
     // ---- files and folders (the folders end with '\')
     CString GetExeDir();
@@ -321,8 +349,15 @@ protected:
     void SendToSubSystemChild(const char* pszChild, DWORD dwNotice);
     void NoticeRecordChanged();
     BOOL ApplySilverOrScoreAt(const BYTE* pBody, DWORD nLength, size_t nSeatWord);
-    // The user-interface thread's pause while a final text shows.
+    // The user-interface thread's pause while a final text shows, and the
+    // start-up's failure pauses: the wait box stays presented meanwhile.
     virtual void PauseUiThread(DWORD dwMs);
+    // The frame window object CreateMainWindow makes (the game's own class).
+    virtual CGameFrameWnd* NewFrameWindow();
+    // The executable a relaunch starts (the running program's).
+    virtual CString GetSelfExePath();
+    // Spawns argv (the hall, the program again); FALSE when it did not start.
+    virtual BOOL SpawnProgram(const std::vector<std::string>& argv);
     // WM_CLOSE to the main window, when there is one.
     virtual void CloseMainWindow();
     PlayerRecord* SeatRecordIfTaken(int nSeat);
@@ -382,4 +417,8 @@ protected:
     CWebSettings m_Web;
     CGameFrameWnd* m_pMainWnd = nullptr;
     IGameQuitWords* m_pOwnQuitWords = nullptr;
+    CGameCommThread* m_pCommThread = nullptr;
+    class CAppHallHost;
+    CAppHallHost* m_pHallHost = nullptr;
+    CHallExchange* m_pHall = nullptr;
 };

@@ -367,7 +367,12 @@ DWORD FindPaintLocked(ThreadQueue& q, HWND hFilter) {
 void FlushPresents() {
     if (!OnSdlThread()) return;
     static thread_local std::vector<SDL_Rect> t_rects;
-    static thread_local std::vector<std::pair<SDL_Window*, size_t>> t_windows;  // window, rectangle count
+    struct Pending {
+        DWORD id;
+        SDL_Window* win;
+        size_t n;  // rectangles
+    };
+    static thread_local std::vector<Pending> t_windows;
     t_rects.clear();
     t_windows.clear();
     {
@@ -375,16 +380,27 @@ void FlushPresents() {
         for (DWORD id : S().topLevel) {
             auto w = FindLocked(id);
             if (!w || !w->sdl || w->present.empty()) continue;
-            t_windows.emplace_back(w->sdl, w->present.size());
+            t_windows.push_back(Pending{id, w->sdl, w->present.size()});
             t_rects.insert(t_rects.end(), w->present.begin(), w->present.end());
             w->present.clear();
         }
     }
     if (!t_windows.empty()) NoteXRequests();
     size_t at = 0;
-    for (auto [win, n] : t_windows) {
-        SDL_UpdateWindowSurfaceRects(win, t_rects.data() + at, static_cast<int>(n));
-        at += n;
+    for (const Pending& p : t_windows) {
+        SDL_Rect extra;
+        if (WaitBoxOverlay(p.id, p.win, t_rects.data() + at, p.n, &extra)) {
+            // The box is the top layer: drawn after the window's own pixels.
+            // The list is kept between presents so that none allocates.
+            static thread_local std::vector<SDL_Rect> t_with;
+            t_with.assign(t_rects.begin() + static_cast<ptrdiff_t>(at),
+                          t_rects.begin() + static_cast<ptrdiff_t>(at + p.n));
+            t_with.push_back(extra);
+            SDL_UpdateWindowSurfaceRects(p.win, t_with.data(), static_cast<int>(t_with.size()));
+        } else {
+            SDL_UpdateWindowSurfaceRects(p.win, t_rects.data() + at, static_cast<int>(p.n));
+        }
+        at += p.n;
     }
 }
 

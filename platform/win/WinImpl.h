@@ -219,6 +219,9 @@ void InvalidateTreeLocked(const std::shared_ptr<WindowRec>& w, bool bErase);
 DWORD FindPaintLocked(ThreadQueue& q, HWND hFilter);
 // SDL thread, lock not held: presents what was drawn.
 void FlushPresents();
+// The wait box over a window being presented (WaitBoxHost.cpp): TRUE when it
+// drew the box, whose rectangle then goes into *pExtra as well.
+bool WaitBoxOverlay(DWORD id, SDL_Window* win, const SDL_Rect* pRects, size_t n, SDL_Rect* pExtra);
 // SDL thread, lock not held: presents the whole window again (exposed in a wait).
 void RepresentWindow(DWORD id);
 

@@ -3,6 +3,8 @@
 // nothing once warm. This file replaces operator new for the whole binary to
 // count (include the counter in exactly one file).
 #include "platform/base/Clock.h"
+#include "platform/win/WaitBoxHost.h"
+#include "platform/win/WinImpl.h"
 #include "platform/win/tests/WinTestSupport.h"
 #include "testsupport/AllocCounter.h"
 
@@ -84,4 +86,50 @@ TEST_F(WinTest, AnEngineFrameAllocatesNothingOnceWarm) {
     EXPECT_EQ(allocs, 0);
     EXPECT_EQ(frame.paints - paintsBefore, 200u);
     KillTimer(h, 19840323);
+}
+
+namespace {
+
+// A box that changes colour on every tick, as the turning bar does.
+class CTickingBox : public IWaitBoxSource {
+public:
+    BOOL RenderWaitBox(uint32_t* p, int w, int h) override {
+        std::fill(p, p + w * h, 0x203040u + nTick);
+        return TRUE;
+    }
+    uint32_t nTick = 0;
+};
+
+}  // namespace
+
+TEST_F(WinTest, TheWaitBoxOverAFrameAllocatesNothingOnceWarm) {
+    CScopedFakeClock clock;
+    CFrameWindow frame(400, 300);
+    HWND h = CreateWindowEx(0, kDblClass, "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, &frame);
+    m_made.push_back(h);
+    SetAppMainWindow(h);
+    winimpl::SyncSdlWindows();
+    CTickingBox box;
+    PlatSetWaitBoxSource(&box, GetCurrentThreadId());
+    SetTimer(h, 19840324, 5, nullptr);
+    // Both the window's frames and the box's own changes go through the overlay.
+    auto step = [&] {
+        clock->AdvanceMs(5);
+        ++box.nTick;
+        PlatWaitBoxChanged();
+        PlatPresentWaitBox();
+        Pump();
+    };
+    for (int i = 0; i < 50; ++i) step();
+    ASSERT_EQ(PlatGetWaitBoxPlace(nullptr, nullptr), WAITBOX_OVER_MAIN);
+    const uint64_t drawnBefore = PlatWaitBoxPresentCount();
+    long before = g_allocs.load();
+    for (int i = 0; i < 200; ++i) step();
+    long allocs = g_allocs.load() - before;
+    EXPECT_EQ(allocs, 0);
+    EXPECT_GE(PlatWaitBoxPresentCount() - drawnBefore, 200u);
+    KillTimer(h, 19840324);
+    PlatSetWaitBoxSource(nullptr, 0);
+    PlatPresentWaitBox();
+    SetAppMainWindow(nullptr);
 }
