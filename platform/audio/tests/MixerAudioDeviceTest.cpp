@@ -141,9 +141,11 @@ TEST_F(MixerAudioDeviceTest, AChannelPlaysPausesResumesAndStops) {
 }
 
 TEST_F(MixerAudioDeviceTest, ManyStreamsEachKeepTheirOwnChannel) {
+    // Eight seconds each: every sound still plays when the checks run, however
+    // slowly a loaded machine makes forty of them.
     std::vector<DWORD> handles;
     for (int i = 0; i < 40; ++i) {
-        handles.push_back(Create(Wave(16000)));
+        handles.push_back(Create(Wave(64000)));
         ASSERT_NE(handles.back(), 0u);
         ASSERT_TRUE(m_dev->ChannelPlay(handles.back(), FALSE));
     }

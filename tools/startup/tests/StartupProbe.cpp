@@ -58,6 +58,9 @@ public:
         Say("{\"window\":1}");
         RECT rc{};
         HWND hWnd = GetMainWindowHandle();
+        // The main window fills the display, so its centre is the display's:
+        // moved aside, the box over it is seen apart from the box of its own.
+        if (getenv("MJ_STARTUP_PROBE_DISPLAY")) MoveWindow(hWnd, 60, 40, 600, 480, TRUE);
         GetClientRect(hWnd, &rc);
         POINT at{0, 0};
         ClientToScreen(hWnd, &at);
