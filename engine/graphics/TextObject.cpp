@@ -409,7 +409,11 @@ void TextObject::DrawSliced(const ImageInfo& info, bool bVertical) {
 void TextObject::ResizeBuffer(int nWidth, int nHeight) {
     if (nWidth < 1 || nHeight <= 0 || nWidth > kMaxSide || nHeight > kMaxSide || !m_pPicture) return;
     const int oldW = BufferWidth(), oldH = BufferHeight();
-    BYTE* pixels = m_pPixels && oldW > 0 && oldH > 0
+    // At its own size the scaled copy is the buffer itself: it is kept (a
+    // layout resizes every strip of the frame to the size it has).
+    const bool same = m_pPixels && oldW == nWidth && oldH == nHeight;
+    BYTE* pixels = same ? m_pPixels
+                   : m_pPixels && oldW > 0 && oldH > 0
                        ? ScalePixels32(m_pPixels, oldW, oldH, 0, 0, oldW, oldH, nWidth, nHeight)
                        : nullptr;
     if (!pixels)
@@ -435,7 +439,7 @@ void TextObject::ResizeBuffer(int nWidth, int nHeight) {
     m_pPixels = pixels;
     m_frame.SetSize(nWidth, nHeight);
     MarkChanged();
-    delete[] old;
+    if (old != pixels) delete[] old;
     Refresh();
 }
 
