@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -41,8 +42,11 @@ inline void Store32(BYTE* p, DWORD v) {
     std::memcpy(p, &v, 4);
 }
 
-// (s * w + d * (255 - w)) >> 8 for blue, green and red; alpha byte 0.
+// (s * w + d * (255 - w)) >> 8 for blue, green and red; alpha byte 0. Weight
+// 255 is the source itself: an opaque pixel drawn again over its own copy
+// must not come out a step darker each time.
 inline DWORD MixBgr(DWORD s, DWORD d, DWORD w) {
+    if (w == 255) return s & 0xffffff;
     const DWORD iw = 255 - w;
     const DWORD b = ((s & 0xff) * w + (d & 0xff) * iw) >> 8;
     const DWORD g = (((s >> 8) & 0xff) * w + ((d >> 8) & 0xff) * iw) >> 8;
@@ -406,36 +410,36 @@ inline __m128i MixLanes(__m128i s16, __m128i d16, __m128i a16) {
 }
 
 // Per-pixel alpha over the target (the full-strength rule, blend with the target).
-// A group of opaque source pixels needs no multiply: (s * 255) >> 8 is s - 1
-// for every s above 0, a saturating subtract.
+// An opaque source pixel is copied whatever lies below, so a group of them is
+// stored without reading the target.
 void AlphaRowSse2(BYTE* d, const BYTE* s, int n) {
     int i = 0;
     const __m128i amask = _mm_set1_epi32(static_cast<int>(0xff000000u));
     const __m128i cmask = _mm_set1_epi32(0x00ffffff);
-    const __m128i one = _mm_set1_epi32(0x00010101);
     const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
         const __m128i sa = _mm_and_si128(sv, amask);
+        const __m128i s1 = _mm_cmpeq_epi32(sa, amask);
+        if (_mm_movemask_epi8(s1) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), sv);
+            continue;
+        }
         const __m128i s0 = _mm_cmpeq_epi32(sa, zero);
         const int s0bits = _mm_movemask_epi8(s0);
         if (s0bits == 0xffff) continue;
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
-        const __m128i d0 = _mm_cmpeq_epi32(_mm_and_si128(dv, amask), zero);
-        __m128i mixed;
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, amask)) == 0xffff) {
-            mixed = _mm_subs_epu8(sv, one);
-        } else {
-            const __m128i sl = _mm_unpacklo_epi8(sv, zero);
-            const __m128i sh = _mm_unpackhi_epi8(sv, zero);
-            const __m128i al = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sl, 0xff), 0xff);
-            const __m128i ah = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sh, 0xff), 0xff);
-            const __m128i ml = MixLanes(sl, _mm_unpacklo_epi8(dv, zero), al);
-            const __m128i mh = MixLanes(sh, _mm_unpackhi_epi8(dv, zero), ah);
-            mixed = _mm_and_si128(_mm_packus_epi16(ml, mh), cmask);
-            mixed = _mm_or_si128(mixed, _mm_and_si128(_mm_max_epu8(sv, dv), amask));
-        }
-        __m128i r = _mm_or_si128(_mm_and_si128(d0, sv), _mm_andnot_si128(d0, mixed));
+        const __m128i sl = _mm_unpacklo_epi8(sv, zero);
+        const __m128i sh = _mm_unpackhi_epi8(sv, zero);
+        const __m128i al = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sl, 0xff), 0xff);
+        const __m128i ah = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sh, 0xff), 0xff);
+        const __m128i ml = MixLanes(sl, _mm_unpacklo_epi8(dv, zero), al);
+        const __m128i mh = MixLanes(sh, _mm_unpackhi_epi8(dv, zero), ah);
+        __m128i mixed = _mm_and_si128(_mm_packus_epi16(ml, mh), cmask);
+        mixed = _mm_or_si128(mixed, _mm_and_si128(_mm_max_epu8(sv, dv), amask));
+        // The source as it stands onto an empty target pixel and where it is opaque.
+        const __m128i takeS = _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(dv, amask), zero), s1);
+        __m128i r = _mm_or_si128(_mm_and_si128(takeS, sv), _mm_andnot_si128(takeS, mixed));
         if (s0bits) r = _mm_or_si128(_mm_and_si128(s0, dv), _mm_andnot_si128(s0, r));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), r);
     }
@@ -446,21 +450,19 @@ void AlphaRowSse2(BYTE* d, const BYTE* s, int n) {
 
 #if defined(MJ_HAVE_AVX2_ROWS)
 // The same rule eight pixels at a time, for processors that have AVX2: eight
-// source pixels over eight target pixels; sa is the source's alpha bytes and
-// s0 the lanes whose source alpha is 0.
-__attribute__((target("avx2"), always_inline)) inline __m256i AlphaOver8(__m256i sv, __m256i dv, __m256i sa,
-                                                                         __m256i s0, unsigned s0bits) {
+// source pixels over eight target pixels; s1 the lanes whose source is opaque
+// and s0 those whose source alpha is 0.
+__attribute__((target("avx2"), always_inline)) inline __m256i AlphaOver8(__m256i sv, __m256i dv, __m256i s1,
+                                                                         unsigned s1bits, __m256i s0,
+                                                                         unsigned s0bits) {
     const __m256i amask = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i d0 = _mm256_cmpeq_epi32(_mm256_and_si256(dv, amask), zero);
-    __m256i mixed;
-    // Lanes whose source alpha is 0 take the target below, whatever is mixed
-    // here: when every other lane is opaque the cheap form serves them all
-    // (colour-keyed pictures with an alpha channel, edges of opaque shapes).
-    const unsigned opaque = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask)));
-    if ((opaque | s0bits) == 0xffffffffu) {
-        mixed = _mm256_subs_epu8(sv, _mm256_set1_epi32(0x00010101));
-    } else {
+    // Opaque lanes and those over an empty target pixel take the source as it stands.
+    const __m256i takeS = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(dv, amask), zero), s1);
+    __m256i r = sv;
+    // When every lane is opaque or transparent (colour-keyed pictures with an
+    // alpha channel, edges of opaque shapes) nothing needs mixing.
+    if ((s1bits | s0bits) != 0xffffffffu) {
         const __m256i alphaLanes = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
                                                     7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
         const __m256i sl = _mm256_unpacklo_epi8(sv, zero);
@@ -476,22 +478,30 @@ __attribute__((target("avx2"), always_inline)) inline __m256i AlphaOver8(__m256i
         const __m256i mh = _mm256_srli_epi16(
             _mm256_add_epi16(_mm256_mullo_epi16(sh, ah), _mm256_mullo_epi16(dh, _mm256_sub_epi16(c255, ah))),
             8);
-        mixed = _mm256_and_si256(_mm256_packus_epi16(ml, mh), _mm256_set1_epi32(0x00ffffff));
+        __m256i mixed = _mm256_and_si256(_mm256_packus_epi16(ml, mh), _mm256_set1_epi32(0x00ffffff));
         mixed = _mm256_or_si256(mixed, _mm256_and_si256(_mm256_max_epu8(sv, dv), amask));
+        r = _mm256_blendv_epi8(mixed, sv, takeS);
     }
-    __m256i r = _mm256_blendv_epi8(mixed, sv, d0);
     if (s0bits) r = _mm256_blendv_epi8(r, dv, s0);
     return r;
 }
 
-// Eight pixels at p over the target at d (nothing stored when all eight are transparent).
+// Eight pixels at p over the target at d: eight opaque ones are stored without
+// reading the target, eight transparent ones store nothing.
 __attribute__((target("avx2"), always_inline)) inline void AlphaOverStore8(BYTE* d, __m256i sv) {
-    const __m256i sa = _mm256_and_si256(sv, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+    const __m256i amask = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i sa = _mm256_and_si256(sv, amask);
+    const __m256i s1 = _mm256_cmpeq_epi32(sa, amask);
+    const unsigned s1bits = static_cast<unsigned>(_mm256_movemask_epi8(s1));
+    if (s1bits == 0xffffffffu) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), sv);
+        return;
+    }
     const __m256i s0 = _mm256_cmpeq_epi32(sa, _mm256_setzero_si256());
     const unsigned s0bits = static_cast<unsigned>(_mm256_movemask_epi8(s0));
     if (s0bits == 0xffffffffu) return;
     const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), AlphaOver8(sv, dv, sa, s0, s0bits));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), AlphaOver8(sv, dv, s1, s1bits, s0, s0bits));
 }
 
 __attribute__((target("avx2"))) void AlphaRowAvx2(BYTE* d, const BYTE* s, int n) {
@@ -790,28 +800,66 @@ int64_t SmoothStep(int w, int W) {
     return (w >= 2 && W >= 2) ? (static_cast<int64_t>(w - 1) * 65536) / (W - 1) : 0;
 }
 
-void ResampleNearest32(const Source& src, int sx0, int sy0, int w, int h, int W, int H, BYTE* out) {
-    const int64_t stepX = NearestStep(w, W);
-    const int64_t stepY = NearestStep(h, H);
-    auto col = [&](int x) { return static_cast<int>(Clamp64((x * stepX + 512) >> 10, 0, w - 1)); };
-    auto row = [&](int y) { return static_cast<int>(Clamp64((y * stepY + 512) >> 10, 0, h - 1)); };
-    if (g_bReferenceOnly) {
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                std::memcpy(out + (static_cast<size_t>(y) * W + x) * 4, src.At(sx0 + col(x), sy0 + row(y)),
-                            4);
-        return;
-    }
-    thread_local std::vector<int> cols;
-    cols.resize(static_cast<size_t>(W));
-    for (int x = 0; x < W; ++x) cols[static_cast<size_t>(x)] = sx0 + col(x);
-    for (int y = 0; y < H; ++y) {
-        const BYTE* s = src.At(0, sy0 + row(y));
-        BYTE* d = out + static_cast<size_t>(y) * W * 4;
+// Nearest resampling of a 32-bit rectangle to W x H. Like the smooth one
+// below, rows are made in any ranges, each at its place in the W x H buffer,
+// so a draw can make a band of rows and blend it while it is in the cache.
+class NearestResampler {
+public:
+    NearestResampler(const Source& src, int sx0, int sy0, int w, int h, int W, int H)
+        : m_src(src), m_sy0(sy0), m_h(h), m_W(W), m_stepY(NearestStep(h, H)) {
+        const int64_t stepX = NearestStep(w, W);
+        if (g_bReferenceOnly) {
+            m_sx0 = sx0;
+            m_w = w;
+            m_stepX = stepX;
+            return;
+        }
+        Columns().resize(static_cast<size_t>(W));
         for (int x = 0; x < W; ++x)
-            std::memcpy(d + static_cast<size_t>(x) * 4,
-                        s + static_cast<size_t>(cols[static_cast<size_t>(x)]) * 4, 4);
+            Columns()[static_cast<size_t>(x)] =
+                sx0 + static_cast<int>(Clamp64((x * stepX + 512) >> 10, 0, w - 1));
     }
+    void Rows(int y0, int y1, BYTE* out) const {
+        const size_t rowBytes = static_cast<size_t>(m_W) * 4;
+        for (int y = y0; y < y1; ++y) {
+            BYTE* d = out + static_cast<size_t>(y) * rowBytes;
+            const int sy = SourceRow(y);
+            if (g_bReferenceOnly) {
+                for (int x = 0; x < m_W; ++x)
+                    std::memcpy(
+                        d + static_cast<size_t>(x) * 4,
+                        m_src.At(m_sx0 + static_cast<int>(Clamp64((x * m_stepX + 512) >> 10, 0, m_w - 1)),
+                                 m_sy0 + sy),
+                        4);
+                continue;
+            }
+            // An enlarged picture repeats its rows: copy the one just made.
+            if (y > y0 && SourceRow(y - 1) == sy) {
+                std::memcpy(d, d - rowBytes, rowBytes);
+                continue;
+            }
+            const BYTE* s = m_src.At(0, m_sy0 + sy);
+            const int* cols = Columns().data();
+            for (int x = 0; x < m_W; ++x)
+                std::memcpy(d + static_cast<size_t>(x) * 4, s + static_cast<size_t>(cols[x]) * 4, 4);
+        }
+    }
+
+private:
+    // Thread-wide, kept between draws so a steady frame allocates nothing.
+    static std::vector<int>& Columns() {
+        thread_local std::vector<int> v;
+        return v;
+    }
+    int SourceRow(int y) const { return static_cast<int>(Clamp64((y * m_stepY + 512) >> 10, 0, m_h - 1)); }
+
+    const Source& m_src;
+    int m_sx0 = 0, m_sy0, m_w = 0, m_h, m_W;
+    int64_t m_stepX = 0, m_stepY;
+};
+
+void ResampleNearest32(const Source& src, int sx0, int sy0, int w, int h, int W, int H, BYTE* out) {
+    NearestResampler(src, sx0, sy0, w, h, W, H).Rows(0, H, out);
 }
 
 // Smooth (bilinear) resampling of a 32-bit rectangle to W x H. The column
@@ -1055,9 +1103,10 @@ bool ClipToTarget(const BlitTarget& target, const BlitGeometry& g, ClipRect* pOu
     return true;
 }
 
-// A smooth resampling left to the draw: the source and its rectangle.
-struct DeferredSmooth {
+// A 32-bit resampling left to the draw: the source and its rectangle.
+struct DeferredResample {
     bool bOn = false;
+    bool bSmooth = false;
     Source src;
     int x = 0, y = 0, w = 0, h = 0;
 };
@@ -1066,10 +1115,10 @@ struct DeferredSmooth {
 // entries), and the rectangle is resampled to the drawn size when the
 // geometry's size differs from the size asked for (the rectangle then starts
 // at 0, 0 of the resampled buffer). False when nothing is to be drawn. With
-// pDeferred a smooth 32-bit resampling is only prepared (the buffer sized,
+// pDeferred a 32-bit resampling is only prepared (the buffer sized,
 // the source kept in it) for the caller to make the rows it draws.
 bool LoadSource(const PictureData& pic, const BlitGeometry& g, int nSrcWidth, int nSrcHeight, DWORD* lut,
-                SourceRect* pRect, Source* pOut, DeferredSmooth* pDeferred) {
+                SourceRect* pRect, Source* pOut, DeferredResample* pDeferred) {
     SourceRect& r = *pRect;
     Source src;
     src.pPixels = pic.pPixels;
@@ -1104,13 +1153,11 @@ bool LoadSource(const PictureData& pic, const BlitGeometry& g, int nSrcWidth, in
         }
         if (r.indexed) {
             ResamplePalette(src, r.x, r.y, r.w, r.h, W, H, buf.data());
+        } else if (pDeferred) {
+            // The caller resamples the rows it draws, band by band.
+            *pDeferred = DeferredResample{true, (g.dwFlags & OF_SMOOTH_SCALE) != 0, src, r.x, r.y, r.w, r.h};
         } else if (g.dwFlags & OF_SMOOTH_SCALE) {
-            if (pDeferred) {
-                // The caller resamples the rows it draws, band by band.
-                *pDeferred = DeferredSmooth{true, src, r.x, r.y, r.w, r.h};
-            } else {
-                SmoothResampler(src, r.x, r.y, r.w, r.h, W, H).Rows(0, H, buf.data());
-            }
+            SmoothResampler(src, r.x, r.y, r.w, r.h, W, H).Rows(0, H, buf.data());
         } else {
             ResampleNearest32(src, r.x, r.y, r.w, r.h, W, H, buf.data());
         }
@@ -1363,10 +1410,10 @@ void BlitPictureRows(BlitTarget& target, BlitGeometry& g, const PictureData& pic
     DWORD lut[256];  // filled by LoadSource for palette pictures
     Source src;
     const BlitRoutine routine = ChooseBlitRoutine(pic.dwFlags, g.dwFlags, g.dAngle, dOpacity);
-    // An unrotated smooth enlargement or reduction is resampled and drawn in
+    // An unrotated 32-bit enlargement or reduction is resampled and drawn in
     // bands of rows, each blended while it is still in the cache; rows the
     // clip rectangle hides are never resampled. Every pixel is the same.
-    DeferredSmooth deferred;
+    DeferredResample deferred;
     const bool banded = !g_bReferenceOnly && g.dAngle == 0.0 &&
                         (routine == BlitRoutine::RowCopy || routine == BlitRoutine::DrawFaded32 ||
                          routine == BlitRoutine::DrawAlpha32 || routine == BlitRoutine::DrawAlphaMasked32);
@@ -1390,14 +1437,21 @@ void BlitPictureRows(BlitTarget& target, BlitGeometry& g, const PictureData& pic
         return;
     }
     constexpr int kBandRows = 16;
-    const SmoothResampler resampler(deferred.src, deferred.x, deferred.y, deferred.w, deferred.h, rect.w,
-                                    rect.h);
+    std::optional<SmoothResampler> smooth;
+    std::optional<NearestResampler> nearest;
+    if (deferred.bSmooth)
+        smooth.emplace(deferred.src, deferred.x, deferred.y, deferred.w, deferred.h, rect.w, rect.h);
+    else
+        nearest.emplace(deferred.src, deferred.x, deferred.y, deferred.w, deferred.h, rect.w, rect.h);
     const int top =
         placed.nCenterY - (placed.nHeight + 1) / 2;  // where DrawWith places the first row at angle 0
     const int first = std::max(0, clip.T - top), last = std::min(rect.h, clip.B - top);
     for (int y0 = first; y0 < last; y0 += kBandRows) {
         const int y1 = std::min(last, y0 + kBandRows);
-        resampler.Rows(y0, y1, ScratchBuffer().data());  // what src reads
+        if (smooth)  // what src reads
+            smooth->Rows(y0, y1, ScratchBuffer().data());
+        else
+            nearest->Rows(y0, y1, ScratchBuffer().data());
         ClipRect band = clip;
         band.T = top + y0;
         band.B = top + y1;

@@ -23,10 +23,16 @@ const FormatRow kFormats[] = {
     {".tif", 6}, {".tga", 7}, {".mng", 17}, {".pcx", 8}, {".wbmp", 9}, {".wmf", 10},
 };
 
-bool MakeKeyText(const char* pszName, std::string* pOut) {
-    *pOut = pszName ? pszName : "";
-    *pOut += ".imge";
-    return pOut->size() < MAX_PATH;
+// The name and ".imge" in a buffer of the caller's (no heap: images are
+// looked up on every layout); false when they do not fit below MAX_PATH.
+bool MakeKeyText(const char* pszName, char (&out)[MAX_PATH]) {
+    const char* name = pszName ? pszName : "";
+    const size_t n = std::strlen(name);
+    static constexpr char kExt[] = ".imge";
+    if (n + sizeof(kExt) - 1 >= MAX_PATH) return false;
+    std::memcpy(out, name, n);
+    std::memcpy(out + n, kExt, sizeof(kExt));
+    return true;
 }
 
 // The library's picture in the engine's terms (rows top-down, frames one under
@@ -180,9 +186,9 @@ PictureData* PaintModule::Find(const NameKey& key) {
 
 void PaintModule::GetImageInfo(ImageInfo* pOut, const char* pszName, int nFrame) {
     *pOut = ImageInfo();
-    std::string keyText;
-    if (!MakeKeyText(pszName, &keyText)) return;
-    PictureData* pic = GetPicture(keyText.c_str());
+    char keyText[MAX_PATH];
+    if (!MakeKeyText(pszName, keyText)) return;
+    PictureData* pic = GetPicture(keyText);
     if (!pic) return;
     pOut->dwPictureKey = pic->dwPictureKey;
     pOut->pPicture = pic;
@@ -190,7 +196,7 @@ void PaintModule::GetImageInfo(ImageInfo* pOut, const char* pszName, int nFrame)
     pOut->nHeight = pic->wHeight;
     pOut->nFrame = pic->wFrameCount ? nFrame % pic->wFrameCount : nFrame;
     pOut->dwBlendColor = 0xff00ff;
-    pOut->key = NameKey(keyText.c_str());
+    pOut->key = NameKey(keyText);
 }
 
 PictureData* PaintModule::GetPicture(const char* pszKeyText) {
@@ -220,11 +226,11 @@ int PaintModule::LoadImage(const char* pszKeyText) {
 }
 
 void PaintModule::AddImageFromInfo(const ImageInfo& info, const char* pszName) {
-    std::string keyText;
-    if (!info.pPicture || !MakeKeyText(pszName, &keyText)) return;
+    char keyText[MAX_PATH];
+    if (!info.pPicture || !MakeKeyText(pszName, keyText)) return;
     PictureData copy;
     CopyPictureData(info.pPicture, &copy, TRUE);
-    AddPicture(NameKey(keyText.c_str()), &copy);
+    AddPicture(NameKey(keyText), &copy);
 }
 
 int PaintModule::DecodePpsImage(const BYTE* pData, DWORD dwSize, PictureData* pOut) {
@@ -277,9 +283,9 @@ void PaintModule::AddPicture(const NameKey& key, PictureData* pPicture) {
 }
 
 void PaintModule::UnloadImage(const char* pszName) {
-    std::string keyText;
-    if (!MakeKeyText(pszName, &keyText)) return;
-    auto it = m_cache.find(NameKey(keyText.c_str()));
+    char keyText[MAX_PATH];
+    if (!MakeKeyText(pszName, keyText)) return;
+    auto it = m_cache.find(NameKey(keyText));
     if (it == m_cache.end()) return;
     PictureData* pic = it->second;
     FreePicture(pic);

@@ -153,6 +153,7 @@ void TextObject::Clear() {
             for (size_t i = 0; i < count; ++i) PutPixel(m_pPixels + i * 4, pixel);
         }
     }
+    m_bKeyClean = true;
     MarkChanged();
 }
 
@@ -161,7 +162,10 @@ void TextObject::SetPixel(int x, int y, COLORREF color) {
 }
 
 void TextObject::SetPixelAlpha(int x, int y, double dOpacity) {
-    if (BYTE* p = PixelAt(x, y)) p[3] = OpacityByte(dOpacity);
+    if (BYTE* p = PixelAt(x, y)) {
+        p[3] = OpacityByte(dOpacity);
+        m_bKeyClean = false;
+    }
 }
 
 void TextObject::DrawBorder(COLORREF color, int nThickness) {
@@ -335,7 +339,14 @@ void TextObject::DrawImage(const ImageInfo* pInfo, int x, int y, int nWidth, int
             FreePictureData(&frame);
         }
     }
-    ColorKeyToAlpha();
+    if (m_bKeyClean && dAngle == 0.0) {
+        // Nothing outside the drawn rectangle can hold the key with alpha.
+        KeyToAlphaIn(x, y, static_cast<int64_t>(x) + w, static_cast<int64_t>(y) + h);
+        MarkChanged();
+        Refresh();
+    } else {
+        ColorKeyToAlpha();
+    }
 }
 
 void TextObject::DrawThreeImages(const ImageInfo* pTop, const ImageInfo* pMiddle, const ImageInfo* pBottom) {
@@ -398,7 +409,11 @@ void TextObject::DrawSliced(const ImageInfo& info, bool bVertical) {
 void TextObject::ResizeBuffer(int nWidth, int nHeight) {
     if (nWidth < 1 || nHeight <= 0 || nWidth > kMaxSide || nHeight > kMaxSide || !m_pPicture) return;
     const int oldW = BufferWidth(), oldH = BufferHeight();
-    BYTE* pixels = m_pPixels && oldW > 0 && oldH > 0
+    // At its own size the scaled copy is the buffer itself: it is kept (a
+    // layout resizes every strip of the frame to the size it has).
+    const bool same = m_pPixels && oldW == nWidth && oldH == nHeight;
+    BYTE* pixels = same ? m_pPixels
+                   : m_pPixels && oldW > 0 && oldH > 0
                        ? ScalePixels32(m_pPixels, oldW, oldH, 0, 0, oldW, oldH, nWidth, nHeight)
                        : nullptr;
     if (!pixels)
@@ -424,21 +439,33 @@ void TextObject::ResizeBuffer(int nWidth, int nHeight) {
     m_pPixels = pixels;
     m_frame.SetSize(nWidth, nHeight);
     MarkChanged();
-    delete[] old;
+    if (old != pixels) delete[] old;
     Refresh();
 }
 
 void TextObject::ColorKeyToAlpha() {
-    const DWORD key = GetPictureColorKey();
-    const BYTE kb = static_cast<BYTE>(key >> 16), kg = static_cast<BYTE>(key >> 8),
-               kr = static_cast<BYTE>(key);
-    const size_t count = static_cast<size_t>(BufferWidth()) * static_cast<size_t>(BufferHeight());
-    for (size_t i = 0; m_pPixels && i < count; ++i) {
-        BYTE* p = m_pPixels + i * 4;
-        if (p[0] == kb && p[1] == kg && p[2] == kr) p[3] = 0;
-    }
+    KeyToAlphaIn(0, 0, BufferWidth(), BufferHeight());
+    m_bKeyClean = true;
     MarkChanged();
     Refresh();
+}
+
+void TextObject::KeyToAlphaIn(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+    if (!m_pPixels) return;
+    const int64_t W = BufferWidth(), H = BufferHeight();
+    const int64_t left = std::max<int64_t>(x1, 0), right = std::min(x2, W);
+    const int64_t top = std::max<int64_t>(y1, 0), bottom = std::min(y2, H);
+    const DWORD key = GetPictureColorKey();
+    const DWORD keyPixel = (key & 0xFFu) << 16 | (key & 0xFF00u) | (key >> 16 & 0xFFu);
+    for (int64_t y = top; y < bottom; ++y) {
+        BYTE* row = m_pPixels + static_cast<size_t>(y * W) * 4;
+        for (int64_t x = left; x < right; ++x) {
+            BYTE* p = row + static_cast<size_t>(x) * 4;
+            DWORD v;
+            std::memcpy(&v, p, 4);
+            if ((v & 0xFFFFFFu) == keyPixel) p[3] = 0;
+        }
+    }
 }
 
 void TextObject::Tint(COLORREF color, double dAmount) {
@@ -451,6 +478,7 @@ void TextObject::Tint(COLORREF color, double dAmount) {
         if (p[3] == 0) continue;
         for (int k = 0; k < 3; ++k) p[k] = static_cast<BYTE>((p[k] * (255 - a) + c[k] * a) >> 8);
     }
+    m_bKeyClean = false;
     MarkChanged();
 }
 
@@ -486,6 +514,7 @@ void TextObject::Darken() {
         if (p[3] == 0) continue;
         for (int k = 0; k < 3; ++k) p[k] = static_cast<BYTE>(p[k] >> 1);
     }
+    m_bKeyClean = false;
     MarkChanged();
 }
 
@@ -554,6 +583,7 @@ void TextObject::DrawText(int x, int y, const char* pszText) {
     m_pFont->DrawText(m_pPixels, BufferWidth(), BufferHeight(), x, y, pszText);
     m_pFont->SetFontDesc(&saved);
     m_pFont->Unlock();
+    m_bKeyClean = false;  // glyph edges may land on the key's colour
     MarkChanged();
 }
 

@@ -106,7 +106,11 @@ public:
     virtual int GetFrameWidth() { return m_frame.GetWidth(); }
     virtual int GetFrameHeight() { return m_frame.GetHeight(); }
     virtual ImageInfo* GetImageInfo(ImageInfo* pOut);
-    virtual BYTE* GetPixels() { return m_pPixels; }
+    // The caller may write any pixel: the next image drawn converts the whole canvas again.
+    virtual BYTE* GetPixels() {
+        m_bKeyClean = false;
+        return m_pPixels;
+    }
     virtual void GetFontDesc(FontDesc* pOut);
 
     GdiFont* GetFont() const { return m_pFont; }
@@ -119,6 +123,8 @@ private:
     void PutPixel(BYTE* p, DWORD pixel);
     void MarkChanged() { m_frame.MarkChanged(); }
     void DrawSliced(const ImageInfo& info, bool bVertical);
+    // Pixels of the transparent value in the rectangle [x1, x2) x [y1, y2), clipped, get alpha 0.
+    void KeyToAlphaIn(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
     void ReleasePicture();
 
     PictureFrame m_frame;
@@ -127,6 +133,9 @@ private:
     FontDesc m_desc;
     GdiFont* m_pFont;
     COLORREF m_dwBackground;
+    // No pixel holds the transparent value with alpha above 0: an image drawn
+    // then only needs its own rectangle converted.
+    bool m_bKeyClean = false;
 };
 
 // Fits a short text into a W x H box: sets the style's height, pitch, row

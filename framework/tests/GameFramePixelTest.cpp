@@ -113,11 +113,10 @@ TEST_F(GameFrameTest, TheFrameThroughTheWholePathEqualsTheSamePicturesBlittedDir
     // frame's objects by depth.
     Target want(kW, kH);
     // The felt is drawn at the start and again by every layout: an opaque
-    // picture blended over an opaque one comes out one step darker.
+    // picture over an opaque one is that picture, so once is the same as twice.
     const ImageInfo felt = image("TablePatten");
-    for (int pass = 0; pass < 2; ++pass)
-        for (int x = 0; x < kW; x += 64)
-            for (int y = 0; y < kH; y += 48) BlitBackground(want, felt, x, y, 64, 48);
+    for (int x = 0; x < kW; x += 64)
+        for (int y = 0; y < kH; y += 48) BlitBackground(want, felt, x, y, 64, 48);
     RECT g{};
     frame->pGame->GetSceneRect(&g);
     const int gw = g.right - g.left, gh = g.bottom - g.top, s = std::min(gw, gh);
@@ -158,6 +157,11 @@ TEST_F(GameFrameTest, TheFrameThroughTheWholePathEqualsTheSamePicturesBlittedDir
         differ += (out[i] & 0xFFFFFFu) != (want.pixels[i] & 0xFFFFFFu);
     EXPECT_EQ(differ, 0u) << "pixels that differ from the direct blits";
     // Probes: the felt left of the table, a strip, the bar, a button, the splitter.
+    // The felt shows its own picture's pixel however often it was laid.
+    const DWORD* feltPixels = reinterpret_cast<const DWORD*>(felt.pPicture->pPixels);
+    const size_t feltAt = static_cast<size_t>(felt.nSrcY + 500 % 48) * felt.pPicture->wWidth +
+                          static_cast<size_t>(felt.nSrcX + 10);
+    EXPECT_EQ(out[static_cast<size_t>(500) * kW + 10] & 0xFFFFFFu, feltPixels[feltAt] & 0xFFFFFFu);
     EXPECT_EQ(out[static_cast<size_t>(500) * kW + 1] & 0xFFFFFFu, want.At(1, 500) & 0xFFFFFFu);
     EXPECT_NE(want.At(1, 500) & 0xFFFFFFu, want.At(10, 500) & 0xFFFFFFu);  // strip over felt
 }

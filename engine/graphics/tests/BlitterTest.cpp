@@ -224,6 +224,12 @@ TEST_P(BlitBoth, PixelRules32) {
          kBlendWithTarget, Px(10, 20, 30, 40)},
         {"alpha mix, alpha max", PIC_ALPHA, 0, Px(200, 100, 0, 128), Px(0, 100, 200, 100), 1.0,
          kBlendWithTarget, Px((200 * 128) >> 8, (100 * 128 + 100 * 127) >> 8, (200 * 127) >> 8, 128)},
+        {"alpha 255 over an opaque target is the source itself", PIC_ALPHA, 0, Px(200, 100, 3, 255),
+         Px(9, 9, 9, 255), 1.0, kBlendWithTarget, Px(200, 100, 3, 255)},
+        {"alpha 255 with a blend colour is the source itself", PIC_ALPHA, 0, Px(200, 100, 3, 255),
+         Px(9, 9, 9, 255), 1.0, 0x0000ff00, Px(200, 100, 3, 255)},
+        {"opaque-only: alpha 255 is the source itself", PIC_ALPHA, OF_OPAQUE_ONLY, Px(200, 100, 3, 255),
+         Px(9, 9, 9, 255), 1.0, kBlendWithTarget, Px(200, 100, 3, 255)},
         {"alpha 0 leaves the target", PIC_ALPHA, 0, Px(200, 100, 0, 0), Px(1, 2, 3, 4), 1.0, kBlendWithTarget,
          Px(1, 2, 3, 4)},
         {"alpha at 0.5 onto empty target", PIC_ALPHA, 0, Px(10, 20, 30, 200), Px(5, 5, 5, 0), 0.5,
@@ -367,7 +373,8 @@ TEST_P(BlitBoth, PalettePictures) {
          256,
          1.0,
          kBlendWithTarget,
-         {Px(49, 49, (255 * 128 + 100 * 127) >> 8, 255), bg, Px(254, 0, 0, 255)}},
+         {Px(49, 49, (255 * 128 + 100 * 127) >> 8, 255), bg,
+          Px(255, 0, 0, 255)}},  // alpha 255: the colour itself
         {"index and alpha, threshold is >= for palettes",
          PIC_ALPHA,
          {0, 127, 0, 128, 0, 129},
@@ -893,10 +900,11 @@ TEST(BlitDifferential, SmoothScalingMatchesTheReference) {
     }
 }
 
-// Smooth scaling at angle 0 is resampled and drawn in bands of rows, only the
-// rows the clip leaves; enlargements take the shuffle form. Every cut of the
-// rows and columns, every strength and both directions give the reference bytes.
-TEST(BlitDifferential, BandedSmoothScalingMatchesTheReference) {
+// Scaling at angle 0 is resampled and drawn in bands of rows, only the rows
+// the clip leaves; smooth enlargements take the shuffle form, nearest ones copy
+// repeated rows (also across the bands' seams). Every cut of the rows and
+// columns, every strength and both directions give the reference bytes.
+TEST(BlitDifferential, BandedScalingMatchesTheReference) {
     uint32_t seed = 7;
     auto next = [&]() {
         seed ^= seed << 13;
@@ -967,18 +975,20 @@ TEST(BlitDifferential, BandedSmoothScalingMatchesTheReference) {
             if (next() % 5 == 0) v &= 0x00ffffff;
         }
         Pic p(c.w, c.h, c.picFlags, px);
-        std::vector<DWORD> results[2];
-        for (int ref = 0; ref < 2; ++ref) {
-            SetBlitReferenceOnly(ref == 1);
-            Canvas canvas(120, 90, Px(9, 8, 7, 200));
-            BlitGeometry g = Geo(c.cx, c.cy, c.W, c.H, 0.0, OF_SMOOTH_SCALE | c.geoFlags);
-            g.rcClip = c.clip;
-            BlitPicture(canvas.t, g, p.d, 0, 0, c.w, c.h, c.opacity, c.blend);
-            EXPECT_TRUE(canvas.GuardsIntact()) << c.what;
-            results[ref] = canvas.Pixels();
+        for (const DWORD scale : {static_cast<DWORD>(OF_SMOOTH_SCALE), 0u}) {
+            std::vector<DWORD> results[2];
+            for (int ref = 0; ref < 2; ++ref) {
+                SetBlitReferenceOnly(ref == 1);
+                Canvas canvas(120, 90, Px(9, 8, 7, 200));
+                BlitGeometry g = Geo(c.cx, c.cy, c.W, c.H, 0.0, scale | c.geoFlags);
+                g.rcClip = c.clip;
+                BlitPicture(canvas.t, g, p.d, 0, 0, c.w, c.h, c.opacity, c.blend);
+                EXPECT_TRUE(canvas.GuardsIntact()) << c.what;
+                results[ref] = canvas.Pixels();
+            }
+            SetBlitReferenceOnly(false);
+            EXPECT_EQ(results[0], results[1]) << c.what << (scale ? ", smooth" : ", nearest");
         }
-        SetBlitReferenceOnly(false);
-        EXPECT_EQ(results[0], results[1]) << c.what;
     }
 }
 

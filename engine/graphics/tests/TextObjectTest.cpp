@@ -296,6 +296,43 @@ TEST(TextObject, DrawImageAtItsOwnSizeOrTheBuffers) {
     o.DrawImage(&none, 0, 0, 0, 0, 0.0, 1.0);  // no picture: nothing
 }
 
+// After an image is drawn no pixel of the key's colour keeps its alpha:
+// neither one the image brought nor one left elsewhere by an earlier write.
+TEST(TextObject, DrawImageLeavesNoKeyColouredPixelWithAlpha) {
+    const DWORD key = Opaque(0xff00ff);
+    struct Row {
+        const char* what;
+        std::function<void(TextObject&)> leave;  // leaves pixel 5 in the key's colour with alpha
+    } rows[] = {
+        {"alpha set on a key pixel",
+         [](TextObject& o) {
+             o.SetPixel(5, 0, 0xff00ff);
+             o.SetPixelAlpha(5, 0, 1.0);
+         }},
+        {"written through the pixel pointer",
+         [&](TextObject& o) { std::memcpy(o.GetPixels() + 20, &key, 4); }},
+        {"nothing left (a clean canvas)", [](TextObject&) {}},
+    };
+    BoxFont f;
+    Picture p(2, 1, [&](int x, int, int) { return x ? Opaque(0x00ff00) : key; });
+    for (const Row& r : rows) {
+        TextObject o;
+        o.Create(6, 1, 0xff00ff, &f.font);
+        o.SetPixel(3, 0, 0x0000ff);
+        r.leave(o);
+        o.DrawImage(&p.info, 0, 0, -1, -1, 0.0, 1.0);
+        EXPECT_EQ(o.GetPixelAlpha(0, 0), 0) << r.what;  // the image's own key pixel
+        EXPECT_EQ(o.GetPixelAlpha(1, 0), 255) << r.what;
+        EXPECT_EQ(o.GetPixelAlpha(3, 0), 255) << r.what;
+        EXPECT_EQ(o.GetPixelAlpha(5, 0), 0) << r.what;
+        // Drawn again over a canvas now clean: the same.
+        o.DrawImage(&p.info, 1, 0, -1, -1, 0.0, 1.0);
+        EXPECT_EQ(o.GetPixelAlpha(1, 0), 0) << r.what;
+        EXPECT_EQ(o.GetPixelAlpha(2, 0), 255) << r.what;
+        EXPECT_EQ(o.GetPixelAlpha(3, 0), 255) << r.what;
+    }
+}
+
 // A 30-pixel image with slice -5 into an 80-pixel object: caps of 10, the
 // middle 10 stretched to 60.
 TEST(TextObject, SlicedImagesKeepTheirCaps) {
