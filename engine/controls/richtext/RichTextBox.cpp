@@ -16,7 +16,8 @@ constexpr DWORD kOverlayLink = 0x1980A3;
 constexpr DWORD kSelectionLink = 0x19C0A2;
 // The page does not size its bars: the view places and sizes them.
 constexpr DWORD kBarLink = 0x19023;
-constexpr DWORD kInlineLink = 0x1980A3;
+// Inline objects keep their own size: the overlay's size is the view's.
+constexpr DWORD kInlineLink = 0x198023;
 constexpr DWORD kObjectTopmost = 0x40;
 constexpr DWORD kBoxObjectFlag = 0x100;
 constexpr DWORD kSelectionObjectFlag = 0x800;
