@@ -32,6 +32,18 @@ public:
     bool ctrl = false;
 };
 
+constexpr DWORD kSubmitMessage = 80000200;
+
+// Frees the submitted text, as every receiver of the notice does.
+class Receiver : public GameObject {
+public:
+    DWORD OnMessage(MsgRecord* rec) override {
+        if (rec->message != kSubmitMessage) return GameObject::OnMessage(rec);
+        std::free(reinterpret_cast<char*>(rec->param1));
+        return 1;
+    }
+};
+
 struct FuzzEngine {
     FuzzEngine() {
         core = std::make_unique<GameCore>();
@@ -44,7 +56,7 @@ struct FuzzEngine {
         om->SetViewSize(800, 600);
         input = new InputModule();
         core->LoadModule(input, TRUE, TRUE);
-        root = new GameObject();
+        root = new Receiver();
         om->AddObject(root, nullptr);
     }
     void Step() {
@@ -107,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     in->Create(120, 20, style);
     in->SetMaxLength(nMax);
     in->SetPasswordMode(data[0] & 8);
-    in->SetSubmitTarget(engine->root->GetId(), data[0] & 16 ? 80000200 : 0, 0);
+    in->SetSubmitTarget(engine->root->GetId(), data[0] & 16 ? kSubmitMessage : 0, 0);
     if (data[0] & 32) in->SetHintText("提示文字", 0xC0C0C0);
     in->Focus();
     engine->Step();
