@@ -121,6 +121,16 @@ void ContextMenu::Layout() {
     m_pCanvas->Refresh();
 }
 
+bool ContextMenu::UnlinkItem(ContextMenuItem* pItem) {
+    for (ContextMenuItem** link = &m_pFirst; *link; link = &(*link)->m_pNext) {
+        if (*link != pItem) continue;
+        *link = pItem->m_pNext;
+        pItem->m_pNext = nullptr;
+        return true;
+    }
+    return false;
+}
+
 ContextMenuItem* ContextMenu::GetItem(int nIndex) {
     if (nIndex < 0) return nullptr;
     ContextMenuItem* it = m_pFirst;

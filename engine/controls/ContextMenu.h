@@ -38,6 +38,11 @@ public:
 
     int GetItemCount() const;
 
+protected:
+    // Takes the item out of the chain (it stays attached and alive: the
+    // caller detaches and destroys it). False when it is not in this menu.
+    bool UnlinkItem(ContextMenuItem* pItem);
+
 private:
     int m_nItemWidth;
     int m_nItemHeight;
