@@ -340,6 +340,42 @@ TEST(TableLink, ALookerOnAsksToSeeAHand) {
     }
 }
 
+// The push port's table commands over loopback: "state" sends a seated
+// user its table state now, "table" runs a script step (the hu offer, a
+// drop); the seat log shows what the player got; bad commands are answered
+// with an error.
+TEST(TableLink, ThePushPortDrivesATable) {
+    CScriptFolder play("seed 11\n", "player,bot,bot,bot");
+    CServerRig rig(play.Settings("PushPort=any\n"));
+    CLinkClient p0(rig, SeatUser(0), 0, 0, kRoom);
+    Ready({&p0});
+    ASSERT_TRUE(PumpUntil([&] { return p0.Count(SRV_GN_ROUND_START) >= 1; }));
+    CPushClient push(rig.server->GetPushPort());
+    EXPECT_EQ(push.Line("state " + std::to_string(SeatUser(0))), "ok");
+    ASSERT_TRUE(PumpUntil([&] { return p0.Count(SRV_GN_TABLE_STATE) >= 1; }));
+    EXPECT_EQ(p0.Of(SRV_GN_TABLE_STATE, 1)[0].size(), MyTableState::SIZE);
+    EXPECT_EQ(push.Line("table 0 push huoffer 2"), "ok");
+    ASSERT_TRUE(PumpUntil([&] { return p0.Count(SRV_TM_HU_OFFER) >= 1; }));
+    EXPECT_EQ(WordOf(p0.Of(SRV_TM_HU_OFFER, 1)[0], 2), 1);
+    for (const char* pszBad : {"state 4242", "table 9 seat 1 pass", "table 0 seat 7 pass"})
+        EXPECT_EQ(push.Line(pszBad).rfind("error: ", 0), 0u) << pszBad;
+    const std::string before = play.SeatLog();
+    EXPECT_EQ(SeatLines(before, 0, false, true).size(), p0.notices.size());
+    EXPECT_NE(before.find("\"dir\":\"out\",\"code\":211160"), std::string::npos);
+    EXPECT_NE(before.find("\"dir\":\"out\",\"code\":19840342"), std::string::npos);
+    // A drop: the link goes as a misbehaving client's would; the seat stays, played by the clock.
+    EXPECT_EQ(push.Line("table 0 drop 0"), "ok");
+    bool bClosed = false;
+    PumpUntil([&] {
+        for (const CTestNotice& n : p0.notices) bClosed = bClosed || n.bLibrary;
+        return bClosed;
+    });
+    EXPECT_TRUE(bClosed);
+    // Nobody's link left, the clock-out rule plays the seat to the hand's end.
+    EXPECT_TRUE(PumpUntil([&] { return play.SeatLog().find("\"event\":\"result\"") != std::string::npos; }));
+    EXPECT_EQ(rig.Failures(), std::vector<std::string>{});
+}
+
 // Every table script of tools/scenarios played by four bots reaches a
 // looker-on over the link exactly as its golden transcript says.
 TEST(TableLink, EveryScriptReachesALookerOnAsItsTranscriptSays) {
