@@ -479,6 +479,41 @@ TEST(TableScript, ALookerOnAsksToSeeAHand) {
     }
 }
 
+// Plays seat 0 (draw, throw the drawn tile) until a draw is refused; that refusal's code.
+DWORD PlayToTheWallsEnd(CScriptRig& rig) {
+    const CPlayerModel m0 = rig.Model(0);
+    for (int i = 0; i < 3000 && rig.table->IsHandRunning(); ++i) {
+        if (rig.table->GetPhase() != CServerTable::PHASE_TURN || rig.table->Rules().GetActiveSeat() != 0) {
+            rig.clock->AdvanceMs(1000);
+            rig.table->Tick();
+            continue;
+        }
+        const size_t n = rig.host.out.size();
+        rig.Send(0, SRV_GR_DRAW, m0.Draw().body);
+        if (rig.host.LastReply(kLinkBase) != SRV_RC_OK) return rig.host.LastReply(kLinkBase);
+        int drawn = -1;
+        for (size_t k = n; k < rig.host.out.size() && drawn < 0; ++k)
+            if (rig.host.out[k].bReply && rig.host.out[k].dwLink == kLinkBase)
+                drawn = WordOf(rig.host.out[k].body, SrvDrawReply::W_TILE);
+        rig.Send(0, SRV_GR_DISCARD, m0.Discard(drawn).body);
+    }
+    return 0;
+}
+
+// A player's draw at the empty wall is refused with 229101 and the hand ends drawn.
+TEST(TableScript, ADrawAtTheEmptyWallEndsTheHandDrawn) {
+    CScriptRig rig(Parse("seed 3\nseat 1 pass\nseat 2 pass\nseat 3 pass\n"), {0});
+    const size_t n0 = rig.host.out.size();
+    EXPECT_EQ(PlayToTheWallsEnd(rig), SRV_RC_NO_TILE);
+    EXPECT_FALSE(rig.table->IsHandRunning());
+    EXPECT_EQ(rig.table->Rules().CountWallLeft(), 0);
+    const std::vector<CMessage> result = rig.host.To(kLinkBase, SRV_GN_ROUND_RESULT, n0);
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(WordOf(result[0].body, 0), 2);  // drawn
+    EXPECT_EQ(WordOf(result[0].body, 134), -1);
+    EXPECT_EQ(rig.host.failures, std::vector<std::string>{});
+}
+
 // A player who leaves a running hand ends it: everyone at the table gets
 // 211000 with the leaver's chair, the forced flag and what it paid.
 // Robbing an added gang, at a table whose script allows it, with players at
