@@ -521,6 +521,11 @@ void CGameServer::OnEnterGame(CLinkState& link, const CRequest& req) {
             link.nSeat = login.nSeat;
             SendReply(req.to, SRV_RC_LOOKING_ON, state);
             pTable->AfterReturn(req.dwLink);
+            // A scripted table of four bots has nobody to start it: its first looker-on does.
+            const CTableConfig& cfg = m_configs[static_cast<size_t>(login.nTable)];
+            if (cfg.nBots >= CServerTable::SEATS && cfg.pScript && !pTable->IsHandRunning() &&
+                pTable->GetHandsPlayed() == 0 && pTable->GetBotHandsLeft() == 0)
+                pTable->PlayBotHands(cfg.pScript->nHands > 0 ? cfg.pScript->nHands : 1);
             return;
         }
     } else {

@@ -67,6 +67,7 @@ void SrvApplyScript(const std::shared_ptr<const CTableScript>& pScript, CTableCo
     pCfg->nTurnSeconds = sc.nTurnSeconds;
     pCfg->nClaimSeconds = sc.nClaimSeconds;
     pCfg->nWildSeconds = sc.nWildSeconds;
+    pCfg->bRobAdded = sc.bRobAdded;
 }
 
 // The rules table with the server's wall: a fixed order, or one from the
@@ -148,6 +149,7 @@ CServerTable::CServerTable(int nTableNo, const CTableConfig& cfg, ITableHost& ho
     // The seat header carries both clocks, so the clients count what the server counts.
     m_pRules->m_nDiscardSeconds = cfg.nTurnSeconds;
     m_pRules->m_nClaimSeconds = cfg.nClaimSeconds;
+    if (cfg.bRobAdded) m_pRules->m_dwRuleOptions |= MJ_RULE_ROB_ADDED;
     if (cfg.pScript) {
         m_pending = cfg.pScript->steps;
         std::stable_sort(m_pending.begin(), m_pending.end(),
@@ -583,6 +585,8 @@ BOOL CServerTable::Advance() {
                 return TRUE;
             }
             return FALSE;
+        case PHASE_ROB:
+            return AdvanceRob(now);
         case PHASE_CLAIMS: {
             for (int s = 0; s < SEATS; ++s)
                 if (m_claims.nState[s] == CS_OPEN && IsAuto(s)) {
@@ -658,6 +662,7 @@ void CServerTable::EndHand(BOOL bAborted) {
     if (!bAborted) NotifyAll(SRV_GN_ROUND_RESULT, result);
     m_host.OnHandEnd(*this, result);
     m_wild = CWildTile();
+    m_rob = CRobRound();
     if (!bAborted) CheckHandEnd(result);
     t.PrepareRound(result.data(), MyRoundResult::SIZE);
     m_phase = PHASE_IDLE;
@@ -829,16 +834,39 @@ BOOL CServerTable::DoConcealedGang(int nSeat, int nTile, const int* pOwn, const 
 
 BOOL CServerTable::DoAddedGang(int nSeat, int nTile, const int* pOwn, const CReplyTo* pTo) {
     CMyGameTable& t = Rules();
+    if (m_phase == PHASE_ROB) {
+        // Only the re-sent take of the gang that waited, once nobody robbed it.
+        if (!m_rob.bRetake || nSeat != m_rob.nGangSeat || nTile != m_rob.nTile || pTo == nullptr) {
+            if (pTo != nullptr) Reply(*pTo, SRV_RC_REQUEST_FAILED);
+            return FALSE;
+        }
+        const CRobRound rob = m_rob;
+        m_rob = CRobRound();
+        m_phase = PHASE_TURN;
+        t.ClearPendingGang();
+        LayAddedGang(nSeat, nTile, rob.nOwn, pTo, TRUE);
+        return TRUE;
+    }
     int32_t rec[kClaimWords];
     MakeRecord(rec, nSeat, nSeat, nTile, pOwn[0], pOwn[1], pOwn[2], 2);
     if (!CanAct(nSeat) || t.IsWallExhausted() || !t.ValidateAddedGang(rec, kClaimWords)) {
         if (pTo != nullptr) Reply(*pTo, SRV_RC_REQUEST_FAILED);
         return FALSE;
     }
+    if (OpenRobRound(nSeat, nTile, pOwn, pTo)) return TRUE;
+    LayAddedGang(nSeat, nTile, pOwn, pTo, FALSE);
+    return TRUE;
+}
+
+void CServerTable::LayAddedGang(int nSeat, int nTile, const int* pOwn, const CReplyTo* pTo, BOOL bAnnounced) {
+    CMyGameTable& t = Rules();
+    int32_t rec[kClaimWords];
+    MakeRecord(rec, nSeat, nSeat, nTile, pOwn[0], pOwn[1], pOwn[2], 2);
     t.ExecAddedGang(rec, kClaimWords);
     int nIndex = -1;
     const int repl = DrawReplacement(nSeat, pTo, &nIndex);
-    NotifyOthers(nSeat, FALSE, SRV_GN_GANG, SrvMakeGangNotice(nSeat, nSeat, nTile, 2));
+    // A gang that could be robbed was announced when the round opened.
+    if (!bAnnounced) NotifyOthers(nSeat, FALSE, SRV_GN_GANG, SrvMakeGangNotice(nSeat, nSeat, nTile, 2));
     CClaimFields f = ClaimFields(nSeat, nSeat, nTile);
     for (int i = 0; i < 3; ++i) f.nOwn[i] = pOwn[i];
     f.nReplacement = repl >= 0 ? SRV_HIDDEN_TILE : -1;
@@ -846,6 +874,104 @@ BOOL CServerTable::DoAddedGang(int nSeat, int nTile, const int* pOwn, const CRep
     NotifyOthers(nSeat, FALSE, SRV_GN_GANG_KIND3, SrvMakeClaimRecord(f));
     Step();
     if (repl < 0) DrawnHand();
+}
+
+BOOL CServerTable::OpenRobRound(int nSeat, int nTile, const int* pOwn, const CReplyTo* pTo) {
+    CMyGameTable& t = Rules();
+    if (!(t.m_dwRuleOptions & MJ_RULE_ROB_ADDED)) return FALSE;
+    int32_t rec[kClaimWords];
+    MakeRecord(rec, nSeat, nSeat, nTile, pOwn[0], pOwn[1], pOwn[2], 2);
+    if (!t.MarkPendingGang(rec, kClaimWords)) return FALSE;
+    CRobRound rob;
+    BOOL bAny = FALSE;
+    for (int s = 0; s < SEATS; ++s) {
+        // A seat the clock plays makes no claims.
+        if (s == nSeat || (m_seats[s].kind == SEAT_PLAYER && m_seats[s].bAway)) continue;
+        rob.bOpen[s] = t.CanRobAddedGang(s, nSeat, nTile) ? TRUE : FALSE;
+        bAny = bAny || rob.bOpen[s];
+    }
+    if (!bAny) {
+        t.ClearPendingGang();
+        return FALSE;
+    }
+    rob.nGangSeat = nSeat;
+    rob.nTile = nTile;
+    std::copy(pOwn, pOwn + 3, rob.nOwn);
+    m_rob = rob;
+    m_phase = PHASE_ROB;
+    m_dwPhaseTick = GetTickCount();
+    // The gang waits: its client dims the hand until the claim end says to take again.
+    if (pTo != nullptr) Reply(*pTo, SRV_RC_WAIT_OTHERS);
+    CWireRecord notice(SrvGangNotice::SIZE);
+    notice.Put(SrvGangNotice::W_CHAIR, nSeat);
+    notice.Put(SrvGangNotice::W_FROM, nSeat);
+    notice.Put(SrvGangNotice::W_TILE, nTile);
+    notice.Put(SrvGangNotice::W_KIND, CMJTable::GANG_ADDED);
+    for (int s = 0; s < SEATS; ++s)
+        if (rob.bOpen[s]) notice.Put(SrvGangNotice::W_BITS + static_cast<DWORD>(s), MJ_CLAIM_HU);
+    NotifyOthers(nSeat, FALSE, SRV_GN_GANG, notice.Bytes());
+    WriteLog("table %d: seat %d adds a gang of tile %d; it may be robbed", m_nTableNo, nSeat, nTile);
+    return TRUE;
+}
+
+BOOL CServerTable::RobGang(int nSeat, const CReplyTo* pTo) {
+    CMyGameTable& t = Rules();
+    int32_t rec[kClaimWords];
+    MakeRecord(rec, nSeat, m_rob.nGangSeat, m_rob.nTile, MJ_WIN_ROB_GANG, CMJTable::GANG_ADDED, -1, 0);
+    if (m_phase != PHASE_ROB || m_rob.bRetake || !m_rob.bOpen[nSeat] ||
+        !t.ValidateWinClaim(rec, kClaimWords) || t.ExecWin(rec, kClaimWords) <= 0) {
+        if (pTo != nullptr) Reply(*pTo, SRV_RC_REQUEST_FAILED);
+        return FALSE;
+    }
+    m_rob = CRobRound();
+    if (pTo != nullptr) Reply(*pTo, SRV_RC_OK);
+    t.SetWinOutcome();
+    t.AddStatus(STATUS_SETTLED);
+    Step();
+    EndHand(FALSE);
+    return TRUE;
+}
+
+void CServerTable::PassRob(int nSeat) {
+    if (m_phase == PHASE_ROB) m_rob.bOpen[nSeat] = FALSE;
+}
+
+BOOL CServerTable::AdvanceRob(DWORD dwNow) {
+    if (m_rob.bRetake) {
+        if (!SrvTickReached(dwNow, m_rob.dwRetakeDue)) return FALSE;
+        // The client never took again: the gang is not made and the turn goes on.
+        WriteLog("table %d: seat %d did not take its added gang again", m_nTableNo, m_rob.nGangSeat);
+        m_rob = CRobRound();
+        m_phase = PHASE_TURN;
+        Rules().ClearPendingGang();
+        return TRUE;
+    }
+    for (int s = 0; s < SEATS; ++s) {
+        if (!m_rob.bOpen[s] || !IsAuto(s)) continue;
+        if (!SrvTickReached(dwNow, m_dwPhaseTick + m_cfg.dwBotDelayMs)) break;
+        // A bot wins when it may, unless it passes everything.
+        if (m_bPassAll[s] || !RobGang(s, nullptr)) PassRob(s);
+        return TRUE;
+    }
+    // The window closes half a second before the clients' claim clocks run out.
+    const DWORD dwWindow = static_cast<DWORD>(m_cfg.nClaimSeconds > 0 ? m_cfg.nClaimSeconds * 1000 - 500 : 0);
+    BOOL bOpen = FALSE;
+    for (int s = 0; s < SEATS; ++s) bOpen = bOpen || m_rob.bOpen[s];
+    if (bOpen && !SrvTickReached(dwNow, m_dwPhaseTick + dwWindow)) return FALSE;
+    // Nobody robbed: the claim end goes to all, and the gang is laid.
+    const int g = m_rob.nGangSeat;
+    NotifyAll(SRV_GN_CLAIM_END, {});
+    if (IsAuto(g)) {
+        const CRobRound rob = m_rob;
+        m_rob = CRobRound();
+        m_phase = PHASE_TURN;
+        Rules().ClearPendingGang();
+        LayAddedGang(g, rob.nTile, rob.nOwn, nullptr, TRUE);
+        return TRUE;
+    }
+    for (BOOL& b : m_rob.bOpen) b = FALSE;
+    m_rob.bRetake = TRUE;
+    m_rob.dwRetakeDue = dwNow + static_cast<DWORD>((m_cfg.nClaimSeconds + 2) * 1000);
     return TRUE;
 }
 
@@ -1355,14 +1481,20 @@ BOOL CServerTable::OnHuRequest(int nSeat, const CWireBody& body, const CReplyTo&
         int32_t rec[kClaimWords];
         MakeRecord(rec, nSeat, from, tile, 1, 0, -1, 0);
         Claim(nSeat, CLAIM_HU, rec, &to);
+    } else if (way == MJ_WIN_ROB_GANG && m_phase == PHASE_ROB && from == m_rob.nGangSeat &&
+               tile == m_rob.nTile && body.Word(G::W_HU_ROBBED) == CMJTable::GANG_ADDED) {
+        RobGang(nSeat, &to);
     } else {
-        // Robbing a gang is not offered at these tables (the rule options lack it).
+        // Robbing is offered only while an added gang waits (tables whose script allows it).
         Reply(to, SRV_RC_REQUEST_FAILED);
     }
     return TRUE;
 }
 
 BOOL CServerTable::OnPassRequest(int nSeat, const CWireBody& body, const CReplyTo&) {
+    if (m_phase == PHASE_ROB && body.Word(SrvGameBody::W_OTHER) == m_rob.nGangSeat &&
+        body.Word(SrvGameBody::W_TILE) == m_rob.nTile)
+        PassRob(nSeat);
     if (m_phase == PHASE_CLAIMS && body.Word(SrvGameBody::W_OTHER) == m_claims.nDiscarder &&
         body.Word(SrvGameBody::W_TILE) == m_claims.nTile)
         Pass(nSeat);

@@ -65,8 +65,9 @@ struct CTableConfig {
     DWORD dwBotUserBase = 900000;  // a bot's user id: base + 4 x table + seat
     int nStartScore = 0;
     int nStartSilver = 100000;
-    int nWildSeconds = 5;   // the clients' clock for a wild-tile decision
-    int nEscapeUnits = 16;  // silver units (and score) a player loses for leaving a running hand
+    int nWildSeconds = 5;    // the clients' clock for a wild-tile decision
+    int nEscapeUnits = 16;   // silver units (and score) a player loses for leaving a running hand
+    BOOL bRobAdded = FALSE;  // an added gang may be robbed (off in the game's own rule options)
     // Bot decisions, pushes, hand count and expected ends; null for none.
     std::shared_ptr<const CTableScript> pScript;
 };
@@ -91,7 +92,8 @@ public:
         int nSeat = 0;
         BOOL bAsked = FALSE;  // a view-hand question waits for its answer
     };
-    enum Phase { PHASE_IDLE, PHASE_TURN, PHASE_CLAIMS };
+    // PHASE_ROB: an added gang waits while the seats that may rob it decide.
+    enum Phase { PHASE_IDLE, PHASE_TURN, PHASE_CLAIMS, PHASE_ROB };
 
     CServerTable(int nTableNo, const CTableConfig& cfg, ITableHost& host);
     ~CServerTable();
@@ -234,6 +236,13 @@ private:
     const char* WildMessageRefusal(int nSeat, DWORD dwKind, const CWireBody& data);
     BOOL DoConcealedGang(int nSeat, int nTile, const int* pOwn, const CReplyTo* pTo);
     BOOL DoAddedGang(int nSeat, int nTile, const int* pOwn, const CReplyTo* pTo);
+    // Robbing an added gang: the round opens when a seat may rob it (TRUE), a
+    // robber's win (way 4), a pass, and the gang carried out when none robbed.
+    BOOL OpenRobRound(int nSeat, int nTile, const int* pOwn, const CReplyTo* pTo);
+    BOOL RobGang(int nSeat, const CReplyTo* pTo);
+    void PassRob(int nSeat);
+    BOOL AdvanceRob(DWORD dwNow);
+    void LayAddedGang(int nSeat, int nTile, const int* pOwn, const CReplyTo* pTo, BOOL bAnnounced);
     BOOL DoSelfGang(int nSeat, int nTile, int nA, int nB, const CReplyTo* pTo);
     BOOL DoSelfDrawnWin(int nSeat, int nTile, const CReplyTo* pTo);
     // The draw answer's flags: 8 when the tile just taken wins.
@@ -296,6 +305,15 @@ private:
         DWORD dwDue = 0;  // the server decides when the seat has not by then
     };
     CWildTile m_wild;
+    struct CRobRound {
+        int nGangSeat = -1;
+        int nTile = -1;
+        int nOwn[3] = {-1, -1, -1};
+        BOOL bOpen[SEATS] = {};  // may still rob
+        BOOL bRetake = FALSE;    // nobody robbed: the gang seat's client takes again
+        DWORD dwRetakeDue = 0;
+    };
+    CRobRound m_rob;
     // Script.
     std::vector<CScriptStep> m_pending;  // not armed yet, in order
     std::vector<CScriptStep> m_armed;

@@ -14,6 +14,7 @@
 //   dice <a> <b>            both dice, 1-6
 //   clock turn <s> | claim <s> | wild <s>   the clocks in seconds (any of the three, in any order)
 //   hands <n>               hands the table deals (1-100000)
+//   rob added               an added gang may be robbed (229080 way 4); off without it
 //   end <hand> drawn        the hand (1 = the first) ends drawn ...
 //   end <hand> seat <s> wins   ... or won by that seat; checked after that hand
 //   [at <step>] seat <s> <action>   a bot's decision, armed once the table has made <step> steps
@@ -83,7 +84,8 @@ struct CTableScript {
     int nBanker = -1;
     int nDice[2] = {0, 0};
     int nTurnSeconds = 15, nClaimSeconds = 4, nWildSeconds = 5;
-    int nHands = 0;  // 0: not limited
+    int nHands = 0;          // 0: not limited
+    BOOL bRobAdded = FALSE;  // an added gang may be robbed (the table's rules lack it otherwise)
     std::vector<CHandEnd> ends;
     std::vector<CScriptStep> steps;
 };

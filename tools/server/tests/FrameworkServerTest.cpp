@@ -14,6 +14,7 @@
 #include "platform/base/Clock.h"
 #include "platform/net/Socket.h"
 #include "testsupport/FakeServerLink.h"
+#include "tools/server/tests/LinkClient.h"
 #include "tools/server/tests/ServerRig.h"
 
 namespace {
@@ -232,46 +233,6 @@ TEST(FrameworkServer, EveryRequestIsAnsweredByteForByte) {
     EXPECT_EQ(log.find("12345678"), std::string::npos);
     EXPECT_EQ(log.find(std::to_string(kCode)), std::string::npos);
 }
-
-// The client's own server link and a fake application, as the game runs it.
-class CLinkClient {
-public:
-    CLinkClient(CServerRig& rig, DWORD dwUser, int nTable, int nSeat) {
-        app.dwMyUserId = dwUser;
-        app.dwRoomId = 7;
-        app.nTableNo = nTable;
-        app.nMySeat = nSeat;
-        conn.SetApp(&app);
-        YskEnsureQueue();
-        conn.SetNotifyThread(YskGetCurrentThreadId());
-        EXPECT_TRUE(conn.SelectDefaultKey());
-        EXPECT_TRUE(conn.ConnectServer("", "127.0.0.1", rig.Port(), nullptr));
-        CTestClient::Listen(conn.GetTag(), &notices);
-        CString error;
-        EXPECT_TRUE(conn.EnterGame(error)) << error.GetString();
-    }
-    ~CLinkClient() {
-        CTestClient::Unlisten(conn.GetTag());
-        conn.Disconnect();
-    }
-    // The notices of a code that came, waiting until nCount did (or 5 s).
-    std::vector<std::vector<BYTE>> Of(DWORD dwCode, size_t nCount) {
-        for (int i = 0; i < 100 && Count(dwCode) < nCount; ++i) CTestClient::Pump(50);
-        std::vector<std::vector<BYTE>> out;
-        for (const CTestNotice& n : notices)
-            if (n.dwCode == dwCode) out.push_back(n.body);
-        return out;
-    }
-    size_t Count(DWORD dwCode) const {
-        size_t n = 0;
-        for (const CTestNotice& x : notices) n += x.dwCode == dwCode ? 1 : 0;
-        return n;
-    }
-
-    nettest::CFakeLinkApp app;
-    CServerConnection conn{nullptr, 0, 0, 0};
-    std::deque<CTestNotice> notices;
-};
 
 // Chat from one client reaches both players of its table and a room user at
 // another table; a text that runs to the body's end without its NUL is cut
@@ -512,52 +473,6 @@ TEST(FrameworkServer, AMatchPushesItsTimelineInOrder) {
 // ---------------------------------------------------------------- the push port
 
 // A test's side of the push port: lines out, answers back.
-class CPushClient {
-public:
-    explicit CPushClient(WORD wPort) {
-        m_s = MJ_CreateTcpSocket();
-        DWORD dwAddr = 0;
-        MJ_ResolveAddress("127.0.0.1", &dwAddr);
-        MJ_Connect(m_s, dwAddr, wPort);
-        EXPECT_NE(MJ_WaitSocket(m_s, FD_WRITE, 5000) & FD_WRITE, 0u);
-    }
-    ~CPushClient() { MJ_CloseSocket(m_s); }
-    void Send(const std::string& lines) {
-        size_t sent = 0;
-        while (sent < lines.size()) {
-            const int n = MJ_Send(m_s, lines.data() + sent, static_cast<int>(lines.size() - sent));
-            if (n > 0)
-                sent += static_cast<size_t>(n);
-            else if (MJ_WaitSocket(m_s, FD_WRITE, 5000) == 0)
-                return;
-        }
-    }
-    // The next answer line, "" when none comes within 5 s.
-    std::string Answer() {
-        for (;;) {
-            const size_t nl = m_buffer.find('\n');
-            if (nl != std::string::npos) {
-                const std::string line = m_buffer.substr(0, nl);
-                m_buffer.erase(0, nl + 1);
-                return line;
-            }
-            if (!(MJ_WaitSocket(m_s, FD_READ, 5000) & FD_READ)) return "";
-            char buf[4096];
-            const int n = MJ_Recv(m_s, buf, sizeof(buf));
-            if (n <= 0) return "";
-            m_buffer.append(buf, static_cast<size_t>(n));
-        }
-    }
-    std::string Line(const std::string& line) {
-        Send(line + "\n");
-        return Answer();
-    }
-
-private:
-    SOCKET m_s = INVALID_SOCKET;
-    std::string m_buffer;
-};
-
 std::string Hex(const std::vector<BYTE>& b) {
     static const char digits[] = "0123456789abcdef";
     std::string s;

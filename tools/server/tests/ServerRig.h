@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,7 +32,12 @@ inline const char kKeyHex[] = "00112233445566778899aabbccddeeff";
 // against its table at that moment.
 class CServerRig {
 public:
-    explicit CServerRig(const std::string& extra = "") : m_log("ServerTest") {
+    // Called on the server thread, under the rig's lock, for every message to
+    // a seated user or looker-on, with its table and seat at that moment.
+    using SendHook = std::function<void(CServerTable&, int nSeat, BOOL bReply, DWORD dwCode,
+                                        const std::vector<BYTE>& body)>;
+    explicit CServerRig(const std::string& extra = "", SendHook hook = nullptr)
+        : m_log("ServerTest"), m_hook(std::move(hook)) {
         const std::string ini = m_log.Folder().Disk("server.ini");
         // The client's link settings beside it, with the same test values.
         std::ofstream(m_log.Folder().Disk("netlink.ini"))
@@ -98,6 +104,7 @@ private:
         if (!server->GetLinkPlace(dwLink, &nTable, &nSeat)) return;
         CServerTable* pTable = server->GetTable(nTable);
         const DWORD dwUser = pTable->GetSeat(nSeat).dwUser;
+        if (m_hook) m_hook(*pTable, nSeat, bReply, dwCode, body);
         ::testing::AssertionResult r =
             bReply ? ::testing::AssertionSuccess() : CheckNoSecrets(pTable->Rules(), nSeat, dwCode, body);
         if (bReply && dwCode == SRV_RC_OK && body.size() == SrvDrawReply::SIZE)
@@ -107,6 +114,7 @@ private:
     }
 
     mjtest::CSocketLogCapture m_log;
+    SendHook m_hook;
     bool m_bLoaded = false;
     std::thread m_thread;
     std::mutex m_lock;

@@ -74,6 +74,9 @@ bool IsSecretFor(CMyGameTable& t, int nSeat, int nTile) {
     const int idx = t.FindWallIndex(nTile);
     if (idx < 0) return false;
     const MJWallRecord& r = t.m_arrWall[static_cast<size_t>(idx)];
+    // An added gang that waits for robbers shows its tile, still in the hand.
+    if (r.nState == CMJTable::TS_HAND && (t.m_dwStatus & STATUS_ROB_ADDED) && t.m_nGangTile == nTile)
+        return false;
     if (r.nState == CMJTable::TS_HAND) return r.nOwner != nSeat;
     if (r.nState == CMJTable::TS_WALL) return idx != t.m_nFarEnd;
     for (int s = 0; s < 4; ++s) {

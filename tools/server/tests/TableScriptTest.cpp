@@ -479,8 +479,176 @@ TEST(TableScript, ALookerOnAsksToSeeAHand) {
     }
 }
 
+// Plays seat 0 (draw, throw the drawn tile) until a draw is refused; that refusal's code.
+DWORD PlayToTheWallsEnd(CScriptRig& rig) {
+    const CPlayerModel m0 = rig.Model(0);
+    for (int i = 0; i < 3000 && rig.table->IsHandRunning(); ++i) {
+        if (rig.table->GetPhase() != CServerTable::PHASE_TURN || rig.table->Rules().GetActiveSeat() != 0) {
+            rig.clock->AdvanceMs(1000);
+            rig.table->Tick();
+            continue;
+        }
+        const size_t n = rig.host.out.size();
+        rig.Send(0, SRV_GR_DRAW, m0.Draw().body);
+        if (rig.host.LastReply(kLinkBase) != SRV_RC_OK) return rig.host.LastReply(kLinkBase);
+        int drawn = -1;
+        for (size_t k = n; k < rig.host.out.size() && drawn < 0; ++k)
+            if (rig.host.out[k].bReply && rig.host.out[k].dwLink == kLinkBase)
+                drawn = WordOf(rig.host.out[k].body, SrvDrawReply::W_TILE);
+        rig.Send(0, SRV_GR_DISCARD, m0.Discard(drawn).body);
+    }
+    return 0;
+}
+
+// A player's draw at the empty wall is refused with 229101 and the hand ends drawn.
+TEST(TableScript, ADrawAtTheEmptyWallEndsTheHandDrawn) {
+    CScriptRig rig(Parse("seed 3\nseat 1 pass\nseat 2 pass\nseat 3 pass\n"), {0});
+    const size_t n0 = rig.host.out.size();
+    EXPECT_EQ(PlayToTheWallsEnd(rig), SRV_RC_NO_TILE);
+    EXPECT_FALSE(rig.table->IsHandRunning());
+    EXPECT_EQ(rig.table->Rules().CountWallLeft(), 0);
+    const std::vector<CMessage> result = rig.host.To(kLinkBase, SRV_GN_ROUND_RESULT, n0);
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(WordOf(result[0].body, 0), 2);  // drawn
+    EXPECT_EQ(WordOf(result[0].body, 134), -1);
+    EXPECT_EQ(rig.host.failures, std::vector<std::string>{});
+}
+
 // A player who leaves a running hand ends it: everyone at the table gets
 // 211000 with the leaver's chair, the forced flag and what it paid.
+// Robbing an added gang, at a table whose script allows it, with players at
+// the gang's seat and the robber's: the gang waits (210050) while the robber
+// may win on its tile; a win ends the hand, a pass or the claim clock lets
+// the gang go on (229165, then the re-sent take gets its replacement).
+TEST(TableScript, AnAddedGangWaitsForTheSeatThatMayRobIt) {
+    const std::string deal =
+        "rob added\nbanker 0\ndice 3 4\nindicator 1m\n"
+        "hand 0 9s 3m 4m 5m 3p 4p 5p 6p 7p 8p 7z 7z 4z 4z\nhand 1 3m 4m 5m 6m 7m 8m 3p 3p 4p 4p 6z 6z 3z\n"
+        "hand 2 1s 1s 2s 3s 4s 4s 5s 6s 7s 8s 7s 7s 6z\nhand 3 9s 9s 5m 6m 7m 1p 2p 3p 6p 7p 8p 1z 2z\n"
+        "draws 7s 9p 9p 9s\nseat 0 discard 9s\nseat 0 pass\nseat 1 pass\n";
+    enum Ending { ROBBED, PASSED, CLOCK };
+    for (const Ending ending : {ROBBED, PASSED, CLOCK}) {
+        SCOPED_TRACE(ending == ROBBED ? "robbed" : ending == PASSED ? "passed" : "by the clock");
+        CScriptRig rig(Parse(deal), {2, 3});
+        const CPlayerModel m2 = rig.Model(2), m3 = rig.Model(3);
+        const std::vector<int> nines = rig.Held(3, "9s");
+        ASSERT_EQ(nines.size(), 2u);
+        const int discarded = WordOf(rig.host.To(kLinkBase + 3, SRV_GN_DISCARD).at(0).body, 21);
+        rig.Send(3, SRV_GR_PENG_TAKE,
+                 m3.ClaimBody(SRV_GR_PENG_TAKE, 0, discarded, nines[0], nines[1], -1, 0, TRUE).body);
+        ASSERT_EQ(rig.host.LastReply(kLinkBase + 3), SRV_RC_OK);
+        rig.Send(3, SRV_GR_DISCARD, m3.Discard(rig.Held(3, "1z")[0]).body);
+        // Seat 2 draws its 7s and throws the 6z: it now waits on 6s or 9s.
+        rig.Send(2, SRV_GR_DRAW, m2.Draw().body);
+        rig.Send(2, SRV_GR_DISCARD, m2.Discard(rig.Held(2, "6z")[0]).body);
+        // The bots at seats 1 and 0 play (their claim windows pass on the clock).
+        for (int i = 0; i < 40 && !(rig.table->GetPhase() == CServerTable::PHASE_TURN &&
+                                    rig.table->Rules().GetActiveSeat() == 3);
+             ++i) {
+            rig.clock->AdvanceMs(500);
+            rig.table->Tick();
+        }
+        ASSERT_EQ(rig.table->Rules().GetActiveSeat(), 3);
+        rig.Send(3, SRV_GR_DRAW, m3.Draw().body);
+        const std::vector<int> fourth = rig.Held(3, "9s");
+        ASSERT_EQ(fourth.size(), 1u);
+        const int tile = fourth[0];
+        const MJMeldRecord peng = rig.table->Rules().m_arrPeng[3].at(0);
+        const int* own = peng.nTiles;
+        rig.Send(3, SRV_GR_GANG, m3.ClaimBody(SRV_GR_GANG, 3, tile, own[0], own[1], own[2], 2, TRUE).body);
+        ASSERT_EQ(rig.host.LastReply(kLinkBase + 3), SRV_RC_OK);
+        const size_t n0 = rig.host.out.size();
+        const CModelRequest take = m3.ClaimBody(SRV_GR_GANG_KIND3, 3, tile, own[0], own[1], own[2], 0, TRUE);
+        rig.Send(3, SRV_GR_GANG_KIND3, take.body);
+        EXPECT_EQ(rig.host.LastReply(kLinkBase + 3), SRV_RC_WAIT_OTHERS);
+        EXPECT_EQ(rig.table->GetPhase(), CServerTable::PHASE_ROB);
+        // Seat 2 is told it may rob (bit 8 at its chair); the gang's own client is not told.
+        const std::vector<CMessage> gang = rig.host.To(kLinkBase + 2, SRV_GN_GANG, n0);
+        ASSERT_EQ(gang.size(), 1u);
+        EXPECT_EQ(WordOf(gang[0].body, 2), tile);
+        EXPECT_EQ(WordOf(gang[0].body, 3), 2);
+        EXPECT_EQ(WordOf(gang[0].body, 4 + 2), 8);
+        EXPECT_EQ(WordOf(gang[0].body, 4 + 1), 0);
+        EXPECT_TRUE(rig.host.To(kLinkBase + 3, SRV_GN_GANG, n0).empty());
+        // Refused while it waits, changing nothing: the gang seat's discard, a rob of
+        // an exposed gang, of another tile, from the gang's own seat.
+        const struct {
+            int nSeat;
+            CModelRequest req;
+        } refused[] = {
+            {3, m3.Discard(rig.Held(3, "2z")[0])},
+            {2,
+             [&] {
+                 CModelRequest r = m2.Hu(3, tile, 4);
+                 r.body[28] = 1;
+                 return r;
+             }()},
+            {2,
+             [&] {
+                 CModelRequest r = m2.Hu(3, own[0], 4);
+                 r.body[28] = 2;
+                 return r;
+             }()},
+            {3,
+             [&] {
+                 CModelRequest r = m3.Hu(3, tile, 4);
+                 r.body[28] = 2;
+                 return r;
+             }()},
+        };
+        for (const auto& r : refused) {
+            rig.Send(r.nSeat, r.req.dwCode, r.req.body);
+            EXPECT_NE(rig.host.LastReply(kLinkBase + static_cast<DWORD>(r.nSeat)), SRV_RC_OK) << r.req.dwCode;
+        }
+        EXPECT_EQ(rig.table->GetPhase(), CServerTable::PHASE_ROB);
+        const size_t n1 = rig.host.out.size();
+        if (ending == ROBBED) {
+            CModelRequest rob = m2.Hu(3, tile, 4);
+            rob.body[28] = 2;
+            rig.Send(2, SRV_GR_HU, rob.body);
+            EXPECT_EQ(rig.host.LastReply(kLinkBase + 2), SRV_RC_OK);
+            for (DWORD link : {kLinkBase + 2, kLinkBase + 3}) {
+                const std::vector<CMessage> result = rig.host.To(link, SRV_GN_ROUND_RESULT, n1);
+                ASSERT_EQ(result.size(), 1u);
+                EXPECT_EQ(WordOf(result[0].body, 134), 2);
+                EXPECT_EQ(WordOf(result[0].body, 133), 3);
+                EXPECT_EQ(WordOf(result[0].body, 135), tile);
+                EXPECT_EQ(WordOf(result[0].body, 0) & OUTCOME_ROBBED_GANG, OUTCOME_ROBBED_GANG);
+            }
+            EXPECT_TRUE(rig.host.To(kLinkBase + 2, SRV_GN_GANG_KIND3, n1).empty());
+        } else {
+            if (ending == PASSED) {
+                rig.Send(2, SRV_GR_PASS, m2.Pass(3, tile).body, FALSE);
+                rig.table->Tick();
+            } else {
+                rig.clock->AdvanceMs(static_cast<DWORD>(rig.cfg.nClaimSeconds * 1000 - 501));
+                rig.table->Tick();
+                EXPECT_TRUE(rig.host.To(kLinkBase + 3, SRV_GN_CLAIM_END, n1).empty());
+                rig.clock->AdvanceMs(1);
+                rig.table->Tick();
+            }
+            // The claim end tells the gang's client to take again; the others see the gang then.
+            EXPECT_EQ(rig.host.To(kLinkBase + 3, SRV_GN_CLAIM_END, n1).size(), 1u);
+            EXPECT_TRUE(rig.host.To(kLinkBase + 2, SRV_GN_GANG_KIND3, n1).empty());
+            rig.Send(3, SRV_GR_GANG_KIND3, take.body);
+            EXPECT_EQ(rig.host.LastReply(kLinkBase + 3), SRV_RC_OK);
+            size_t nReply = 0;  // the replacement comes with the answer
+            for (size_t i = n1; i < rig.host.out.size(); ++i)
+                if (rig.host.out[i].bReply && rig.host.out[i].dwLink == kLinkBase + 3) nReply = i;
+            EXPECT_EQ(rig.host.out[nReply].body.size(), SrvDrawReply::SIZE);
+            const std::vector<CMessage> laid = rig.host.To(kLinkBase + 2, SRV_GN_GANG_KIND3, n1);
+            ASSERT_EQ(laid.size(), 1u);
+            EXPECT_EQ(WordOf(laid[0].body, 5), tile);
+            EXPECT_EQ(rig.table->GetPhase(), CServerTable::PHASE_TURN);
+            EXPECT_EQ(rig.table->Rules().m_arrAddedGang[3].size(), 1u);
+            // A second take of the same gang is refused.
+            rig.Send(3, SRV_GR_GANG_KIND3, take.body);
+            EXPECT_EQ(rig.host.LastReply(kLinkBase + 3), SRV_RC_REQUEST_FAILED);
+        }
+        EXPECT_EQ(rig.host.failures, std::vector<std::string>{});
+    }
+}
+
 TEST(TableScript, ALeaveEndsTheHandForEveryone) {
     CScriptRig rig(Parse("seed 3\n"), {0, 2});
     ASSERT_TRUE(rig.table->IsHandRunning());
