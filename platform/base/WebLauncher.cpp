@@ -35,8 +35,16 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (std::string& a : copy) args.push_back(a.data());
     args.push_back(nullptr);
+    // The page opener (often a long-lived browser) gets none of our
+    // descriptors beyond the standard three: an inherited end of a private
+    // channel would keep it open after we have gone.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
     // The opener usually hands the page over and ends at once; reap it.
     std::thread([pid] {
         int status = 0;

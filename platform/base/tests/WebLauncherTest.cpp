@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <sstream>
+
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -96,6 +103,44 @@ TEST(WebLauncher, TheRealOpenerIsSpawnedFromTheArgumentVector) {
     setenv("BROWSER", "mj-no-such-browser", 1);
     EXPECT_FALSE(PlatOpenWebUrl("https://example.com/", &why));
     unsetenv("BROWSER");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WebLauncher, TheOpenerGetsNoneOfOurDescriptorsBeyondTheStandardThree) {
+    mjtest::CTempFolder dir;
+    const std::string script = dir.Disk("opener.sh"), seen = dir.Disk("fds.txt");
+    mjtest::WriteWholeFile(
+        script, "#!/bin/sh\nls /proc/$$/fd > " + seen + ".part && mv " + seen + ".part " + seen + "\n");
+    chmod(script.c_str(), 0755);
+    // Inheritable, as the hall's channel end is; at numbers the shell does
+    // not use for itself.
+    int pair[2];
+    ASSERT_EQ(pipe(pair), 0);
+    const int fds[2] = {fcntl(pair[0], F_DUPFD, 200), fcntl(pair[1], F_DUPFD, 201)};
+    close(pair[0]);
+    close(pair[1]);
+    ASSERT_GE(fds[0], 200);
+    ASSERT_GE(fds[1], 200);
+    PlatSetWebLauncher(nullptr);
+    setenv("BROWSER", script.c_str(), 1);
+    std::string why;
+    ASSERT_TRUE(PlatOpenWebUrl("https://example.com/", &why)) << why;
+    unsetenv("BROWSER");
+    std::string list;
+    for (int i = 0; i < 500 && (list = mjtest::ReadWholeFile(seen)).empty(); ++i) usleep(10000);
+    close(fds[0]);
+    close(fds[1]);
+    std::istringstream in(list);
+    int n = 0, count = 0;
+    while (in >> n) {
+        ++count;
+        EXPECT_NE(n, fds[0]);
+        EXPECT_NE(n, fds[1]);
+    }
+    EXPECT_GE(count, 3) << list;
 }
 
 }  // namespace
