@@ -331,7 +331,7 @@ public:
     // and each row's match player takes words 1-3; FALSE and nothing changed
     // for a body that does not hold its rows.
     BOOL StoreMatchRanking(const BYTE* pBody, DWORD nLength);
-    // The match result's state and rank (R28): application fields and row 0.
+    // The match result's state and rank go to application fields and to row 0 of the ranking.
     void SetMatchResult(int nState, int nRank);
     const RoundResult& GetLastRoundResult() const { return m_LastRound; }
     const ScoreHistory& GetScoreHistory() const { return m_ScoreHistory; }
