@@ -18,7 +18,9 @@ public:
 
     void OnCreate() override;
 
-    // Negative values change nothing and lay nothing out.
+    // Negative values change nothing and lay nothing out. The object's own
+    // size in doubles stays reachable beside it.
+    using Control::SetSize;
     virtual void SetSize(int nWidth, int nHeight);
     virtual void SetWidth(int nWidth);
     virtual void SetHeight(int nHeight);
