@@ -186,12 +186,12 @@ void MJ_DrawCommBox(const CommBoxView& view, IGlyphSource* pGlyphs, uint32_t* pP
         const int tw = static_cast<int>(kWaitTextRect.right - kWaitTextRect.left);
         const int th = static_cast<int>(kWaitTextRect.bottom - kWaitTextRect.top);
         std::vector<uint32_t> cover(static_cast<size_t>(tw) * static_cast<size_t>(th), 0);
-        PlatFontSpec spec;
-        strcpy(spec.szFace, "宋体");
-        spec.nHeight = kFontHeight;
+        PlatFontSpec font;
+        strcpy(font.szFace, "宋体");
+        font.nHeight = kFontHeight;
         std::vector<std::string> lines = FitLines(view.strText.GetString());
         for (size_t i = 0; i < lines.size(); ++i)
-            PlatTextOut(*pGlyphs, spec, reinterpret_cast<BYTE*>(cover.data()), tw, th, 0,
+            PlatTextOut(*pGlyphs, font, reinterpret_cast<BYTE*>(cover.data()), tw, th, 0,
                         static_cast<int>(i) * kFontHeight, lines[i].c_str(),
                         static_cast<int>(lines[i].size()), 0xFFFFFF, 0);
         for (int y = 0; y < th && y + kWaitTextRect.top < nHeight; ++y) {

@@ -88,11 +88,11 @@ protected:
     }
 
     // A job of the rectangles with one item per (frame, centre x, centre y).
-    struct ItemSpec {
+    struct ItemPlace {
         PictureFrame* frame;
         double x, y;
     };
-    PaintJob* Job(std::vector<RECT> rects, const std::vector<ItemSpec>& items) {
+    PaintJob* Job(std::vector<RECT> rects, const std::vector<ItemPlace>& items) {
         auto* job = new PaintJob();
         job->centerX = kW / 2;  // the view centred on the window, as the engine window keeps it
         job->centerY = kH / 2;
@@ -102,7 +102,7 @@ protected:
         job->rects = job->store.data();
         job->rectCount = static_cast<int>(job->store.size());
         PaintItem* last = nullptr;
-        for (const ItemSpec& s : items) {
+        for (const ItemPlace& s : items) {
             auto* item = static_cast<PaintItem*>(m_items.Alloc(sizeof(PaintItem)));
             item->geometry = ObjectGeometry();
             item->geometry.x = s.x;
@@ -354,11 +354,11 @@ TEST_F(GdiPaintTest, ATallViewGivesWhatOneRestoreDrawAndCopyOfTheWholeViewGives)
         }
     PictureFrame* soft = Frame(disc);
     PictureFrame* block = Frame(Solid(12, 50, 0xFF3366CCu));
-    struct Spec {
+    struct Placement {
         PictureFrame* frame;
         double x, y, width, height, angle;
         DWORD flags;
-    } specs[] = {
+    } placements[] = {
         {soft, 20, 40, 30, 30, 0.0, 0},                // across the first seam
         {soft, 14, 64, 30, 30, 37.0, 0},               // rotated, across the second
         {soft, 22, 95, 36, 70, 0.0, OF_SMOOTH_SCALE},  // enlarged over three bands
@@ -370,17 +370,17 @@ TEST_F(GdiPaintTest, ATallViewGivesWhatOneRestoreDrawAndCopyOfTheWholeViewGives)
     std::vector<DWORD> shown(static_cast<size_t>(w) * h, 0);  // the output before each job
     for (const std::vector<RECT>* rects : {&partial, &whole, &partial}) {
         const bool isWhole = rects == &whole;
-        std::vector<ItemSpec> items;
-        for (const Spec& s : specs) items.push_back({s.frame, s.x, s.y});
+        std::vector<ItemPlace> items;
+        for (const Placement& s : placements) items.push_back({s.frame, s.x, s.y});
         PaintJob* job = Job(*rects, items);
         job->centerX = w / 2;
         job->centerY = h / 2;
         int i = 0;
         for (PaintItem* item = job->first; item; item = item->next, ++i) {
-            item->geometry.width = specs[i].width;
-            item->geometry.height = specs[i].height;
-            item->geometry.angle = specs[i].angle;
-            item->geometry.flags = specs[i].flags;
+            item->geometry.width = placements[i].width;
+            item->geometry.height = placements[i].height;
+            item->geometry.angle = placements[i].angle;
+            item->geometry.flags = placements[i].flags;
         }
 
         // The same frame made in one go with the blitter.
@@ -391,7 +391,7 @@ TEST_F(GdiPaintTest, ATallViewGivesWhatOneRestoreDrawAndCopyOfTheWholeViewGives)
         t.pPixels = reinterpret_cast<BYTE*>(compose.data());
         t.nWidth = w;
         t.nHeight = h;
-        for (const Spec& s : specs) {
+        for (const Placement& s : placements) {
             BlitGeometry g;
             g.dAngle = s.angle;
             g.nCenterX = g.nX = static_cast<int>(s.x);
