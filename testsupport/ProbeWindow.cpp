@@ -32,6 +32,12 @@ void UseProbeDisplay(const char* pszDisplay) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
+bool CProbeWnd::Open(const char* pszTitle, const RECT& rc) {
+    if (!Create(pszTitle, WS_POPUP | WS_VISIBLE, 0, rc, nullptr)) return false;
+    SetAppMainWindow(GetSafeHwnd());
+    return true;
+}
+
 void CProbeWnd::OnEngineTimer() {
     CVantorelWnd::OnEngineTimer();
     ++steps;

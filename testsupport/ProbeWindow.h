@@ -18,6 +18,8 @@ void UseProbeDisplay(const char* pszDisplay);
 // An engine window that counts its engine steps.
 class CProbeWnd : public CVantorelWnd {
 public:
+    // Shows the window (a visible popup) at rc as the program's main window.
+    bool Open(const char* pszTitle, const RECT& rc);
     void OnEngineTimer() override;
     int steps = 0;
 };

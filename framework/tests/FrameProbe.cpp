@@ -49,8 +49,7 @@ int main(int argc, char** argv) {
     RECT work{};
     SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
     CFrameProbeWnd wnd;
-    if (!wnd.Create("frame probe", WS_POPUP | WS_VISIBLE, 0, work, nullptr)) return 3;
-    SetAppMainWindow(wnd.GetSafeHwnd());
+    if (!wnd.Open("frame probe", work)) return 3;
     auto* frame = new CProbeFrame();
     wnd.InitEngine(frame, nullptr);
     if (restore) frame->ToggleFitWindow();

@@ -73,8 +73,7 @@ int main(int argc, char** argv) {
     mjtest::UseProbeDisplay(argv[1]);
     mjtest::CProbeWnd wnd;
     const RECT rc{kProbeX, kProbeY, kProbeX + kProbeW, kProbeY + kProbeH};
-    if (!wnd.Create("engine probe", WS_POPUP | WS_VISIBLE, 0, rc, nullptr)) return 3;
-    SetAppMainWindow(wnd.GetSafeHwnd());
+    if (!wnd.Open("engine probe", rc)) return 3;
     auto* res = new ResourceModule();
     NameKey key;
     const fixtures::Bytes panel = Panel(), ball = Ball(), tile = Tile();

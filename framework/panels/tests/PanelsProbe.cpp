@@ -46,8 +46,7 @@ int main(int argc, char** argv) {
     mjtest::UseProbeDisplay(argv[1]);
     mjtest::CProbeWnd wnd;
     const RECT rc{kProbeX, kProbeY, kProbeX + kProbeW, kProbeY + kProbeH};
-    if (!wnd.Create("panels probe", WS_POPUP | WS_VISIBLE, 0, rc, nullptr)) return 3;
-    SetAppMainWindow(wnd.GetSafeHwnd());
+    if (!wnd.Open("panels probe", rc)) return 3;
     auto* res = new ResourceModule();
     AddPicture(res, "InputBoxBkg.bmp", Bmp(kFrameW, kFrameH, [](int x, int y) {
                    return kFrameNinths[y / (kFrameH / 3)][x / (kFrameW / 3)];
