@@ -51,7 +51,8 @@ std::vector<DWORD> CMessageRecorder::Messages() const {
     return out;
 }
 
-PictureData* NewTestPicture(int w, int h, int frames, const PixelFn& pixel) {
+PictureData* NewTestPicture(int w, int h, int frames, const PixelFn& pixel,
+                            const std::vector<DWORD>& delays) {
     PictureData* pic = new PictureData();
     pic->dwPictureKey = 1;
     pic->wWidth = static_cast<WORD>(w);
@@ -70,10 +71,10 @@ PictureData* NewTestPicture(int w, int h, int frames, const PixelFn& pixel) {
                                static_cast<size_t>(w) +
                            static_cast<size_t>(x)) *
                               4);
-    if (frames > 1) {
+    if (!delays.empty()) {
         pic->dwFlags |= PIC_DELAYS;
-        pic->pDelays = new DWORD[static_cast<size_t>(frames)];
-        for (int i = 0; i < frames; ++i) pic->pDelays[i] = 100;
+        pic->pDelays = new DWORD[delays.size()];
+        for (size_t i = 0; i < delays.size(); ++i) pic->pDelays[i] = delays[i];
     }
     return pic;
 }
@@ -101,7 +102,8 @@ CHeadlessEngine::~CHeadlessEngine() {
 }
 
 void CHeadlessEngine::AddPicture(const char* pszName, int w, int h, int frames, const PixelFn& pixel) {
-    std::unique_ptr<PictureData> pic(NewTestPicture(w, h, frames, pixel));
+    const std::vector<DWORD> delays(frames > 1 ? static_cast<size_t>(frames) : 0, 100);
+    std::unique_ptr<PictureData> pic(NewTestPicture(w, h, frames, pixel, delays));
     DWORD size = 0;
     BYTE* file = EncodePps(*pic, nullptr, 6, &size);
     FreePictureData(pic.get());

@@ -51,9 +51,10 @@ protected:
 // Writes the blue, green, red and alpha bytes of pixel (x, y) of frame f.
 using PixelFn = std::function<void(int x, int y, int f, BYTE* pBgra)>;
 
-// A picture of frames w x h (one frame a row, 100 ms each when animated);
-// free it with FreePictureData and delete.
-PictureData* NewTestPicture(int w, int h, int frames, const PixelFn& pixel);
+// A picture of frames w x h (one frame a row) with the frame delays given (none
+// when empty); free it with FreePictureData and delete.
+PictureData* NewTestPicture(int w, int h, int frames, const PixelFn& pixel,
+                            const std::vector<DWORD>& delays = {});
 
 class CHeadlessEngine {
 public:
@@ -78,7 +79,8 @@ public:
     void Steps(int n, uint64_t ms) {
         for (int i = 0; i < n; ++i) Step(ms);
     }
-    // A picture registered under the name (as "<name>.pps").
+    // A picture registered under the name (as "<name>.pps"), 100 ms a frame
+    // when animated.
     void AddPicture(const char* pszName, int w, int h, int frames, const PixelFn& pixel);
     ImageInfo Image(const char* pszName, int frame = 0);
 
