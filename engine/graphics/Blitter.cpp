@@ -1378,6 +1378,40 @@ void BlitPicture(BlitTarget& target, BlitGeometry& g, const PictureData& pic, in
                     INT_MAX);
 }
 
+bool BlitCoversOpaquely(const BlitGeometry& g, const PictureData& pic, int nSrcX, int nSrcY, int nSrcWidth,
+                        int nSrcHeight, double dOpacity, DWORD dwBlendColor) {
+    if (g.dAngle != 0.0 || g.dwFlags != 0 || !(dOpacity >= 1.0) || dwBlendColor != kBlendWithTarget)
+        return false;
+    if (IsIndexedPicture(pic) || !pic.pPixels || pic.wWidth == 0) return false;
+    // Drawn at its own size, whole: no resampling, no cut.
+    if (g.nWidth != nSrcWidth || g.nHeight != nSrcHeight || nSrcWidth <= 0 || nSrcHeight <= 0) return false;
+    int64_t rows = pic.wFrameCount > 1 ? static_cast<WORD>(pic.wHeight * pic.wFrameCount) : pic.wHeight;
+    rows = std::min<int64_t>(rows, pic.dwPixelBytes / (static_cast<int64_t>(pic.wWidth) * 4));
+    if (nSrcX < 0 || nSrcY < 0 || static_cast<int64_t>(nSrcX) + nSrcWidth > pic.wWidth ||
+        static_cast<int64_t>(nSrcY) + nSrcHeight > rows)
+        return false;
+    DWORD least = 0;  // the lowest source alpha that is stored as it stands
+    switch (ChooseBlitRoutine(pic.dwFlags, g.dwFlags, g.dAngle, dOpacity)) {
+        case BlitRoutine::RowCopy:
+            return true;
+        case BlitRoutine::DrawFaded32:  // full opacity: the keyed copy
+            least = 1;
+            break;
+        case BlitRoutine::DrawAlpha32:  // full strength: only weight 255 ignores the target
+            least = 255;
+            break;
+        default:
+            return false;
+    }
+    for (int y = 0; y < nSrcHeight; ++y) {
+        const BYTE* p =
+            pic.pPixels + (static_cast<size_t>(nSrcY + y) * pic.wWidth + static_cast<size_t>(nSrcX)) * 4;
+        for (int x = 0; x < nSrcWidth; ++x)
+            if (p[static_cast<size_t>(x) * 4 + 3] < least) return false;
+    }
+    return true;
+}
+
 void BlitReachRows(const BlitGeometry& g, int* pTop, int* pBottom) {
     *pTop = *pBottom = 0;
     if (g.nWidth <= 0 || g.nHeight <= 0) return;  // nothing is drawn (see LoadSource)
