@@ -838,11 +838,17 @@ public:
                 std::memcpy(d, d - rowBytes, rowBytes);
                 continue;
             }
-            const BYTE* s = m_src.At(0, m_sy0 + sy);
-            const int* cols = Columns().data();
-            for (int x = 0; x < m_W; ++x)
-                std::memcpy(d + static_cast<size_t>(x) * 4, s + static_cast<size_t>(cols[x]) * 4, 4);
+            MakeRow(y, d);
         }
+    }
+
+    // The source row that row y shows, and row y made at d (fast path only).
+    int SourceRow(int y) const { return static_cast<int>(Clamp64((y * m_stepY + 512) >> 10, 0, m_h - 1)); }
+    void MakeRow(int y, BYTE* d) const {
+        const BYTE* s = m_src.At(0, m_sy0 + SourceRow(y));
+        const int* cols = Columns().data();
+        for (int x = 0; x < m_W; ++x)
+            std::memcpy(d + static_cast<size_t>(x) * 4, s + static_cast<size_t>(cols[x]) * 4, 4);
     }
 
 private:
@@ -851,7 +857,6 @@ private:
         thread_local std::vector<int> v;
         return v;
     }
-    int SourceRow(int y) const { return static_cast<int>(Clamp64((y * m_stepY + 512) >> 10, 0, m_h - 1)); }
 
     const Source& m_src;
     int m_sx0 = 0, m_sy0, m_w = 0, m_h, m_W;
@@ -923,6 +928,9 @@ public:
 
     void Rows(int y0, int y1, BYTE* out) const {
         for (int y = y0; y < y1; ++y) Row(y, out + static_cast<size_t>(y) * static_cast<size_t>(m_W) * 4);
+    }
+    void MakeRow(int y, BYTE* d) const {
+        Row(y, d);
     }
 
 private:
@@ -1142,7 +1150,9 @@ bool LoadSource(const PictureData& pic, const BlitGeometry& g, int nSrcWidth, in
         const int H = g.nHeight;
         if (W <= 0 || H <= 0 || r.w <= 0 || r.h <= 0) return false;
         std::vector<BYTE>& buf = ScratchBuffer();
-        const size_t need = static_cast<size_t>(W) * static_cast<size_t>(H) * static_cast<size_t>(r.bytes);
+        // A deferred resampling makes one row at a time.
+        const size_t rowsHeld = pDeferred && !r.indexed ? 1 : static_cast<size_t>(H);
+        const size_t need = static_cast<size_t>(W) * rowsHeld * static_cast<size_t>(r.bytes);
         if (buf.size() < need) {
             // A drawn size the memory cannot hold is not drawn.
             try {
@@ -1470,7 +1480,6 @@ void BlitPictureRows(BlitTarget& target, BlitGeometry& g, const PictureData& pic
         DrawWith(routine, out, clip, placed, src, rect, dOpacity, dwBlendColor);
         return;
     }
-    constexpr int kBandRows = 16;
     std::optional<SmoothResampler> smooth;
     std::optional<NearestResampler> nearest;
     if (deferred.bSmooth)
@@ -1480,15 +1489,29 @@ void BlitPictureRows(BlitTarget& target, BlitGeometry& g, const PictureData& pic
     const int top =
         placed.nCenterY - (placed.nHeight + 1) / 2;  // where DrawWith places the first row at angle 0
     const int first = std::max(0, clip.T - top), last = std::min(rect.h, clip.B - top);
-    for (int y0 = first; y0 < last; y0 += kBandRows) {
-        const int y1 = std::min(last, y0 + kBandRows);
-        if (smooth)  // what src reads
-            smooth->Rows(y0, y1, ScratchBuffer().data());
-        else
-            nearest->Rows(y0, y1, ScratchBuffer().data());
+    // Each resampled row is made once into the one row the scratch buffer
+    // holds, which stays in the cache, and drawn at every target row that
+    // shows it (an enlargement repeats rows): a source of stride 0 reads that
+    // row whatever the row asked for.
+    BYTE* row = ScratchBuffer().data();
+    Source one = src;
+    one.nStride = 0;
+    one.nRows = 1;
+    int made = -1;
+    for (int y = first; y < last;) {
+        int end = y + 1;
+        if (nearest) {
+            const int sy = nearest->SourceRow(y);
+            while (end < last && nearest->SourceRow(end) == sy) ++end;
+            if (sy != made) nearest->MakeRow(y, row);
+            made = sy;
+        } else {
+            smooth->MakeRow(y, row);
+        }
         ClipRect band = clip;
-        band.T = top + y0;
-        band.B = top + y1;
-        DrawWith(routine, out, band, placed, src, rect, dOpacity, dwBlendColor);
+        band.T = top + y;
+        band.B = top + end;
+        DrawWith(routine, out, band, placed, one, rect, dOpacity, dwBlendColor);
+        y = end;
     }
 }
