@@ -363,6 +363,32 @@ bool GdiPaintModule::CoversView(const BackgroundDraw& d, int W, int H) const {
     return spans(d.x, d.nTileRight, d.nWidth, W) && spans(d.y, d.nTileBottom, d.nHeight, H);
 }
 
+void GdiPaintModule::FillTiled(const BackgroundDraw& d, int y0, int y1, DWORD* pRows) const {
+    // Each pixel of a covering tiling is its picture's own pixel (see
+    // BlitCoversOpaquely): the rows are the picture's rows, repeated from where
+    // DrawToBackground puts the first placement.
+    const PictureData& pic = *d.info.pPicture;
+    const int w = d.nWidth, h = d.nHeight, W = m_nViewWidth;
+    const int64_t left = static_cast<int64_t>(d.x) + w / 2 - (w + 1) / 2;
+    const int64_t top = static_cast<int64_t>(d.y) + h / 2 - (h + 1) / 2;
+    const int64_t srcY =
+        static_cast<int64_t>(d.info.nSrcY) + static_cast<int64_t>(d.info.nFrame) * pic.wHeight;
+    const int64_t skip = -left % w;  // columns of the first placement left of the view
+    for (int y = y0; y < y1; ++y) {
+        const int64_t sy = srcY + (y - top) % h;
+        const DWORD* src = reinterpret_cast<const DWORD*>(pic.pPixels) +
+                           static_cast<size_t>(sy) * pic.wWidth + static_cast<size_t>(d.info.nSrcX);
+        DWORD* row = pRows + PixelCount(W, y - y0);
+        int64_t x = std::min<int64_t>(w - skip, W);
+        std::memcpy(row, src + skip, static_cast<size_t>(x) * 4);
+        while (x < W) {
+            const int64_t n = std::min<int64_t>(w, W - x);
+            std::memcpy(row + x, src, static_cast<size_t>(n) * 4);
+            x += n;
+        }
+    }
+}
+
 void GdiPaintModule::DrawBackgroundList(const BackgroundDraw* pDraws, int nCount) {
     if (!pDraws || nCount <= 0 || !m_pBackground) return;
     if (!m_pBand) {
@@ -410,8 +436,11 @@ void GdiPaintModule::DrawBackgroundList(const BackgroundDraw* pDraws, int nCount
     for (int y0 = from; y0 < to; y0 += kBandRows) {
         const int y1 = std::min(to, y0 + kBandRows);
         const size_t at = PixelCount(W, y0), count = PixelCount(W, y1 - y0);
-        if (!covered) std::memcpy(rows, m_pBackground.get() + at, count * 4);
-        for (int i = 0; i < nCount; ++i) {
+        if (covered)
+            FillTiled(pDraws[0], y0, y1, rows);
+        else
+            std::memcpy(rows, m_pBackground.get() + at, count * 4);
+        for (int i = covered ? 1 : 0; i < nCount; ++i) {
             const BackgroundDraw& d = pDraws[i];
             if (!d.info.pPicture) continue;
             const int w = d.nWidth < 1 ? W : d.nWidth, h = d.nHeight < 1 ? H : d.nHeight;

@@ -112,6 +112,8 @@ private:
     static BlitGeometry BackgroundGeometry(int x, int y, int nWidth, int nHeight, double dAngle);
     // True when the draw is a tiling whose opaque pixels cover the whole view.
     bool CoversView(const BackgroundDraw& draw, int nWidth, int nHeight) const;
+    // Rows [y0, y1) of the view as that covering tiling draws them, into pRows.
+    void FillTiled(const BackgroundDraw& draw, int y0, int y1, DWORD* pRows) const;
 
     std::unique_ptr<DWORD[]> m_pBackground;
     std::unique_ptr<BYTE[]> m_pConvert;  // only for a screen of 24 or 16 bits

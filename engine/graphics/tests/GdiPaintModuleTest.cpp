@@ -429,6 +429,7 @@ TEST_F(GdiPaintTest, ATallViewGivesWhatOneRestoreDrawAndCopyOfTheWholeViewGives)
 // view (so their bands are never read) and felts that leave a column, a row or
 // a keyed pixel of the old background showing, pictures enlarged across the
 // seams of the bands, corners half off the view and a draw below it. The
+// covering felts are laid as rows of their picture repeated; the
 // list's fallback, one DrawToBackground per placement, gives the same.
 TEST_F(GdiPaintTest, ABackgroundListGivesWhatItsDrawsOneAfterAnotherGive) {
     constexpr int w = 70, h = 130;  // rows of 280 bytes: the streamed rows start at every alignment
@@ -482,6 +483,11 @@ TEST_F(GdiPaintTest, ABackgroundListGivesWhatItsDrawsOneAfterAnotherGive) {
         d.nHeight = dh;
         return d;
     };
+    BackgroundDraw part = tiled(feltEven, -1, 0);
+    part.info.nSrcX = 2;
+    part.info.nSrcY = 1;
+    part.info.nWidth = part.nWidth = 5;
+    part.info.nHeight = part.nHeight = 4;
     const BackgroundDraw table[] = {once(halo, 4, 20, 61, 95), once(corner, -4, 120, 9, 9),
                                     once(corner, 65, 40, 9, 9), once(corner, 10, 200, 9, 9)};
     struct Case {
@@ -493,6 +499,8 @@ TEST_F(GdiPaintTest, ABackgroundListGivesWhatItsDrawsOneAfterAnotherGive) {
         {"an odd felt leaving the last column and row", tiled(feltOdd, 0, 0)},
         {"a felt with a keyed pixel", tiled(feltKeyed, 0, 0)},
         {"a felt starting inside the view", tiled(feltEven, 5, 50)},
+        {"an odd felt starting off the view", tiled(feltOdd, -4, -3)},
+        {"part of a felt's picture", part},
     };
     m_paint->Resize(w, h);
     BlitTarget bg;
@@ -521,8 +529,8 @@ TEST_F(GdiPaintTest, ABackgroundListGivesWhatItsDrawsOneAfterAnotherGive) {
                         g.nCenterY = static_cast<int>(y) + d.nHeight / 2;
                         g.nWidth = d.nWidth;
                         g.nHeight = d.nHeight;
-                        BlitPicture(t, g, *d.info.pPicture, 0, 0, d.info.nWidth, d.info.nHeight, 1.0,
-                                    kEngineColorKey);
+                        BlitPicture(t, g, *d.info.pPicture, d.info.nSrcX, d.info.nSrcY, d.info.nWidth,
+                                    d.info.nHeight, 1.0, kEngineColorKey);
                     }
             }
             SetBlitReferenceOnly(false);
