@@ -1049,6 +1049,9 @@ void ResamplePalette(const Source& src, int sx0, int sy0, int w, int h, int W, i
     }
 }
 
+// Rows a deferred resampling makes at a time.
+constexpr int kDeferredRows = 16;
+
 // Resampled pictures live in one buffer per thread, kept between draws so a
 // steady frame allocates nothing.
 std::vector<BYTE>& ScratchBuffer() {
@@ -1150,8 +1153,9 @@ bool LoadSource(const PictureData& pic, const BlitGeometry& g, int nSrcWidth, in
         const int H = g.nHeight;
         if (W <= 0 || H <= 0 || r.w <= 0 || r.h <= 0) return false;
         std::vector<BYTE>& buf = ScratchBuffer();
-        // A deferred resampling makes one row at a time.
-        const size_t rowsHeld = pDeferred && !r.indexed ? 1 : static_cast<size_t>(H);
+        // A deferred resampling makes a few rows at a time.
+        const size_t rowsHeld = pDeferred && !r.indexed ? static_cast<size_t>(std::min(H, kDeferredRows))
+                                                        : static_cast<size_t>(H);
         const size_t need = static_cast<size_t>(W) * rowsHeld * static_cast<size_t>(r.bytes);
         if (buf.size() < need) {
             // A drawn size the memory cannot hold is not drawn.
@@ -1489,29 +1493,42 @@ void BlitPictureRows(BlitTarget& target, BlitGeometry& g, const PictureData& pic
     const int top =
         placed.nCenterY - (placed.nHeight + 1) / 2;  // where DrawWith places the first row at angle 0
     const int first = std::max(0, clip.T - top), last = std::min(rect.h, clip.B - top);
-    // Each resampled row is made once into the one row the scratch buffer
-    // holds, which stays in the cache, and drawn at every target row that
-    // shows it (an enlargement repeats rows): a source of stride 0 reads that
-    // row whatever the row asked for.
-    BYTE* row = ScratchBuffer().data();
-    Source one = src;
-    one.nStride = 0;
-    one.nRows = 1;
-    int made = -1;
-    for (int y = first; y < last;) {
-        int end = y + 1;
-        if (nearest) {
+    // The scratch buffer holds kDeferredRows rows, which stay in the cache.
+    // Nearest: each resampled row is made once and drawn at every target row
+    // that shows it (an enlargement repeats rows), through a source of stride
+    // 0 that reads that row whatever row is asked for. Smooth: bands of rows
+    // made together, the band's first row standing as the source's row 0.
+    BYTE* scratch = ScratchBuffer().data();
+    if (nearest) {
+        Source one = src;
+        one.nStride = 0;
+        one.nRows = 1;
+        int made = -1;
+        for (int y = first; y < last;) {
             const int sy = nearest->SourceRow(y);
+            int end = y + 1;
             while (end < last && nearest->SourceRow(end) == sy) ++end;
-            if (sy != made) nearest->MakeRow(y, row);
+            if (sy != made) nearest->MakeRow(y, scratch);
             made = sy;
-        } else {
-            smooth->MakeRow(y, row);
+            ClipRect band = clip;
+            band.T = top + y;
+            band.B = top + end;
+            DrawWith(routine, out, band, placed, one, rect, dOpacity, dwBlendColor);
+            y = end;
         }
+        return;
+    }
+    Source rows = src;
+    rows.nRows = kDeferredRows;
+    const size_t rowBytes = static_cast<size_t>(rect.w) * 4;
+    for (int y0 = first; y0 < last; y0 += kDeferredRows) {
+        const int y1 = std::min(last, y0 + kDeferredRows);
+        for (int y = y0; y < y1; ++y) smooth->MakeRow(y, scratch + static_cast<size_t>(y - y0) * rowBytes);
         ClipRect band = clip;
-        band.T = top + y;
-        band.B = top + end;
-        DrawWith(routine, out, band, placed, one, rect, dOpacity, dwBlendColor);
-        y = end;
+        band.T = top + y0;
+        band.B = top + y1;
+        SourceRect from = rect;
+        from.y = -y0;  // row y0 of the drawn picture is row 0 of the band
+        DrawWith(routine, out, band, placed, rows, from, dOpacity, dwBlendColor);
     }
 }
