@@ -818,6 +818,23 @@ public:
         for (int x = 0; x < W; ++x)
             Columns()[static_cast<size_t>(x)] =
                 sx0 + static_cast<int>(Clamp64((x * stepX + 512) >> 10, 0, w - 1));
+#if defined(MJ_HAVE_AVX2_ROWS)
+        // Groups of eight whose columns lie within eight pixels of the group's
+        // first, with the load inside the row, take one load and a shuffle.
+        m_bAvx2 = HaveAvx2();
+        if (m_bAvx2) {
+            const size_t groups = static_cast<size_t>(W) / 8;
+            Groups().resize(groups);
+            const int* cols = Columns().data();
+            for (size_t g = 0; g < groups; ++g) {
+                Group& e = Groups()[g];
+                const int c0 = cols[g * 8];
+                e.nFirst = c0;
+                e.bNear = cols[g * 8 + 7] - c0 <= 7 && c0 + 8 <= src.nStride;
+                for (size_t i = 0; i < 8; ++i) e.idx[i] = cols[g * 8 + i] - c0;
+            }
+        }
+#endif
     }
     void Rows(int y0, int y1, BYTE* out) const {
         const size_t rowBytes = static_cast<size_t>(m_W) * 4;
@@ -843,20 +860,63 @@ public:
     }
 
     // The source row that row y shows, and row y made at d (fast path only).
-    int SourceRow(int y) const { return static_cast<int>(Clamp64((y * m_stepY + 512) >> 10, 0, m_h - 1)); }
+    int SourceRow(int y) const {
+        return static_cast<int>(Clamp64((y * m_stepY + 512) >> 10, 0, m_h - 1));
+    }
     void MakeRow(int y, BYTE* d) const {
         const BYTE* s = m_src.At(0, m_sy0 + SourceRow(y));
         const int* cols = Columns().data();
-        for (int x = 0; x < m_W; ++x)
+        int x = 0;
+#if defined(MJ_HAVE_AVX2_ROWS)
+        if (m_bAvx2) x = NearRun8Avx2(s, d);
+#endif
+        for (; x < m_W; ++x)
             std::memcpy(d + static_cast<size_t>(x) * 4, s + static_cast<size_t>(cols[x]) * 4, 4);
     }
 
 private:
+    // Eight columns: their first and each one's distance from it; bNear when
+    // they lie within eight pixels.
+    struct alignas(32) Group {
+        int idx[8];
+        int nFirst;
+        bool bNear;
+    };
+
     // Thread-wide, kept between draws so a steady frame allocates nothing.
     static std::vector<int>& Columns() {
         thread_local std::vector<int> v;
         return v;
     }
+    static std::vector<Group>& Groups() {
+        thread_local std::vector<Group> v;
+        return v;
+    }
+
+#if defined(MJ_HAVE_AVX2_ROWS)
+    // The row's groups of eight from the start; answers where it stopped.
+    __attribute__((target("avx2"))) int NearRun8Avx2(const BYTE* s, BYTE* d) const {
+        const Group* group = Groups().data();
+        const int* cols = Columns().data();
+        int x = 0;
+        for (; x + 8 <= m_W; x += 8, ++group) {
+            BYTE* out = d + static_cast<size_t>(x) * 4;
+            if (!group->bNear) {
+                for (int i = 0; i < 8; ++i)
+                    std::memcpy(out + static_cast<size_t>(i) * 4, s + static_cast<size_t>(cols[x + i]) * 4,
+                                4);
+                continue;
+            }
+            const __m256i v = _mm256_loadu_si256(
+                reinterpret_cast<const __m256i*>(s + static_cast<size_t>(group->nFirst) * 4));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                                _mm256_permutevar8x32_epi32(
+                                    v, _mm256_load_si256(reinterpret_cast<const __m256i*>(group->idx))));
+        }
+        return x;
+    }
+    bool m_bAvx2 = false;
+#endif
 
     const Source& m_src;
     int m_sx0 = 0, m_sy0, m_w = 0, m_h, m_W;
