@@ -818,6 +818,23 @@ public:
         for (int x = 0; x < W; ++x)
             Columns()[static_cast<size_t>(x)] =
                 sx0 + static_cast<int>(Clamp64((x * stepX + 512) >> 10, 0, w - 1));
+#if defined(MJ_HAVE_AVX2_ROWS)
+        // Groups of eight whose columns lie within eight pixels of the group's
+        // first, with the load inside the row, take one load and a shuffle.
+        m_bAvx2 = HaveAvx2();
+        if (m_bAvx2) {
+            const size_t groups = static_cast<size_t>(W) / 8;
+            Groups().resize(groups);
+            const int* cols = Columns().data();
+            for (size_t g = 0; g < groups; ++g) {
+                Group& e = Groups()[g];
+                const int c0 = cols[g * 8];
+                e.nFirst = c0;
+                e.bNear = cols[g * 8 + 7] - c0 <= 7 && c0 + 8 <= src.nStride;
+                for (size_t i = 0; i < 8; ++i) e.idx[i] = cols[g * 8 + i] - c0;
+            }
+        }
+#endif
     }
     void Rows(int y0, int y1, BYTE* out) const {
         const size_t rowBytes = static_cast<size_t>(m_W) * 4;
@@ -838,20 +855,68 @@ public:
                 std::memcpy(d, d - rowBytes, rowBytes);
                 continue;
             }
-            const BYTE* s = m_src.At(0, m_sy0 + sy);
-            const int* cols = Columns().data();
-            for (int x = 0; x < m_W; ++x)
-                std::memcpy(d + static_cast<size_t>(x) * 4, s + static_cast<size_t>(cols[x]) * 4, 4);
+            MakeRow(y, d);
         }
     }
 
+    // The source row that row y shows, and row y made at d (fast path only).
+    int SourceRow(int y) const {
+        return static_cast<int>(Clamp64((y * m_stepY + 512) >> 10, 0, m_h - 1));
+    }
+    void MakeRow(int y, BYTE* d) const {
+        const BYTE* s = m_src.At(0, m_sy0 + SourceRow(y));
+        const int* cols = Columns().data();
+        int x = 0;
+#if defined(MJ_HAVE_AVX2_ROWS)
+        if (m_bAvx2) x = NearRun8Avx2(s, d);
+#endif
+        for (; x < m_W; ++x)
+            std::memcpy(d + static_cast<size_t>(x) * 4, s + static_cast<size_t>(cols[x]) * 4, 4);
+    }
+
 private:
+    // Eight columns: their first and each one's distance from it; bNear when
+    // they lie within eight pixels.
+    struct alignas(32) Group {
+        int idx[8];
+        int nFirst;
+        bool bNear;
+    };
+
     // Thread-wide, kept between draws so a steady frame allocates nothing.
     static std::vector<int>& Columns() {
         thread_local std::vector<int> v;
         return v;
     }
-    int SourceRow(int y) const { return static_cast<int>(Clamp64((y * m_stepY + 512) >> 10, 0, m_h - 1)); }
+    static std::vector<Group>& Groups() {
+        thread_local std::vector<Group> v;
+        return v;
+    }
+
+#if defined(MJ_HAVE_AVX2_ROWS)
+    // The row's groups of eight from the start; answers where it stopped.
+    __attribute__((target("avx2"))) int NearRun8Avx2(const BYTE* s, BYTE* d) const {
+        const Group* group = Groups().data();
+        const int* cols = Columns().data();
+        int x = 0;
+        for (; x + 8 <= m_W; x += 8, ++group) {
+            BYTE* out = d + static_cast<size_t>(x) * 4;
+            if (!group->bNear) {
+                for (int i = 0; i < 8; ++i)
+                    std::memcpy(out + static_cast<size_t>(i) * 4, s + static_cast<size_t>(cols[x + i]) * 4,
+                                4);
+                continue;
+            }
+            const __m256i v = _mm256_loadu_si256(
+                reinterpret_cast<const __m256i*>(s + static_cast<size_t>(group->nFirst) * 4));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                                _mm256_permutevar8x32_epi32(
+                                    v, _mm256_load_si256(reinterpret_cast<const __m256i*>(group->idx))));
+        }
+        return x;
+    }
+    bool m_bAvx2 = false;
+#endif
 
     const Source& m_src;
     int m_sx0 = 0, m_sy0, m_w = 0, m_h, m_W;
@@ -923,6 +988,9 @@ public:
 
     void Rows(int y0, int y1, BYTE* out) const {
         for (int y = y0; y < y1; ++y) Row(y, out + static_cast<size_t>(y) * static_cast<size_t>(m_W) * 4);
+    }
+    void MakeRow(int y, BYTE* d) const {
+        Row(y, d);
     }
 
 private:
@@ -1041,6 +1109,9 @@ void ResamplePalette(const Source& src, int sx0, int sy0, int w, int h, int W, i
     }
 }
 
+// Rows a deferred resampling makes at a time.
+constexpr int kDeferredRows = 16;
+
 // Resampled pictures live in one buffer per thread, kept between draws so a
 // steady frame allocates nothing.
 std::vector<BYTE>& ScratchBuffer() {
@@ -1142,7 +1213,10 @@ bool LoadSource(const PictureData& pic, const BlitGeometry& g, int nSrcWidth, in
         const int H = g.nHeight;
         if (W <= 0 || H <= 0 || r.w <= 0 || r.h <= 0) return false;
         std::vector<BYTE>& buf = ScratchBuffer();
-        const size_t need = static_cast<size_t>(W) * static_cast<size_t>(H) * static_cast<size_t>(r.bytes);
+        // A deferred resampling makes a few rows at a time.
+        const size_t rowsHeld = pDeferred && !r.indexed ? static_cast<size_t>(std::min(H, kDeferredRows))
+                                                        : static_cast<size_t>(H);
+        const size_t need = static_cast<size_t>(W) * rowsHeld * static_cast<size_t>(r.bytes);
         if (buf.size() < need) {
             // A drawn size the memory cannot hold is not drawn.
             try {
@@ -1378,6 +1452,40 @@ void BlitPicture(BlitTarget& target, BlitGeometry& g, const PictureData& pic, in
                     INT_MAX);
 }
 
+bool BlitCoversOpaquely(const BlitGeometry& g, const PictureData& pic, int nSrcX, int nSrcY, int nSrcWidth,
+                        int nSrcHeight, double dOpacity, DWORD dwBlendColor) {
+    if (g.dAngle != 0.0 || g.dwFlags != 0 || !(dOpacity >= 1.0) || dwBlendColor != kBlendWithTarget)
+        return false;
+    if (IsIndexedPicture(pic) || !pic.pPixels || pic.wWidth == 0) return false;
+    // Drawn at its own size, whole: no resampling, no cut.
+    if (g.nWidth != nSrcWidth || g.nHeight != nSrcHeight || nSrcWidth <= 0 || nSrcHeight <= 0) return false;
+    int64_t rows = pic.wFrameCount > 1 ? static_cast<WORD>(pic.wHeight * pic.wFrameCount) : pic.wHeight;
+    rows = std::min<int64_t>(rows, pic.dwPixelBytes / (static_cast<int64_t>(pic.wWidth) * 4));
+    if (nSrcX < 0 || nSrcY < 0 || static_cast<int64_t>(nSrcX) + nSrcWidth > pic.wWidth ||
+        static_cast<int64_t>(nSrcY) + nSrcHeight > rows)
+        return false;
+    DWORD least = 0;  // the lowest source alpha that is stored as it stands
+    switch (ChooseBlitRoutine(pic.dwFlags, g.dwFlags, g.dAngle, dOpacity)) {
+        case BlitRoutine::RowCopy:
+            return true;
+        case BlitRoutine::DrawFaded32:  // full opacity: the keyed copy
+            least = 1;
+            break;
+        case BlitRoutine::DrawAlpha32:  // full strength: only weight 255 ignores the target
+            least = 255;
+            break;
+        default:
+            return false;
+    }
+    for (int y = 0; y < nSrcHeight; ++y) {
+        const BYTE* p =
+            pic.pPixels + (static_cast<size_t>(nSrcY + y) * pic.wWidth + static_cast<size_t>(nSrcX)) * 4;
+        for (int x = 0; x < nSrcWidth; ++x)
+            if (p[static_cast<size_t>(x) * 4 + 3] < least) return false;
+    }
+    return true;
+}
+
 void BlitReachRows(const BlitGeometry& g, int* pTop, int* pBottom) {
     *pTop = *pBottom = 0;
     if (g.nWidth <= 0 || g.nHeight <= 0) return;  // nothing is drawn (see LoadSource)
@@ -1436,7 +1544,6 @@ void BlitPictureRows(BlitTarget& target, BlitGeometry& g, const PictureData& pic
         DrawWith(routine, out, clip, placed, src, rect, dOpacity, dwBlendColor);
         return;
     }
-    constexpr int kBandRows = 16;
     std::optional<SmoothResampler> smooth;
     std::optional<NearestResampler> nearest;
     if (deferred.bSmooth)
@@ -1446,15 +1553,42 @@ void BlitPictureRows(BlitTarget& target, BlitGeometry& g, const PictureData& pic
     const int top =
         placed.nCenterY - (placed.nHeight + 1) / 2;  // where DrawWith places the first row at angle 0
     const int first = std::max(0, clip.T - top), last = std::min(rect.h, clip.B - top);
-    for (int y0 = first; y0 < last; y0 += kBandRows) {
-        const int y1 = std::min(last, y0 + kBandRows);
-        if (smooth)  // what src reads
-            smooth->Rows(y0, y1, ScratchBuffer().data());
-        else
-            nearest->Rows(y0, y1, ScratchBuffer().data());
+    // The scratch buffer holds kDeferredRows rows, which stay in the cache.
+    // Nearest: each resampled row is made once and drawn at every target row
+    // that shows it (an enlargement repeats rows), through a source of stride
+    // 0 that reads that row whatever row is asked for. Smooth: bands of rows
+    // made together, the band's first row standing as the source's row 0.
+    BYTE* scratch = ScratchBuffer().data();
+    if (nearest) {
+        Source one = src;
+        one.nStride = 0;
+        one.nRows = 1;
+        int made = -1;
+        for (int y = first; y < last;) {
+            const int sy = nearest->SourceRow(y);
+            int end = y + 1;
+            while (end < last && nearest->SourceRow(end) == sy) ++end;
+            if (sy != made) nearest->MakeRow(y, scratch);
+            made = sy;
+            ClipRect band = clip;
+            band.T = top + y;
+            band.B = top + end;
+            DrawWith(routine, out, band, placed, one, rect, dOpacity, dwBlendColor);
+            y = end;
+        }
+        return;
+    }
+    Source rows = src;
+    rows.nRows = kDeferredRows;
+    const size_t rowBytes = static_cast<size_t>(rect.w) * 4;
+    for (int y0 = first; y0 < last; y0 += kDeferredRows) {
+        const int y1 = std::min(last, y0 + kDeferredRows);
+        for (int y = y0; y < y1; ++y) smooth->MakeRow(y, scratch + static_cast<size_t>(y - y0) * rowBytes);
         ClipRect band = clip;
         band.T = top + y0;
         band.B = top + y1;
-        DrawWith(routine, out, band, placed, src, rect, dOpacity, dwBlendColor);
+        SourceRect from = rect;
+        from.y = -y0;  // row y0 of the drawn picture is row 0 of the band
+        DrawWith(routine, out, band, placed, rows, from, dOpacity, dwBlendColor);
     }
 }

@@ -59,6 +59,13 @@ void BlitPictureRows(BlitTarget& target, BlitGeometry& geometry, const PictureDa
                      int nSrcWidth, int nSrcHeight, double dOpacity, DWORD dwBlendColor, int nRowFrom,
                      int nRowTo, BYTE* pRows = nullptr);
 
+// True when the draw stores at every pixel of its rectangle a value that does
+// not depend on what lay there (an unrotated, unscaled draw of opaque pixels
+// without a blend colour), so that the rectangle need not hold anything
+// before it. Conservative: false is always safe.
+bool BlitCoversOpaquely(const BlitGeometry& geometry, const PictureData& pic, int nSrcX, int nSrcY,
+                        int nSrcWidth, int nSrcHeight, double dOpacity, DWORD dwBlendColor);
+
 // Target rows [*pTop, *pBottom) that a draw at this geometry may change, a
 // few more at times but never fewer; empty when it draws nothing.
 void BlitReachRows(const BlitGeometry& geometry, int* pTop, int* pBottom);

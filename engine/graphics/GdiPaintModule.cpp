@@ -315,6 +315,16 @@ void GdiPaintModule::BlitItem(PaintItem* pItem, PictureFrame* pFrame) {
                     geo.opacity, info.dwBlendColor, m_nRowFrom, m_nRowTo, reinterpret_cast<BYTE*>(m_pRows));
 }
 
+BlitGeometry GdiPaintModule::BackgroundGeometry(int x, int y, int nWidth, int nHeight, double dAngle) {
+    BlitGeometry g;
+    g.nCenterX = x + nWidth / 2;
+    g.nCenterY = y + nHeight / 2;
+    g.nWidth = nWidth;
+    g.nHeight = nHeight;
+    g.dAngle = dAngle;
+    return g;
+}
+
 void GdiPaintModule::DrawToBackground(const ImageInfo& info, int x, int y, int nWidth, int nHeight,
                                       double dAngle) {
     PictureData* pic = info.pPicture;
@@ -325,16 +335,134 @@ void GdiPaintModule::DrawToBackground(const ImageInfo& info, int x, int y, int n
     target.nHeight = m_nViewHeight;
     target.nBytesPerPixel = 4;  // the buffers are 32-bit whatever the screen
     target.dwColorKey = kEngineColorKey;
-    BlitGeometry g;
-    g.nCenterX = x + nWidth / 2;
-    g.nCenterY = y + nHeight / 2;
-    g.nWidth = nWidth;
-    g.nHeight = nHeight;
-    g.dAngle = dAngle;
+    BlitGeometry g = BackgroundGeometry(x, y, nWidth, nHeight, dAngle);
     const int64_t srcY = static_cast<int64_t>(info.nSrcY) + static_cast<int64_t>(info.nFrame) * pic->wHeight;
     if (srcY < INT32_MIN || srcY > INT32_MAX) return;
     BlitPicture(target, g, *pic, info.nSrcX, static_cast<int>(srcY), info.nWidth, info.nHeight, 1.0,
                 info.dwBlendColor);
+}
+
+bool GdiPaintModule::CoversView(const BackgroundDraw& d, int W, int H) const {
+    const PictureData* pic = d.info.pPicture;
+    if (!pic || !d.bTile || d.nWidth < 1 || d.nHeight < 1) return false;
+    const int64_t srcY =
+        static_cast<int64_t>(d.info.nSrcY) + static_cast<int64_t>(d.info.nFrame) * pic->wHeight;
+    if (srcY < 0 || srcY > INT32_MAX) return false;
+    const BlitGeometry g = BackgroundGeometry(d.x, d.y, d.nWidth, d.nHeight, d.dAngle);
+    if (!BlitCoversOpaquely(g, *pic, d.info.nSrcX, static_cast<int>(srcY), d.info.nWidth, d.info.nHeight, 1.0,
+                            d.info.dwBlendColor))
+        return false;
+    // Where the first and the last placement of a row or column put their
+    // pixels (an odd size is placed half a pixel to the left and up).
+    auto spans = [](int64_t from, int64_t limit, int64_t size, int64_t view) {
+        if (from >= limit) return false;
+        const int64_t last = from + (limit - 1 - from) / size * size;
+        const int64_t shift = size / 2 - (size + 1) / 2;
+        return from + shift <= 0 && last + shift + size >= view;
+    };
+    return spans(d.x, d.nTileRight, d.nWidth, W) && spans(d.y, d.nTileBottom, d.nHeight, H);
+}
+
+void GdiPaintModule::FillTiled(const BackgroundDraw& d, int y0, int y1, DWORD* pRows) const {
+    // Each pixel of a covering tiling is its picture's own pixel (see
+    // BlitCoversOpaquely): the rows are the picture's rows, repeated from where
+    // DrawToBackground puts the first placement.
+    const PictureData& pic = *d.info.pPicture;
+    const int w = d.nWidth, h = d.nHeight, W = m_nViewWidth;
+    const int64_t left = static_cast<int64_t>(d.x) + w / 2 - (w + 1) / 2;
+    const int64_t top = static_cast<int64_t>(d.y) + h / 2 - (h + 1) / 2;
+    const int64_t srcY =
+        static_cast<int64_t>(d.info.nSrcY) + static_cast<int64_t>(d.info.nFrame) * pic.wHeight;
+    const int64_t skip = -left % w;  // columns of the first placement left of the view
+    for (int y = y0; y < y1; ++y) {
+        const int64_t sy = srcY + (y - top) % h;
+        const DWORD* src = reinterpret_cast<const DWORD*>(pic.pPixels) +
+                           static_cast<size_t>(sy) * pic.wWidth + static_cast<size_t>(d.info.nSrcX);
+        DWORD* row = pRows + PixelCount(W, y - y0);
+        int64_t x = std::min<int64_t>(w - skip, W);
+        std::memcpy(row, src + skip, static_cast<size_t>(x) * 4);
+        while (x < W) {
+            const int64_t n = std::min<int64_t>(w, W - x);
+            std::memcpy(row + x, src, static_cast<size_t>(n) * 4);
+            x += n;
+        }
+    }
+}
+
+void GdiPaintModule::DrawBackgroundList(const BackgroundDraw* pDraws, int nCount) {
+    if (!pDraws || nCount <= 0 || !m_pBackground) return;
+    if (!m_pBand) {
+        PaintModule::DrawBackgroundList(pDraws, nCount);
+        return;
+    }
+    const int W = m_nViewWidth, H = m_nViewHeight;
+    BlitTarget target;
+    target.pPixels = reinterpret_cast<BYTE*>(m_pBackground.get());
+    target.nWidth = W;
+    target.nHeight = H;
+    target.nBytesPerPixel = 4;
+    target.dwColorKey = kEngineColorKey;
+    // One placement's rows of the band [y0, y1), drawn into the band's rows.
+    auto place = [&](const BackgroundDraw& d, int x, int y, int w, int h, int y0, int y1, DWORD* rows) {
+        const PictureData* pic = d.info.pPicture;
+        BlitGeometry g = BackgroundGeometry(x, y, w, h, d.dAngle);
+        const int64_t srcY =
+            static_cast<int64_t>(d.info.nSrcY) + static_cast<int64_t>(d.info.nFrame) * pic->wHeight;
+        if (srcY < INT32_MIN || srcY > INT32_MAX) return;
+        BlitPictureRows(target, g, *pic, d.info.nSrcX, static_cast<int>(srcY), d.info.nWidth, d.info.nHeight,
+                        1.0, d.info.dwBlendColor, y0, y1, reinterpret_cast<BYTE*>(rows));
+    };
+    // The rows any draw may reach: the others are left alone.
+    int64_t reachTop = INT64_MAX, reachBottom = INT64_MIN;
+    for (int i = 0; i < nCount; ++i) {
+        const BackgroundDraw& d = pDraws[i];
+        if (!d.info.pPicture) continue;
+        const int w = d.nWidth < 1 ? W : d.nWidth, h = d.nHeight < 1 ? H : d.nHeight;
+        int top = 0, bottom = 0;
+        BlitReachRows(BackgroundGeometry(d.x, d.y, w, h, d.dAngle), &top, &bottom);
+        if (top >= bottom) continue;
+        int64_t last = bottom;
+        if (d.bTile) {
+            if (d.x >= d.nTileRight || d.y >= d.nTileBottom) continue;
+            last += (static_cast<int64_t>(d.nTileBottom) - 1 - d.y) / h * h;
+        }
+        reachTop = std::min<int64_t>(reachTop, top);
+        reachBottom = std::max(reachBottom, last);
+    }
+    const int from = static_cast<int>(std::max<int64_t>(0, reachTop));
+    const int to = static_cast<int>(std::min<int64_t>(H, reachBottom));
+    const bool covered = CoversView(pDraws[0], W, H);
+    DWORD* rows = m_pBand.get();
+    for (int y0 = from; y0 < to; y0 += kBandRows) {
+        const int y1 = std::min(to, y0 + kBandRows);
+        const size_t at = PixelCount(W, y0), count = PixelCount(W, y1 - y0);
+        if (covered)
+            FillTiled(pDraws[0], y0, y1, rows);
+        else
+            std::memcpy(rows, m_pBackground.get() + at, count * 4);
+        for (int i = covered ? 1 : 0; i < nCount; ++i) {
+            const BackgroundDraw& d = pDraws[i];
+            if (!d.info.pPicture) continue;
+            const int w = d.nWidth < 1 ? W : d.nWidth, h = d.nHeight < 1 ? H : d.nHeight;
+            if (!d.bTile) {
+                place(d, d.x, d.y, w, h, y0, y1, rows);
+                continue;
+            }
+            if (w < 1 || h < 1) continue;
+            for (int64_t y = d.y; y < d.nTileBottom; y += h) {
+                int top = 0, bottom = 0;
+                BlitReachRows(BackgroundGeometry(0, static_cast<int>(y), w, h, d.dAngle), &top, &bottom);
+                if (bottom <= y0) continue;
+                if (top >= y1) break;
+                for (int64_t x = d.x; x < d.nTileRight; x += w)
+                    place(d, static_cast<int>(x), static_cast<int>(y), w, h, y0, y1, rows);
+            }
+        }
+        StreamPixels(m_pBackground.get() + at, rows, count);
+    }
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed rows reach memory before anything reads them
+#endif
 }
 
 void GdiPaintModule::FillBackground(COLORREF color) {

@@ -58,6 +58,12 @@ public:
     void DrawItem(PaintItem* pItem, PictureFrameBase* pFrame) override;
     void DrawToBackground(const ImageInfo& info, int x, int y, int nWidth, int nHeight,
                           double dAngle) override;
+    // Band by band: each band of rows is taken into rows of its own (not read
+    // when the first draw, tiled, covers the view with opaque pixels), every
+    // draw's part of it blitted there in order, and the band streamed back, so
+    // the background is written once past the cache. Every pixel is the one
+    // that the draws one after another give.
+    void DrawBackgroundList(const BackgroundDraw* pDraws, int nCount) override;
     // Every background pixel becomes the colour (a COLORREF), opaque.
     void FillBackground(COLORREF color) override;
     // {background, view width, view height, screen bits (not bytes), 0xff00ff}.
@@ -102,6 +108,12 @@ private:
     // The frame that DrawItem would blit, or null (refreshed when stale).
     PictureFrame* DrawableFrame(PictureFrameBase* pFrame);
     void MakeItemGeometry(const ObjectGeometry& geo, BlitGeometry* pOut) const;
+    // The geometry DrawToBackground gives a picture placed at x, y.
+    static BlitGeometry BackgroundGeometry(int x, int y, int nWidth, int nHeight, double dAngle);
+    // True when the draw is a tiling whose opaque pixels cover the whole view.
+    bool CoversView(const BackgroundDraw& draw, int nWidth, int nHeight) const;
+    // Rows [y0, y1) of the view as that covering tiling draws them, into pRows.
+    void FillTiled(const BackgroundDraw& draw, int y0, int y1, DWORD* pRows) const;
 
     std::unique_ptr<DWORD[]> m_pBackground;
     std::unique_ptr<BYTE[]> m_pConvert;  // only for a screen of 24 or 16 bits

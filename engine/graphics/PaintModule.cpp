@@ -184,6 +184,22 @@ PictureData* PaintModule::Find(const NameKey& key) {
     return it == m_cache.end() ? nullptr : it->second;
 }
 
+void PaintModule::DrawBackgroundList(const BackgroundDraw* pDraws, int nCount) {
+    for (int i = 0; pDraws && i < nCount; ++i) {
+        const BackgroundDraw& d = pDraws[i];
+        const int w = d.nWidth < 1 ? m_nViewWidth : d.nWidth;
+        const int h = d.nHeight < 1 ? m_nViewHeight : d.nHeight;
+        if (!d.bTile) {
+            DrawToBackground(d.info, d.x, d.y, w, h, d.dAngle);
+            continue;
+        }
+        if (w < 1 || h < 1) continue;  // no step to tile by
+        for (int64_t x = d.x; x < d.nTileRight; x += w)
+            for (int64_t y = d.y; y < d.nTileBottom; y += h)
+                DrawToBackground(d.info, static_cast<int>(x), static_cast<int>(y), w, h, d.dAngle);
+    }
+}
+
 void PaintModule::GetImageInfo(ImageInfo* pOut, const char* pszName, int nFrame) {
     *pOut = ImageInfo();
     char keyText[MAX_PATH];

@@ -19,6 +19,22 @@ class ResourceModule;
 // The library's format numbers, chosen by the resource's extension key.
 int GetImageFormatNumber(DWORD dwExtKey);
 
+// A picture of a DrawBackgroundList, placed as DrawToBackground places it (a
+// width or height below 1 is the view's). Tiled, it is placed at x, x +
+// nWidth, ... while left of nTileRight, on each of the rows y, y + nHeight,
+// ... above nTileBottom.
+struct BackgroundDraw {
+    ImageInfo info;
+    int x = 0;
+    int y = 0;
+    int nWidth = 0;
+    int nHeight = 0;
+    double dAngle = 0.0;
+    bool bTile = false;
+    int nTileRight = 0;
+    int nTileBottom = 0;
+};
+
 class PaintModule : public BaseModule {
 public:
     PaintModule();
@@ -46,6 +62,8 @@ public:
     virtual void DrawToBackground(const ImageInfo& info, int x, int y, int nWidth, int nHeight,
                                   double dAngle) = 0;
     virtual void FillBackground(COLORREF color) = 0;
+    // The draws in order, each placement as one DrawToBackground.
+    virtual void DrawBackgroundList(const BackgroundDraw* pDraws, int nCount);
     virtual void GetBackground(BlitTarget* pOut) = 0;
 
     // Reference to frame `nFrame` (modulo the frame count, a negative one stays

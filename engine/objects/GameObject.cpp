@@ -179,6 +179,10 @@ void GameObject::DrawToBackground(const ImageInfo* pInfo, int x, int y, int nWid
     paint->DrawToBackground(*pInfo, x, y, nWidth, nHeight, dAngle);
 }
 
+void GameObject::DrawBackgroundList(const BackgroundDraw* pDraws, int nCount) {
+    if (PaintModule* paint = GetPaintModule()) paint->DrawBackgroundList(pDraws, nCount);
+}
+
 void GameObject::FillBackground(COLORREF color) {
     if (PaintModule* paint = GetPaintModule()) paint->FillBackground(color);
 }

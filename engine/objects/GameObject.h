@@ -28,6 +28,7 @@ class TextObject;
 struct ActionGroup;
 struct ActionRecord;
 struct ImageInfo;
+struct BackgroundDraw;
 
 // Fixed names of the two overlays, found again by name (one of each per core).
 inline constexpr const char* kSystemNoteName = "object_systemnote";
@@ -104,6 +105,8 @@ public:
     // A width or height below 1 means the view's.
     virtual void DrawToBackground(const ImageInfo* pInfo, int x, int y, int nWidth, int nHeight,
                                   double dAngle);
+    // The draws in order, as DrawToBackground would make them one by one.
+    virtual void DrawBackgroundList(const BackgroundDraw* pDraws, int nCount);
     virtual void FillBackground(COLORREF color);
     virtual void RedrawAll();
 

@@ -10,6 +10,7 @@
 #include "engine/controls/ImageFontLabel.h"
 #include "engine/controls/MessageQueueControl.h"
 #include "engine/core/InputState.h"
+#include "engine/graphics/PaintModule.h"
 #include "engine/graphics/PictureData.h"
 #include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
@@ -223,11 +224,26 @@ void CGameFrame::CreateFrameObjects() {
 void CGameFrame::DrawTableAndFrame() {
     const int W = GetViewWidth();
     const int H = GetViewHeight();
+    // The felt tiled over the view, the halo and the corners, handed over as
+    // one list so the background is composed band by band and written once.
+    BackgroundDraw draws[6];
+    int n = 0;
+    auto add = [&](const ImageInfo& info, int x, int y, int w, int h) -> BackgroundDraw& {
+        BackgroundDraw& d = draws[n++];
+        d.info = info;
+        d.x = x;
+        d.y = y;
+        d.nWidth = w;
+        d.nHeight = h;
+        return d;
+    };
     const ImageInfo pattern = Image(this, "TablePatten");
     if (Drawable(pattern)) {
-        const int w = static_cast<int>(pattern.nWidth), h = static_cast<int>(pattern.nHeight);
-        for (int x = 0; x < W; x += w)
-            for (int y = 0; y < H; y += h) DrawToBackground(&pattern, x, y, w, h, 0.0);
+        BackgroundDraw& d =
+            add(pattern, 0, 0, static_cast<int>(pattern.nWidth), static_cast<int>(pattern.nHeight));
+        d.bTile = true;
+        d.nTileRight = W;
+        d.nTileBottom = H;
     }
     if (m_pMainGame != nullptr) {
         RECT rc;
@@ -235,7 +251,7 @@ void CGameFrame::DrawTableAndFrame() {
         const int l = rc.left, t = rc.top, w = rc.right - rc.left, h = rc.bottom - rc.top;
         const ImageInfo halo = Image(this, "TableHalo");
         const int s = std::min(w, h);
-        if (Drawable(halo) && s > 0) DrawToBackground(&halo, l + w / 2 - s / 2, t + h / 2 - s / 2, s, s, 0.0);
+        if (Drawable(halo) && s > 0) add(halo, l + w / 2 - s / 2, t + h / 2 - s / 2, s, s);
         const struct {
             const char* pszName;
             bool bRight, bBottom;
@@ -247,9 +263,10 @@ void CGameFrame::DrawTableAndFrame() {
             const ImageInfo info = Image(this, c.pszName);
             if (!Drawable(info)) continue;
             const int iw = static_cast<int>(info.nWidth), ih = static_cast<int>(info.nHeight);
-            DrawToBackground(&info, c.bRight ? l + w - iw : l, c.bBottom ? t + h - ih : t, iw, ih, 0.0);
+            add(info, c.bRight ? l + w - iw : l, c.bBottom ? t + h - ih : t, iw, ih);
         }
     }
+    DrawBackgroundList(draws, n);
     DrawTopFrame();
     DrawLeftFrame();
     DrawRightFrame();

@@ -1112,6 +1112,68 @@ TEST(BlitBands, OnlyTheBandsRowsChange) {
     }
 }
 
+// A draw said to cover its rectangle gives the same pixels there over any
+// target; one with a pixel that depends on the target is never said to.
+TEST(BlitCover, OnlyDrawsThatIgnoreTheTargetCoverTheirRectangle) {
+    const std::vector<DWORD> opaque = Numbered(12);
+    std::vector<DWORD> oneSeeThrough = opaque, oneKeyed = opaque;
+    oneSeeThrough[7] = (oneSeeThrough[7] & 0xffffff) | 0xfe000000u;
+    oneKeyed[5] &= 0xffffff;
+    const Pic plain(4, 3, 0, opaque), keyed(4, 3, PIC_TRANSPARENT, opaque),
+        keyedHole(4, 3, PIC_TRANSPARENT, oneKeyed), alpha(4, 3, PIC_ALPHA, opaque),
+        alphaSoft(4, 3, PIC_ALPHA, oneSeeThrough), twoFrames(4, 3, PIC_ALPHA, Numbered(24), 2);
+    const Pic palette(2, 1, PIC_PALETTE, std::vector<BYTE>{0, 1}, {1, 2, 3, 4, 5, 6}, kPicNoTransparent);
+    struct Case {
+        const char* what;
+        const Pic& pic;
+        BlitGeometry g;
+        int sx, sy, sw, sh;
+        double opacity;
+        DWORD blend;
+        bool covers;
+    } cases[] = {
+        {"plain", plain, Geo(5, 5, 4, 3), 0, 0, 4, 3, 1.0, kBlendWithTarget, true},
+        {"keyed, no key-coloured pixel", keyed, Geo(5, 5, 4, 3), 0, 0, 4, 3, 1.0, kBlendWithTarget, true},
+        {"keyed with a transparent pixel", keyedHole, Geo(5, 5, 4, 3), 0, 0, 4, 3, 1.0, kBlendWithTarget,
+         false},
+        {"alpha, all opaque", alpha, Geo(5, 5, 4, 3), 0, 0, 4, 3, 1.0, kBlendWithTarget, true},
+        {"alpha, one pixel at 254", alphaSoft, Geo(5, 5, 4, 3), 0, 0, 4, 3, 1.0, kBlendWithTarget, false},
+        {"alpha, the opaque part of it", alphaSoft, Geo(5, 5, 3, 1), 0, 0, 3, 1, 1.0, kBlendWithTarget, true},
+        {"second frame", twoFrames, Geo(5, 5, 4, 3), 0, 3, 4, 3, 1.0, kBlendWithTarget, true},
+        {"faded", plain, Geo(5, 5, 4, 3), 0, 0, 4, 3, 0.99, kBlendWithTarget, false},
+        {"blend colour", alpha, Geo(5, 5, 4, 3), 0, 0, 4, 3, 1.0, 0x00112233u, false},
+        {"enlarged", plain, Geo(5, 5, 8, 6), 0, 0, 4, 3, 1.0, kBlendWithTarget, false},
+        {"rotated", plain, Geo(5, 5, 4, 3, 30.0), 0, 0, 4, 3, 1.0, kBlendWithTarget, false},
+        {"clipped", plain, Geo(5, 5, 4, 3, 0.0, OF_CLIP), 0, 0, 4, 3, 1.0, kBlendWithTarget, false},
+        {"rectangle past the picture", plain, Geo(5, 5, 4, 3), 1, 0, 4, 3, 1.0, kBlendWithTarget, false},
+        {"rectangle below the frames", twoFrames, Geo(5, 5, 4, 3), 0, 4, 4, 3, 1.0, kBlendWithTarget, false},
+        {"palette", palette, Geo(5, 5, 2, 1), 0, 0, 2, 1, 1.0, kBlendWithTarget, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BlitCoversOpaquely(c.g, c.pic.d, c.sx, c.sy, c.sw, c.sh, c.opacity, c.blend), c.covers)
+            << c.what;
+        if (c.g.dwFlags != 0) continue;
+        // Over a black and over a patterned target: the same rectangle when covered.
+        Canvas black(10, 10, Px(0, 0, 0, 0)), patterned(10, 10);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) {
+                const DWORD v = static_cast<DWORD>(y * 10 + x);
+                patterned.At(x, y) = Px(v, 255 - v, 7, v % 3 ? 255 : 0);
+            }
+        for (Canvas* t : {&black, &patterned}) {
+            BlitGeometry g = c.g;
+            BlitPicture(t->t, g, c.pic.d, c.sx, c.sy, c.sw, c.sh, c.opacity, c.blend);
+        }
+        const int left = c.g.nCenterX - (c.g.nWidth + 1) / 2, top = c.g.nCenterY - (c.g.nHeight + 1) / 2;
+        bool same = true;
+        for (int y = top; y < top + c.g.nHeight; ++y)
+            for (int x = left; x < left + c.g.nWidth; ++x) same &= black.At(x, y) == patterned.At(x, y);
+        if (c.covers) {
+            EXPECT_TRUE(same) << c.what;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, BlitBoth, ::testing::Values(true, false), PathName);
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -419,5 +421,129 @@ TEST_F(GdiPaintTest, ATallViewGivesWhatOneRestoreDrawAndCopyOfTheWholeViewGives)
         EXPECT_NE(out[40 * w + 20], back[40 * w + 20]) << "the first item is on the output";
         EXPECT_EQ(m_items.GetFreeBytes(), m_items.GetTotalBytes());
         shown.assign(out, out + w * h);
+    }
+}
+
+// A list of background draws composed band by band gives what the same draws
+// one after another give through the reference blitter: felts that cover the
+// view (so their bands are never read) and felts that leave a column, a row or
+// a keyed pixel of the old background showing, pictures enlarged across the
+// seams of the bands, corners half off the view and a draw below it. The
+// covering felts are laid as rows of their picture repeated; the
+// list's fallback, one DrawToBackground per placement, gives the same.
+TEST_F(GdiPaintTest, ABackgroundListGivesWhatItsDrawsOneAfterAnotherGive) {
+    constexpr int w = 70, h = 130;  // rows of 280 bytes: the streamed rows start at every alignment
+    auto pattern = [](int n, DWORD seed, DWORD alphaOf) {
+        std::vector<DWORD> v(static_cast<size_t>(n));
+        for (size_t i = 0; i < v.size(); ++i) {
+            const DWORD a = alphaOf == 256 ? static_cast<DWORD>(i * 37 % 256) : alphaOf;
+            v[i] = a << 24 | ((static_cast<DWORD>(i) + seed) * 2654435761u >> 8 & 0xffffff);
+        }
+        return v;
+    };
+    auto picture = [&](int pw, int ph, DWORD flags, std::vector<DWORD> px) {
+        PictureData* pic = Solid(pw, ph, 0);
+        pic->dwFlags = flags;
+        std::copy(px.begin(), px.end(), reinterpret_cast<DWORD*>(pic->pPixels));
+        return pic;
+    };
+    PictureData* feltEven = picture(8, 6, PIC_ALPHA, pattern(48, 1, 255));
+    PictureData* feltOdd = picture(7, 5, 0, pattern(35, 2, 255));
+    std::vector<DWORD> holed = pattern(48, 3, 255);
+    holed[13] &= 0xffffff;
+    PictureData* feltKeyed = picture(8, 6, PIC_TRANSPARENT, holed);
+    PictureData* halo = picture(30, 30, PIC_ALPHA, pattern(900, 4, 256));
+    PictureData* corner = picture(9, 9, PIC_ALPHA, pattern(81, 5, 256));
+    auto info = [](PictureData* pic) {
+        ImageInfo i;
+        i.pPicture = pic;
+        i.nWidth = pic->wWidth;
+        i.nHeight = pic->wHeight;
+        i.dwBlendColor = kEngineColorKey;
+        return i;
+    };
+    auto tiled = [&](PictureData* pic, int x, int y) {
+        BackgroundDraw d;
+        d.info = info(pic);
+        d.x = x;
+        d.y = y;
+        d.nWidth = pic->wWidth;
+        d.nHeight = pic->wHeight;
+        d.bTile = true;
+        d.nTileRight = w;
+        d.nTileBottom = h;
+        return d;
+    };
+    auto once = [&](PictureData* pic, int x, int y, int dw, int dh) {
+        BackgroundDraw d;
+        d.info = info(pic);
+        d.x = x;
+        d.y = y;
+        d.nWidth = dw;
+        d.nHeight = dh;
+        return d;
+    };
+    BackgroundDraw part = tiled(feltEven, -1, 0);
+    part.info.nSrcX = 2;
+    part.info.nSrcY = 1;
+    part.info.nWidth = part.nWidth = 5;
+    part.info.nHeight = part.nHeight = 4;
+    const BackgroundDraw table[] = {once(halo, 4, 20, 61, 95), once(corner, -4, 120, 9, 9),
+                                    once(corner, 65, 40, 9, 9), once(corner, 10, 200, 9, 9)};
+    struct Case {
+        const char* what;
+        BackgroundDraw felt;
+    } cases[] = {
+        {"an even felt covering the view", tiled(feltEven, 0, 0)},
+        {"a felt starting off the view", tiled(feltEven, -3, -2)},
+        {"an odd felt leaving the last column and row", tiled(feltOdd, 0, 0)},
+        {"a felt with a keyed pixel", tiled(feltKeyed, 0, 0)},
+        {"a felt starting inside the view", tiled(feltEven, 5, 50)},
+        {"an odd felt starting off the view", tiled(feltOdd, -4, -3)},
+        {"part of a felt's picture", part},
+    };
+    m_paint->Resize(w, h);
+    BlitTarget bg;
+    m_paint->GetBackground(&bg);
+    DWORD* back = reinterpret_cast<DWORD*>(bg.pPixels);
+    for (const Case& c : cases) {
+        for (bool viaFallback : {false, true}) {
+            const std::vector<DWORD> old = pattern(w * h, 6, 255);
+            std::copy(old.begin(), old.end(), back);
+            std::vector<BackgroundDraw> list{c.felt};
+            list.insert(list.end(), std::begin(table), std::end(table));
+
+            // One draw after another, as DrawToBackground places them, on the reference routines.
+            std::vector<DWORD> want = old;
+            BlitTarget t;
+            t.pPixels = reinterpret_cast<BYTE*>(want.data());
+            t.nWidth = w;
+            t.nHeight = h;
+            SetBlitReferenceOnly(true);
+            for (const BackgroundDraw& d : list) {
+                const int stepX = d.bTile ? d.nWidth : INT_MAX, stepY = d.bTile ? d.nHeight : INT_MAX;
+                for (int64_t x = d.x; x < (d.bTile ? d.nTileRight : d.x + 1); x += stepX)
+                    for (int64_t y = d.y; y < (d.bTile ? d.nTileBottom : d.y + 1); y += stepY) {
+                        BlitGeometry g;
+                        g.nCenterX = static_cast<int>(x) + d.nWidth / 2;
+                        g.nCenterY = static_cast<int>(y) + d.nHeight / 2;
+                        g.nWidth = d.nWidth;
+                        g.nHeight = d.nHeight;
+                        BlitPicture(t, g, *d.info.pPicture, d.info.nSrcX, d.info.nSrcY, d.info.nWidth,
+                                    d.info.nHeight, 1.0, kEngineColorKey);
+                    }
+            }
+            SetBlitReferenceOnly(false);
+
+            if (viaFallback)
+                m_paint->PaintModule::DrawBackgroundList(list.data(), static_cast<int>(list.size()));
+            else
+                m_paint->DrawBackgroundList(list.data(), static_cast<int>(list.size()));
+            size_t differ = 0;
+            for (size_t i = 0; i < want.size(); ++i) differ += back[i] != want[i];
+            EXPECT_EQ(differ, 0u) << c.what << (viaFallback ? " (one by one)" : " (banded)");
+            EXPECT_NE(back[static_cast<size_t>(w * 60 + 30)], old[static_cast<size_t>(w * 60 + 30)])
+                << c.what;
+        }
     }
 }
