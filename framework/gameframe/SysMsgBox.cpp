@@ -261,6 +261,11 @@ CString CSysMsgBox::GetTitle() {
     return pApp != nullptr ? pApp->GetGameName() : CString();
 }
 
+void CSysMsgBox::SetZ(double z) {
+    DialogBoard::SetZ(z);
+    if (GetBoard() != nullptr) GetBoard()->SetZ(z);
+}
+
 void CSysMsgBox::SetTitle(const char* pszText) {
     m_strTitle = pszText != nullptr ? pszText : "";
     DialogBoard::SetTitle(pszText);

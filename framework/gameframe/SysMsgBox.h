@@ -45,6 +45,8 @@ public:
     ~CSysMsgBox() override;
 
     DWORD OnMessage(MsgRecord* pRecord) override;
+    // The board takes the depth itself; its parts keep their places above it.
+    void SetZ(double z) override;
     void SetTitle(const char* pszText) override;
     void DrawTitle() override;
 

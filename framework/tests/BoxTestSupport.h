@@ -2,16 +2,14 @@
 // tests with a game view, an application whose seats, room and look-on flag
 // the test sets, a server link that answers by a script and keeps every
 // request's body, a sink object that records the records delivered to it,
-// and the WM_CLOSE the frame posts taken off the queue before it acts.
+// and a window that counts the WM_CLOSE the frame posts instead of closing.
 #pragma once
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/core/InputState.h"
-#include "engine/core/ObjectModule.h"
 #include "framework/app/NoticeIds.h"
 #include "framework/app/PlayerRecord.h"
 #include "framework/gameframe/SysMsgBox.h"
@@ -86,6 +84,19 @@ public:
     std::vector<MsgRecord> seen;
 };
 
+// Counts WM_CLOSE instead of closing.
+class CCloseCountingWnd : public frametest::CTestFrameWnd {
+public:
+    LRESULT WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+        if (uMsg == WM_CLOSE) {
+            ++closes;
+            return 0;
+        }
+        return CTestFrameWnd::WindowProc(hWnd, uMsg, wParam, lParam);
+    }
+    int closes = 0;
+};
+
 // The frame with a game view, as the game's frame makes them.
 class CBoxFrame : public CGameFrame {
 public:
@@ -115,6 +126,8 @@ inline const std::vector<FixtureImage>& BoxImages() {
 
 class BoxTest : public frametest::GameFrameTest {
 protected:
+    static constexpr DWORD kIdScan = 20000;
+
     // The application, a window of w x h and the frame as its scene.
     CBoxFrame* StartBoxes(const std::vector<std::string>& skip = {}, int w = 1024, int h = 768) {
         SetWorkArea(w, h);
@@ -122,7 +135,9 @@ protected:
         m_pApp = app.get();
         m_app = std::move(app);
         m_app->SetGameName("测试麻将");
-        m_wnd = std::make_unique<frametest::CTestFrameWnd>();
+        auto wnd = std::make_unique<CCloseCountingWnd>();
+        m_pWnd = wnd.get();
+        m_wnd = std::move(wnd);
         const RECT rc{0, 0, w, h};
         if (!m_wnd->Create("frame", WS_POPUP | WS_VISIBLE, 0, rc, nullptr)) return nullptr;
         SetAppMainWindow(m_wnd->GetSafeHwnd());
@@ -136,23 +151,23 @@ protected:
         return frame;
     }
 
-    // Takes the frame's WM_CLOSE off the queue (the window stays); how many there were.
+    // How many WM_CLOSE reached the window since the last call (the window stays).
     int TakeCloses() {
-        int n = 0;
-        MSG m;
-        while (PeekMessage(&m, m_wnd->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_REMOVE)) ++n;
+        Pump();
+        const int n = m_pWnd->closes;
+        m_pWnd->closes = 0;
         return n;
     }
 
     // The boxes of a kind the frame holds, oldest first.
     template <class T>
     std::vector<T*> Boxes() {
+        // Ids are handed out in order from 1; a test makes far fewer objects.
         std::vector<T*> out;
-        for (BaseObject* pObject : m_pFrame->GetObjectModule()->GetDrawList()) {
-            auto* p = dynamic_cast<T*>(pObject);
+        for (DWORD id = 1; id < kIdScan; ++id) {
+            auto* p = dynamic_cast<T*>(m_pFrame->FindObjectById(id));
             if (p != nullptr && !p->IsAnswered()) out.push_back(p);
         }
-        std::sort(out.begin(), out.end(), [](T* a, T* b) { return a->GetId() < b->GetId(); });
         return out;
     }
 
@@ -172,6 +187,7 @@ protected:
         return MsgRecord{m_pSink->GetId(), dwMessage, p1, 0};
     }
 
+    CCloseCountingWnd* m_pWnd = nullptr;
     CBoxApp* m_pApp = nullptr;
     CBoxFrame* m_pFrame = nullptr;
     CSink* m_pSink = nullptr;
