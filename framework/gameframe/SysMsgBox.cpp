@@ -53,7 +53,8 @@ void CSysMsgBox::Setup(const char* pszText, const MsgRecord* pOk, const MsgRecor
                        int nStyle, const char* pszPicture, const char* pszOkImage,
                        const char* pszCancelImage) {
     if (!IsRegistered() || GetBoard() != nullptr) return;
-    const char* text = pszText != nullptr ? pszText : "";
+    m_strText = pszText != nullptr ? pszText : "";
+    const char* text = m_strText;
 
     // 1. Measures.
     m_nStyle = nStyle;

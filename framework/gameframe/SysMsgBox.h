@@ -95,6 +95,7 @@ public:
     const MsgRecord& GetOkRecord() const { return m_recOk; }
     const MsgRecord& GetCancelRecord() const { return m_recCancel; }
     const CString& GetLinkUrl() const { return m_strLinkUrl; }
+    const CString& GetText() const { return m_strText; }
     bool IsAnswered() const { return m_bAnswered; }
     // Closes the box without delivering anything (a newer box takes its place).
     void Dismiss();
@@ -129,6 +130,7 @@ protected:
     Button* m_pBtnClose = nullptr;
     TextObject* m_pMessageText = nullptr;
     CString m_strTitle;
+    CString m_strText;
     bool m_bAnswered = false;
 };
 

@@ -189,7 +189,7 @@ protected:
 
     CCloseCountingWnd* m_pWnd = nullptr;
     CBoxApp* m_pApp = nullptr;
-    CBoxFrame* m_pFrame = nullptr;
+    CGameFrame* m_pFrame = nullptr;
     CSink* m_pSink = nullptr;
 };
 
