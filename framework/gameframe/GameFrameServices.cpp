@@ -11,6 +11,7 @@
 #include "framework/app/MainGame.h"
 #include "framework/app/NoticeIds.h"
 #include "framework/app/PlayerRecord.h"
+#include "framework/gameframe/ExitRequest.h"
 #include "framework/gameframe/GameFrame.h"
 #include "framework/gameframe/SysMsgBox.h"
 #include "platform/base/Paths.h"
@@ -24,9 +25,6 @@ constexpr double kBoxDepth = 90000.0;
 constexpr double kAutoPlayDepth = 52000.0;
 constexpr int kCornerGap = 4;
 constexpr int kExitRequestSeconds = 30;
-// Notification 201212: the requesting user at byte 0, the reason in the 64 bytes from byte 20.
-constexpr DWORD kExitReasonOffset = 20;
-constexpr DWORD kExitReasonBytes = 64;
 
 CGameFrameApp* App() {
     return CGameFrameApp::GetApp();
@@ -136,18 +134,32 @@ BaseObject* CGameFrame::GetExitRequestBox(DWORD dwUserId) {
     return pBox;
 }
 
+bool MJ_ReadExitRequest(const BYTE* pData, size_t nLength, ExitRequest* pOut) {
+    if (pData == nullptr || pOut == nullptr || nLength < kExitRequestReasonOffset) return false;
+    const size_t nMax = std::min(nLength - kExitRequestReasonOffset, kExitRequestReasonBytes);
+    const char* pszFrom = reinterpret_cast<const char*>(pData + kExitRequestReasonOffset);
+    const size_t nEnd = static_cast<size_t>(std::find(pszFrom, pszFrom + nMax, '\0') - pszFrom);
+    // A text cut by the field's end loses its half character.
+    size_t nReason = 0;
+    while (nReason < nEnd) {
+        const bool bLead = static_cast<BYTE>(pszFrom[nReason]) >= 0x81;
+        if (bLead && nReason + 1 >= nEnd) break;
+        nReason += bLead ? 2 : 1;
+    }
+    pOut->dwUserId = ReadWord(pData);
+    pOut->strReason = CString(pszFrom, static_cast<int>(nReason));
+    return true;
+}
+
 void CGameFrame::ShowExitRequest(const BYTE* pBody, DWORD nLength) {
-    if (pBody == nullptr || nLength < kExitReasonOffset) return;
+    ExitRequest request;
+    if (!MJ_ReadExitRequest(pBody, nLength, &request)) return;
     CGameFrameApp* pApp = App();
     if (pApp == nullptr) return;
-    const DWORD dwUserId = ReadWord(pBody);
+    const DWORD dwUserId = request.dwUserId;
+    const CString& reason = request.strReason;
     PlayerRecord* pRecord = pApp->FindUserRecord(dwUserId);
     if (pRecord == nullptr) return;
-
-    // The reason ends at its NUL, the body's end or the 64th byte.
-    const DWORD nMax = std::min(nLength - kExitReasonOffset, kExitReasonBytes);
-    const char* pszFrom = reinterpret_cast<const char*>(pBody + kExitReasonOffset);
-    const CString reason(pszFrom, static_cast<int>(std::find(pszFrom, pszFrom + nMax, '\0') - pszFrom));
     const CString picture = BuildCharacterImageName(pRecord->Int<PlayerRecord::kOffWord76>(), 1);
 
     // One box per requesting user: a new request replaces the open one.

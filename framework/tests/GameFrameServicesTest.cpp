@@ -20,6 +20,12 @@ std::vector<BYTE> ExitRequestBody(DWORD dwUserId, const std::string& reason, siz
     return body;
 }
 
+std::string Repeat(const char* psz, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += psz;
+    return s;
+}
+
 // Receivers that write what reaches them into one shared list.
 std::vector<std::string>* g_pSeen = nullptr;
 
@@ -182,6 +188,8 @@ TEST_F(BoxTest, TheExitReasonIsBoundedByTheBodyAndSixtyFourBytes) {
         {30, longReason, std::string(10, 'r')},
         {20, "", ""},
         {84, "短", "短"},
+        // The 64th byte would start a character: it goes.
+        {84, "x" + Repeat("好", 40), "x" + Repeat("好", 31)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nSize);
