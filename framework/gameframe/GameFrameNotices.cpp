@@ -6,7 +6,6 @@
 #include "engine/controls/MessageQueueControl.h"
 #include "engine/core/InputState.h"
 #include "framework/app/GameFrameApp.h"
-#include "framework/app/HeapNotice.h"
 #include "framework/app/MainGame.h"
 #include "framework/app/NoticeIds.h"
 #include "framework/gameframe/GameFrame.h"
@@ -15,9 +14,6 @@
 
 namespace {
 
-// The copies the match queue carries: the match-end body and the result record.
-constexpr DWORD kMatchEndCopyBytes = 40;
-constexpr DWORD kMatchResultCopyBytes = 224;
 constexpr double kDetailFadeStep = 0.2;
 
 CGameFrameApp* App() {
@@ -58,14 +54,16 @@ DWORD CGameFrame::OnMessage(MsgRecord* pRecord) {
         case NM_MATCH_RESULT: {
             // The queue's next record is posted first; it arrives in a later step.
             if (m_pMessageQueue != nullptr) m_pMessageQueue->Dispatch();
+            // The queue's copy: malloc'ed, its length in parameter 2.
             auto* pCopy = reinterpret_cast<BYTE*>(pRecord->param1);
+            const auto nLength = static_cast<DWORD>(pRecord->param2);
             if (pCopy != nullptr) {
                 if (pRecord->message == NM_MATCH_END)
-                    ShowMatchEnd(pCopy, kMatchEndCopyBytes);
+                    ShowMatchEnd(pCopy, nLength);
                 else
-                    ShowMatchResult(pCopy, kMatchResultCopyBytes);
+                    ShowMatchResult(pCopy, nLength);
             }
-            MJ_FreeByteBlock(pCopy);
+            std::free(pCopy);
             return 1;
         }
         case NM_MATCH_SIGNUP:

@@ -486,22 +486,16 @@ TEST_F(QuitTest, MatchNoticesShowTheirCopyFreeItAndLetTheQueueGoOn) {
     auto* queue = new MessageQueueControl();
     frame->AddObject(queue);
     frame->PutMessageQueue(queue);
-    const struct {
-        DWORD notice;
-        DWORD size;
-        const char* text;
-        const char* want;
-    } cases[] = {
-        {80000027, 40, "end", "end end 40"},
-        {80000029, 224, "result", "result result 224"},
-    };
-    for (const auto& c : cases) {
-        frame->calls.clear();
-        BYTE* copy = new BYTE[c.size]();
-        std::memcpy(copy, c.text, std::strlen(c.text));
-        MsgRecord rec{frame->GetId(), c.notice, reinterpret_cast<uintptr_t>(copy), 0};
-        EXPECT_EQ(frame->OnMessage(&rec), 1u);
-        // The copy is freed by the handler: ASan reports a leak or a double free.
-        EXPECT_EQ(frame->calls, std::vector<std::string>{c.want});
-    }
+    BYTE end[40] = "end";
+    BYTE result[224] = "result";
+    queue->Push(frame->GetId(), 80000027, end, sizeof(end));
+    queue->Push(frame->GetId(), 80000029, result, sizeof(result));
+    EXPECT_EQ(queue->GetQueuedCount(), 1u);
+    // Each copy is shown with its length and freed by the handler (ASan
+    // reports a leak or a double free); the result waits for the end's Dispatch.
+    Run(1);
+    EXPECT_EQ(frame->calls, std::vector<std::string>{"end end 40"});
+    Run(30);
+    EXPECT_EQ(frame->calls, (std::vector<std::string>{"end end 40", "result result 224"}));
+    EXPECT_EQ(queue->GetQueuedCount(), 0u);
 }
