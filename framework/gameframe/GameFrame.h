@@ -46,8 +46,8 @@ public:
     ~CGameFrame() override = default;
 
     void OnCreate() override;
-    // The window-control, match-button and award notices of the frame
-    // (80000039, 80000040, 80000094-80000100); the rest go on to Scene.
+    // The frame's notices (80000006-80000100: boxes, quit flow, match queue,
+    // detail panel, title bar and buttons) answer 1; any other id goes on to Scene.
     DWORD OnMessage(MsgRecord* pRecord) override;
     void OnLayout() override;
     // The scene's game-ready hook is the frame's game-ready step.

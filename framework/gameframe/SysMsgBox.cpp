@@ -178,7 +178,9 @@ void CSysMsgBox::CreateCloseButton() {
 }
 
 void CSysMsgBox::CreatePicture(const char* pszImage) {
-    if (!(m_nStyle & SMB_PICTURE) || pszImage == nullptr || GetBoard() == nullptr) return;
+    // An empty name is no picture (a player without a character picture).
+    if (!(m_nStyle & SMB_PICTURE) || pszImage == nullptr || *pszImage == '\0' || GetBoard() == nullptr)
+        return;
     const ImageInfo info = Image(this, pszImage);
     m_pPicture = dynamic_cast<PictureObject*>(CreatePictureObject(&info));
     if (m_pPicture == nullptr) return;
