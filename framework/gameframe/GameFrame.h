@@ -89,7 +89,7 @@ public:
     virtual void OnSignUpSucceeded() {}
     virtual void OnWithdrawn() {}
 
-    // The quit rules of a close: TRUE when the game was left at once.
+    // The quit rules of a close: TRUE when the leave ran at once (looker-on, no game).
     virtual BOOL OnCloseRequest();
     // The leave request; refused, its text shows and the window stays;
     // otherwise the hall is told, the communication thread stops and WM_CLOSE goes out.
