@@ -1,0 +1,1 @@
+#include "mjclient/GameBodies.h"

@@ -1,0 +1,1 @@
+#include "mjclient/GameNotifyHandler.h"
