@@ -10,6 +10,7 @@
 #include "net/ByteBuffer.h"
 #include "platform/win/AppRunner.h"
 #include "testsupport/FrameworkRecorders.h"
+#include "testsupport/TableRecordBuilder.h"
 
 namespace {
 
@@ -336,4 +337,29 @@ TEST(ContextQuitWords, TheTwoRootWordsAreTheQuitRecord) {
     f.ctx.Reset();
     EXPECT_EQ(words.GetForceQuitCount(), 0);
     EXPECT_EQ(words.GetForceQuitTick(), 0u);
+}
+
+// The context over the records the rules library sends.
+TEST(ContextWords, ARealSeatViewAndResult) {
+    mjtest::CTableRecordBuilder b({}, 3);
+    CMyGameTable& t = b.Table();
+    Fixture f(2, 4);
+    f.ctx.table = b.SeatView(2);
+    EXPECT_EQ(f.ctx.GetRoundNumber(), 3);
+    EXPECT_EQ(f.ctx.GetBankerChair(), t.m_nBanker);
+    EXPECT_EQ(f.ctx.GetCurrentChair(), t.m_nBanker);
+    EXPECT_TRUE(f.ctx.IsPlaying());
+    int anDice[4] = {};
+    f.ctx.GetDice(anDice);
+    EXPECT_EQ(anDice[0], t.m_nDice[0]);
+    EXPECT_EQ(anDice[1], t.m_nDice[1]);
+    EXPECT_EQ(f.ctx.GetWallStart(), t.m_nWallStart);
+    EXPECT_EQ(f.ctx.GetWildTile1(), t.m_nWildTile);
+    EXPECT_EQ(f.ctx.GetHeaderWord40(), 2);
+    // The whole table state starts with the same view.
+    f.ctx.table = b.TableState(2);
+    EXPECT_EQ(f.ctx.GetRoundNumber(), 3);
+    EXPECT_EQ(f.ctx.GetWallStart(), t.m_nWallStart);
+    f.ctx.result = b.RoundResult();
+    EXPECT_EQ(f.ctx.GetWinnerChair(), -1);  // a drawn hand has no winner
 }
