@@ -36,5 +36,5 @@ public:
     virtual void OpenPropsShopPage() {}
     virtual void OpenPayPage() {}
     virtual void SlideInBox(const char* /*pszText*/) {}
-    virtual void OnLayout() {}
+    void OnLayout() override { CGameFrame::OnLayout(); }
 };
