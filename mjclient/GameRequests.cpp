@@ -100,10 +100,11 @@ BOOL CGameRequestClient::SendFixedReply(CString& strError, DWORD dwCode, const B
 }
 
 BOOL CGameRequestClient::SendDiscard(CString& strError, const GameRequestRecord& rec, DWORD* pdwResult) {
+    strError.Empty();
     DWORD dwResult = 0;
-    SendFixedReply(strError, GR_DISCARD, rec.Data(), rec.SentLength(), nullptr, 0, &dwResult);
-    if (pdwResult != nullptr) *pdwResult = dwResult;
-    return dwResult != RC_SEND_FAILED ? TRUE : FALSE;
+    const BOOL bSent = Request(strError, GR_DISCARD, rec.SentLength(), rec.Data(), &dwResult, nullptr, TRUE);
+    if (pdwResult != nullptr) *pdwResult = bSent ? dwResult : RC_SEND_FAILED;
+    return bSent;
 }
 
 BOOL CGameRequestClient::SendDraw(CString& strError, const DrawBody& body, DrawReply* pReply) {
