@@ -1,9 +1,13 @@
-// CMJGameFrame: the mahjong frame scene over the framework's frame: its
-// frame pictures, the player-detail card, the shop links and the notices
-// of its own.
+// CMJGameFrame: the mahjong layer of the frame scene "GameFrame": the side
+// bars' sizes, the window frame and its buttons, the table decoration, the
+// placement of view, panels and splitter, the corner notices, the auto-play
+// picture, another player's leave request, the player-detail card's page
+// links and the frame's own notices. The game derives its frame from it.
 #pragma once
 
 #include "framework/gameframe/GameFrame.h"
+
+class Button;
 
 class CMJGameFrame : public CGameFrame {
 public:
@@ -11,30 +15,24 @@ public:
     ~CMJGameFrame() override = default;
 
     DWORD OnMessage(MsgRecord* pRecord) override { return CGameFrame::OnMessage(pRecord); }
-    void CreateFrameObjects() override { CGameFrame::CreateFrameObjects(); }
+    void OnLayout() override { CGameFrame::OnLayout(); }
+    void InitProperties() override { CGameFrame::InitProperties(); }
     void DrawTableAndFrame() override { CGameFrame::DrawTableAndFrame(); }
     void DrawTopFrame() override { CGameFrame::DrawTopFrame(); }
     void DrawLeftFrame() override { CGameFrame::DrawLeftFrame(); }
-    void DrawRightFrame() override { CGameFrame::DrawRightFrame(); }
-    void DrawBottomFrame() override { CGameFrame::DrawBottomFrame(); }
-    void LayoutSplitterBar() override { CGameFrame::LayoutSplitterBar(); }
-    void LoadResourcePacks() override {}
-    void CreateChildren() override {}
-    void LeaveAndClose() override {}
-    void OpenClothesShop(int /*nClothesId*/) override {}
-    void ShowPlayerDetailFor(DWORD /*dwUserId*/, uintptr_t /*pInputState*/) override {}
-    void FadeOutPlayerDetail(DWORD /*dwUserId*/) override {}
+    void CreateFrameObjects() override { CGameFrame::CreateFrameObjects(); }
+    void ToggleFitWindow() override { CGameFrame::ToggleFitWindow(); }
     void PlaceDetailNearPoint(DWORD /*dwUserId*/, int /*x*/, int /*y*/) override {}
     void PlaceDetailBesideUserList(DWORD /*dwUserId*/) override {}
     void ShowAutoPlay(BOOL /*bOn*/) override {}
     void ShowPlayerDetail(const BYTE* /*pRecord*/, DWORD /*nLength*/) override {}
-    void ShowMatchPlayerDetail(DWORD /*dwUserId*/) override {}
-    void OnSignUpClicked() override { CGameFrame::OnSignUpClicked(); }
-    void OnGiveUpClicked() override { CGameFrame::OnGiveUpClicked(); }
-    int GetDefaultPanelWidth() override { return CGameFrame::GetDefaultPanelWidth(); }
+    void ShowExitRequest(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
 
-    virtual void OpenPropsShopPage() {}
-    virtual void OpenPayPage() {}
+    // A box that slides in at the lower right.
     virtual void SlideInBox(const char* /*pszText*/) {}
-    void OnLayout() override { CGameFrame::OnLayout(); }
+    virtual void OpenPayPage() {}
+    virtual void OpenPropsShopPage() {}
+
+protected:
+    Button* m_pClearScoreButton = nullptr;  // made with the detail panel
 };
