@@ -1,0 +1,99 @@
+// CMyMainGame: this game's table view: the generic view with the variant's
+// claims, gangs, wild tiles, hand order, voices, result window and panels.
+#pragma once
+
+#include "mjclient/MJMainGame.h"
+
+class CMyMainGame : public CMJMainGame {
+public:
+    CMyMainGame() = default;
+    ~CMyMainGame() override = default;
+
+    DWORD OnMessage(MsgRecord* pRecord) override { return CMJMainGame::OnMessage(pRecord); }
+    void OnResize() override {}
+    void OnGameReady() override {}
+    void ClearRound() override {}
+    void RebuildTable() override {}
+    void QueryWelfareConfig(int /*nValue*/) override {}
+    void ClaimWelfare(int /*a*/, int /*b*/) override {}
+    void CreateTileSprites() override {}
+    void CreatePlayerBoards(int /*nCount*/) override {}
+    void CreateActionButtons() override {}
+    void CreateSloganPictures() override {}
+    DWORD CreateInputHook() override { return 0; }
+    void LoadViewSettings() override {}
+    void RefreshTableState() override {}
+    void OnStartButton() override { CMJMainGame::OnStartButton(); }
+    void OnAutoPlayButton() override { CMJMainGame::OnAutoPlayButton(); }
+    void OnVolumeButton() override {}
+    void OnMusicVolumeSlider() override {}
+    void OnEffectVolumeSlider() override {}
+    void StartBackgroundMusic() override {}
+    virtual int GetConstant1() { return 0; }
+    virtual int GetConstant2() { return 0; }
+    int GetTileRuleMode() override { return 3; }
+    int GetWallTileCount() override { return 136; }
+    int GetMaxHandTiles() override { return 18; }
+    int GetFullHandTiles() override { return 14; }
+    void SyncWallWithTable() override {}
+    void RestoreMelds() override {}
+    int MarkFlowerTiles() override { return 0; }
+    void MarkConcealedGangTiles() override {}
+    void RequestPeng() override {}
+    DWORD RequestPengTake(BYTE* /*pCopy64*/) override { return 0; }
+    DWORD RequestGangKind2(int /*nTile*/, BYTE* /*pCopy64*/, BYTE* /*pReply32*/) override { return 0; }
+    DWORD RequestChiTake(const int* /*pnTiles*/, BYTE* /*pCopy64*/) override { return 0; }
+    void OnRoundStart(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
+    void OnDiscardNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
+    void OnPengTakenNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
+    void OnChiNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
+    void OnChiTakenNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
+    void OnGangKindNotify(DWORD /*dwCode*/, const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
+    void OnFlowerNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
+    void OnRoundResult(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
+    int TileKind(int /*nTile*/) override { return 0; }
+    int FindSameKindTiles(int /*nTile*/, int /*anOut*/[32]) override { return 0; }
+    void SortTiles(CMJTileSprite** /*ppRow*/, int /*nFirst*/, int /*nLast*/) override {}
+    void PlayTileVoice(int /*nPosition*/, int /*nTile*/) override {}
+    void PlayActionVoice(int /*nPosition*/, const char* /*pszName*/) override {}
+    void ShowHuEffect(int /*nPosition*/) override {}
+    const char* ActionVoiceName(int /*nCode*/) override { return ""; }
+    BOOL CanChi(const int* /*pnOwn*/, int /*nTile*/, int* /*pnOut*/) override { return FALSE; }
+    void LayAddedGang(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) override {}
+    void InsertDrawnTile() override {}
+    void RefreshOwnSide() override {}
+    void LayoutActionButtons() override {}
+    void ShowActionButtons(BOOL /*bShow*/) override {}
+    void EnableAllActionButtons() override {}
+    void ShowActionButton(int /*nAction*/, BOOL /*bShow*/) override {}
+    void LayoutInfoBoard() override {}
+    void ToggleGameSetPanel() override {}
+    void OnClockExpired() override {}
+    void AutoPlayTick() override {}
+    void OnResultContinue() override {}
+    void OnContinueAndReady() override {}
+    int DiscardTile(int /*nTile*/) override { return 1; }
+    DWORD SendPengTake() override { return 0; }
+    BOOL SendFlower() override { return FALSE; }
+    DWORD SendGangKind1() override { return 0; }
+    DWORD SendGangKind2() override { return 0; }
+    DWORD SendGangKind3() override { return 0; }
+    void UpdateGangButton() override {}
+    void MarkSingleConcealedGang() override {}
+    void OnGangButton() override {}
+    void OnChiButton() override {}
+    DWORD OnHandTileNotice(MsgRecord* /*pRecord*/) override { return 0; }
+    void OnHandTileDiscard(MsgRecord* /*pRecord*/) override {}
+
+    // The variant's own operations.
+    virtual DWORD SendGangKind4() { return 0; }
+    virtual DWORD RequestGangKind4(int /*nTile*/) { return 0; }
+    virtual void OnGangKind4Notify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    virtual void LayGangKind4(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
+    virtual void LayOwnGangKind4(const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
+    virtual void LayOtherGangKind4(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
+    virtual void SortWholeHand() {}
+    virtual void OnChatLine(const char* /*pszText*/) {}
+    // The added gang of a tile (named apart so that it hides no generic sender).
+    DWORD RequestAddedGang(int /*nTile*/) { return 0; }
+};

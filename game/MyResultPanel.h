@@ -1,0 +1,12 @@
+// CMyResultPanel: the result window of a hand.
+#pragma once
+
+#include "engine/objects/GameObject.h"
+
+class CMyResultPanel : public GameObject {
+public:
+    CMyResultPanel() = default;
+    ~CMyResultPanel() override = default;
+
+    virtual void Layout() {}
+};

@@ -1,0 +1,18 @@
+// Every class header of the table client compiles on its own; the class
+// bodies arrive with the table issues, each in the source of its topic.
+#include "mjclient/DigitCounter.h"
+#include "mjclient/GameCodes.h"
+#include "mjclient/GameContext.h"
+#include "mjclient/GameNotifyHandler.h"
+#include "mjclient/GameRequestClient.h"
+#include "mjclient/MJAdvertBar.h"
+#include "mjclient/MJChatBox.h"
+#include "mjclient/MJGameFrame.h"
+#include "mjclient/MJInputBar.h"
+#include "mjclient/MJMainGame.h"
+#include "mjclient/MJPlayerBoard.h"
+#include "mjclient/MJSubSystem.h"
+#include "mjclient/MJTileSprite.h"
+#include "mjclient/MJUserListBar.h"
+#include "mjclient/ParticleEffect.h"
+#include "mjclient/VolumeSlider.h"

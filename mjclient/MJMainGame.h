@@ -1,0 +1,397 @@
+// CMJMainGame: the generic mahjong table view, the engine object "MainGame".
+// It owns every sprite of the table, turns the player's clicks into game
+// requests and the server's game notifications into tile moves, animations
+// and voices. Arrays by seat are indexed by screen position, never by chair.
+// The game's view derives from it; every operation is virtual so that a
+// replacement takes effect everywhere. Bodies arrive with the table issues.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/app/MainGame.h"
+
+class Button;
+class CDigitCounter;
+class CGameFrameApp;
+class CMJPlayerBoard;
+class CMJTileSprite;
+class CVolumeSlider;
+class IGameContext;
+class PictureObject;
+class TextObject;
+
+constexpr int MJ_TILE_POOL = 168;
+constexpr int MJ_ROW_PLACES = 32;
+constexpr int MJ_RIVER_PLACES = 36;
+constexpr int MJ_TURN_WORDS = 21;
+constexpr int MJ_CLAIM_OFFERS = 9;
+constexpr int MJ_CLAIM_OFFER_WORDS = 49;
+
+class CMJMainGame : public CMainGame {
+public:
+    CMJMainGame();
+    ~CMJMainGame() override = default;
+
+    // ---- engine and scene
+    void OnCreate() override {}
+    DWORD OnMessage(MsgRecord* pRecord) override { return CMainGame::OnMessage(pRecord); }
+    virtual void OnResize() {}
+    virtual void OnGameReady() {}
+    // The two hooks of a network error: clear the table, rebuild it.
+    void NetworkErrorHook1() override { ClearRound(); }
+    void NetworkErrorHook2() override { RebuildTable(); }
+    virtual void ClearRound() {}
+    virtual void RebuildTable() {}
+
+    // ---- building the view
+    virtual void CreateDice() {}
+    virtual void CreateTileSprites() {}
+    virtual void CreatePlayerBoards(int /*nCount*/) {}
+    virtual void CreateActionButtons() {}
+    virtual void CreateToolButtons() {}
+    virtual void CreateClock() {}
+    virtual void CreateSloganPictures() {}
+    virtual DWORD CreateInputHook() { return 0; }
+    virtual void LoadViewSettings() {}
+    virtual CGameFrameApp* GetApplication();
+    virtual IGameContext* GetGameContext();
+    virtual Button* CreateButton(const char* /*pszImage*/, const MsgRecord* /*pClick*/,
+                                 const char* /*pszTip*/, int /*nTag*/, DWORD /*dwStyle*/,
+                                 DWORD /*dwBodyFlags*/) {
+        return nullptr;
+    }
+
+    // ---- framework notices and buttons
+    virtual void RefreshTableState() {}
+    virtual void RefreshPlayers() {}
+    virtual void OnPlayerEnter(const BYTE* /*pRecord*/) {}
+    virtual void OnPlayerLeave(const BYTE* /*pRecord*/) {}
+    virtual void OnPlayerRecord1(const BYTE* /*pRecord*/) {}
+    virtual void OnPlayerRecord2(const BYTE* /*pRecord*/) {}
+    virtual void OnTableArranged() {}
+    virtual void OnStartButton() {}
+    virtual void OnClockTick() {}
+    virtual void OnAutoPlayButton() {}
+    virtual void OnSortButton() {}
+    virtual void OnVolumeButton() {}
+    virtual void OnVolumePanelClick(int /*x*/, int /*y*/) {}
+    virtual void ToggleMusic() {}
+    virtual void ToggleEffects() {}
+    virtual void OnMusicSlider() {}
+    virtual void OnEffectSlider() {}
+    virtual void SlideSkillPanel(BOOL /*bShow*/) {}
+    virtual void ShowSkillButtons(BOOL /*bSlidOut*/) {}
+    virtual void OnAskViewHandButton() {}
+    virtual void AnswerViewHand(uintptr_t /*p1*/, uintptr_t /*p2*/) {}
+    virtual void StartBackgroundMusic() {}
+    virtual void ToggleGameSetPanel() {}
+
+    // ---- rule numbers
+    virtual int GetTileSetSize() { return 168; }
+    virtual int GetTileRuleMode() { return 0; }
+    virtual BOOL HasWildTiles() { return TRUE; }
+    virtual int GetWallTileCount() { return 152; }
+    virtual int GetRuleNumber5() { return 0; }
+    virtual int GetMaxHandTiles() { return 18; }
+    virtual int GetFullHandTiles() { return 14; }
+
+    // ---- seat arithmetic of the view (over m_nPlayerCount)
+    virtual void GetNeighbourPositions(int /*nPosition*/, int* /*pnFirst*/, int* /*pnSecond*/) {}
+    virtual void GetOtherPositions(int /*nPosition*/, int* /*pnFirst*/, int* /*pnSecond*/) {}
+    virtual int PositionToChair(int /*nPosition*/) { return -1; }
+    virtual int PrevPosition(int /*nPosition*/) { return -1; }
+    virtual int NextPosition(int /*nPosition*/) { return -1; }
+    virtual int OppositePosition(int /*nPosition*/) { return -1; }
+    virtual int ChairToPosition(int /*nChair*/) { return -1; }
+    virtual int PrevChair(int /*nChair*/) { return -1; }
+    virtual int NextChair(int /*nChair*/) { return -1; }
+    virtual int OppositeChair(int /*nChair*/) { return -1; }
+
+    virtual void InitTileMetrics(int /*nWidth*/, int /*nHeight*/) {}
+
+    // ---- wall
+    virtual void BuildWall() {}
+    virtual void ShowWall(BOOL /*bShow*/) {}
+    virtual void GetWallStackCounts(int /*anCounts*/[4]) {}
+    virtual int GetWallStackCountOfSide(int /*nPosition*/) { return 0; }
+    virtual int GetWallStartIndex(int /*nPosition*/) { return 0; }
+    virtual void SyncWallWithTable() {}
+    virtual void PlayDealAnimation() {}
+    virtual void OnTileThrown(int /*nPosition*/) {}
+
+    // ---- hands, rivers and turn state
+    virtual void AllocateHandSprites() {}
+    virtual int LastStandingIndex(int /*nPosition*/) { return -1; }
+    virtual int FindTileIndex(int /*nPosition*/, int /*nTile*/) { return -1; }
+    virtual int GetHandTiles(int /*nPosition*/, int /*anTiles*/[32]) { return 0; }
+    virtual int GetSelectedTiles(int /*anTiles*/[32]) { return 0; }
+    virtual BOOL HasDisabledTile() { return FALSE; }
+    virtual int FindFlowerIndex() { return 0; }
+    virtual int CountFlowerTiles() { return 0; }
+    virtual int MarkFlowerTiles() { return 0; }
+    virtual void MarkChiTiles() {}
+    virtual void MarkConcealedGangTiles() {}
+    virtual void ClearHandMarks() {}
+    virtual int HitTestOwnHand(int /*nSkip*/, int /*x*/, int /*y*/) { return -1; }
+    virtual void GetHandRect(int /*nPosition*/, RECT* /*pRect*/) {}
+    virtual void RedrawHand(int /*nPosition*/) {}
+    virtual BOOL IsHandFaceUp(int /*nPosition*/) { return FALSE; }
+    virtual CMJTileSprite* TakeTileFromHand(int /*nPosition*/, int /*nTile*/) { return nullptr; }
+    virtual CMJTileSprite* FindMeldTile(int /*nPosition*/, int /*nTile*/) { return nullptr; }
+    virtual void MoveThrownToRiver(int /*nPosition*/) {}
+    virtual void RefreshRiver(int /*nPosition*/) {}
+    virtual CMJTileSprite* TakeLastRiverTile(int /*nPosition*/) { return nullptr; }
+    virtual CMJTileSprite* ReleaseThrownTile(int /*nChair*/) { return nullptr; }
+    virtual CMJTileSprite* PlaceDrawnTile(int /*nPosition*/, int /*nWallIndex*/, int /*nTile*/) {
+        return nullptr;
+    }
+    virtual void WriteRowTiles(int /*nPosition*/, BOOL /*bDrawnSlot*/, const int* /*pnTiles*/) {}
+    virtual void SetHandTiles(int /*nPosition*/, const int* /*pnTiles*/) {}
+    virtual void HideHandFaces(int /*nPosition*/) {}
+    virtual BOOL HasDrawnTile(int /*nPosition*/) { return FALSE; }
+    virtual BOOL HasThrownTile(int /*nPosition*/) { return FALSE; }
+    virtual void MoveHandTile(int /*nFrom*/, int /*nTo*/) {}
+    virtual void InsertDrawnTile() {}
+    virtual void ClearTurnState() {}
+    virtual void StartTurnState() {}
+    virtual void RestoreHands() {}
+    virtual void RestoreMelds() {}
+    virtual void RestoreRivers() {}
+    virtual void RestoreThrownTile() {}
+    virtual void RestoreFlowerCounts() {}
+    virtual int GetClockValue() { return 0; }
+    virtual void SetClockValue(int /*nSeconds*/) {}
+    virtual void DecrementClock() {}
+    virtual int GetClickMode() { return 0; }
+    virtual void SetClickMode(int /*nMode*/) {}
+    virtual int GetTurnFrame() { return 0; }
+    virtual void SetTurnFrame(int /*nFrame*/) {}
+    virtual void SetTurn(int /*nFrom*/, int /*nTo*/) {}
+    virtual void StepTurnAnimation(const int* /*pnFrames*/) {}
+    virtual BOOL IsTurnDrawn() { return FALSE; }
+    virtual BOOL IsDiscardPending() { return FALSE; }
+    virtual void RebindHandClicks() {}
+    // The own side rebuilt from the table state (rows, marks, clicks).
+    virtual void RefreshOwnSide() {}
+    virtual void BindTileClick(CMJTileSprite* /*pSprite*/) {}
+    virtual void RestartTurnTimer() {}
+    virtual void StopTurnClock() {}
+
+    // ---- player actions to requests
+    virtual DWORD RequestDiscard(int /*nTile*/) { return 0; }
+    virtual BOOL RequestDraw(BYTE* /*pDrawReply*/) { return FALSE; }
+    virtual void RequestPass() {}
+    virtual void RequestPeng() {}
+    virtual BOOL RequestGang(BYTE* /*pReply48*/) { return FALSE; }
+    virtual BOOL RequestGangWithTiles(const int* /*pnTiles*/, BYTE* /*pReply48*/) { return FALSE; }
+    virtual void RequestChi() {}
+    virtual DWORD RequestPengTake(BYTE* /*pCopy64*/) { return 0; }
+    virtual DWORD RequestGangKind1(BYTE* /*pCopy64*/, BYTE* /*pReply32*/) { return 0; }
+    virtual DWORD RequestGangKind2(int /*nTile*/, BYTE* /*pCopy64*/, BYTE* /*pReply32*/) { return 0; }
+    virtual DWORD RequestGangKind3(const int* /*pnTiles*/, BYTE* /*pCopy64*/, BYTE* /*pReply32*/) {
+        return 0;
+    }
+    virtual DWORD RequestChiTake(const int* /*pnTiles*/, BYTE* /*pCopy64*/) { return 0; }
+    virtual BOOL RequestFlower(int /*nTile*/, BYTE* /*pDrawReply*/) { return FALSE; }
+    virtual DWORD RequestHuSelfDrawn() { return 0; }
+    virtual DWORD RequestHu() { return 0; }
+    virtual DWORD PostTableMessage(DWORD /*dwKind*/, DWORD /*nLength*/, const BYTE* /*pData*/,
+                                   BOOL /*bWantReply*/) {
+        return 0;
+    }
+
+    // ---- game notifications (bodies checked by the notification handler)
+    virtual void OnPlayerStartedNotify(int /*nChair*/) {}
+    virtual void OnPlayerOfflineNotify(DWORD /*dwUserId*/) {}
+    virtual void OnTableWaitNotify() {}
+    virtual void OnDiscardNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    virtual void OnDrawNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    virtual void OnClaimEndNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    virtual void OnPengNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    virtual void OnChiNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    virtual void OnGangNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    virtual void OnPengTakenNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    virtual void OnChiTakenNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    virtual void OnGangKindNotify(DWORD /*dwCode*/, const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    virtual void OnFlowerNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    virtual void OnTableMessageNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    virtual void OnAskViewHandNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    virtual void OnViewHandResultNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    virtual void OnShowHandsNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    virtual void OnTableStatusMessage(DWORD /*dwKind*/, const BYTE* /*pData*/, DWORD /*nLength*/) {}
+    virtual void OnTableExtraMessage(DWORD /*dwKind*/, const BYTE* /*pData*/, DWORD /*nLength*/) {}
+    virtual void OnRoundStart(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    virtual void OnRoundResult(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+
+    // ---- tile operations, voices, the hu effect
+    virtual int TileSuit(int /*nTile*/) { return -1; }
+    virtual int TileValue(int /*nTile*/) { return 0; }
+    virtual int TileKind(int /*nTile*/) { return 0; }
+    virtual BOOL IsFlowerTile(int /*nTile*/) { return FALSE; }
+    virtual BOOL IsWildTile(int /*nTile*/) { return FALSE; }
+    virtual BOOL IsSubstituteTile(int /*nTile*/) { return FALSE; }
+    virtual void SortTiles(CMJTileSprite** /*ppRow*/, int /*nFirst*/, int /*nLast*/) {}
+    virtual int FindSameKindTiles(int /*nTile*/, int /*anOut*/[32]) { return 0; }
+    virtual void ClearHand(int /*anTiles*/[32]) {}
+    virtual int CountHand(const int /*anTiles*/[32]) { return 0; }
+    virtual void RemoveFromHand(int /*anTiles*/[32], int /*nTile*/) {}
+    virtual void PlaySoundByName(const char* /*pszName*/) {}
+    virtual void PlayTileVoice(int /*nPosition*/, int /*nTile*/) {}
+    virtual void PlayActionVoice(int /*nPosition*/, const char* /*pszName*/) {}
+    virtual const char* ActionVoiceName(int /*nCode*/) { return ""; }
+    virtual void ShowHuEffect(int /*nPosition*/) {}
+
+    // ---- tile-rule tests, melds and the end of a hand
+    virtual BOOL CanPeng(const int* /*pnOwn*/, int /*nTile*/, int* /*pnOut*/) { return FALSE; }
+    virtual BOOL CanGang(const int* /*pnOwn*/, int /*nTile*/, int* /*pnOut*/) { return FALSE; }
+    virtual BOOL CanChi(const int* /*pnOwn*/, int /*nTile*/, int* /*pnOut*/) { return FALSE; }
+    virtual void LayClaimSet(int /*nPosition*/, int /*nAction*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) {
+    }
+    virtual void LayDiscardGang(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
+    virtual void LayConcealedGang(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
+    virtual void LayAddedGang(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
+    virtual void LayOpenHand(int /*nPosition*/) {}
+    virtual void LayOpenHandWithDrawn(int /*nPosition*/) {}
+    virtual void LayOpenHandWithTile(int /*nPosition*/, int /*nTile*/) {}
+    virtual void LayWinningTile(int /*nPosition*/, int /*nTile*/) {}
+    virtual void ClearSeatRows() {}
+    virtual void BuildAndShowWall() {}
+    virtual void RollDice() {}
+    virtual void ShowBankerDice() {}
+
+    // ---- clock, claim buttons, info board, auto-play
+    virtual void CentreClock() {}
+    virtual void LayoutActionButtons() {}
+    virtual void ShowActionButtons(BOOL /*bShow*/) {}
+    virtual void ShowActionButton(int /*nAction*/, BOOL /*bShow*/) {}
+    virtual void EnableAllActionButtons() {}
+    virtual BOOL IsActionButtonEnabled(int /*nAction*/) { return FALSE; }
+    virtual void EndClaimChoice() {}
+    virtual void LayoutInfoBoard() {}
+    virtual void UpdateInfoBoard(int /*nFlag*/) {}
+    virtual void OnClockExpired() {}
+    virtual void AutoPlayTick() {}
+    virtual void OnResultContinue() {}
+    virtual void OnContinueAndReady() {}
+    virtual void OnRoundClosed() {}
+    virtual void SetRoundPhaseRunning() { m_nRoundPhase = 1; }
+    virtual void SetRoundPhaseEnded() { m_nRoundPhase = 0; }
+    virtual void SetRoundPhaseContinued() { m_nRoundPhase = 2; }
+    virtual int DiscardTile(int /*nTile*/) { return 1; }
+    virtual BOOL DrawTile() { return FALSE; }
+    virtual DWORD SendPengTake() { return 0; }
+    virtual DWORD SendChiTake() { return 0; }
+    virtual BOOL SendFlower() { return FALSE; }
+    virtual void ShowWildTileEffect() {}
+    virtual DWORD SendGangKind1() { return 0; }
+    virtual DWORD SendGangKind2() { return 0; }
+    virtual DWORD SendGangKind3() { return 0; }
+    virtual DWORD SendHu() { return 0; }
+    virtual void UpdateGangButton() {}
+    virtual void UpdateHuButton() {}
+    virtual void OnOwnTurnHook() {}
+    virtual void MarkSingleConcealedGang() {}
+    virtual void ShowClaimedTileMarker(int /*nPosition*/, int /*nTile*/) {}
+    virtual void HideClaimedTileMarker() {}
+    virtual void OnPassButton() {}
+    virtual void OnPengButton() {}
+    virtual void OnGangButton() {}
+    virtual void OnChiButton() {}
+    virtual void OnHuButton() {}
+    virtual DWORD OnTimerNotice(MsgRecord* /*pRecord*/) { return 0; }
+    virtual DWORD OnButtonNotice(MsgRecord* /*pRecord*/) { return 0; }
+    virtual DWORD OnAnimationNotice(MsgRecord* /*pRecord*/) { return 0; }
+    virtual DWORD OnHandTileNotice(MsgRecord* /*pRecord*/) { return 0; }
+    virtual void OnHandTileDiscard(MsgRecord* /*pRecord*/) {}
+    virtual void OnHandTileChiPick(MsgRecord* /*pRecord*/) {}
+    virtual void OnHandTileGangPick(MsgRecord* /*pRecord*/) {}
+    virtual void OnHandTileDragStart(MsgRecord* /*pRecord*/) {}
+    virtual void OnHandTileDrop(MsgRecord* /*pRecord*/) {}
+    virtual void OnHandTileDrag(MsgRecord* /*pRecord*/) {}
+    virtual POINT GetSeatAnchor(int /*nPosition*/) { return POINT{0, 0}; }
+    virtual void SetAutoPlay(BOOL /*bOn*/) {}
+    virtual void ShowWaitSolo() {}
+    virtual void HideWaitSolo() {}
+    virtual void OnAutoPlayStarted() {}
+    virtual void OnAutoPlayStopped() {}
+    virtual void SetTileStyle(int /*nStyle*/) {}
+    virtual void ApplyTileStyle() {}
+    virtual void RefreshPlayerBoards() {}
+    virtual void PlaceWaitSolo() {}
+    virtual void ReservedOperation() {}
+    virtual void ScaleTileMetrics(double /*fFactor*/) {}
+    virtual void GetWallRect(int /*nPosition*/, RECT* /*pRect*/) {}
+    virtual void GetRiverRect(int /*nPosition*/, RECT* /*pRect*/) {}
+    virtual void GetCenterRect(RECT* /*pRect*/) {}
+    virtual int ScaleCenterOffsetX(int n) { return n; }
+    virtual int ScaleCenterOffsetY(int n) { return n; }
+    virtual int ScaleCenterWidth(int n) { return n; }
+    virtual int ScaleCenterHeight(int n) { return n; }
+    virtual CMJTileSprite* FindWallSpriteOfSeat(int /*nPosition*/) { return nullptr; }
+    virtual void OnMusicVolumeSlider() { OnMusicSlider(); }
+    virtual void OnEffectVolumeSlider() { OnEffectSlider(); }
+
+    // The first pooled sprite that is free; null when all are placed.
+    CMJTileSprite* GetFreeTileSprite();
+
+protected:
+    int m_nPlayerCount = 0;
+    int m_nChairCount = 4;
+    int m_nClockIdleTicks = 0;
+    int m_nTableStyle = 1;
+    float m_fMusicVolume = 0.5f;
+    float m_fEffectVolume = 0.5f;
+    int m_nRoundPhase = 0;
+    int m_nAutoPlayTicks = 0;
+    int m_nAutoPlayDelay = 2;
+    DWORD m_hMusicChannel = 0;
+    int m_bSorting = 0;
+    int m_bMusicOn = 1;
+    int m_bEffectsOn = 1;
+    int m_bAutoPlay = 0;
+    int m_bGangChoiceReset = 1;
+    int m_bChiChoiceReset = 1;
+    int m_bClaimWaiting = 0;
+    DWORD m_dwAutoPlayStopTime = 0;
+    uint64_t m_nClockTimerId = 0;
+    int m_anTurn[MJ_TURN_WORDS] = {};
+    int m_aTileMetrics[28] = {};
+    int m_aRowMetrics[17] = {};
+    int m_aClaimOffers[MJ_CLAIM_OFFERS][MJ_CLAIM_OFFER_WORDS] = {};
+    CDigitCounter* m_pClock = nullptr;
+    PictureObject* m_pClockHand = nullptr;
+    GameObject* m_pInfoBoard = nullptr;
+    PictureObject* m_apDice[4] = {};
+    GameObject* m_pWildEffect = nullptr;
+    PictureObject* m_pWinPicture = nullptr;
+    PictureObject* m_pSortHand = nullptr;
+    GameObject* m_pClaimedTileMarker = nullptr;
+    GameObject* m_pWaitSolo = nullptr;
+    TextObject* m_pSlogan = nullptr;
+    GameObject* m_pInfoWildTile = nullptr;
+    GameObject* m_pInfoCounter = nullptr;
+    TextObject* m_pSkillPanel = nullptr;
+    TextObject* m_pVolumePanel = nullptr;
+    CVolumeSlider* m_pMusicSlider = nullptr;
+    CVolumeSlider* m_pEffectSlider = nullptr;
+    CMJTileSprite* m_apTilePool[MJ_TILE_POOL] = {};
+    CMJTileSprite* m_apWall[MJ_TILE_POOL] = {};
+    CMJTileSprite* m_apHand[4][MJ_ROW_PLACES] = {};
+    CMJTileSprite* m_apThrown[4] = {};
+    CMJTileSprite* m_apRiver[4][MJ_RIVER_PLACES] = {};
+    CMJPlayerBoard* m_apBoard[4] = {};
+    Button* m_pBtnStartGame = nullptr;
+    Button* m_pBtnAutoPlay = nullptr;
+    Button* m_pBtnVolume = nullptr;
+    Button* m_pBtnSort = nullptr;
+    Button* m_pBtnMusic = nullptr;
+    Button* m_pBtnEffects = nullptr;
+    Button* m_pBtnHideSkill = nullptr;
+    Button* m_pBtnShowSkill = nullptr;
+    Button* m_pBtnAskCardView = nullptr;
+    Button* m_pBtnPass = nullptr;
+    Button* m_pBtnHu = nullptr;
+    Button* m_pBtnGang = nullptr;
+    Button* m_pBtnPeng = nullptr;
+    Button* m_pBtnChi = nullptr;
+};

@@ -1,0 +1,21 @@
+// CMJPlayerBoard: the board of one seat on the table (portrait, name,
+// silver, the ready and offline marks). The view keeps one per position.
+#pragma once
+
+#include "engine/objects/GameObject.h"
+
+class CMJPlayerBoard : public GameObject {
+public:
+    CMJPlayerBoard() = default;
+    ~CMJPlayerBoard() override = default;
+
+    virtual void SetPlayer(int /*nChair*/) {}
+    virtual void ShowOffline(BOOL /*bOn*/) {}
+    virtual void ShowReady(BOOL /*bOn*/) {}
+    virtual void HideReady() {}
+    virtual void Reset() {}
+    virtual void Layout() {}
+    virtual void SetPosition(int /*nPosition*/) {}
+    virtual void ShowBanker(BOOL /*bOn*/) {}
+    virtual void ShowDice(const int* /*pnDice*/) {}
+};
