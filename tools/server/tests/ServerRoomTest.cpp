@@ -372,8 +372,12 @@ TEST(ServerRoom, BodiesThatAreNotTheCallersAreRefused) {
          CServerRoom::ROOM_BAD_VALUE},
         {"an answer for another seat", SRV_GR_EXIT_ANSWER, Words({5001, 7, 2, 2, 5003, 1}, 40),
          CServerRoom::ROOM_MALFORMED},
-        {"a welfare claim with nothing to grant", SRV_GR_WELFARE_CLAIM, Words({5001, 7, 2, 0}, 104),
-         CServerRoom::ROOM_DONE},
+        {"a welfare claim for activity 0", SRV_GR_WELFARE_CLAIM, Words({5001, 7, 2, 0}, 104),
+         CServerRoom::ROOM_BAD_VALUE},
+        {"a welfare claim shorter than its fields", SRV_GR_WELFARE_CLAIM, Words({5001, 7, 2, 0}, 56),
+         CServerRoom::ROOM_BAD_VALUE},
+        {"a welfare claim for another user", SRV_GR_WELFARE_CLAIM,
+         Words({5003, 7, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9}, 104), CServerRoom::ROOM_MALFORMED},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.pszName);
