@@ -142,7 +142,11 @@ BOOL SrvParseScriptStep(const std::string& line, int nLine, CScriptStep* pOut, s
             if (at == std::string::npos) at = line.find("\tsays");
             std::string rest = at == std::string::npos || at + 6 > line.size() ? "" : line.substr(at + 6);
             step.nAction = SA_SAY;
-            if (w.size() == i + 2 && w[i] == "phrase" && Number(w[i + 1], 0, SRV_PHRASES - 1, &v)) {
+            if (w.size() == i + 2 && w[i] == "phrase") {
+                if (!Number(w[i + 1], 0, SRV_PHRASES - 1, &v)) {
+                    *pError = "says phrase: 0-8";
+                    return FALSE;
+                }
                 step.strText = SrvQuickPhrase(static_cast<int>(v));
             } else if (rest.empty() || !Utf8ToGbkExact(rest, step.strText)) {
                 *pError = "says: a phrase 0-8 or a text GBK holds";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/Clock.h"
+#include "testsupport/TempFolder.h"
 #include "tools/server/tests/LinkClient.h"
 #include "tools/server/tests/ServerRig.h"
 
@@ -16,6 +17,7 @@ namespace {
 using namespace servertest;
 
 const std::string kWelfareRoom = std::string("Scenario=") + SRV_SCENARIO_DIR + "/welfare_activity.ini\n";
+const std::string kShareRoom = std::string("Scenario=") + SRV_SCENARIO_DIR + "/share_texts.ini\n";
 
 std::vector<BYTE> Put(std::vector<BYTE> b, size_t nOffset, const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) b.at(nOffset + i) = static_cast<BYTE>(text[i]);
@@ -298,6 +300,94 @@ TEST(WelfareLink, TheServerDecidesEveryClaim) {
           "refused: a welfare claim for activity 0 or below",
           "refused: a welfare claim shorter than its fields", "a welfare query for activity 0; refused"})
         EXPECT_NE(log.find(pszLine), std::string::npos) << pszLine;
+}
+
+// At each hand's end every player gets the share texts in the bare form,
+// byte for byte as the scenario gives them: a link filling its 128 bytes
+// with no NUL, a picture text with '&', '#', '%', blanks and GBK. The share
+// button's table message is answered 10; the push port sends the texts again.
+TEST(WelfareLink, ShareTextsFollowEachHandsResult) {
+    CServerRig rig(kShareRoom + "PushPort=any\n");
+    CTestClient client(rig.Key(), kGreeting);
+    CPlayerModel model(5001, 1, 0, 2);
+    CRemotePlayer player{&client, &model, {}, {}};
+    ASSERT_TRUE(client.Connect(rig.Port()));
+    ASSERT_EQ(client.Request(SRV_GR_ENTER_GAME, Login(5001, 0, 2), TRUE).dwCode, SRV_RC_ENTERED);
+    for (int hand = 1; hand <= 2; ++hand) {
+        player.outbox.push_back(model.Ready());
+        ASSERT_TRUE(PlayUntil({&player}, [&] { return model.HandsEnded() == hand; })) << "hand " << hand;
+    }
+    // A version check behind the hand: what the hand's end caused has arrived.
+    EXPECT_EQ(client.Request(SRV_GR_CHECK_VERSION, {}, TRUE).dwCode, SRV_RC_OK);
+    CTestNotice n;
+    while (client.WaitNotice(&n, 50)) {
+    }
+    const std::string link = "http://share.example/" + std::string(128 - 21, 'a');
+    const std::vector<BYTE> texts = Put(Put(std::vector<BYTE>(260), 4, link), 132, "图 片&x=#1 100%");
+    std::vector<size_t> results, shares;
+    const std::vector<CTestNotice>& got = client.Received();
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (got[i].dwCode == SRV_GN_ROUND_RESULT) results.push_back(i);
+        if (got[i].dwCode == SRV_GN_SHARE_TEXTS) {
+            shares.push_back(i);
+            EXPECT_EQ(got[i].body, texts);
+        }
+        // Never as a relayed table message.
+        if (got[i].dwCode == SRV_GN_TABLE_MESSAGE && got[i].body.size() >= 12) {
+            EXPECT_NE(WordOf(got[i].body, 2), static_cast<int32_t>(SRV_GN_SHARE_TEXTS));
+        }
+    }
+    ASSERT_EQ(results.size(), 2u);
+    ASSERT_EQ(shares.size(), 2u);
+    for (size_t h = 0; h < 2; ++h) EXPECT_GT(shares[h], results[h]);
+    // The share button's message: no data, answered 10, logged.
+    const std::vector<BYTE> shared = Words({1, 5001, 19840346, 0, 0}, 20);
+    const CTestReply r = client.Request(SRV_GR_TABLE_MESSAGE, shared, TRUE);
+    EXPECT_EQ(r.dwCode, SRV_RC_OK);
+    EXPECT_TRUE(r.body.empty());
+    CPushClient push(rig.server->GetPushPort());
+    EXPECT_EQ(push.Line("share"), "ok");
+    ASSERT_TRUE(client.WaitNotice(&n, 5000));
+    EXPECT_EQ(n.dwCode, SRV_GN_SHARE_TEXTS);
+    EXPECT_EQ(n.body, texts);
+    EXPECT_NE(rig.Log().find("table 0: seat 2 (user 5001) shares a screenshot"), std::string::npos);
+}
+
+// Bots say the quick-chat phrases and any text; every client in the room gets
+// each as a player's chat line (kind 8) with the bot's user id, the bot's
+// sex from the scenario (one of each at the welfare table).
+TEST(WelfareLink, BotsSayPhrasesAndTexts) {
+    CServerRig rig(kWelfareRoom + "PushPort=any\n");
+    CRawSeat a(rig, 5001, 0);
+    CRawSeat b(rig, 5003, 2);
+    a.Drain();
+    b.Drain();
+    CPushClient push(rig.server->GetPushPort());
+    auto line = [](int32_t nSender, const std::string& text) {
+        return Put(Words({nSender, 0, 8}, 292), 36, text + "\r\n");
+    };
+    const std::string kLong(200, 'z');
+    const struct {
+        std::string push;
+        int32_t nBot;
+        std::string text;  // GBK
+    } kSays[] = {
+        {"table 2 seat 1 says phrase 3", 900101, "铁树开花头一胡啊"},
+        {"table 2 seat 3 says phrase 8", 900103, "吃也不吃，碰也不碰，你修仙啊"},
+        // A phrase with an extra blank, an emoticon code inside markup, a long line.
+        {"table 2 seat 1 says " + mjtest::U8(u8"铁树开花头一胡啊 "), 900101, "铁树开花头一胡啊 "},
+        {"table 2 seat 3 says <c=255>#" + mjtest::U8(u8"嗯哈") + "</c>", 900103, "<c=255>#嗯哈</c>"},
+        {"table 2 seat 1 says " + kLong, 900101, kLong},
+    };
+    for (const auto& c : kSays) {
+        SCOPED_TRACE(c.push);
+        EXPECT_EQ(push.Line(c.push), "ok");
+        EXPECT_EQ(a.client.Request(SRV_GR_CHECK_VERSION, {}, TRUE).dwCode, SRV_RC_OK);
+        EXPECT_EQ(b.client.Request(SRV_GR_CHECK_VERSION, {}, TRUE).dwCode, SRV_RC_OK);
+        EXPECT_TRUE(SameNotices(a.Drain(50), {{211200, line(c.nBot, c.text)}}));
+        EXPECT_TRUE(SameNotices(b.Drain(50), {{211200, line(c.nBot, c.text)}}));
+    }
+    EXPECT_EQ(push.Line("table 2 seat 1 says phrase 9"), "error: table: says phrase: 0-8");
 }
 
 }  // namespace
