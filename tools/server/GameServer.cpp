@@ -776,9 +776,9 @@ std::string CGameServer::ExecutePush(const CPushCommand& cmd, BOOL bInScript) {
                 if (it.second.bEntered) links.push_back(it.first);
             for (DWORD d : links) AnnounceWelfare(d, cmd.nValue);
         } else if (cmd.nVerb == PUSH_WELFARE_CONFIG) {
-            what = "welfare-config " + cmd.strFile;
+            what = "welfare-config " + cmd.strSetting;
             std::string why;
-            if (!m_pRoom->SetWelfareKey(cmd.strFile, &why)) answer = "error: " + why;
+            if (!m_pRoom->SetWelfareKey(cmd.strSetting, &why)) answer = "error: " + why;
         } else if (cmd.nVerb == PUSH_CLOCK) {
             what = "clock " + std::to_string(cmd.tClock);
             m_pRoom->SetClock(cmd.tClock);

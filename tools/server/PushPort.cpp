@@ -130,7 +130,7 @@ BOOL SrvParsePushLine(const char* pLine, size_t nLength, CPushCommand* pOut, std
             *pError = "welfare-config takes key=value";
             return FALSE;
         }
-        cmd.strFile = f[1];
+        cmd.strSetting = f[1];
         cmd.nVerb = PUSH_WELFARE_CONFIG;
     } else if (verb == "clock") {
         uint64_t v = 0;

@@ -47,7 +47,8 @@ struct CPushCommand {
     DWORD dwUser = 0;
     DWORD dwCode = 0;
     std::vector<BYTE> body;
-    std::string strFile;  // PUSH_SCRIPT: the file; PUSH_WELFARE_CONFIG: key=value
+    std::string strFile;     // PUSH_SCRIPT
+    std::string strSetting;  // PUSH_WELFARE_CONFIG: key=value
     int nTable = 0;       // PUSH_TABLE
     CScriptStep step;     // PUSH_TABLE
     int32_t nValue = 0;   // PUSH_WELFARE: the activity id

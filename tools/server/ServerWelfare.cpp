@@ -64,7 +64,11 @@ BOOL SrvSetWelfareKey(const std::string& keyValue, int64_t tStart, CWelfareActiv
         return FALSE;
     }
     const int64_t t = bSigned ? tStart + v : v;
-    if (key == "id" && v >= 0)
+    if (key == "id" && v < 0) {
+        *pError = "welfare-config: an id of 0 or more";
+        return FALSE;
+    }
+    if (key == "id")
         a.nId = static_cast<int32_t>(v);
     else if (key == "begin")
         a.tBegin = t;

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "testsupport/LogCapture.h"
+#include "testsupport/TempFolder.h"
 #include "tools/server/ServerCodes.h"
 
 namespace {
@@ -512,6 +513,19 @@ TEST(ServerRoom, TheMatchTimelineKeepsItsTimes) {
     // The table gave the link its seat.
     EXPECT_EQ(l.nTable, 4);
     EXPECT_EQ(l.nSeat, 0);
+}
+
+// A scripted failure of the configuration query answers its code and text for
+// the activity; another id still gets the record that grants nothing.
+TEST(ServerRoom, AWelfareQueryFailsAsScripted) {
+    CRoomRig rig("[WELFARE]\nActivity=7\nQueryFail=60031\nQueryFailText=" + mjtest::U8(u8"稍后再试") + "\n");
+    std::vector<BYTE> body;
+    EXPECT_EQ(rig.room->WelfareQuery(7, &body), 60031u);
+    EXPECT_EQ(body, std::vector<BYTE>({0xC9, 0xD4, 0xBA, 0xF3, 0xD4, 0xD9, 0xCA, 0xD4, 0}));
+    EXPECT_EQ(rig.room->WelfareQuery(8, &body), SRV_RC_OK);
+    ASSERT_EQ(body.size(), 124u);
+    EXPECT_EQ(WordAt(body, 1), 8);
+    EXPECT_EQ(WordAt(body, 18), 2);
 }
 
 }  // namespace
