@@ -49,10 +49,10 @@ struct CPushCommand {
     std::vector<BYTE> body;
     std::string strFile;     // PUSH_SCRIPT
     std::string strSetting;  // PUSH_WELFARE_CONFIG: key=value
-    int nTable = 0;       // PUSH_TABLE
-    CScriptStep step;     // PUSH_TABLE
-    int32_t nValue = 0;   // PUSH_WELFARE: the activity id
-    int64_t tClock = 0;   // PUSH_CLOCK
+    int nTable = 0;          // PUSH_TABLE
+    CScriptStep step;        // PUSH_TABLE
+    int32_t nValue = 0;      // PUSH_WELFARE: the activity id
+    int64_t tClock = 0;      // PUSH_CLOCK
 };
 
 constexpr size_t PUSH_MAX_BODY = 256u * 1024u;
