@@ -528,4 +528,26 @@ TEST(ServerRoom, AWelfareQueryFailsAsScripted) {
     EXPECT_EQ(WordAt(body, 18), 2);
 }
 
+// The server's clock starts where --now puts it, moves with the platform's,
+// and the activity's relative window counts from that start.
+TEST(ServerRoom, TheClockStartsWhereItIsToldAndMovesOn) {
+    CRoomRig rig;
+    CRoomScenario sc;
+    std::string error;
+    const std::string text = "[ROOM]\nId=7\n[WELFARE]\nActivity=7\nBegin=-60\nEnd=+3600\n";
+    ASSERT_TRUE(ScnParseRoomScenario(text.data(), text.size(), &sc, &error)) << error;
+    CServerRoom room(&sc, 7, rig, 1700000000);
+    EXPECT_EQ(room.Now(), 1700000000);
+    EXPECT_EQ(room.GetWelfare().tBegin, 1700000000 - 60);
+    EXPECT_EQ(room.GetWelfare().tEnd, 1700000000 + 3600);
+    rig.log.Clock().AdvanceSeconds(5);
+    EXPECT_EQ(room.Now(), 1700000005);
+    room.SetClock(1800000000);
+    rig.log.Clock().AdvanceSeconds(2);
+    EXPECT_EQ(room.Now(), 1800000002);
+    // Run-time changes count from the start too, not from the clock set later.
+    ASSERT_TRUE(room.SetWelfareKey("end=+10", &error)) << error;
+    EXPECT_EQ(room.GetWelfare().tEnd, 1700000010);
+}
+
 }  // namespace
