@@ -1640,6 +1640,10 @@ void CServerTable::RunStep(const CScriptStep& step) {
                 ScriptFail(step.nLine, "seat " + std::to_string(s) + " is a player, not a bot");
                 return;
             }
+            if (m_seats[s].kind != SEAT_BOT) {
+                WriteLog("table %d: script line %d: seat %d has no bot to speak", m_nTableNo, step.nLine, s);
+                return;
+            }
             m_host.BotSays(*this, s, m_seats[s].dwUser, step.strText);
             return;
         case SA_DROP:
