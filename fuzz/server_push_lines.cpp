@@ -17,9 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string error;
         if (SrvParsePushLine(p + start, end - start, &cmd, &error)) {
             if (!error.empty()) abort();
-            if (cmd.nVerb < PUSH_NOTIFY || cmd.nVerb > PUSH_TABLE || cmd.body.size() > PUSH_MAX_BODY) abort();
+            if (cmd.nVerb < PUSH_NOTIFY || cmd.nVerb > PUSH_SHARE || cmd.body.size() > PUSH_MAX_BODY) abort();
             if (cmd.nVerb != PUSH_NOTIFY && !cmd.body.empty()) abort();
             if ((cmd.nVerb == PUSH_SCRIPT) == cmd.strFile.empty()) abort();
+            if ((cmd.nVerb == PUSH_WELFARE_CONFIG) != (cmd.strSetting.find('=') != std::string::npos))
+                abort();
+            if (cmd.nValue < 0 || cmd.tClock < 0 || cmd.tClock > 999999999999ll) abort();
             // The body is the line's hex, read back.
             static const char digits[] = "0123456789abcdef";
             std::string hex;

@@ -28,6 +28,17 @@ const char kSilverRoom[] =
     "[LIMITS]\nMinSilver=1000\nMaxSilver=60000\nDailyLimit=10000\nMonthlyLimit=30000\nLockMinutes=1\n"
     "LeaveWaitSeconds=30\n"
     "[WELFARE]\nGrant=3000\nMaxClaims=2\n";
+// The same room with a welfare activity the server decides (the clock may
+// run past its end and over midnight).
+const char kActivityRoom[] =
+    "[ROOM]\nId=7\nOptions=0x4004\nTypeFlags=0x1000008\n"
+    "[TABLE]\nNumber=1\nSeats=player,bot,player,bot\n"
+    "[SEAT0]\nId=5001\nSilver=20000\nSafeBox=50000\nPassword=12345678\nKeyWord=123456789\nGrantKeep=100\n"
+    "[SEAT2]\nId=5003\nSilver=8000\nSafeBox=2000\nGrantRounds=1\n"
+    "[USER1]\nId=5006\nTable=0\nSeat=1\n"
+    "[LIMITS]\nMinSilver=1000\nMaxSilver=60000\nDailyLimit=10000\nMonthlyLimit=30000\nLockMinutes=1\n"
+    "LeaveWaitSeconds=30\n"
+    "[WELFARE]\nActivity=7\nBegin=-60\nEnd=+86400\nDailyNum=2\nWelfareLine=70000\nSendLine=90000\n";
 const char kMatchRoom[] =
     "[ROOM]\nId=9\nMatch=1\n[TABLE]\nNumber=3\n[SEAT0]\nId=6101\nName=a\n[SEAT1]\nId=6102\n[USER1]\nId=6105\n"
     "SignedUp=0\n[MATCH]\nWithdraw=fail\n[TIMELINE]\n1=100 signups 2\n2=200 begin\n3=300 table\n4=400 "
@@ -111,10 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)bQuiet;
-    static CRoomScenario silver, match;
+    static CRoomScenario silver, activity, match;
     static const bool bLoaded = [] {
         std::string e;
         if (!ScnParseRoomScenario(kSilverRoom, sizeof(kSilverRoom) - 1, &silver, &e) ||
+            !ScnParseRoomScenario(kActivityRoom, sizeof(kActivityRoom) - 1, &activity, &e) ||
             !ScnParseRoomScenario(kMatchRoom, sizeof(kMatchRoom) - 1, &match, &e))
             abort();
         return true;
@@ -122,8 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)bLoaded;
     CScopedFakeClock clock;
     Reader in{data, size};
-    const bool bMatch = (in.Byte() & 1) != 0;
-    const CRoomScenario& sc = bMatch ? match : silver;
+    const int nRoom = in.Byte();
+    const bool bMatch = (nRoom & 1) != 0;
+    const CRoomScenario& sc = bMatch ? match : ((nRoom & 2) != 0 ? activity : silver);
     CHost host;
     host.room = std::make_unique<CServerRoom>(&sc, sc.room.nId, host);
     CTableConfig cfg;

@@ -74,6 +74,46 @@ public:
         }
         *p = gbk;
     }
+    // A time: seconds since 1970, or with a sign ('+' or '-') seconds from the server's start.
+    void Time(const char* sec, const char* key, int64_t* p, BOOL* pRelative) {
+        const std::string* v = m_ini.Find(sec, key);
+        if (!m_bOk || v == nullptr) return;
+        int64_t n = 0;
+        const bool bPlus = !v->empty() && v->front() == '+';
+        if (!ScnParseInt(bPlus ? v->substr(1) : *v, &n) || n < -(1ll << 40) || n > (1ll << 40)) {
+            Fail(std::string("[") + sec + "] " + key + " is not a time in seconds");
+            return;
+        }
+        *p = n;
+        *pRelative = !v->empty() && (v->front() == '+' || v->front() == '-') ? TRUE : FALSE;
+    }
+    // Raw bytes written as hex digits, at most nMax of them.
+    void Hex(const char* sec, const char* key, size_t nMax, std::string* p) {
+        const std::string* v = m_ini.Find(sec, key);
+        if (!m_bOk || v == nullptr) return;
+        std::string out;
+        bool bHex = v->size() % 2 == 0;
+        for (size_t i = 0; bHex && i < v->size(); i += 2) {
+            const int hi = HexValue((*v)[i]), lo = HexValue((*v)[i + 1]);
+            bHex = hi >= 0 && lo >= 0;
+            if (bHex) out.push_back(static_cast<char>(hi * 16 + lo));
+        }
+        if (!bHex) {
+            Fail(std::string("[") + sec + "] " + key + " is not whole bytes of hex");
+            return;
+        }
+        if (out.size() > nMax) {
+            Fail(std::string("[") + sec + "] " + key + " is longer than " + std::to_string(nMax) + " bytes");
+            return;
+        }
+        *p = out;
+    }
+    static int HexValue(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
     // Keys of a section this reader owns must be known ones: a misspelt key fails.
     void OnlyKeys(const char* sec, std::initializer_list<const char*> known) {
         for (const std::string& k : m_ini.Keys(sec)) {
@@ -344,10 +384,32 @@ BOOL Build(const CScenarioIni& ini, CRoomScenario* pOut, std::string* pError) {
     r.Int("LIMITS", "LockMinutes", 0, 7 * 24 * 60, &lim.nLockMinutes);
     r.Int("LIMITS", "LeaveWaitSeconds", 0, 24 * 3600, &lim.nLeaveWaitSeconds);
 
-    r.OnlyKeys("WELFARE", {"Grant", "MaxClaims", "Refusal"});
-    r.Int("WELFARE", "Grant", 0, kMax, &sc.welfare.nGrant);
-    r.Int("WELFARE", "MaxClaims", 0, kMax, &sc.welfare.nMaxClaims);
-    r.Text("WELFARE", "Refusal", 255, &sc.welfare.strRefusal);
+    r.OnlyKeys("WELFARE", {"Grant", "MaxClaims", "Refusal", "Activity", "Begin", "End", "Status", "DailyNum",
+                           "WelfareLine", "SendLine", "DailyMax", "QueryFail", "QueryFailText"});
+    CScenarioWelfare& wf = sc.welfare;
+    r.Int("WELFARE", "Grant", 0, kMax, &wf.nGrant);
+    r.Int("WELFARE", "MaxClaims", 0, kMax, &wf.nMaxClaims);
+    r.Text("WELFARE", "Refusal", 255, &wf.strRefusal);
+    r.Int("WELFARE", "Activity", 0, kMax, &wf.nActivity);
+    r.Time("WELFARE", "Begin", &wf.nBegin, &wf.bBeginRelative);
+    r.Time("WELFARE", "End", &wf.nEnd, &wf.bEndRelative);
+    r.Int("WELFARE", "Status", kMin, kMax, &wf.nStatus);
+    r.Int("WELFARE", "DailyNum", 0, kMax, &wf.nDailyNum);
+    r.Int("WELFARE", "WelfareLine", 0, kMax, &wf.nWelfareLine);
+    r.Int("WELFARE", "SendLine", 0, kMax, &wf.nSendLine);
+    r.Int("WELFARE", "DailyMax", kMin, kMax, &wf.nDailyMax);
+    r.Flags("WELFARE", "QueryFail", &wf.dwQueryFail);
+    r.Text("WELFARE", "QueryFailText", 255, &wf.strQueryFailText);
+    if (r.Ok() && wf.nActivity == 0 && sc.ini.Find("WELFARE", "End") != nullptr)
+        r.Fail("[WELFARE] gives a window without an Activity");
+
+    // Texts or hex bytes; the client's field holds 128 bytes.
+    r.OnlyKeys("SHARE", {"Link", "Picture", "LinkHex", "PictureHex"});
+    sc.share.bSet = sc.ini.HasSection("SHARE");
+    r.Text("SHARE", "Link", 128, &sc.share.strLink);
+    r.Text("SHARE", "Picture", 128, &sc.share.strPicture);
+    r.Hex("SHARE", "LinkHex", 128, &sc.share.strLink);
+    r.Hex("SHARE", "PictureHex", 128, &sc.share.strPicture);
 
     r.OnlyKeys("MATCH", {"Reply", "ReplyText", "MatchWord", "State", "Countdown", "NextRankPoints", "Word11",
                          "Round", "Advancing", "PlayersLeft", "SignUp", "SignUpText", "Withdraw",

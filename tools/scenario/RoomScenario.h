@@ -82,9 +82,31 @@ struct CScenarioLimits {
 };
 
 struct CScenarioWelfare {
+    // Without an activity: a fixed grant per claim (0 grants nothing).
     int32_t nGrant = 0;      // silver per claim; 0 grants nothing
     int32_t nMaxClaims = 1;  // claims per user
     std::string strRefusal;  // at most 255 bytes
+    // An activity (id 0: none). Begin and end are seconds since 1970, or,
+    // when marked relative (written with a sign), seconds from the server's start.
+    int32_t nActivity = 0;
+    int64_t nBegin = 0, nEnd = 0;
+    BOOL bBeginRelative = FALSE, bEndRelative = FALSE;
+    int32_t nStatus = 1;  // 1 grants
+    int32_t nDailyNum = 1;
+    int32_t nWelfareLine = 0;  // total silver (table and safe box) must be below it
+    int32_t nSendLine = 0;     // a grant tops the total up to it
+    int32_t nDailyMax = 0;
+    // A scripted failure of the configuration query: its result code and text (0: none).
+    DWORD dwQueryFail = 0;
+    std::string strQueryFailText;  // at most 255 bytes
+};
+
+// The share texts the server sends at each hand's end (19840343): raw GBK
+// bytes, each at most 128 (128 fills its field with no NUL).
+struct CScenarioShare {
+    BOOL bSet = FALSE;  // the section exists
+    std::string strLink;
+    std::string strPicture;
 };
 
 // One step of the match timeline, at nAtMs after the first player entered the match.
@@ -133,6 +155,7 @@ struct CRoomScenario {
     std::vector<CScenarioUser> users;  // seated (seat order), lookers-on, room users
     CScenarioLimits limits;
     CScenarioWelfare welfare;
+    CScenarioShare share;
     CScenarioMatch match;
     std::vector<std::string> texts;  // the hall's text block
     int32_t nLevelMode = 0;

@@ -28,14 +28,14 @@ const CGameServer::CHandler CGameServer::s_handlers[] = {
     {SRV_GR_IN_GAME_CHECK, SrvHead::SIZE, NEEDS_HEAD_IF_SEATED, &CGameServer::OnInGameCheck},
     {SRV_GR_LEAVE_GAME, SrvHead::SIZE, NEEDS_HEAD_IF_SEATED, &CGameServer::OnLeave},
     {SRV_GR_HALL_LEAVE, SrvHead::SIZE, NEEDS_NOTHING, &CGameServer::OnHallLeave},
-    {SRV_GR_WELFARE_QUERY, 24, NEEDS_HEAD_IF_SEATED, &CGameServer::OnWelfareQuery},
+    {SRV_GR_WELFARE_QUERY, SrvHead::SIZE, NEEDS_HEAD_IF_SEATED, &CGameServer::OnWelfareQuery},
     {SRV_GR_WELFARE_CONFIG, SrvWelfareNote::SIZE, NEEDS_ENTRY, &CGameServer::OnWelfareNote},
     {SRV_GR_NOTIFY_FAILED, 32, NEEDS_NOTHING, &CGameServer::OnNotifyFailed},
 };
 
 CGameServer::CGameServer(const CServerSettings& settings) : m_settings(settings) {
     const CRoomScenario* pScenario = settings.pScenario.get();
-    m_pRoom = std::make_unique<CServerRoom>(pScenario, settings.table.nRoomId, *this);
+    m_pRoom = std::make_unique<CServerRoom>(pScenario, settings.table.nRoomId, *this, settings.tNow);
     m_configs.assign(static_cast<size_t>(settings.nTables), settings.table);
     // The scenario's table takes bots at the seats it names for them.
     if (pScenario != nullptr && pScenario->room.bSeatKinds && pScenario->room.nTable < settings.nTables) {
@@ -610,19 +610,56 @@ void CGameServer::OnHallLeave(CLinkState& link, const CRequest& req) {
     GetTable(link.nTable)->Leave(link.nSeat, FALSE);
 }
 
-void CGameServer::OnWelfareQuery(CLinkState&, const CRequest& req) {
-    // The activity asked for is at byte 20 (some callers put it at 16). A
-    // record that grants nothing, made now: the client asks again in an hour.
-    const int nActivity = req.body.Word(5) != 0 ? req.body.Word(5) : req.body.Word(4);
-    SendReply(req.to, SRV_RC_OK, SrvMakeWelfareConfig(nActivity, PlatTime()));
+void CGameServer::OnWelfareQuery(CLinkState& link, const CRequest& req) {
+    // The activity asked for is at byte 20 (some callers put it at 16).
+    if (req.body.Size() < 24) {
+        WriteLog("link %lu: user %lu: a welfare query of %lu bytes, shorter than its fields; refused",
+                 UL(req.dwLink), UL(link.dwUser), UL(req.body.Size()));
+        SendReply(req.to, SRV_RC_BAD_PARAMETER, {});
+        return;
+    }
+    const int32_t nActivity = req.body.Word(5) != 0 ? req.body.Word(5) : req.body.Word(4);
+    if (nActivity <= 0) {
+        WriteLog("link %lu: user %lu: a welfare query for activity %ld; refused", UL(req.dwLink),
+                 UL(link.dwUser), static_cast<long>(nActivity));
+        SendReply(req.to, SRV_RC_BAD_PARAMETER, {});
+        return;
+    }
+    std::vector<BYTE> body;
+    const DWORD dwResult = m_pRoom->WelfareQuery(nActivity, &body);
+    WriteLog("link %lu: user %lu: welfare query for activity %ld answered %lu", UL(req.dwLink),
+             UL(link.dwUser), static_cast<long>(nActivity), UL(dwResult));
+    SendReply(req.to, dwResult, body);
+}
+
+void CGameServer::AnnounceWelfare(DWORD dwLink, int32_t nActivity) {
+    CWireRecord r(SrvWelfareNotice::SIZE);
+    r.Put(SrvWelfareNotice::W_ACTIVITY, nActivity);
+    SendNotify(dwLink, SRV_GN_WELFARE_ACTIVITY, r.Bytes());
+}
+
+void CGameServer::SendShareTexts(int nTable) {
+    const CRoomScenario* pScenario = m_settings.pScenario.get();
+    const std::vector<BYTE> body =
+        pScenario != nullptr ? SrvMakeShareTexts(pScenario->share.strLink, pScenario->share.strPicture)
+                             : SrvMakeShareTexts("", "");
+    std::vector<DWORD> links;
+    for (const auto& it : m_links)
+        if (it.second.bEntered && (nTable < 0 || it.second.nTable == nTable)) links.push_back(it.first);
+    for (DWORD dwLink : links) SendNotify(dwLink, SRV_GN_SHARE_TEXTS, body);
 }
 
 void CGameServer::OnWelfareNote(CLinkState& link, const CRequest& req) {
     using W = SrvWelfareNote;
     const CWireBody& b = req.body;
     if (b.Word(W::W_ROOM) != m_settings.table.nRoomId || b.Word(W::W_TABLE) != link.nTable ||
-        b.Word(W::W_SEAT) != link.nSeat || static_cast<DWORD>(b.Word(W::W_USER)) != link.dwUser)
+        b.Word(W::W_SEAT) != link.nSeat || static_cast<DWORD>(b.Word(W::W_USER)) != link.dwUser) {
         Drop(req.dwLink, "a welfare note for a seat the link does not hold");
+        return;
+    }
+    // The activity, when there is one; nothing otherwise.
+    const int32_t nActivity = m_pRoom->GetWelfare().nId;
+    if (nActivity != 0) AnnounceWelfare(req.dwLink, nActivity);
 }
 
 void CGameServer::OnNotifyFailed(CLinkState& link, const CRequest& req) {
@@ -645,6 +682,7 @@ void CGameServer::OnPulse(CLinkState& link, const CRequest& req) {
 
 void CGameServer::OnHandEnd(const CServerTable& table, const std::vector<BYTE>& result) {
     m_pRoom->OnHandEnd(table);
+    if (m_settings.pScenario && m_settings.pScenario->share.bSet) SendShareTexts(table.GetTableNo());
     if (m_seatLog.IsOpen())
         m_seatLog.Write(SrvHandResultLine(*GetTable(table.GetTableNo()), result, GetTickCount()));
 }
@@ -659,6 +697,10 @@ void CGameServer::DropLink(const CServerTable&, DWORD dwLink) {
 
 void CGameServer::OnScriptError(const CServerTable& table, const std::string& why) {
     WriteLog("server: the script of table %d stopped it: %s", table.GetTableNo(), why.c_str());
+}
+
+void CGameServer::BotSays(const CServerTable&, int, DWORD dwUser, const std::string& text) {
+    m_pRoom->BotSays(dwUser, text);
 }
 
 void CGameServer::SeatStart(const CServerTable& table, int nSeat, DWORD dwUser, int32_t* pnScore,
@@ -721,6 +763,30 @@ std::string CGameServer::ExecutePush(const CPushCommand& cmd, BOOL bInScript) {
         if (pTable != nullptr) answer = answer.empty() ? "ok" : "error: " + answer;
         WriteLog("push port: table %d %s: %s", cmd.nTable, SrvScriptActionName(cmd.step.nAction),
                  answer.c_str());
+        return answer;
+    }
+    if (cmd.nVerb == PUSH_WELFARE || cmd.nVerb == PUSH_WELFARE_CONFIG || cmd.nVerb == PUSH_CLOCK ||
+        cmd.nVerb == PUSH_SHARE) {
+        answer = "ok";
+        std::string what;
+        if (cmd.nVerb == PUSH_WELFARE) {
+            what = "welfare " + std::to_string(cmd.nValue);
+            std::vector<DWORD> links;
+            for (const auto& it : m_links)
+                if (it.second.bEntered) links.push_back(it.first);
+            for (DWORD d : links) AnnounceWelfare(d, cmd.nValue);
+        } else if (cmd.nVerb == PUSH_WELFARE_CONFIG) {
+            what = "welfare-config " + cmd.strSetting;
+            std::string why;
+            if (!m_pRoom->SetWelfareKey(cmd.strSetting, &why)) answer = "error: " + why;
+        } else if (cmd.nVerb == PUSH_CLOCK) {
+            what = "clock " + std::to_string(cmd.tClock);
+            m_pRoom->SetClock(cmd.tClock);
+        } else {
+            what = "share";
+            SendShareTexts(-1);
+        }
+        WriteLog("push port: %s: %s", what.c_str(), answer.c_str());
         return answer;
     }
     DWORD dwLink = 0;

@@ -77,6 +77,7 @@ public:
     void OnHandStart(const CServerTable& table) override;
     void DropLink(const CServerTable& table, DWORD dwLink) override;
     void OnScriptError(const CServerTable& table, const std::string& why) override;
+    void BotSays(const CServerTable& table, int nSeat, DWORD dwUser, const std::string& text) override;
 
 private:
     struct CLinkState {
@@ -146,6 +147,9 @@ private:
     // The push port's commands, on the server thread.
     std::string ExecutePush(const CPushCommand& cmd, BOOL bInScript);
     std::string RunScript(const std::string& file);
+    // The activity id (400002) to a link, and the share texts (19840343) to the players of a table (-1: all).
+    void AnnounceWelfare(DWORD dwLink, int32_t nActivity);
+    void SendShareTexts(int nTable);
 
     const CServerSettings& m_settings;
     std::vector<CTableConfig> m_configs;

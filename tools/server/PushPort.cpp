@@ -99,8 +99,14 @@ BOOL SrvParsePushLine(const char* pLine, size_t nLength, CPushCommand* pOut, std
         // table <table> <script step>: the step is read by the table script's reader.
         DWORD dwTable = 0;
         std::string why;
-        std::string rest;
-        for (size_t i = 2; i < f.size(); ++i) rest += (i > 2 ? " " : "") + f[i];
+        // The step is the rest of the line as it stands (a chat text keeps its blanks).
+        std::string raw(pLine, nLength);
+        size_t at = raw.find_first_not_of(" \t");
+        for (int k = 0; k < 2 && at != std::string::npos; ++k) {
+            at = raw.find_first_of(" \t", at);
+            if (at != std::string::npos) at = raw.find_first_not_of(" \t", at);
+        }
+        const std::string rest = at == std::string::npos ? "" : raw.substr(at);
         if (f.size() < 3 || !ParseDword(f[1], &dwTable) || dwTable > 255) {
             *pError = "table takes a table number and a script step";
             return FALSE;
@@ -111,6 +117,40 @@ BOOL SrvParsePushLine(const char* pLine, size_t nLength, CPushCommand* pOut, std
         }
         cmd.nTable = static_cast<int>(dwTable);
         cmd.nVerb = PUSH_TABLE;
+    } else if (verb == "welfare") {
+        DWORD dwId = 0;
+        if (f.size() != 2 || !ParseDword(f[1], &dwId) || dwId > 0x7FFFFFFF) {
+            *pError = "welfare takes an activity id";
+            return FALSE;
+        }
+        cmd.nValue = static_cast<int32_t>(dwId);
+        cmd.nVerb = PUSH_WELFARE;
+    } else if (verb == "welfare-config") {
+        if (f.size() != 2 || f[1].find('=') == std::string::npos) {
+            *pError = "welfare-config takes key=value";
+            return FALSE;
+        }
+        cmd.strSetting = f[1];
+        cmd.nVerb = PUSH_WELFARE_CONFIG;
+    } else if (verb == "clock") {
+        uint64_t v = 0;
+        bool bOk = f.size() == 2 && !f[1].empty() && f[1].size() <= 12;
+        for (size_t i = 0; bOk && i < f[1].size(); ++i) {
+            bOk = f[1][i] >= '0' && f[1][i] <= '9';
+            v = v * 10 + static_cast<uint64_t>(f[1][i] - '0');
+        }
+        if (!bOk) {
+            *pError = "clock takes seconds since 1970";
+            return FALSE;
+        }
+        cmd.tClock = static_cast<int64_t>(v);
+        cmd.nVerb = PUSH_CLOCK;
+    } else if (verb == "share") {
+        if (f.size() != 1) {
+            *pError = "share takes nothing";
+            return FALSE;
+        }
+        cmd.nVerb = PUSH_SHARE;
     } else if (verb == "script") {
         if (f.size() != 2) {
             *pError = "script takes one file name without blanks";

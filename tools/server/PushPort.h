@@ -9,6 +9,12 @@
 //   state <user id>                     the table state (211160) of the user's seat, now
 //   table <table> <step>                a table script step (see TableScript.h), e.g.
 //                                       "table 0 seat 2 peng" or "table 0 at 40 drop 1"
+//   welfare <id>                        the activity id (400002) to every seated player, 0 included
+//   welfare-config <key>=<value>        changes the activity (id, begin, end, status, daily_num,
+//                                       welfare_line, send_line, daily_max; a signed time counts
+//                                       from the server's start)
+//   clock <seconds>                     the server's clock (seconds since 1970) from now on
+//   share                               the share texts (19840343) to every seated player
 //   script <file>                       the lines of a file in order ('#' comments and blank lines
 //                                       skipped; no script inside a script)
 //
@@ -23,16 +29,30 @@
 #include "platform/net/Socket.h"
 #include "tools/server/TableScript.h"
 
-enum PushVerb : int { PUSH_NOTIFY, PUSH_DROP, PUSH_CLOSE, PUSH_SCRIPT, PUSH_STATE, PUSH_TABLE };
+enum PushVerb : int {
+    PUSH_NOTIFY,
+    PUSH_DROP,
+    PUSH_CLOSE,
+    PUSH_SCRIPT,
+    PUSH_STATE,
+    PUSH_TABLE,
+    PUSH_WELFARE,
+    PUSH_WELFARE_CONFIG,
+    PUSH_CLOCK,
+    PUSH_SHARE,
+};
 
 struct CPushCommand {
     int nVerb = PUSH_NOTIFY;
     DWORD dwUser = 0;
     DWORD dwCode = 0;
     std::vector<BYTE> body;
-    std::string strFile;
-    int nTable = 0;    // PUSH_TABLE
-    CScriptStep step;  // PUSH_TABLE
+    std::string strFile;     // PUSH_SCRIPT
+    std::string strSetting;  // PUSH_WELFARE_CONFIG: key=value
+    int nTable = 0;          // PUSH_TABLE
+    CScriptStep step;        // PUSH_TABLE
+    int32_t nValue = 0;      // PUSH_WELFARE: the activity id
+    int64_t tClock = 0;      // PUSH_CLOCK
 };
 
 constexpr size_t PUSH_MAX_BODY = 256u * 1024u;

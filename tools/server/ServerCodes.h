@@ -138,6 +138,8 @@ enum : DWORD {
     SRV_GN_ASK_VIEW_HAND = 229550,
     SRV_GN_VIEW_HAND_RESULT = 229570,
     SRV_GN_SHOW_HANDS = 229580,
+    SRV_GN_WELFARE_ACTIVITY = 400002,
+    SRV_GN_SHARE_TEXTS = 19840343,  // the server's own, only in the bare form
 };
 
 // Kinds of the table messages the server relays.
@@ -151,6 +153,7 @@ enum : DWORD {
     SRV_TM_WILD_PENDING = 19840340,
     SRV_TM_WILD_DECISION = 19840341,
     SRV_TM_HU_OFFER = 19840342,  // the server's own
+    SRV_TM_SHARED = 19840346,    // a player pressed share; logged and answered 10
 };
 
 // A tile whose face a seat may not see.

@@ -17,9 +17,6 @@ int32_t Clamp32(int64_t v) {
     return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
 }
 
-// The refusal texts of a welfare claim the client understands.
-const char kWelfareRefusal[] = "当日领取已达领取次数上限";
-
 constexpr DWORD kRoomOptionNoLeave = 0x4000;
 constexpr DWORD kRoomOptionSilver = 0x4;
 constexpr DWORD kTypeRandomSeats = 0x8;
@@ -51,7 +48,7 @@ const CServerRoom::CEntry CServerRoom::s_entries[] = {
     {SRV_GR_QUERY_PROTECTION, SrvSafeBoxRequest::MACHINE_AT, &CServerRoom::OnQueryProtection},
     {SRV_GR_SILVER_IN, 4 * (SrvTransfer::W_CODE + 1), &CServerRoom::OnSilverIn},
     {SRV_GR_SILVER_OUT, 4 * (SrvTransfer::W_AMOUNT + 1), &CServerRoom::OnSilverOut},
-    {SRV_GR_WELFARE_CLAIM, 4 * (SrvWelfareClaim::W_MODE + 1), &CServerRoom::OnWelfareClaim},
+    {SRV_GR_WELFARE_CLAIM, SrvHead::SIZE, &CServerRoom::OnWelfareClaim},  // shorter bodies are refused
     {SRV_GR_ENTER_MATCH, 4 * (SrvMatchLogin::W_SEAT + 1), &CServerRoom::OnEnterMatch},
     {SRV_GR_SIGN_UP, 4 * (SrvMatchRoomRequest::W_ROOM + 1), &CServerRoom::OnSignUp},
     {SRV_GR_WITHDRAW, 4 * (SrvMatchRoomRequest::W_ROOM + 1), &CServerRoom::OnSignUp},
@@ -60,8 +57,45 @@ const CServerRoom::CEntry CServerRoom::s_entries[] = {
     {SRV_GR_PLAYER_DETAIL, 4 * (SrvDetailRequest::W_ASKED + 1), &CServerRoom::OnPlayerDetail},
 };
 
-CServerRoom::CServerRoom(const CRoomScenario* pScenario, int nRoomId, IRoomHost& host)
-    : m_pScenario(pScenario), m_nRoomId(nRoomId), m_host(host) {}
+CServerRoom::CServerRoom(const CRoomScenario* pScenario, int nRoomId, IRoomHost& host, int64_t tNow)
+    : m_pScenario(pScenario), m_nRoomId(nRoomId), m_host(host) {
+    if (tNow >= 0) SetClock(tNow);
+    m_tStart = Now();
+    if (pScenario != nullptr) m_welfare = SrvWelfareFromScenario(pScenario->welfare, m_tStart);
+}
+
+int64_t CServerRoom::Now() const {
+    return PlatTime() + m_nClockOffset;
+}
+
+void CServerRoom::SetClock(int64_t tNow) {
+    m_nClockOffset = tNow - PlatTime();
+    WriteLog("room: the clock is set to %lld (day %d)", static_cast<long long>(tNow), SrvLocalDate(tNow));
+}
+
+BOOL CServerRoom::SetWelfareKey(const std::string& keyValue, std::string* pError) {
+    if (!SrvSetWelfareKey(keyValue, m_tStart, &m_welfare, pError)) return FALSE;
+    WriteLog("room: welfare activity %d set %s", m_welfare.nId, keyValue.c_str());
+    return TRUE;
+}
+
+DWORD CServerRoom::WelfareQuery(int32_t nActivity, std::vector<BYTE>* pBody) const {
+    if (m_welfare.nId > 0 && nActivity == m_welfare.nId && m_welfare.dwQueryFail != 0) {
+        *pBody = SrvMakeText(m_welfare.strQueryFailText);
+        return m_welfare.dwQueryFail;
+    }
+    // An activity the server does not hold: a record that grants nothing,
+    // made now, so the client asks again in an hour.
+    *pBody = m_welfare.nId > 0 && nActivity == m_welfare.nId ? SrvMakeWelfareRecord(m_welfare, Now())
+                                                             : SrvMakeWelfareConfig(nActivity, Now());
+    return SRV_RC_OK;
+}
+
+void CServerRoom::BotSays(DWORD dwUser, const std::string& text) {
+    WriteLog("room: bot %lu says %lu bytes", UL(dwUser), UL(static_cast<DWORD>(text.size())));
+    const std::vector<BYTE> line = SrvMakeChatLine(dwUser, text);
+    for (const CRoomLink& l : m_host.RoomLinks()) m_host.SendNotify(l.dwLink, SRV_GN_CHAT_LINE, line);
+}
 
 BOOL CServerRoom::IsRoomCode(DWORD dwCode) {
     for (const CEntry& e : s_entries)
@@ -381,10 +415,10 @@ DWORD CServerRoom::TransferRefusal(const CCall& c, CServerTable** ppTable) const
     return 0;
 }
 
-void CServerRoom::SilverNotice(CServerTable& table, int nSeat, int nKind, int32_t nAmount) {
+void CServerRoom::SilverNotice(CServerTable& table, int nSeat, int nKind, int32_t nAmount, int32_t nBase) {
     KeepMoney(table, nSeat);
-    const std::vector<BYTE> notice =
-        SrvMakeSeatSilver(table.GetSeat(nSeat).dwUser, nSeat, nKind, nAmount, table.GetSeatSilver(nSeat));
+    const std::vector<BYTE> notice = SrvMakeSeatSilver(table.GetSeat(nSeat).dwUser, nSeat, nKind, nAmount,
+                                                       table.GetSeatSilver(nSeat), nBase);
     for (const CRoomLink& l : LinksAt(table.GetTableNo()))
         m_host.SendNotify(l.dwLink, SRV_GN_SEAT_SILVER, notice);
 }
@@ -496,27 +530,60 @@ CServerRoom::Verdict CServerRoom::OnSilverOut(CCall& c) {
 }
 
 CServerRoom::Verdict CServerRoom::OnWelfareClaim(CCall& c) {
+    // The claim's user is the link's own: a claim for another user is not taken.
     if (!HeadIsCaller(c) || !c.from.bSeated)
         return Refuse(c, ROOM_MALFORMED, "a welfare claim for a seat the link does not hold");
+    if (c.body.Size() < 4 * (SrvWelfareClaim::W_MODE + 1))
+        return Refuse(c, ROOM_BAD_VALUE, "a welfare claim shorter than its fields");
     const int nMode = c.body.Word(SrvWelfareClaim::W_MODE);
     if (nMode != 0 && nMode != 1)
         return Refuse(c, ROOM_BAD_VALUE, "a welfare claim of a mode neither 0 nor 1");
+    if (m_welfare.nId == 0 && m_pScenario != nullptr && m_pScenario->welfare.nGrant > 0) return FixedGrant(c);
+    const int32_t nActivity = c.body.Word(SrvWelfareClaim::W_ACTIVITY);
+    if (nActivity <= 0) return Refuse(c, ROOM_BAD_VALUE, "a welfare claim for activity 0 or below");
+    CServerTable* pTable = m_host.GetTable(c.from.nTable);
+    if (pTable == nullptr) return Refuse(c, ROOM_MALFORMED, "a welfare claim from no table");
+    // The server decides by what it knows, whatever the client concluded.
+    CUserState& u = User(c.from.dwUser);
+    const int64_t tNow = Now();
+    const int nToday = SrvLocalDate(tNow);
+    if (u.nWelfareDate != nToday) {
+        u.nWelfareDate = nToday;
+        u.nWelfareToday = 0;
+    }
+    const int32_t nSilver = pTable->GetSeatSilver(c.from.nSeat);
+    const CClaimVerdict v = SrvDecideClaim(m_welfare, nActivity, tNow,
+                                           static_cast<int64_t>(nSilver) + u.nSafeBox, u.nWelfareToday);
+    WriteLog("room: user %lu claims welfare activity %ld (mode %d) on day %d: %s", UL(c.from.dwUser),
+             static_cast<long>(nActivity), nMode, nToday, v.strReason.c_str());
+    if (!v.bGranted) {
+        Answer(c, SRV_RC_SERVER_TEXT, SrvMakeText(v.pszText));
+        return ROOM_DONE;
+    }
+    ++u.nWelfareToday;
+    pTable->SetSeatSilver(c.from.nSeat, Clamp32(static_cast<int64_t>(nSilver) + v.nAmount));
+    Answer(c, SRV_RC_OK, SrvMakeWords({v.nAmount}));
+    SilverNotice(*pTable, c.from.nSeat, SrvSeatSilver::KIND_WELFARE, v.nAmount, nSilver);
+    return ROOM_DONE;
+}
+
+// A room without an activity grants the scenario's fixed amount, a number of times per user.
+CServerRoom::Verdict CServerRoom::FixedGrant(CCall& c) {
     CUserState& u = User(c.from.dwUser);
     CServerTable* pTable = m_host.GetTable(c.from.nTable);
-    const CScenarioWelfare* w = m_pScenario != nullptr ? &m_pScenario->welfare : nullptr;
-    if (w == nullptr || w->nGrant <= 0 || u.nWelfareClaims >= w->nMaxClaims || pTable == nullptr) {
-        const std::string text =
-            w != nullptr && !w->strRefusal.empty() ? w->strRefusal : std::string(kWelfareRefusal);
+    const CScenarioWelfare& w = m_pScenario->welfare;
+    if (u.nWelfareClaims >= w.nMaxClaims || pTable == nullptr) {
+        const std::string text = !w.strRefusal.empty() ? w.strRefusal : std::string(SRV_WELFARE_LIMIT_TEXT);
         WriteLog("room: user %lu's welfare claim is refused", UL(c.from.dwUser));
         Answer(c, SRV_RC_SERVER_TEXT, SrvMakeText(text));
         return ROOM_DONE;
     }
     ++u.nWelfareClaims;
     const int32_t nSilver = pTable->GetSeatSilver(c.from.nSeat);
-    pTable->SetSeatSilver(c.from.nSeat, Clamp32(static_cast<int64_t>(nSilver) + w->nGrant));
-    WriteLog("room: user %lu is granted %ld", UL(c.from.dwUser), static_cast<long>(w->nGrant));
-    Answer(c, SRV_RC_OK, SrvMakeWords({w->nGrant}));
-    SilverNotice(*pTable, c.from.nSeat, SrvSeatSilver::KIND_WELFARE, w->nGrant);
+    pTable->SetSeatSilver(c.from.nSeat, Clamp32(static_cast<int64_t>(nSilver) + w.nGrant));
+    WriteLog("room: user %lu is granted %ld", UL(c.from.dwUser), static_cast<long>(w.nGrant));
+    Answer(c, SRV_RC_OK, SrvMakeWords({w.nGrant}));
+    SilverNotice(*pTable, c.from.nSeat, SrvSeatSilver::KIND_WELFARE, w.nGrant);
     return ROOM_DONE;
 }
 

@@ -19,6 +19,7 @@
 
 #include "tools/scenario/RoomScenario.h"
 #include "tools/server/ServerTable.h"
+#include "tools/server/ServerWelfare.h"
 #include "tools/server/ServerWire.h"
 
 // Where a link stands in a match room.
@@ -61,8 +62,9 @@ public:
         ROOM_MALFORMED,  // too short, or naming a user, room, table or seat not the caller's: drop the link
     };
 
-    // pScenario may be null (and must outlive the room).
-    CServerRoom(const CRoomScenario* pScenario, int nRoomId, IRoomHost& host);
+    // pScenario may be null (and must outlive the room). The server's clock
+    // starts at tNow (seconds since 1970), or with the platform's when it is -1.
+    CServerRoom(const CRoomScenario* pScenario, int nRoomId, IRoomHost& host, int64_t tNow = -1);
     CServerRoom(const CServerRoom&) = delete;
     CServerRoom& operator=(const CServerRoom&) = delete;
 
@@ -88,6 +90,19 @@ public:
     // 210085 with the seconds left in a random-seat room).
     DWORD CheckLeave(const CRoomLink& from, std::vector<BYTE>* pBody);
 
+    // ---- the server's clock and the welfare activity
+    // Seconds since 1970 as the server counts them (moves with the platform's clock).
+    int64_t Now() const;
+    void SetClock(int64_t tNow);
+    const CWelfareActivity& GetWelfare() const { return m_welfare; }
+    // "key=value" of the push port; FALSE with the reason.
+    BOOL SetWelfareKey(const std::string& keyValue, std::string* pError);
+    // The answer to a configuration query for an activity: its result and body.
+    DWORD WelfareQuery(int32_t nActivity, std::vector<BYTE>* pBody) const;
+
+    // A bot's chat line, relayed as a player's is.
+    void BotSays(DWORD dwUser, const std::string& text);
+
     // Tests: what the room holds of a user.
     int64_t GetSafeBox(DWORD dwUser) const;
     int64_t GetMovedToday(DWORD dwUser) const;
@@ -102,6 +117,8 @@ private:
         BOOL bLocked = FALSE;
         DWORD dwLockedUntil = 0;
         int nWelfareClaims = 0;
+        int nWelfareDate = 0;  // the server's day of nWelfareToday
+        int nWelfareToday = 0;
         int nRounds = 0;
         // What the user carried when it last sat or its silver last moved: a
         // player who sits down again takes it up.
@@ -152,6 +169,7 @@ private:
     Verdict OnSilverIn(CCall& c);
     Verdict OnSilverOut(CCall& c);
     Verdict OnWelfareClaim(CCall& c);
+    Verdict FixedGrant(CCall& c);
     Verdict OnEnterMatch(CCall& c);
     Verdict OnSignUp(CCall& c);
     Verdict OnMatchBegun(CCall& c);
@@ -160,7 +178,7 @@ private:
 
     // Safe-box checks shared by both directions; 0 when the transfer may go on.
     DWORD TransferRefusal(const CCall& c, CServerTable** ppTable) const;
-    void SilverNotice(CServerTable& table, int nSeat, int nKind, int32_t nAmount);
+    void SilverNotice(CServerTable& table, int nSeat, int nKind, int32_t nAmount, int32_t nBase = 0);
     void KeepMoney(const CServerTable& table, int nSeat);
     void FinishVote(int nTable);
     void FireEvent(const CTimelineEvent& ev);
@@ -173,4 +191,7 @@ private:
     BOOL m_bTimeline = FALSE;
     DWORD m_dwTimelineStart = 0;
     size_t m_nNextEvent = 0;
+    int64_t m_nClockOffset = 0;  // the server's seconds minus the platform's
+    int64_t m_tStart = 0;        // the server's start, for relative activity times
+    CWelfareActivity m_welfare;
 };

@@ -70,6 +70,8 @@ public:
     std::shared_ptr<const CTableScript> pTableScript;
     // [SERVER] SeatLog: the file every seat's messages are logged to as JSON lines ("" none).
     std::string strSeatLogPath;
+    // The server's clock at its start (seconds since 1970; -1: the platform's), from --now.
+    int64_t tNow = -1;
     BOOL bPushPort = FALSE;  // PushPort named a port, or "any" (a free one, for tests)
     WORD wPushPort = 0;
 };

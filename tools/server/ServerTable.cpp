@@ -1537,6 +1537,9 @@ BOOL CServerTable::OnTableMessage(int nSeat, const CWireBody& body, const CReply
         case SRV_TM_GAME_WIN:
             WriteLog("table %d: seat %d sent the test command message; ignored", m_nTableNo, nSeat);
             break;
+        case SRV_TM_SHARED:
+            WriteLog("table %d: seat %d (user %lu) shares a screenshot", m_nTableNo, nSeat, UL(dwUser));
+            break;
         case SRV_TM_AUTO_ON:
         case SRV_TM_AUTO_OFF:
             if (bOwnChair)
@@ -1631,6 +1634,17 @@ void CServerTable::RunStep(const CScriptStep& step) {
         case SA_PUSH_STATE:
             if (!PushState(s))
                 WriteLog("table %d: script line %d: seat %d has no client", m_nTableNo, step.nLine, s);
+            return;
+        case SA_SAY:
+            if (m_seats[s].kind == SEAT_PLAYER) {
+                ScriptFail(step.nLine, "seat " + std::to_string(s) + " is a player, not a bot");
+                return;
+            }
+            if (m_seats[s].kind != SEAT_BOT) {
+                WriteLog("table %d: script line %d: seat %d has no bot to speak", m_nTableNo, step.nLine, s);
+                return;
+            }
+            m_host.BotSays(*this, s, m_seats[s].dwUser, step.strText);
             return;
         case SA_DROP:
             if (m_seats[s].kind == SEAT_PLAYER && m_seats[s].dwLink != 0)

@@ -50,6 +50,8 @@ public:
     virtual void DropLink(const CServerTable&, DWORD /*dwLink*/) {}
     // The table's script failed: the table stopped.
     virtual void OnScriptError(const CServerTable&, const std::string& /*why*/) {}
+    // A bot of the table says a chat line (GBK), as a player's chat request would.
+    virtual void BotSays(const CServerTable&, int /*nSeat*/, DWORD /*dwUser*/, const std::string& /*text*/) {}
 };
 
 struct CTableConfig {

@@ -228,14 +228,26 @@ std::vector<BYTE> SrvMakeLongPair(int64_t nFirst, int64_t nSecond) {
     return r.Bytes();
 }
 
-std::vector<BYTE> SrvMakeSeatSilver(DWORD dwUser, int nSeat, int nKind, int32_t nAmount, int32_t nSilver) {
+std::vector<BYTE> SrvMakeSeatSilver(DWORD dwUser, int nSeat, int nKind, int32_t nAmount, int32_t nSilver,
+                                    int32_t nBase) {
     CWireRecord r(SrvSeatSilver::SIZE);
     r.Put(SrvSeatSilver::W_USER, static_cast<int32_t>(dwUser));
     r.Put(SrvSeatSilver::W_SEAT, nSeat);
     r.Put(SrvSeatSilver::W_KIND, nKind);
     r.Put(SrvSeatSilver::W_AMOUNT, nAmount);
     r.Put(SrvSeatSilver::W_SILVER, nSilver);
+    r.Put(SrvSeatSilver::W_BASE, nBase);
     return r.Bytes();
+}
+
+std::vector<BYTE> SrvMakeShareTexts(const std::string& link, const std::string& picture) {
+    using S = SrvShareTexts;
+    std::vector<BYTE> b(S::SIZE, 0);
+    // Raw bytes as the scenario gives them: a full field keeps no NUL.
+    for (size_t i = 0; i < link.size() && i < S::FIELD; ++i) b[S::LINK_AT + i] = static_cast<BYTE>(link[i]);
+    for (size_t i = 0; i < picture.size() && i < S::FIELD; ++i)
+        b[S::PICTURE_AT + i] = static_cast<BYTE>(picture[i]);
+    return b;
 }
 
 std::vector<BYTE> SrvMakeText(const std::string& text) {

@@ -156,10 +156,12 @@ std::vector<BYTE> SrvMakeFlowerNotice(DWORD dwUser, int nRoom, int nTable, int n
                                       int nReplacement, int nWallIndex);
 
 // The welfare configuration answer (31 words): word 1 the activity asked
-// for, 18 the status (2: not granting), 23 the time it was made.
+// for, 16-23 begin and end time, the status (1 granting, 2 not), grants a
+// day, the silver line, the top-up line, the daily maximum, the time it was made.
 struct SrvWelfareConfig {
     static constexpr DWORD SIZE = 124;
-    static constexpr DWORD W_ACTIVITY = 1, W_STATUS = 18, W_RECORD_TIME = 23;
+    static constexpr DWORD W_ACTIVITY = 1, W_BEGIN = 16, W_END = 17, W_STATUS = 18, W_DAILY_NUM = 19,
+                           W_WELFARE_LINE = 20, W_SEND_LINE = 21, W_DAILY_MAX = 22, W_RECORD_TIME = 23;
     static constexpr int STATUS_NOT_GRANTING = 2;
 };
 std::vector<BYTE> SrvMakeWelfareConfig(int nActivity, int64_t tNow);
@@ -255,7 +257,8 @@ struct SrvSeatSilver {
     static constexpr DWORD W_USER = 0, W_SEAT = 1, W_KIND = 2, W_AMOUNT = 3, W_SILVER = 4, W_BASE = 5;
     static constexpr int KIND_FROM_BOX = 1, KIND_INTO_BOX = 2, KIND_WELFARE = 3;
 };
-std::vector<BYTE> SrvMakeSeatSilver(DWORD dwUser, int nSeat, int nKind, int32_t nAmount, int32_t nSilver);
+std::vector<BYTE> SrvMakeSeatSilver(DWORD dwUser, int nSeat, int nKind, int32_t nAmount, int32_t nSilver,
+                                    int32_t nBase = 0);
 
 // The welfare claim 214000 (104 bytes): the head, the user name from byte
 // 16, the activity at byte 52, the mode (0 or 1) at byte 56.
@@ -263,6 +266,19 @@ struct SrvWelfareClaim {
     static constexpr DWORD SIZE = 104;
     static constexpr DWORD W_ACTIVITY = 13, W_MODE = 14;
 };
+
+// The activity announcement GN_WELFARE_CONFIG (400002, 20 bytes): the id at byte 16.
+struct SrvWelfareNotice {
+    static constexpr DWORD SIZE = 20, W_ACTIVITY = 4;
+};
+
+// The share texts (19840343, 260 bytes): the link in bytes 4-131, the
+// picture text in 132-259; each NUL-terminated unless it fills its field.
+struct SrvShareTexts {
+    static constexpr DWORD SIZE = 260, LINK_AT = 4, PICTURE_AT = 132, FIELD = 128;
+};
+static_assert(SrvShareTexts::PICTURE_AT + SrvShareTexts::FIELD == SrvShareTexts::SIZE, "two fields");
+std::vector<BYTE> SrvMakeShareTexts(const std::string& link, const std::string& picture);
 
 // A server text as an answer's body (60031, 210530): the text and its NUL.
 std::vector<BYTE> SrvMakeText(const std::string& text);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/base/Gbk.h"
 #include "tools/server/Scenario.h"
 
 namespace {
@@ -58,9 +59,29 @@ const CActionName kActions[] = {
     {"push huoffer", SA_PUSH_HU_OFFER},
     {"push state", SA_PUSH_STATE},
     {"drop", SA_DROP},
+    {"says", SA_SAY},
 };
 
+// What a bot may say: at most what a client's chat line carries.
+constexpr size_t kMaxSaid = 250;
+
 }  // namespace
+
+const std::string& SrvQuickPhrase(int i) {
+    // Literals are GBK at run time.
+    static const std::string kPhrases[SRV_PHRASES] = {
+        "这牌还有个蝻子打头",
+        "癞子多，被硬摸，手气背，起对对",
+        "这多癞子你都不杠撒，你怕什么啊",
+        "铁树开花头一胡啊",
+        "你到底是打牌还是打瞌睡啊，搞快些不能",
+        "这不吃那不碰的，抹么斯牌",
+        "起手四个赖子三个痞子，哪个胡的了？",
+        "赖子四张，打牌不慌，我这位置好霉啊！",
+        "吃也不吃，碰也不碰，你修仙啊",
+    };
+    return kPhrases[static_cast<size_t>(i >= 0 && i < SRV_PHRASES ? i : 0)];
+}
 
 const char* SrvScriptActionName(int nAction) {
     for (const CActionName& a : kActions)
@@ -115,6 +136,28 @@ BOOL SrvParseScriptStep(const std::string& line, int nLine, CScriptStep* pOut, s
             return FALSE;
         }
         std::string action = w[i++];
+        if (action == "says") {
+            // The text is the rest of the line as it stands after "says ".
+            size_t at = line.find(" says");
+            if (at == std::string::npos) at = line.find("\tsays");
+            std::string rest = at == std::string::npos || at + 6 > line.size() ? "" : line.substr(at + 6);
+            step.nAction = SA_SAY;
+            if (w.size() == i + 2 && w[i] == "phrase") {
+                if (!Number(w[i + 1], 0, SRV_PHRASES - 1, &v)) {
+                    *pError = "says phrase: 0-8";
+                    return FALSE;
+                }
+                step.strText = SrvQuickPhrase(static_cast<int>(v));
+            } else if (rest.empty() || !Utf8ToGbkExact(rest, step.strText)) {
+                *pError = "says: a phrase 0-8 or a text GBK holds";
+                return FALSE;
+            } else if (step.strText.size() > kMaxSaid) {
+                *pError = "says: a text over 250 bytes";
+                return FALSE;
+            }
+            *pOut = step;
+            return TRUE;
+        }
         if (action == "wild" && i < w.size()) action += " " + w[i++];
         bool bFound = false;
         for (const CActionName& a : kActions)

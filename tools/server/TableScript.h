@@ -26,6 +26,8 @@
 //       flower                       lays out a red dragon or pizi-kind tile on its next turn
 //       wild lay | wild discard      announces a wild tile on its next turn and decides
 //       discard <id | name>          discards that tile (or one of that kind) on its next turn
+//       says phrase <0-8>            says that quick-chat phrase (as a player's chat line)
+//       says <text>                  says the rest of the line as it stands (UTF-8, sent in GBK)
 //   [at <step>] push huoffer <seat> | push state <seat> | drop <seat>
 //                           what the server does once <step> steps are made: the hu offer
 //                           (19840342) to every client naming that seat, the table state
@@ -61,15 +63,21 @@ enum ScriptAction : int {
     SA_PUSH_HU_OFFER,
     SA_PUSH_STATE,
     SA_DROP,
+    SA_SAY,
 };
+
+// The quick-chat phrases the clients answer with a voice, in GBK.
+constexpr int SRV_PHRASES = 9;
+const std::string& SrvQuickPhrase(int i);
 
 struct CScriptStep {
     int nLine = 0;    // the line of the script it came from (0: from the push port)
     int nAtStep = 0;  // armed once the table has made this many steps
     int nSeat = 0;
     int nAction = SA_PASS;
-    int nTile = -1;  // SA_DISCARD: the tile, or
-    int nKind = -1;  // one of this kind
+    int nTile = -1;       // SA_DISCARD: the tile, or
+    int nKind = -1;       // one of this kind
+    std::string strText;  // SA_SAY: the line in GBK
 };
 
 struct CHandEnd {

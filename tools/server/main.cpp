@@ -1,8 +1,9 @@
-// mjserver [settings.ini]: the stand-in game server. Without an argument it
+// mjserver [--now <seconds>] [settings.ini]: the stand-in game server. Without an argument it
 // reads server.ini in its own folder. It listens on 127.0.0.1 only and runs
 // until it is interrupted (SIGINT or SIGTERM).
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "net/util/YskUtil.h"
@@ -21,8 +22,20 @@ extern "C" void OnStopSignal(int) {
 int main(int argc, char** argv) {
     InitLog("GameServer", LOG_OPT_DEFAULT);
     std::string path;
-    if (argc > 1) {
-        path = argv[1];
+    int64_t tNow = -1;
+    int nArg = 1;
+    if (argc > 2 && std::string(argv[1]) == "--now") {
+        char* pEnd = nullptr;
+        const long long v = std::strtoll(argv[2], &pEnd, 10);
+        if (pEnd == argv[2] || *pEnd != '\0' || v < 0) {
+            std::fprintf(stderr, "mjserver: --now takes seconds since 1970\n");
+            return 2;
+        }
+        tNow = v;
+        nArg = 3;
+    }
+    if (argc > nArg) {
+        path = argv[nArg];
     } else {
         CString folder;
         GetModuleFolder(folder);
@@ -34,6 +47,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mjserver: %s: %s\n", path.c_str(), error.c_str());
         return 2;
     }
+    settings.tNow = tNow;
     CGameServer server(settings);
     if (!server.Open()) {
         std::fprintf(stderr, "mjserver: cannot listen on 127.0.0.1:%u\n",

@@ -151,6 +151,14 @@ TEST(RoomScenario, MistakesAreNamed) {
          "[TEXTS]\n0=" + std::string(200, 'a') + "\n1=" + std::string(200, 'b') + "\n",
          "do not fit the hall's 360-byte text block"},
         {"a level line short", "[LEVELS]\n1=1 2 3 4\n", "[LEVELS] 1 must read"},
+        {"a welfare time that is none", "[WELFARE]\nActivity=3\nBegin=+soon\n",
+         "[WELFARE] Begin is not a time"},
+        {"a window without an activity", "[WELFARE]\nEnd=+60\n", "a window without an Activity"},
+        {"a share text over its field", "[SHARE]\nLink=" + std::string(129, 'a') + "\n",
+         "[SHARE] Link is longer than 128 bytes in GBK"},
+        {"share bytes not hex", "[SHARE]\nPictureHex=4g\n", "[SHARE] PictureHex is not whole bytes of hex"},
+        {"share bytes over the field", "[SHARE]\nLinkHex=" + std::string(258, '4') + "\n",
+         "[SHARE] LinkHex is longer than 128 bytes"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.pszName);
@@ -168,6 +176,34 @@ TEST(RoomScenario, MistakesAreNamed) {
 namespace {
 
 // A table script is a file beside the scenario: a name, never a path.
+// Times with a sign count from the server's start; share texts take any bytes
+// by hex and fill their field whole.
+TEST(RoomScenario, TheWelfareActivityAndTheShareTexts) {
+    CRoomScenario sc;
+    std::string error;
+    ASSERT_TRUE(
+        Parse("[WELFARE]\nActivity=7\nBegin=-3600\nEnd=1800000000\nDailyNum=2\nWelfareLine=200\n"
+              "SendLine=1000\nQueryFail=60031\nQueryFailText=" +
+                  mjtest::U8(u8"忙") + "\n[SHARE]\nLinkHex=" + std::string(256, '7') +
+                  "\nPicture=" + mjtest::U8(u8"图 片&#%") + "\n",
+              &sc, &error))
+        << error;
+    EXPECT_EQ(sc.welfare.nActivity, 7);
+    EXPECT_EQ(sc.welfare.nBegin, -3600);
+    EXPECT_TRUE(sc.welfare.bBeginRelative);
+    EXPECT_EQ(sc.welfare.nEnd, 1800000000);
+    EXPECT_FALSE(sc.welfare.bEndRelative);
+    EXPECT_EQ(sc.welfare.nStatus, 1);
+    EXPECT_EQ(sc.welfare.dwQueryFail, 60031u);
+    EXPECT_EQ(sc.welfare.strQueryFailText, "忙");
+    EXPECT_TRUE(sc.share.bSet);
+    EXPECT_EQ(sc.share.strLink, std::string(128, 'w'));
+    EXPECT_EQ(sc.share.strPicture, "图 片&#%");
+    ASSERT_TRUE(Parse("[WELFARE]\nActivity=7\nBegin=+0\n", &sc, &error)) << error;
+    EXPECT_TRUE(sc.welfare.bBeginRelative);
+    EXPECT_FALSE(sc.share.bSet);
+}
+
 TEST(RoomScenario, ATableScriptIsNamedBesideTheScenario) {
     CRoomScenario sc;
     std::string error;

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "testsupport/LogCapture.h"
+#include "testsupport/TempFolder.h"
 #include "tools/server/ServerCodes.h"
 
 namespace {
@@ -372,8 +373,12 @@ TEST(ServerRoom, BodiesThatAreNotTheCallersAreRefused) {
          CServerRoom::ROOM_BAD_VALUE},
         {"an answer for another seat", SRV_GR_EXIT_ANSWER, Words({5001, 7, 2, 2, 5003, 1}, 40),
          CServerRoom::ROOM_MALFORMED},
-        {"a welfare claim with nothing to grant", SRV_GR_WELFARE_CLAIM, Words({5001, 7, 2, 0}, 104),
-         CServerRoom::ROOM_DONE},
+        {"a welfare claim for activity 0", SRV_GR_WELFARE_CLAIM, Words({5001, 7, 2, 0}, 104),
+         CServerRoom::ROOM_BAD_VALUE},
+        {"a welfare claim shorter than its fields", SRV_GR_WELFARE_CLAIM, Words({5001, 7, 2, 0}, 56),
+         CServerRoom::ROOM_BAD_VALUE},
+        {"a welfare claim for another user", SRV_GR_WELFARE_CLAIM,
+         Words({5003, 7, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9}, 104), CServerRoom::ROOM_MALFORMED},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.pszName);
@@ -508,6 +513,41 @@ TEST(ServerRoom, TheMatchTimelineKeepsItsTimes) {
     // The table gave the link its seat.
     EXPECT_EQ(l.nTable, 4);
     EXPECT_EQ(l.nSeat, 0);
+}
+
+// A scripted failure of the configuration query answers its code and text for
+// the activity; another id still gets the record that grants nothing.
+TEST(ServerRoom, AWelfareQueryFailsAsScripted) {
+    CRoomRig rig("[WELFARE]\nActivity=7\nQueryFail=60031\nQueryFailText=" + mjtest::U8(u8"稍后再试") + "\n");
+    std::vector<BYTE> body;
+    EXPECT_EQ(rig.room->WelfareQuery(7, &body), 60031u);
+    EXPECT_EQ(body, std::vector<BYTE>({0xC9, 0xD4, 0xBA, 0xF3, 0xD4, 0xD9, 0xCA, 0xD4, 0}));
+    EXPECT_EQ(rig.room->WelfareQuery(8, &body), SRV_RC_OK);
+    ASSERT_EQ(body.size(), 124u);
+    EXPECT_EQ(WordAt(body, 1), 8);
+    EXPECT_EQ(WordAt(body, 18), 2);
+}
+
+// The server's clock starts where --now puts it, moves with the platform's,
+// and the activity's relative window counts from that start.
+TEST(ServerRoom, TheClockStartsWhereItIsToldAndMovesOn) {
+    CRoomRig rig;
+    CRoomScenario sc;
+    std::string error;
+    const std::string text = "[ROOM]\nId=7\n[WELFARE]\nActivity=7\nBegin=-60\nEnd=+3600\n";
+    ASSERT_TRUE(ScnParseRoomScenario(text.data(), text.size(), &sc, &error)) << error;
+    CServerRoom room(&sc, 7, rig, 1700000000);
+    EXPECT_EQ(room.Now(), 1700000000);
+    EXPECT_EQ(room.GetWelfare().tBegin, 1700000000 - 60);
+    EXPECT_EQ(room.GetWelfare().tEnd, 1700000000 + 3600);
+    rig.log.Clock().AdvanceSeconds(5);
+    EXPECT_EQ(room.Now(), 1700000005);
+    room.SetClock(1800000000);
+    rig.log.Clock().AdvanceSeconds(2);
+    EXPECT_EQ(room.Now(), 1800000002);
+    // Run-time changes count from the start too, not from the clock set later.
+    ASSERT_TRUE(room.SetWelfareKey("end=+10", &error)) << error;
+    EXPECT_EQ(room.GetWelfare().tEnd, 1700000010);
 }
 
 }  // namespace

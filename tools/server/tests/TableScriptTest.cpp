@@ -168,7 +168,10 @@ TEST(TableScript, ReadsEveryDirectiveAndNamesTheLineOfAFault) {
         "seat 3 wild lay\n"
         "seat 0 discard 5m\n"
         "at 40 push state 2\n"
-        "at 41 drop 2\n");
+        "at 41 drop 2\n"
+        "at 42 seat 1 says phrase 3\n"
+        "seat 3 says  #" +
+        mjtest::U8(u8"嗯哈") + " <c=255>x \n");
     EXPECT_EQ(sc->nSeed, 7u);
     EXPECT_EQ(sc->nBanker, 2);
     EXPECT_EQ(sc->nDice[1], 5);
@@ -179,7 +182,7 @@ TEST(TableScript, ReadsEveryDirectiveAndNamesTheLineOfAFault) {
     ASSERT_EQ(sc->ends.size(), 2u);
     EXPECT_EQ(sc->ends[0].nSeat, 1);
     EXPECT_EQ(sc->ends[1].nSeat, -1);
-    ASSERT_EQ(sc->steps.size(), 5u);
+    ASSERT_EQ(sc->steps.size(), 7u);
     EXPECT_EQ(sc->steps[0].nAtStep, 12);
     EXPECT_EQ(sc->steps[0].nAction, SA_PENG);
     EXPECT_EQ(sc->steps[0].nLine, 9);
@@ -187,6 +190,10 @@ TEST(TableScript, ReadsEveryDirectiveAndNamesTheLineOfAFault) {
     EXPECT_EQ(sc->steps[2].nKind, 5);
     EXPECT_EQ(sc->steps[3].nAction, SA_PUSH_STATE);
     EXPECT_EQ(sc->steps[4].nAction, SA_DROP);
+    // A bot's chat: a phrase as the clients know it, or the rest of the line in GBK, blanks kept.
+    EXPECT_EQ(sc->steps[5].nAction, SA_SAY);
+    EXPECT_EQ(sc->steps[5].strText, "铁树开花头一胡啊");
+    EXPECT_EQ(sc->steps[6].strText, " #嗯哈 <c=255>x ");
 
     std::string wall = "wall";
     for (int i = 0; i < 136; ++i) wall += " " + std::to_string(i);
@@ -209,6 +216,10 @@ TEST(TableScript, ReadsEveryDirectiveAndNamesTheLineOfAFault) {
         {"hand 0 1m\nindicator 1m\n", "a named deal needs banker, dice"},
         {"hands 1\n" + std::string(5000, 'x') + "\n", "line 2: longer than 4 KiB"},
         {"seat 1 peng extra\n", "line 1: more than the step reads"},
+        {"seat 1 says phrase 9\n", "line 1: says phrase: 0-8"},
+        {"seat 1 says\n", "line 1: says: a phrase 0-8 or a text"},
+        {"seat 1 says \xF0\x9F\x98\x80\n", "line 1: says: a phrase 0-8 or a text GBK holds"},
+        {"seat 1 says " + std::string(251, 'a') + "\n", "line 1: says: a text over 250 bytes"},
     };
     for (const auto& c : kBad) {
         SCOPED_TRACE(c.text.substr(0, 40));
