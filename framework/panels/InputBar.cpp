@@ -139,8 +139,9 @@ void CInputBar::Layout() {
     const int W = static_cast<int>(GetWidth());
     const int H = static_cast<int>(GetHeight());
     if (W > 0 && H > 0) {
+        // Resize, not SetSize: the parts linked to the body keep their own sizes.
         m_pCanvas->ResizeBuffer(W, H);
-        m_pCanvas->SetSize(W, H);
+        m_pCanvas->Resize(W, H);
         m_pCanvas->Clear();
         if (W > bar.nWidth)
             DrawThreePieces(m_pCanvas, bar, W, H);
@@ -155,7 +156,7 @@ void CInputBar::Layout() {
     double backRight = left + 10 + ib;
     if (m_pInputBackground && ib > 0 && bh > 0) {
         m_pInputBackground->ResizeBuffer(ib, bh);
-        m_pInputBackground->SetSize(ib, bh);
+        m_pInputBackground->Resize(ib, bh);
         m_pInputBackground->Clear();
         if (ib > back.nWidth) {
             DrawThreePieces(m_pInputBackground, back, ib, bh);
