@@ -8,6 +8,7 @@
 
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/RoomInfo.h"
+#include "framework/gameframe/GameFrame.h"
 #include "framework/panels/SubSystem.h"
 #include "net/ServerConnection.h"
 
@@ -28,6 +29,7 @@ public:
     CPanelApp() : CGameFrameApp("pnls", 21670, 1, 0) {}
     int GetSeatCount() override { return seats; }
     CServerConnection* GetServerLink() override { return &link; }
+    CGameFrame* GetGameFrame() override { return pFrame; }
     void SetMatch(BOOL b) { m_bMatch = b; }
     void SetLookOn(BOOL b) { m_bLookOn = b; }
     void SetRoom(DWORD dwOptions, DWORD dwTypeFlags) {
@@ -36,6 +38,7 @@ public:
     }
     int seats = 4;
     CRecordingLink link;
+    CGameFrame* pFrame = nullptr;
 };
 
 // Keeps a line per reached operation ("ClearChat", "OnUserEnter 7", ...).
