@@ -10,8 +10,7 @@
 #include <set>
 #include <string>
 
-#include "testsupport/ChildProcess.h"
-#include "testsupport/TempFolder.h"
+#include "testsupport/ProbeRun.h"
 #include "testsupport/Xvfb.h"
 
 namespace {
@@ -34,40 +33,14 @@ TEST(FrameXvfb, TheFrameFillingTheScreenAndRestoredIsOnTheScreenAsComposed) {
         SCOPED_TRACE(s.arg);
         mjtest::CXvfbDisplay x;
         ASSERT_TRUE(x.Start(kScreenW, kScreenH)) << "Xvfb did not start";
-        mjtest::CTempFolder dir;
-        const std::string frame = dir.Disk("frame.raw"), ready = dir.Disk("ready"),
-                          log = dir.Disk("probe.log");
-        CChildProcess probe;
-        ASSERT_TRUE(
-            probe.Start({MJ_FRAME_PROBE, x.Display(), MJ_FRAME_PACK, s.arg, frame, ready}, log.c_str()));
-        for (int i = 0; i < 400 && !dir.Exists("ready") && probe.IsRunning(50); ++i) {
-        }
-        ASSERT_TRUE(dir.Exists("ready")) << "the probe did not show the frame: " << dir.Read("probe.log");
-        mjtest::CScreenImage shot;
-        std::string why;
-        const bool took = x.Screenshot(&shot, &why, s.png);
-        dir.Remove("ready");
-        EXPECT_FALSE(probe.IsRunning(10000));
-        EXPECT_EQ(probe.ExitStatus(), 0) << dir.Read("probe.log");
-        ASSERT_TRUE(took) << why;
+        mjtest::CProbeRun run;
+        ASSERT_TRUE(mjtest::RunProbe(x, MJ_FRAME_PROBE, {MJ_FRAME_PACK, s.arg}, s.png, &run));
+        const mjtest::CScreenImage& shot = run.shot;
 
-        const std::string raw = dir.Read("frame.raw");
-        ASSERT_EQ(raw.size(), static_cast<size_t>(s.w) * static_cast<size_t>(s.h) * 4);
-        auto composed = [&](int cx, int cy) {
-            const size_t i =
-                (static_cast<size_t>(cy) * static_cast<size_t>(s.w) + static_cast<size_t>(cx)) * 4;
-            return static_cast<uint32_t>(static_cast<uint8_t>(raw[i])) |
-                   static_cast<uint32_t>(static_cast<uint8_t>(raw[i + 1])) << 8 |
-                   static_cast<uint32_t>(static_cast<uint8_t>(raw[i + 2])) << 16;
-        };
-        size_t differ = 0;
+        ASSERT_EQ(run.frame.size(), static_cast<size_t>(s.w) * static_cast<size_t>(s.h) * 4);
         std::set<uint32_t> colours;
-        for (int cy = 0; cy < s.h; ++cy)
-            for (int cx = 0; cx < s.w; ++cx) {
-                differ += shot.At(s.x + cx, s.y + cy) != composed(cx, cy);
-                colours.insert(composed(cx, cy));
-            }
-        EXPECT_EQ(differ, 0u) << "screen pixels that differ from the composed frame";
+        EXPECT_EQ(run.CountDiffering(s.x, s.y, s.w, s.h, &colours), 0u)
+            << "screen pixels that differ from the composed frame";
         EXPECT_GT(colours.size(), 100u) << "the skin's pictures are on it";
 
         // Probes, in window coordinates: the close button's plate differs from

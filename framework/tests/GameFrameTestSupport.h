@@ -23,12 +23,11 @@
 #include "framework/app/MainGame.h"
 #include "framework/gameframe/GameFrame.h"
 #include "net/ServerConnection.h"
-#include "platform/audio/FakeAudioDevice.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Display.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowHost.h"
-#include "testsupport/LogCapture.h"
+#include "testsupport/EngineWindowTest.h"
 
 namespace frametest {
 
@@ -201,18 +200,13 @@ inline const std::vector<FixtureImage>& MatchImages() {
     return images;
 }
 
-class GameFrameTest : public ::testing::Test {
-public:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-    }
-
+class GameFrameTest : public mjtest::CEngineWindowTest {
 protected:
     void SetUp() override {
-        ResetProgramFolderForTests();
+        CEngineWindowTest::SetUp();
         SetWorkArea(1280, 1024);
     }
+    // The whole tear-down: the frame keeps its window here, not in the base's list.
     void TearDown() override {
         SetWindowHost(nullptr);
         SetAppMainWindow(nullptr);
@@ -265,32 +259,12 @@ protected:
         return frame;
     }
 
-    static int Pump() {
-        int n = 0;
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-            ++n;
-        }
-        return n;
-    }
-
-    void Run(DWORD ms) {
-        for (DWORD i = 0; i < ms; ++i) {
-            m_log->AdvanceMs(1);
-            Pump();
-        }
-    }
-
     RECT WindowRect() {
         RECT r{};
         GetWindowRect(m_wnd->GetSafeHwnd(), &r);
         return r;
     }
 
-    mjtest::CLogCapture m_log;
-    CScopedFakeAudioDevice m_audio;
     std::vector<std::vector<BYTE>> m_files;
     std::unique_ptr<CTestApp> m_app;
     std::unique_ptr<CTestFrameWnd> m_wnd;

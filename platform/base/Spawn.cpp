@@ -9,15 +9,19 @@
 
 extern char** environ;
 
-int PlatSpawnProcess(const std::vector<std::string>& argv) {
+int PlatSpawnProcess(const std::vector<std::string>& argv, DWORD dwFlags) {
     if (argv.empty() || argv[0].empty()) return -1;
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (dwFlags & PLAT_SPAWN_STANDARD_FDS_ONLY) posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = -1;
     int r = argv[0].find('/') != std::string::npos
-                ? posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ)
-                : posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+                ? posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ)
+                : posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     return r == 0 ? static_cast<int>(pid) : -1;
 }
 

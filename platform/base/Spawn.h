@@ -8,9 +8,13 @@
 
 #include "platform/base/WinTypes.h"
 
+// What a started program inherits: by default every descriptor opened without
+// close-on-exec; with PLAT_SPAWN_STANDARD_FDS_ONLY only 0, 1 and 2.
+constexpr DWORD PLAT_SPAWN_STANDARD_FDS_ONLY = 0x1;
+
 // Starts argv[0] (a path, or a name looked up in PATH) with the rest as its
 // arguments; answers its process id, or -1 when it could not be started.
-int PlatSpawnProcess(const std::vector<std::string>& argv);
+int PlatSpawnProcess(const std::vector<std::string>& argv, DWORD dwFlags = 0);
 // Waits up to dwMs (real time; INFINITE for ever) for the process to end.
 // TRUE when it ended (its exit status, or 128 + the signal, in *pnExit).
 BOOL PlatWaitProcess(int pid, DWORD dwMs, int* pnExit);

@@ -1,16 +1,12 @@
 #include "platform/base/WebLauncher.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
-extern char** environ;
+#include "platform/base/Spawn.h"
 
 namespace {
 
@@ -30,27 +26,13 @@ bool HostNameChar(char c) {
 }
 
 bool SpawnDetached(const std::vector<std::string>& argv) {
-    if (argv.empty() || argv[0].empty()) return false;
-    std::vector<std::string> copy = argv;
-    std::vector<char*> args;
-    for (std::string& a : copy) args.push_back(a.data());
-    args.push_back(nullptr);
     // The page opener (often a long-lived browser) gets none of our
     // descriptors beyond the standard three: an inherited end of a private
     // channel would keep it open after we have gone.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
+    const int pid = PlatSpawnProcess(argv, PLAT_SPAWN_STANDARD_FDS_ONLY);
+    if (pid < 0) return false;
     // The opener usually hands the page over and ends at once; reap it.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    std::thread([pid] { PlatWaitProcess(pid, INFINITE, nullptr); }).detach();
     return true;
 }
 

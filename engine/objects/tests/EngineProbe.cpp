@@ -6,44 +6,18 @@
 // It ends when that file is removed again.
 //
 // usage: engine_window_probe <display> <frame file> <ready file>
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "engine/core/ResourceModule.h"
-#include "engine/graphics/GdiPaintModule.h"
 #include "engine/graphics/TextObject.h"
 #include "engine/objects/Scene.h"
-#include "engine/objects/VantorelWnd.h"
 #include "engine/objects/tests/EngineProbe.h"
 #include "platform/win/Window.h"
 #include "testsupport/ImageFixtures.h"
-
-// Under LeakSanitizer the probe keeps checking its own memory, but not the
-// blocks fontconfig (the engine's shared font) and the session-bus library
-// SDL loads for X11 keep until exit.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
-}
+#include "testsupport/ProbeWindow.h"
 
 namespace {
-
-// Steps after the last draw pass before the frame counts as shown (the X
-// server has the window mapped and exposed by then), and steps before giving up.
-constexpr int kQuietSteps = 60;
-constexpr int kMaxSteps = 6000;
-
-class ProbeWnd : public CVantorelWnd {
-public:
-    void OnEngineTimer() override {
-        CVantorelWnd::OnEngineTimer();
-        ++steps;
-    }
-    int steps = 0;
-};
 
 fixtures::Bytes Panel() {  // 48 x 36; the top-left pixel is blue 0, green 0, red 200
     fixtures::Bytes bgr;
@@ -96,13 +70,10 @@ void Place(Scene* scene, const char* name, int x, int y, int w, int h, double an
 
 int main(int argc, char** argv) {
     if (argc < 4) return 2;
-    setenv("DISPLAY", argv[1], 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ProbeWnd wnd;
+    mjtest::UseProbeDisplay(argv[1]);
+    mjtest::CProbeWnd wnd;
     const RECT rc{kProbeX, kProbeY, kProbeX + kProbeW, kProbeY + kProbeH};
-    if (!wnd.Create("engine probe", WS_POPUP | WS_VISIBLE, 0, rc, nullptr)) return 3;
-    SetAppMainWindow(wnd.GetSafeHwnd());
+    if (!wnd.Open("engine probe", rc)) return 3;
     auto* res = new ResourceModule();
     NameKey key;
     const fixtures::Bytes panel = Panel(), ball = Ball(), tile = Tile();
@@ -127,36 +98,6 @@ int main(int argc, char** argv) {
     }
     scene->RedrawAll();
 
-    auto* paint = dynamic_cast<GdiPaintModule*>(wnd.GetGameCore()->GetModule(MID_PAINT));
-    if (!paint) return 4;
-    DWORD passes = paint->GetDrawPassCount();
-    int quietSince = 0;
-    bool ready = false;
-    MSG m;
-    while (wnd.steps < kMaxSteps && GetMessage(&m, nullptr, 0, 0) > 0) {
-        DispatchMessage(&m);
-        if (paint->GetDrawPassCount() != passes) {
-            passes = paint->GetDrawPassCount();
-            quietSince = wnd.steps;
-        }
-        RECT pending;
-        const bool painted = !GetUpdateRect(wnd.GetSafeHwnd(), &pending, FALSE);
-        if (!ready && painted && wnd.steps - quietSince >= kQuietSteps) {
-            FILE* f = fopen(argv[2], "wb");
-            if (!f) return 5;
-            const size_t n = static_cast<size_t>(kProbeW) * kProbeH;
-            const bool ok = fwrite(paint->GetOutputPixels(), 4, n, f) == n;
-            fclose(f);
-            if (!ok) return 5;
-            FILE* r = fopen(argv[3], "wb");
-            if (!r) return 6;
-            fclose(r);
-            ready = true;
-        }
-        if (ready && access(argv[3], F_OK) != 0) {
-            DestroyWindow(wnd.GetSafeHwnd());
-            return 0;
-        }
-    }
-    return 7;
+    return mjtest::RunProbeWindow(
+        wnd, [] { return static_cast<size_t>(kProbeW) * kProbeH; }, argv[2], argv[3]);
 }

@@ -8,11 +8,9 @@
 #include <cstdint>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "engine/objects/tests/EngineProbe.h"
-#include "testsupport/ChildProcess.h"
-#include "testsupport/TempFolder.h"
+#include "testsupport/ProbeRun.h"
 #include "testsupport/Xvfb.h"
 
 namespace {
@@ -26,39 +24,16 @@ TEST(EngineXvfb, ASceneInARealWindowIsOnTheScreenAsComposed) {
     if (!mjtest::CXvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwd (x11-apps) is not installed";
     mjtest::CXvfbDisplay x;
     ASSERT_TRUE(x.Start(kScreenW, kScreenH)) << "Xvfb did not start";
-    mjtest::CTempFolder dir;
-    const std::string frame = dir.Disk("frame.raw"), ready = dir.Disk("ready"), log = dir.Disk("probe.log");
-    CChildProcess probe;
-    ASSERT_TRUE(probe.Start({MJ_ENGINE_PROBE, x.Display(), frame, ready}, log.c_str()));
-    // Waits on the probe's end, 50 ms at a time, for at most 20 s.
-    for (int i = 0; i < 400 && !dir.Exists("ready") && probe.IsRunning(50); ++i) {
-    }
-    ASSERT_TRUE(dir.Exists("ready")) << "the probe did not show its scene: " << dir.Read("probe.log");
-    mjtest::CScreenImage shot;
-    std::string why;
-    const bool took = x.Screenshot(&shot, &why, kPng);
-    dir.Remove("ready");  // the probe ends
-    EXPECT_FALSE(probe.IsRunning(10000));
-    EXPECT_EQ(probe.ExitStatus(), 0) << dir.Read("probe.log");
-    ASSERT_TRUE(took) << why;
+    mjtest::CProbeRun run;
+    ASSERT_TRUE(mjtest::RunProbe(x, MJ_ENGINE_PROBE, {}, kPng, &run));
+    const mjtest::CScreenImage& shot = run.shot;
     ASSERT_EQ(shot.nWidth, kScreenW);
     ASSERT_EQ(shot.nHeight, kScreenH);
 
-    const std::string raw = dir.Read("frame.raw");
-    ASSERT_EQ(raw.size(), static_cast<size_t>(kProbeW) * kProbeH * 4);
-    size_t differ = 0;
+    ASSERT_EQ(run.frame.size(), static_cast<size_t>(kProbeW) * kProbeH * 4);
     std::set<uint32_t> colours;
-    for (int y = 0; y < kProbeH; ++y) {
-        for (int xx = 0; xx < kProbeW; ++xx) {
-            const size_t i = (static_cast<size_t>(y) * kProbeW + static_cast<size_t>(xx)) * 4;
-            const uint32_t want = static_cast<uint8_t>(raw[i]) |
-                                  static_cast<uint32_t>(static_cast<uint8_t>(raw[i + 1])) << 8 |
-                                  static_cast<uint32_t>(static_cast<uint8_t>(raw[i + 2])) << 16;
-            differ += shot.At(kProbeX + xx, kProbeY + y) != want;
-            colours.insert(want);
-        }
-    }
-    EXPECT_EQ(differ, 0u) << "screen pixels that differ from the composed frame";
+    EXPECT_EQ(run.CountDiffering(kProbeX, kProbeY, kProbeW, kProbeH, &colours), 0u)
+        << "screen pixels that differ from the composed frame";
     EXPECT_GT(colours.size(), 200u) << "the scene's pictures are on it";
     struct Probe {
         const char* what;

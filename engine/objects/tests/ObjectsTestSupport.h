@@ -1,6 +1,7 @@
 // Fixtures of the GameObject tests: an engine core on the fake clock with the
 // resource, object (with text objects on a box-glyph font) and paint modules,
-// a recording game object, and a picture object over a hand-made picture.
+// a recording game object, and a picture object over a hand-made picture. The
+// run log's scratch program folder comes with the shared headless engine.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,70 +18,37 @@
 #include "engine/objects/GameObject.h"
 #include "platform/base/Clock.h"
 #include "platform/font/BoxGlyphSource.h"
+#include "testsupport/HeadlessEngine.h"
 
 namespace objtest {
 
-// The picture half of the paint module with the drawing half recorded.
-class TestPaint : public PaintModule {
+// The picture half of the paint module with the background drawing recorded.
+class TestPaint : public mjtest::CTestPaint {
 public:
-    void Resize(int w, int h) override {
-        m_nViewWidth = w;
-        m_nViewHeight = h;
-    }
-    void DrawFrame(PaintJob* pJob) override { FreePaintJob(pJob); }
-    void DrawItem(PaintItem*, PictureFrameBase*) override {}
     void DrawToBackground(const ImageInfo& info, int x, int y, int w, int h, double angle) override {
         backgroundDraws.push_back({info.nWidth, x, y, w, h, static_cast<int>(angle)});
     }
     void FillBackground(COLORREF color) override { fills.push_back(color); }
-    void GetBackground(BlitTarget* pOut) override { *pOut = BlitTarget(); }
     std::vector<std::vector<int>> backgroundDraws;
     std::vector<COLORREF> fills;
 };
 
-class RecObject : public GameObject {
-public:
-    DWORD OnMessage(MsgRecord* rec) override {
-        received.push_back(*rec);
-        return GameObject::OnMessage(rec);
-    }
-    std::vector<DWORD> Messages() const {
-        std::vector<DWORD> out;
-        for (const MsgRecord& r : received) out.push_back(r.message);
-        return out;
-    }
-    std::vector<MsgRecord> received;
-};
+using RecObject = mjtest::CMessageRecorder;
 
 // A 32-bit picture of w x h per frame with the given frame delays (none for
 // a single frame); pixel alpha from the function (255 by default).
 inline PictureData* NewPicture(int w, int h, std::vector<DWORD> delays = {},
                                int (*alpha)(int x, int y, int f) = nullptr) {
-    PictureData* pic = new PictureData();
     const int frames = delays.empty() ? 1 : static_cast<int>(delays.size());
-    pic->dwPictureKey = 1;
-    pic->wWidth = static_cast<WORD>(w);
-    pic->wHeight = static_cast<WORD>(h);
-    pic->wFrameCount = static_cast<WORD>(frames);
-    pic->dwFlags = PIC_ALPHA;
-    pic->nFramesPerRow = 1;
-    pic->dwPixelBytes = static_cast<DWORD>(w * h * frames * 4);
-    pic->pPixels = new BYTE[pic->dwPixelBytes];
-    for (int f = 0; f < frames; ++f)
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                BYTE* p = pic->pPixels + ((static_cast<size_t>(f) * h + y) * w + x) * 4;
-                p[0] = static_cast<BYTE>(f);
-                p[1] = static_cast<BYTE>(x);
-                p[2] = static_cast<BYTE>(y);
-                p[3] = static_cast<BYTE>(alpha ? alpha(x, y, f) : 255);
-            }
-    if (!delays.empty()) {
-        pic->dwFlags |= PIC_DELAYS;
-        pic->pDelays = new DWORD[delays.size()];
-        for (size_t i = 0; i < delays.size(); ++i) pic->pDelays[i] = delays[i];
-    }
-    return pic;
+    return mjtest::NewTestPicture(
+        w, h, frames,
+        [alpha](int x, int y, int f, BYTE* p) {
+            p[0] = static_cast<BYTE>(f);
+            p[1] = static_cast<BYTE>(x);
+            p[2] = static_cast<BYTE>(y);
+            p[3] = static_cast<BYTE>(alpha ? alpha(x, y, f) : 255);
+        },
+        delays);
 }
 
 inline ImageInfo InfoOf(PictureData* pic) {

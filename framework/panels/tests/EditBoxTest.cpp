@@ -7,19 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "engine/core/EngineUtil.h"
 #include "engine/core/InputModule.h"
 #include "engine/core/ObjectModule.h"
 #include "engine/objects/Scene.h"
 #include "engine/objects/VantorelWnd.h"
 #include "framework/panels/tests/PanelsTestSupport.h"
-#include "platform/audio/FakeAudioDevice.h"
 #include "platform/win/WinImpl.h"
 #include "platform/win/Window.h"
-#include "testsupport/LogCapture.h"
+#include "testsupport/EngineWindowTest.h"
 
 using paneltest::Engine;
 
@@ -36,18 +33,13 @@ std::string TextOf(TextInput* in) {
 
 // An engine window under SDL's offscreen driver on the fake clock; keys and
 // text are pushed into SDL's own queue as the window system delivers them.
-class EditBoxPathTest : public ::testing::Test {
+class EditBoxPathTest : public mjtest::CEngineWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-    }
     void SetUp() override {
-        ResetProgramFolderForTests();
-        m_wnd = std::make_unique<CVantorelWnd>();
-        const RECT rc{0, 0, 240, 120};
-        ASSERT_TRUE(m_wnd->Create("engine", WS_POPUP | WS_VISIBLE, 0, rc, nullptr));
-        m_wnd->InitEngine(new Scene(), nullptr);
+        CEngineWindowTest::SetUp();
+        m_wnd = MakeWindow(240, 120);
+        ASSERT_TRUE(m_wnd);
+        Start(m_wnd, new Scene());
         auto* objects = dynamic_cast<ObjectModule*>(m_wnd->GetGameCore()->GetModule(MID_OBJECT));
         ASSERT_TRUE(objects);
         m_edit = new CEditBox();
@@ -57,24 +49,6 @@ protected:
         m_edit->Show();
         m_edit->Focus();
         Run(50);
-    }
-    void TearDown() override {
-        m_wnd.reset();
-        Pump();
-        ResetProgramFolderForTests();
-    }
-    static void Pump() {
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-    }
-    void Run(DWORD ms) {
-        for (DWORD i = 0; i < ms; ++i) {
-            m_log->AdvanceMs(1);
-            Pump();
-        }
     }
     Uint32 SdlId() {
         std::lock_guard<std::mutex> lock(winimpl::S().mu);
@@ -104,9 +78,7 @@ protected:
         Run(30);
     }
 
-    mjtest::CLogCapture m_log;
-    CScopedFakeAudioDevice m_audio;
-    std::unique_ptr<CVantorelWnd> m_wnd;
+    CVantorelWnd* m_wnd = nullptr;
     CEditBox* m_edit = nullptr;
 };
 

@@ -6,41 +6,20 @@
 // It ends when that file is removed again.
 //
 // usage: panels_window_probe <display> <frame file> <ready file>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "framework/panels/tests/PanelsProbe.h"
 #include "engine/core/ResourceModule.h"
-#include "engine/graphics/GdiPaintModule.h"
 #include "engine/objects/Scene.h"
-#include "engine/objects/VantorelWnd.h"
 #include "framework/panels/ComboInputBox.h"
 #include "framework/panels/InputBox.h"
 #include "framework/panels/ListScroller.h"
 #include "framework/panels/PopupMenu.h"
 #include "framework/panels/Slider.h"
-#include "framework/panels/tests/PanelsProbe.h"
 #include "platform/win/Window.h"
 #include "testsupport/ImageFixtures.h"
-
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
-}
+#include "testsupport/ProbeWindow.h"
 
 namespace {
-
-constexpr int kQuietSteps = 60;
-constexpr int kMaxSteps = 6000;
-
-class ProbeWnd : public CVantorelWnd {
-public:
-    void OnEngineTimer() override {
-        CVantorelWnd::OnEngineTimer();
-        ++steps;
-    }
-    int steps = 0;
-};
 
 // A 24-bit picture whose pixel (x, y) is colour(x, y).
 template <class F>
@@ -64,13 +43,10 @@ void AddPicture(ResourceModule* res, const char* name, const fixtures::Bytes& fi
 
 int main(int argc, char** argv) {
     if (argc < 4) return 2;
-    setenv("DISPLAY", argv[1], 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ProbeWnd wnd;
+    mjtest::UseProbeDisplay(argv[1]);
+    mjtest::CProbeWnd wnd;
     const RECT rc{kProbeX, kProbeY, kProbeX + kProbeW, kProbeY + kProbeH};
-    if (!wnd.Create("panels probe", WS_POPUP | WS_VISIBLE, 0, rc, nullptr)) return 3;
-    SetAppMainWindow(wnd.GetSafeHwnd());
+    if (!wnd.Open("panels probe", rc)) return 3;
     auto* res = new ResourceModule();
     AddPicture(res, "InputBoxBkg.bmp", Bmp(kFrameW, kFrameH, [](int x, int y) {
                    return kFrameNinths[y / (kFrameH / 3)][x / (kFrameW / 3)];
@@ -134,36 +110,6 @@ int main(int argc, char** argv) {
     combo->ToggleDropList();
     scene->RedrawAll();
 
-    auto* paint = dynamic_cast<GdiPaintModule*>(wnd.GetGameCore()->GetModule(MID_PAINT));
-    if (!paint) return 4;
-    DWORD passes = paint->GetDrawPassCount();
-    int quietSince = 0;
-    bool ready = false;
-    MSG m;
-    while (wnd.steps < kMaxSteps && GetMessage(&m, nullptr, 0, 0) > 0) {
-        DispatchMessage(&m);
-        if (paint->GetDrawPassCount() != passes) {
-            passes = paint->GetDrawPassCount();
-            quietSince = wnd.steps;
-        }
-        RECT pending;
-        const bool painted = !GetUpdateRect(wnd.GetSafeHwnd(), &pending, FALSE);
-        if (!ready && painted && wnd.steps - quietSince >= kQuietSteps) {
-            FILE* f = fopen(argv[2], "wb");
-            if (!f) return 5;
-            const size_t n = static_cast<size_t>(kProbeW) * kProbeH;
-            const bool ok = fwrite(paint->GetOutputPixels(), 4, n, f) == n;
-            fclose(f);
-            if (!ok) return 5;
-            FILE* r = fopen(argv[3], "wb");
-            if (!r) return 6;
-            fclose(r);
-            ready = true;
-        }
-        if (ready && access(argv[3], F_OK) != 0) {
-            DestroyWindow(wnd.GetSafeHwnd());
-            return 0;
-        }
-    }
-    return 7;
+    return mjtest::RunProbeWindow(
+        wnd, [] { return static_cast<size_t>(kProbeW) * kProbeH; }, argv[2], argv[3]);
 }

@@ -1,0 +1,82 @@
+#include "testsupport/ProbeWindow.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/graphics/GdiPaintModule.h"
+#include "platform/win/Window.h"
+
+// Under LeakSanitizer a probe keeps checking its own memory, but not the
+// blocks fontconfig (the engine's shared font) and the session-bus library
+// SDL loads for X11 keep until exit.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+
+namespace mjtest {
+
+namespace {
+
+// Steps after the last draw pass before the frame counts as shown (the X
+// server has the window mapped and exposed by then), and steps before giving up.
+constexpr int kQuietSteps = 60;
+constexpr int kMaxSteps = 6000;
+
+}  // namespace
+
+void UseProbeDisplay(const char* pszDisplay) {
+    setenv("DISPLAY", pszDisplay, 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+bool CProbeWnd::Open(const char* pszTitle, const RECT& rc) {
+    if (!Create(pszTitle, WS_POPUP | WS_VISIBLE, 0, rc, nullptr)) return false;
+    SetAppMainWindow(GetSafeHwnd());
+    return true;
+}
+
+void CProbeWnd::OnEngineTimer() {
+    CVantorelWnd::OnEngineTimer();
+    ++steps;
+}
+
+int RunProbeWindow(CProbeWnd& wnd, const std::function<size_t()>& pixelCount, const char* pszFrameFile,
+                   const char* pszReadyFile) {
+    auto* paint = dynamic_cast<GdiPaintModule*>(wnd.GetGameCore()->GetModule(MID_PAINT));
+    if (!paint) return 4;
+    DWORD passes = paint->GetDrawPassCount();
+    int quietSince = 0;
+    bool ready = false;
+    MSG m;
+    while (wnd.steps < kMaxSteps && GetMessage(&m, nullptr, 0, 0) > 0) {
+        DispatchMessage(&m);
+        if (paint->GetDrawPassCount() != passes) {
+            passes = paint->GetDrawPassCount();
+            quietSince = wnd.steps;
+        }
+        RECT pending;
+        const bool painted = !GetUpdateRect(wnd.GetSafeHwnd(), &pending, FALSE);
+        if (!ready && painted && wnd.steps - quietSince >= kQuietSteps) {
+            FILE* f = fopen(pszFrameFile, "wb");
+            if (!f) return 5;
+            const size_t n = pixelCount();
+            const bool ok = fwrite(paint->GetOutputPixels(), 4, n, f) == n;
+            fclose(f);
+            if (!ok) return 5;
+            FILE* r = fopen(pszReadyFile, "wb");
+            if (!r) return 6;
+            fclose(r);
+            ready = true;
+        }
+        if (ready && access(pszReadyFile, F_OK) != 0) {
+            DestroyWindow(wnd.GetSafeHwnd());
+            return 0;
+        }
+    }
+    return 7;
+}
+
+}  // namespace mjtest

@@ -1,0 +1,35 @@
+// The window side of the Xvfb tests: a probe program shows an engine window on
+// the display the test started, runs the engine until its frame is drawn and
+// presented, writes the paint module's finished frame (32-bit pixels) to a
+// file and then creates a ready file; it ends when the test removes that file.
+// Each probe's main builds only its own scene.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+#include "engine/objects/VantorelWnd.h"
+
+namespace mjtest {
+
+// Points the window system at the display (X11), without sound.
+void UseProbeDisplay(const char* pszDisplay);
+
+// An engine window that counts its engine steps.
+class CProbeWnd : public CVantorelWnd {
+public:
+    // Shows the window (a visible popup) at rc as the program's main window.
+    bool Open(const char* pszTitle, const RECT& rc);
+    void OnEngineTimer() override;
+    int steps = 0;
+};
+
+// Runs the window's messages until the frame has been quiet for 60 steps with
+// nothing left to paint, writes pixelCount() pixels of the finished frame to
+// pszFrameFile, creates pszReadyFile and returns 0 once that file is removed.
+// Failures: 4 no paint module, 5 the frame file, 6 the ready file, 7 not shown
+// (or not released) within 6000 steps.
+int RunProbeWindow(CProbeWnd& wnd, const std::function<size_t()>& pixelCount, const char* pszFrameFile,
+                   const char* pszReadyFile);
+
+}  // namespace mjtest
