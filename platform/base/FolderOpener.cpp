@@ -1,15 +1,10 @@
 #include "platform/base/FolderOpener.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
 #include <mutex>
 #include <thread>
 
 #include "platform/base/Paths.h"
-
-extern char** environ;
+#include "platform/base/Spawn.h"
 
 namespace {
 
@@ -17,23 +12,10 @@ std::mutex g_lock;
 PlatFolderOpener g_opener;
 
 bool SpawnDetached(const std::vector<std::string>& argv) {
-    std::vector<std::string> copy = argv;
-    std::vector<char*> args;
-    for (std::string& a : copy) args.push_back(a.data());
-    args.push_back(nullptr);
     // The file manager may live long: it inherits none of our descriptors beyond the standard three.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    const int pid = PlatSpawnProcess(argv, PLAT_SPAWN_STANDARD_FDS_ONLY);
+    if (pid < 0) return false;
+    std::thread([pid] { PlatWaitProcess(pid, INFINITE, nullptr); }).detach();
     return true;
 }
 
