@@ -286,6 +286,24 @@ TEST_F(ChatViewTest, NotifyTextHasLinksAndLargeSizesAndLeavesTheLinkStateAsFound
     EXPECT_EQ(HeightOf("c"), 300) << "the notify text leaves room up to 300";
 }
 
+TEST_F(ChatViewTest, TheFirstCharacterOfAFreshOrClearedChatIsDrawn) {
+    MakeBox();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        box->AddText("<c=255>AB<>\r\n");
+        for (int i = 0; i < 3; ++i) e.Step();
+        TextObject* overlay = view->GetOverlayObject();
+        for (RichTextElement* el = view->GetHead(); el && !(el->flags & RTE_BREAK); el = el->next) {
+            int painted = 0;
+            for (int y = el->y - view->GetScrollY(); y < el->y - view->GetScrollY() + el->height; ++y)
+                for (int x = el->x; x < el->x + el->width; ++x) painted += Pixel(overlay, x, y) == 0x0000FFu;
+            EXPECT_GT(painted, 0) << el->content.text[0];
+        }
+        box->Clear();
+        for (int i = 0; i < 3; ++i) e.Step();
+    }
+}
+
 TEST_F(ChatViewTest, LosingTheFocusClearsTheSelection) {
     MakeBox();
     box->AddText("select me");
