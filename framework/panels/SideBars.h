@@ -2,7 +2,7 @@
 // itself when it is created. The user list, match ranking and advert bars'
 // bodies arrive with later panel work; the advert bar already answers the
 // frame through IAdvertView. The chat box and the input bar have their own
-// headers.
+// headers, included here for the code that reaches every bar through this one.
 #pragma once
 
 #include <vector>
@@ -10,6 +10,8 @@
 #include "engine/controls/Control.h"
 #include "engine/objects/GameObject.h"
 #include "framework/app/AdvertView.h"
+#include "framework/panels/ChatBox.h"
+#include "framework/panels/InputBar.h"
 #include "platform/base/CString.h"
 
 class CUserListBar : public GameObject {
