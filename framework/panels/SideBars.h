@@ -1,18 +1,37 @@
 // The bars of the side panels, each a child of the container that names
-// itself when it is created. Their bodies arrive with the panel work; the
-// advert bar already answers the frame through IAdvertView.
+// itself when it is created. The user list, match ranking and advert bars'
+// bodies arrive with later panel work; the advert bar already answers the
+// frame through IAdvertView. The chat box and the input bar have their own
+// headers, included here for the code that reaches every bar through this one.
 #pragma once
 
+#include <vector>
+
+#include "engine/controls/Control.h"
 #include "engine/objects/GameObject.h"
 #include "framework/app/AdvertView.h"
+#include "framework/panels/ChatBox.h"
+#include "framework/panels/InputBar.h"
+#include "platform/base/CString.h"
 
 class CUserListBar : public GameObject {
 public:
+    struct Column {
+        int nType;
+        int nWidth;
+        CString strHeader;
+    };
     void OnCreate() override { SetName("UserListBar"); }
-    virtual void AddColumn(int /*nType*/, int /*nWidth*/, const char* /*pszHeader*/) {}
+    virtual void AddColumn(int nType, int nWidth, const char* pszHeader) {
+        m_columns.push_back(Column{nType, nWidth, pszHeader ? pszHeader : ""});
+    }
     virtual void Create() {}
     virtual void Layout() {}
     virtual void RebuildRows() {}
+    const std::vector<Column>& GetColumns() const { return m_columns; }
+
+protected:
+    std::vector<Column> m_columns;
 };
 
 class CMatchListBar : public GameObject {
@@ -26,40 +45,6 @@ public:
     virtual void StopMatchClock() {}
     virtual void ResumeMatchClock() {}
     virtual void ShowSignUpCount(int /*nCount*/) {}
-};
-
-class CChatBox : public GameObject {
-public:
-    void OnCreate() override { SetName("ChatBox"); }
-    virtual void Layout() {}
-    virtual void ToggleFacePanel() {}
-    virtual void LoadFaceIndex() {}
-    virtual void PlaceFacePanel() {}
-    virtual void Clear() {}
-    virtual void AddText(const char* /*pszText*/) {}
-    virtual void AddNotifyText(const char* /*pszText*/) {}
-};
-
-class CInputBar : public GameObject {
-public:
-    void OnCreate() override { SetName("InputBar"); }
-    virtual void Layout() {}
-    virtual void AddSystemButton(BaseObject* /*pButton*/) {}
-    virtual void AppendText(const char* /*pszText*/) {}
-    virtual void ClearText() {}
-    virtual void SubmitInput() {}
-    virtual void AddQuickPhrase(const char* /*pszText*/) {}
-    virtual void TogglePhraseMenu() {}
-    virtual void BuildSilverMenu(int /*nItemWidth*/, int /*nItemHeight*/) {}
-    virtual void ShowSilverMenu(BOOL /*bShow*/) {}
-    virtual void OpenSafeBox() {}
-    virtual void OpenQuickAmountsDialog() {}
-    virtual void ShowKeyPad() {}
-    virtual void TopUpToAmount(int /*nAmount*/) {}
-    virtual int GetKeyPadCode() { return 0; }
-    virtual void LoadQuickAmounts() {}
-    virtual void RefreshQuickAmountsMenu() {}
-    virtual void SetSilverTo(int /*nAmount*/) {}
 };
 
 class CAdvertBar : public GameObject, public IAdvertView {
@@ -83,10 +68,15 @@ public:
     void RestoreWebView() override {}
 };
 
-class COperateBar : public GameObject {
+// Three buttons over a picture strip. The container never creates it; a
+// derived container that does gives it its buttons.
+class COperateBar : public Control {
 public:
-    void OnCreate() override { SetName("OpereateBar"); }
-    virtual void Layout() {}
+    void OnCreate() override;
+    virtual void Layout();
+    void SetButton(int nIndex, BaseObject* pButton) {
+        if (nIndex >= 0 && nIndex < 3) m_apButton[nIndex] = pButton;
+    }
 
 protected:
     BaseObject* m_apButton[3] = {};

@@ -1,8 +1,9 @@
 // CSubSystem: the side panels' container, the scene object "SubSystem" right
 // of the game view. It creates the bars, stacks them, and turns the
 // framework notices that concern the panels into calls of its own operations
-// or the bars'. The mahjong layer and the game derive from it. The bodies
-// arrive with the panel work; this header fixes the operations.
+// or the bars'. The mahjong layer and the game derive from it. It keeps no
+// pointers to its bars: each is found by name when needed, and a missing bar
+// means the step is skipped.
 #pragma once
 
 #include <cstdint>
@@ -10,48 +11,64 @@
 #include "engine/objects/Scene.h"
 
 class TextObject;
+class CGameFrameApp;
+
+// The system buttons' click ids are the engine's (EM_SYSBAR_); the emoticon
+// panel's picks.
+constexpr DWORD NM_FACE_PICK = 80000073;
+constexpr DWORD NM_FACE_PICK_TO_INPUT = 80000074;
+
+// Names of the side panels' objects.
+inline constexpr const char* kSubSystemName = "SubSystem";
+inline constexpr const char* kChatBoxName = "ChatBox";
+inline constexpr const char* kInputBarName = "InputBar";
+inline constexpr const char* kUserListBarName = "UserListBar";
+inline constexpr const char* kMatchListBarName = "MatchListBar";
+inline constexpr const char* kOperateBarName = "OpereateBar";
+inline constexpr const char* kFaceButtonName = "系统栏表情按钮";
+inline constexpr const char* kSilverButtonName = "系统栏划银按钮";
 
 class CSubSystem : public Scene {
 public:
     CSubSystem() = default;
     ~CSubSystem() override = default;
 
-    void OnCreate() override {}
-    DWORD OnMessage(MsgRecord* /*pRecord*/) override { return 1; }
+    void OnCreate() override;
+    DWORD OnMessage(MsgRecord* pRecord) override;
     // The scene's layout hook and game-ready hook.
     void OnLayout() override { OnResize(); }
     void OnSceneReady() override { OnGameReady(); }
-    virtual void OnResize() {}
-    virtual void OnGameReady() {}
+    virtual void OnResize();
+    virtual void OnGameReady();
 
     virtual void OnTableState() {}
-    virtual void OnMatchTableState() {}
-    virtual void ClearChat() {}
+    virtual void OnMatchTableState();
+    virtual void ClearChat();
     virtual void SaveScreenshot() {}
     virtual void OpenComplaintPage() {}
-    virtual void ToggleFacePanel() {}
+    virtual void ToggleFacePanel();
     virtual void PutChatText(uintptr_t /*p1*/, uintptr_t /*p2*/, int /*nAlt*/) {}
     virtual void SendOwnChat(const char* /*pszText*/) {}
     virtual void ShowUserChat(const BYTE* /*pBody*/) {}
     virtual void ShowChatRecord(const BYTE* /*pBody*/) {}
-    virtual void ShowNotifyText(const char* /*pszText*/) {}
+    virtual void ShowNotifyText(const char* pszText);
     virtual void OnMatchEnteredNotice() {}
-    virtual void CreateAdvertBar() {}
-    virtual void CreateOperateBar() {}
-    virtual void CreateUserListBar() {}
-    virtual void CreateMatchListBar() {}
-    virtual void CreateChatBox() {}
-    virtual void CreateInputBar() {}
-    virtual int GetAdvertBarHeight() { return 0; }
-    virtual int GetOperateBarHeight() { return 0; }
-    virtual int GetMatchListBarHeight() { return 0; }
-    virtual int GetUserListBarHeight() { return 0; }
-    virtual int GetUserRowHeight() { return 0; }
-    virtual int GetChatBoxHeight() { return 0; }
-    virtual int GetInputBarHeight() { return 0; }
+    virtual void CreateAdvertBar();
+    virtual void CreateOperateBar();
+    virtual void CreateUserListBar();
+    virtual void CreateMatchListBar();
+    virtual void CreateChatBox();
+    virtual void CreateInputBar();
+    virtual int GetAdvertBarHeight();
+    virtual int GetOperateBarHeight();
+    virtual int GetMatchListBarHeight();
+    virtual int GetUserListBarHeight();
+    virtual int GetUserRowHeight();
+    virtual int GetChatBoxHeight();
+    virtual int GetInputBarHeight();
     virtual void AddQuickPhrases() {}
-    virtual void OnSafeBoxButton() {}
-    virtual void InitSilverMenu() {}
+    virtual void OnSafeBoxButton();
+    virtual void InitSilverMenu();
     virtual void ShowAmuletNotice(const BYTE* /*pBody*/) {}
     virtual void OnSeatNamesNotice(uintptr_t /*p1*/) {}
     virtual void OnUserEnter(uintptr_t /*p1*/) {}
@@ -69,7 +86,21 @@ public:
     virtual void OnSystemMessage(uintptr_t /*p1*/) {}
     virtual void OnTaskRewardFailed(uintptr_t /*p1*/) {}
 
+    TextObject* GetSystemBarCanvas() const { return m_pSystemBarCanvas; }
+    DWORD GetLastOwnChatTime() const { return m_dwLastOwnChatTime; }
+
 protected:
+    // The chat's welcome line, written when the game is ready (the chat lines' work).
+    virtual void WriteWelcomeLine() {}
+    // Starts the main window's notify-text download; a seam for tests.
+    virtual void StartNotifyDownload();
+    // Whether the player may move silver here: a player, not a looker-on, in a
+    // silver room whose type flags allow transfers.
+    virtual BOOL CanTransferSilver();
+    // The frame height of frame 0 of the image (0 when it is missing).
+    int ImageHeight(const char* pszName);
+    static CGameFrameApp* App();
+
     DWORD m_dwLastOwnChatTime = 0;
     TextObject* m_pSystemBarCanvas = nullptr;
 };
