@@ -54,6 +54,10 @@ struct Trace {
             lines.push_back(std::string("chat ") + reinterpret_cast<const char*>(p->param1));
             return;
         }
+        if (p->message == NM_NOTIFY_TEXT) {
+            lines.push_back(s + ": " + reinterpret_cast<const char*>(p->param1));
+            return;
+        }
         if (IsBodyNotice(p->message)) {
             const BYTE* b = reinterpret_cast<const BYTE*>(p->param1);
             copies[p->message].assign(b, b + kCopyRead);
