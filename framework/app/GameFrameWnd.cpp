@@ -11,11 +11,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/controls/NoteBoard.h"
+#include "engine/graphics/GdiPaintModule.h"
 #include "framework/app/AdvertView.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/GameQuitWords.h"
 #include "framework/app/HallRecords.h"
 #include "framework/app/NoticeIds.h"
+#include "framework/app/ScreenJpeg.h"
 #include "framework/app/ServerNotifyHandler.h"
 #include "framework/gameframe/GameFrame.h"
 #include "framework/gameframe/GameFrameQuit.h"
@@ -128,6 +131,22 @@ BOOL CGameFrameWnd::Create(LPCSTR pszName, DWORD dwStyle, DWORD dwExStyle, const
     RECT rc = rect;
     PreCreateWindow(&dwOwnStyle, &rc);
     return CreateWithClass(kFrameClass, pszName, dwOwnStyle, dwExStyle, rc, hParent);
+}
+
+void CGameFrameWnd::InitEngine(Scene* pScene, ResourceModule* pResources) {
+    CVantorelWnd::InitEngine(pScene, pResources);
+    MJ_InstallNoteBoard();
+    SetScreenCaptureSource([this](ScreenBits* pBits) -> BOOL {
+        auto* pPaint = dynamic_cast<GdiPaintModule*>(GetGameCore()->GetModule(MID_PAINT));
+        if (pPaint == nullptr || pPaint->GetOutputPixels() == nullptr) return FALSE;
+        pBits->pBits = reinterpret_cast<const BYTE*>(pPaint->GetOutputPixels());
+        pBits->nWidth = pPaint->GetViewWidth();
+        pBits->nHeight = pPaint->GetViewHeight();
+        pBits->nBitsPerPixel = 32;
+        pBits->nRowBytes = pBits->nWidth * 4;
+        pBits->bTopDown = TRUE;
+        return pBits->nWidth > 0 && pBits->nHeight > 0;
+    });
 }
 
 int CGameFrameWnd::OnCreate() {
@@ -382,6 +401,7 @@ void CGameFrameWnd::OnDestroy() {
     // A running download goes on alone; its thread frees the job.
     if (m_pNotifyJob != nullptr) m_pNotifyJob->bCancel.store(true);
     m_pNotifyJob = nullptr;
+    SetScreenCaptureSource({});
     CVantorelWnd::OnDestroy();
 }
 

@@ -60,6 +60,9 @@ public:
     // The style and rectangle of the main window: a maximised pop-up over the work area.
     virtual void PreCreateWindow(DWORD* pdwStyle, RECT* pRect);
     LRESULT WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    // The engine, then the window's back buffer as the screenshots' source
+    // and the engine's message boards.
+    void InitEngine(Scene* pScene, ResourceModule* pResources) override;
 
     // A data block of the derived window class; null here.
     virtual void* GetExtraBlock() { return nullptr; }

@@ -17,6 +17,7 @@
 
 #include "framework/app/GameFrameWnd.h"
 #include "framework/app/HallRecords.h"
+#include "framework/app/ScreenJpeg.h"
 #include "framework/tests/NotifyFixture.h"
 #include "net/ServerConnection.h"
 #include "net/YskFrame.h"
@@ -148,6 +149,21 @@ TEST(FrameWndNotify, AThrowingHandlerReportsOnceAndLeavesTheEngineRunning) {
     EXPECT_EQ(w.wnd.DeliverNotify(211210, body.data(), 12), 1);
     EXPECT_EQ(app.link.reports.size(), 1u);
     EXPECT_EQ(app.trace.lines.size(), 1u);
+}
+
+TEST(FrameWnd, ScreenshotsComeFromTheWindowsBackBufferWhileItLives) {
+    mjtest::CTempFolder tmp;
+    CFrameApp app;
+    {
+        Window w(app);
+        w.wnd.InitEngine(new Scene(), nullptr);
+        ASSERT_TRUE(SaveScreenToJpeg(tmp.Disk("shot.jpg").c_str(), 75));
+        const std::string jpeg = tmp.Read("shot.jpg");
+        ASSERT_GT(jpeg.size(), 4u);
+        EXPECT_EQ(static_cast<unsigned char>(jpeg[0]), 0xFF);
+        EXPECT_EQ(static_cast<unsigned char>(jpeg[1]), 0xD8);
+    }
+    EXPECT_FALSE(SaveScreenToJpeg(tmp.Disk("gone.jpg").c_str(), 75));
 }
 
 TEST(FrameWndNotify, ARefusedBodyIsReportedOnceAndNoted) {
