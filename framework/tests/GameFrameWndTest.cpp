@@ -341,6 +341,17 @@ TEST(FrameWndTimers, HallWatchPulseAndDelayedClose) {
         EXPECT_FALSE(w.Alive());
     }
     {
+        // The leaver's name is plain text on the wait box, for 3 seconds.
+        CFrameApp app;
+        const int nNone = 0;
+        notifytest::CWaitTextRecorder waits(nNone);
+        Window w(app);
+        HallPlayerLeft left;
+        left.nSeat = 1;
+        w.wnd.OnHallPlayerLeft(left);
+        EXPECT_EQ(waits.texts, std::vector<std::string>{"0 乙<b>已经退出,游戏结束。 3"});
+    }
+    {
         // After the game abort the close timer closes nothing.
         CFrameApp app;
         app.PutLookOn(TRUE);
@@ -446,6 +457,51 @@ TEST(FrameWndNotifyNet, TheWindowShowsTheTextOnceAndFreesTheJob) {
     }
     ASSERT_FALSE(w.wnd.IsNotifyDownloadRunning());
     EXPECT_EQ(app.trace.lines, std::vector<std::string>{"panels 80000072: <notify>今日公告"});
+}
+
+TEST(FrameWndNotifyNet, ADownloadRunningWhenTheWindowGoesIsCancelled) {
+    // A server that takes the request and never answers; it sees the
+    // connection close once the cancelled download gives up.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    listen(fd, 4);
+    socklen_t n = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+    std::promise<void> accepted;
+    std::promise<bool> closed;
+    std::thread peer([fd, &accepted, &closed] {
+        const int c = accept(fd, nullptr, nullptr);
+        accepted.set_value();
+        char buf[512];
+        timeval tv{20, 0};
+        setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ssize_t r;
+        while ((r = read(c, buf, sizeof buf)) > 0) {
+        }
+        closed.set_value(r == 0);
+        close(c);
+    });
+    mjtest::CTempProgramFolder prog;
+    CFrameApp app;
+    CWebSettings settings;
+    settings.SetScheme("http");
+    app.SetWebSettings(settings);
+    app.PutNotifyHost("127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+    {
+        Window w(app);
+        w.wnd.StartNotifyDownload();
+        ASSERT_TRUE(w.wnd.IsNotifyDownloadRunning());
+        ASSERT_EQ(accepted.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    }
+    auto f = closed.get_future();
+    ASSERT_EQ(f.wait_for(std::chrono::seconds(15)), std::future_status::ready);
+    EXPECT_TRUE(f.get()) << "the download ended by its cancel, not by a time-out of 30 s";
+    peer.join();
+    close(fd);
+    EXPECT_TRUE(app.trace.lines.empty());
 }
 
 TEST(FrameWndNotifyNet, TheStandInServesANotifyTextForTheScenarioGame) {

@@ -6,30 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/GameCommThread.h"
 #include "framework/app/MainGame.h"
 #include "framework/tests/NotifyFixture.h"
 #include "net/ServerConnection.h"
 
+using notifytest::CWaitTextRecorder;
 using notifytest::Words;
 
 namespace {
-
-// The wait texts as the communication thread would get them, each with the
-// number of requests the link had answered by then.
-class CWaitTextRecorder : public CGameCommThread {
-public:
-    explicit CWaitTextRecorder(const int& nRequests) : m_nRequests(nRequests) { MJ_SetCommThread(this); }
-    ~CWaitTextRecorder() override { MJ_SetCommThread(nullptr); }
-    void PostWaitText(const char* pszText, int nSeconds) override {
-        texts.push_back(std::to_string(m_nRequests) + " " + (pszText ? pszText : "(hide)") +
-                        (nSeconds ? " " + std::to_string(nSeconds) : ""));
-    }
-    std::vector<std::string> texts;
-
-private:
-    const int& m_nRequests;
-};
 
 class CClaimLink : public CServerConnection {
 public:
