@@ -166,6 +166,29 @@ TEST(FrameWnd, ScreenshotsComeFromTheWindowsBackBufferWhileItLives) {
     EXPECT_FALSE(SaveScreenToJpeg(tmp.Disk("gone.jpg").c_str(), 75));
 }
 
+class CCopyDataScene : public Scene {
+public:
+    void OnCopyData(const COPYDATASTRUCT* p) override { codes.push_back(static_cast<DWORD>(p->dwData)); }
+    std::vector<DWORD> codes;
+};
+
+TEST(FrameWnd, HallRecordsReachTheEngineHookAndBadOnesChangeNothing) {
+    CFrameApp app;
+    Window w(app);
+    auto* pScene = new CCopyDataScene();
+    w.wnd.InitEngine(pScene, nullptr);
+    const std::string before = app.Snapshot();
+    BYTE junk[16] = {1, 2, 3};
+    for (DWORD dwCode : {99u, HC_PLAYER_LEFT, HC_ROOM_USER}) {
+        COPYDATASTRUCT cds{dwCode, sizeof junk, junk};
+        SendMessage(w.wnd.GetSafeHwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+    }
+    // Not from the hall and not deciphered: nothing taken, the hook sees each.
+    EXPECT_EQ(pScene->codes, (std::vector<DWORD>{99u, HC_PLAYER_LEFT, HC_ROOM_USER}));
+    EXPECT_TRUE(app.Snapshot() == before);
+    EXPECT_EQ(w.wnd.GetTimerRunning(kCloseTimer), 0u);
+}
+
 TEST(FrameWndNotify, ARefusedBodyIsReportedOnceAndNoted) {
     CScopedFakeClock clock;
     clock->AdvanceMs(5000);
