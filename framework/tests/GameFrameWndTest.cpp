@@ -189,6 +189,25 @@ TEST(FrameWnd, HallRecordsReachTheEngineHookAndBadOnesChangeNothing) {
     EXPECT_EQ(w.wnd.GetTimerRunning(kCloseTimer), 0u);
 }
 
+TEST(FrameWnd, ARefusedStartTellsThePlayerAndCloses) {
+    for (BOOL bMatch : {FALSE, TRUE}) {
+        CFrameApp app;
+        app.bMatch = bMatch;
+        const int nNone = 0;
+        notifytest::CWaitTextRecorder waits(nNone);
+        Window w(app);
+        BYTE junk[16] = {1, 2, 3};
+        COPYDATASTRUCT cds{HC_START_DATA, sizeof junk, junk};
+        SendMessage(w.wnd.GetSafeHwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+        EXPECT_EQ(waits.texts,
+                  std::vector<std::string>{bMatch ? "0 比赛程序初始化失败!" : "0 游戏程序初始化失败!"});
+        MSG m;
+        EXPECT_TRUE(PeekMessage(&m, w.wnd.GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_REMOVE));
+        EXPECT_FALSE(PeekMessage(&m, w.wnd.GetSafeHwnd(), FM_GAME_READY, FM_GAME_READY, PM_REMOVE));
+        EXPECT_EQ(w.wnd.GetTimerRunning(kNotifyTimer), 0u);
+    }
+}
+
 TEST(FrameWndNotify, ARefusedBodyIsReportedOnceAndNoted) {
     CScopedFakeClock clock;
     clock->AdvanceMs(5000);
