@@ -407,9 +407,14 @@ void CGameFrameWnd::OnDestroy() {
 
 // ---------------------------------------------------------------- closing
 
+void CGameFrameWnd::CloseAfterLeave() {
+    m_bLeft = TRUE;
+    if (GetSafeHwnd() != nullptr) PostMessage(GetSafeHwnd(), WM_CLOSE, 0, 0);
+}
+
 void CGameFrameWnd::OnClose() {
     CGameFrameApp* pApp = App();
-    if (pApp == nullptr) {
+    if (pApp == nullptr || m_bLeft) {
         Default(WM_CLOSE, 0, 0);
         return;
     }

@@ -87,6 +87,11 @@ public:
     // Answers the handler's result (0 for a refused or throwing one).
     int DeliverNotify(DWORD dwCode, const BYTE* pBody, DWORD nLength);
 
+    // For code that has done the leave itself (request 201125, the hall told,
+    // the communication thread stopped): the close that follows skips the
+    // quit rules.
+    void CloseAfterLeave();
+
     // Set from construction; the server's game abort (211000) clears it.
     BOOL IsInGame() const { return m_bInGame; }
     void SetInGame(BOOL bOn) { m_bInGame = bOn; }
@@ -119,6 +124,7 @@ protected:
     void StopTimer(UINT_PTR nId);
 
     BOOL m_bInGame = TRUE;
+    BOOL m_bLeft = FALSE;
     UINT_PTR m_anTimer[6] = {};
     DWORD m_dwLastPacketTick = 0;
     NotifyJob* m_pNotifyJob = nullptr;  // the running download, only to cancel it

@@ -335,6 +335,16 @@ TEST(FrameWndClose, TheQuitRules) {
     }
 }
 
+TEST(FrameWndClose, AfterALeaveDoneElsewhereTheCloseSkipsTheRules) {
+    CQuitApp app;
+    Window w(app);
+    w.wnd.CloseAfterLeave();
+    Pump();
+    EXPECT_FALSE(w.Alive());
+    EXPECT_EQ(app.link.n201130, 0);
+    EXPECT_EQ(app.link.nLeave, 0);
+}
+
 TEST(FrameWndTimers, HallWatchPulseAndDelayedClose) {
     CScopedFakeClock clock;
     {
