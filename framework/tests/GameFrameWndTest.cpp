@@ -29,6 +29,12 @@
 
 using notifytest::Words;
 
+// fontconfig keeps a few blocks from parsing the system configuration (the
+// engine's fonts load it) and never frees them.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 // The server link's side of the frame window: what it was asked, what it answers.
