@@ -170,7 +170,13 @@ TEST_F(StartupWithHall, AStartThatPassesTellsTheHallItsWindowIsReady) {
     const size_t at = log.find("{\"post\":37125,\"w\":");
     ASSERT_NE(at, std::string::npos) << log;
     EXPECT_NE(log.compare(at, 20, "{\"post\":37125,\"w\":0,"), 0) << "the window's handle: " << log;
-    EXPECT_EQ(log.find("{\"code\":2,"), std::string::npos) << "no exit notice on a good start: " << log;
+    // The scenario's player-left record ends the game: the window closes 3 s
+    // later and tells the hall, naming itself; a failed start would name no window.
+    const size_t exitAt = log.find("{\"code\":2,");
+    if (exitAt != std::string::npos) {
+        EXPECT_GT(exitAt, at) << "no exit notice before the window was ready: " << log;
+        EXPECT_EQ(log.find("\"wnd\":0,", exitAt), std::string::npos) << log;
+    }
 }
 
 }  // namespace
