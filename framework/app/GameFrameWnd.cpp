@@ -21,7 +21,6 @@
 #include "framework/app/ScreenJpeg.h"
 #include "framework/app/ServerNotifyHandler.h"
 #include "framework/gameframe/GameFrame.h"
-#include "framework/gameframe/GameFrameQuit.h"
 #include "net/ServerConnection.h"
 #include "net/YskFrame.h"
 #include "net/YskSocket.h"
@@ -37,8 +36,6 @@ namespace {
 constexpr LPCSTR kFrameClass = "MjGameFrameWnd";
 constexpr DWORD kMainStyle =
     0x830a0000;  // WS_POPUP | WS_CLIPCHILDREN | WS_MAXIMIZE | WS_SYSMENU | WS_MINIMIZEBOX
-constexpr DWORD kPendingQuitMs = 30000;
-constexpr DWORD kNoLeaveOption = 0x4000;
 constexpr size_t kNotifyUrlMax = 512;
 
 CGameFrameApp* App() {
@@ -420,39 +417,21 @@ void CGameFrameWnd::OnClose() {
     }
     CGameFrame* pFrame = pApp->GetGameFrame();
     if (pApp->IsMatch()) {
-        if (pApp->IsMatchStarted() && !pApp->IsMatchEnded()) {
+        // The quit board's OK confirms: the second close leaves.
+        const BOOL bConfirmed = pFrame != nullptr && pFrame->IsQuitConfirmed();
+        if (pApp->IsMatchStarted() && !pApp->IsMatchEnded() && !bConfirmed) {
             if (pFrame != nullptr) pFrame->ShowQuitMatchBoard();
             return;
         }
         LeaveAndClose();
         return;
     }
-    CServerConnection* pLink = pApp->GetServerLink();
-    CString strError;
-    if (pApp->IsLookOn() || pLink == nullptr || !pLink->Request201130(strError)) {
-        LeaveAndClose();
+    // The table's rules ask the player; without a frame there is nobody to ask.
+    if (pFrame != nullptr) {
+        pFrame->OnCloseRequest();
         return;
     }
-    IGameQuitWords* pWords = pApp->GetGameData();
-    const DWORD dwAsked = pWords == nullptr ? 0 : pWords->GetForceQuitTick();
-    const DWORD dwElapsed = GetTickCount() - dwAsked;
-    if (pApp->IsRoundRunning() && dwAsked != 0 && dwElapsed < kPendingQuitMs) {
-        CString line;
-        line.Format(kQuitPendingText, 0x2c5858, static_cast<int>(30 - dwElapsed / 1000));
-        pApp->AddChatSystemText(line);
-        return;
-    }
-    if (pApp->CanRequestForceQuit()) {
-        if (pFrame != nullptr) pFrame->ShowForceQuitBox();
-        return;
-    }
-    if (pApp->GetRoomOptions() & kNoLeaveOption) {
-        pApp->ShowMessageBox(kQuitKeepPlayingText, nullptr, nullptr, 5, 0x31, "vtf打牌");
-        return;
-    }
-    MsgRecord ok;
-    MakeMsgRecord(&ok, pFrame != nullptr ? pFrame->GetId() : 0, NM_CONFIRM_LEAVE, 0, 0);
-    pApp->ShowMessageBox(kQuitConfirmText, &ok, nullptr, 5, 0x35, "vtf疑问");
+    LeaveAndClose();
 }
 
 void CGameFrameWnd::LeaveAndClose() {

@@ -9,6 +9,7 @@
 #include "engine/graphics/PictureData.h"
 #include "engine/graphics/TextObject.h"
 #include "framework/app/GameFrameApp.h"
+#include "framework/app/GameFrameWnd.h"
 #include "framework/app/GameQuitWords.h"
 #include "framework/app/NoticeIds.h"
 #include "framework/gameframe/GameFrame.h"
@@ -63,11 +64,11 @@ BOOL CGameFrame::OnCloseRequest() {
         return FALSE;
     }
     if (pApp->GetRoomOptions() & kNoLeaveOption) {
-        ShowMessageBox(kQuitKeepPlayingText, nullptr, nullptr, 5, 0x31, "vtf打牌");
+        pApp->ShowMessageBox(kQuitKeepPlayingText, nullptr, nullptr, 5, 0x31, "vtf打牌");
         return FALSE;
     }
     const MsgRecord ok{GetId(), NM_CONFIRM_LEAVE, 0, 0};
-    ShowMessageBox(kQuitConfirmText, &ok, nullptr, 5, 0x35, "vtf疑问");
+    pApp->ShowMessageBox(kQuitConfirmText, &ok, nullptr, 5, 0x35, "vtf疑问");
     return FALSE;
 }
 
@@ -79,12 +80,18 @@ void CGameFrame::LeaveAndClose() {
     if (pLink != nullptr &&
         pLink->LeaveGame(strRefusal, pApp->GetMyUserId(), static_cast<DWORD>(pApp->GetMySeat()))) {
         const MsgRecord none{0, 0, 0, 0};
-        ShowMessageBox(strRefusal, &none, &none, 5, 0, nullptr);
+        pApp->ShowMessageBox(strRefusal, &none, &none, 5, 0, nullptr);
         return;
     }
     if (pApp != nullptr) {
         pApp->NotifyHallExit(MainWindow());
         pApp->StopCommThread();
+    }
+    // The window closes without asking again: the rules have run and the server knows.
+    CGameFrameWnd* pWnd = pApp != nullptr ? pApp->GetMainFrameWnd() : nullptr;
+    if (pWnd != nullptr) {
+        pWnd->CloseAfterLeave();
+        return;
     }
     PostCloseToMainWindow();
 }

@@ -316,7 +316,7 @@ TEST(FrameWndClose, TheQuitRules) {
              a.PutLookOn(TRUE);
              a.link.refusal = "现在不能离开";
          },
-         {"message 5,0,,-: 现在不能离开"},
+         {"message 5,0,,0: 现在不能离开"},
          false,
          1},
         {"match running",
@@ -325,6 +325,14 @@ TEST(FrameWndClose, TheQuitRules) {
          false,
          0},
         {"match ended", [](CQuitApp& a) { a.PutMatch(MatchStatus::kEnded); }, {}, true, 1},
+        {"match running, the quit board confirmed",
+         [](CQuitApp& a) {
+             a.PutMatch(MatchStatus::kStarted);
+             a.quitFrame.SetQuitConfirmed(TRUE);
+         },
+         {},
+         true,
+         1},
     };
     CScopedFakeClock clock;
     clock->AdvanceMs(100000);
@@ -349,6 +357,21 @@ TEST(FrameWndClose, AfterALeaveDoneElsewhereTheCloseSkipsTheRules) {
     EXPECT_FALSE(w.Alive());
     EXPECT_EQ(app.link.n201130, 0);
     EXPECT_EQ(app.link.nLeave, 0);
+}
+
+TEST(FrameWndClose, TheConfirmedLeaveSendsOneLeaveAndClosesWithoutAskingAgain) {
+    CQuitApp app;
+    app.GetGameData()->SetForceQuitCount(2);
+    Window w(app);
+    SendMessage(w.wnd.GetSafeHwnd(), WM_CLOSE, 0, 0);
+    Pump();
+    ASSERT_TRUE(w.Alive());
+    const int n201130 = app.link.n201130;
+    app.quitFrame.LeaveAndClose();  // the confirmation box's OK
+    Pump();
+    EXPECT_FALSE(w.Alive());
+    EXPECT_EQ(app.link.nLeave, 1);
+    EXPECT_EQ(app.link.n201130, n201130);
 }
 
 TEST(FrameWndTimers, HallWatchPulseAndDelayedClose) {
