@@ -125,9 +125,6 @@ const char* CChatView::AppendSelfLink(const char* p, const char* pEnd) {
 }
 
 void CChatView::AppendMarkupText(const char* pszText) {
-    // Into an empty document nothing has been drawn yet: the redraw must not
-    // take the first element at (0, 0) for one already on the screen.
-    if (!GetHead()) m_ptLastDrawn = POINT{-1, -1};
     m_pRunFirst = m_pRunLast = nullptr;
     m_nRunCount = 0;
     m_bSelfLinkPending = false;

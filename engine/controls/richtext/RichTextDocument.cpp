@@ -54,7 +54,7 @@ RichTextDocument::RichTextDocument()
       m_pCaret(nullptr),
       m_pSelFirst(nullptr),
       m_pSelEnd(nullptr),
-      m_ptLastDrawn{0, 0},
+      m_ptLastDrawn{-1, -1},
       m_faces{},
       m_nFaceCount(0) {
     // Until the box takes the engine's default size, so a bare document lays
@@ -481,6 +481,8 @@ void RichTextDocument::ClearDocument() {
     m_pRunFirst = m_pRunLast = nullptr;
     m_nRunCount = 0;
     m_pen = POINT{0, 0};
+    // Nothing drawn yet: the first element must not come from the pixel cache.
+    m_ptLastDrawn = POINT{-1, -1};
     m_nTop = m_nScrollX = m_nScrollY = 0;
     m_nContentWidth = m_nContentHeight = 0;
     m_nCarriedHeight = 0;
