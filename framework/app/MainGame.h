@@ -21,7 +21,9 @@ public:
     DWORD OnMessage(MsgRecord* pRecord) override;
 
     virtual void OnMatchTableArrived() {}
-    virtual void CreateReplay() {}
+    // In replay mode (or a replay room) the replay player of the mode's
+    // variant, a child at depth 10000, shown only in replay mode.
+    virtual void CreateReplay();
     virtual void Reserved1() {}
     // Called after a network error: the table view clears its table, then
     // rebuilds it from the last table state.
@@ -48,6 +50,9 @@ public:
     IGameQuitWords* GetAppGameData();
     CGameFrame* GetAppGameFrame();
     MessageQueueControl* GetMatchMessageQueue();
+
+public:
+    CReplayPlayer* GetReplay() const { return m_pReplay; }
 
 protected:
     CReplayPlayer* m_pReplay = nullptr;
