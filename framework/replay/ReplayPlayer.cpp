@@ -285,7 +285,7 @@ void CReplayPlayer::ChooseReplayFile() {
     }
     const std::string folder = MapPathToDisk(GetExePath("replays\\"));
     PlatProgramRun run;
-    run.argv = {GbkToUtf8(szChooser), "--file-selection", "--title=Replay",
+    run.argv = {MapPathToDisk(szChooser), "--file-selection", "--title=Replay",
                 "--filename=" + folder + (folder.empty() || folder.back() == '/' ? "" : "/"),
                 "--file-filter=Rep file(*.krrep) | *.krrep"};
     std::vector<PlatProgramRun> runs{run};

@@ -3,6 +3,7 @@
 // through a recording notification handler, the timed pace, the buttons, the
 // hints, the progress text and the save folders.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <stdexcept>
@@ -15,10 +16,12 @@
 #include "framework/app/NoticeIds.h"
 #include "framework/app/ServerNotifyHandler.h"
 #include "framework/replay/GameReplay.h"
+#include "framework/replay/ReplayStart.h"
 #include "framework/tests/GameFrameTestSupport.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Profile.h"
 #include "platform/base/SystemFolder.h"
+#include "platform/win/AppRunner.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
@@ -698,6 +701,107 @@ TEST_F(ReplayTest, AFailedWriteAnswersNoPathAndUploadsNothing) {
     EXPECT_TRUE(Uploads::List().empty());
     EXPECT_TRUE(p->GetImage().IsEmpty());
     EXPECT_NE(m_log.Read("Game20240301.log").find("could not be written"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- entries
+
+TEST(ReplayStart, TheOptionNamesOneFile) {
+    struct Case {
+        const char* line;
+        bool bTaken;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"--replay /tmp/a b.krrep", true, "/tmp/a b.krrep"},
+        {"--replay   \"/tmp/x.krrep\"  ", true, "/tmp/x.krrep"},
+        {"--replay", false, ""},
+        {"--replay   ", false, ""},
+        {"--replayx /tmp/a", false, ""},
+        {"1|127.0.0.1|1|0|0|5|0|0|0", false, ""},
+    };
+    for (const Case& c : cases) {
+        CString path;
+        EXPECT_EQ(MJ_TakeReplayOption(c.line, &path) != FALSE, c.bTaken) << c.line;
+        EXPECT_STREQ(path, c.path) << c.line;
+    }
+}
+
+TEST_F(ReplayTest, TheStartOptionTurnsReplayModeOnAndOpensTheFileInTheView) {
+    CGamePlayer* p = StartPlayer();
+    ASSERT_NE(p, nullptr);
+    const CString path = Record(p, {{0, 1, "a"}, {10, 2, "b"}});
+    ASSERT_FALSE(path.IsEmpty());
+
+    const std::string line = std::string("--replay ") + path.GetString();
+    PlatSetCommandLineText(line.c_str());
+    EXPECT_TRUE(App().CheckStartedFromHall()) << "no hall is asked for";
+    PlatSetCommandLineText("");
+    EXPECT_TRUE(App().IsReplayMode());
+    EXPECT_TRUE(App().IsOffline());
+    EXPECT_EQ(MJ_GetStartReplay(), path);
+
+    App().ClearSeats();
+    App().handler.seen.clear();
+    MJ_OpenStartReplay(&App());
+    CReplayPlayer* pMade = m_pMain->GetReplay();
+    ASSERT_NE(pMade, nullptr);
+    EXPECT_NE(dynamic_cast<CGameReplay*>(pMade), nullptr);
+    EXPECT_EQ(pMade->BaseObject::GetZ(), 10000.0);
+    EXPECT_EQ(pMade->GetMaxStepDelay(), 5000);
+    EXPECT_TRUE(pMade->IsVisible());
+    EXPECT_FALSE(pMade->GetImage().IsEmpty());
+    EXPECT_EQ(App().handler.Ids(), std::vector<int>{1});
+    EXPECT_EQ(App().GetSeatRecord(3)->GetUserId(), 1004u);
+    EXPECT_EQ(MJ_GetStartReplay(), "") << "opened once";
+}
+
+TEST_F(ReplayTest, OutsideReplayModeAndReplayRoomsMainGameMakesNoPlayer) {
+    ASSERT_NE(StartPlayer(), nullptr);
+    m_pMain->CreateReplay();
+    EXPECT_EQ(m_pMain->GetReplay(), nullptr);
+    App().SetMatch(TRUE);
+    App().SetReplayMode(TRUE);
+    m_pMain->CreateReplay();
+    EXPECT_NE(dynamic_cast<CGameReplayEx*>(m_pMain->GetReplay()), nullptr);
+}
+
+TEST_F(ReplayTest, TheOpenButtonRunsTheChooserOfTheSettingsWithoutAShell) {
+    CGamePlayer* p = StartPlayer();
+    ASSERT_NE(p, nullptr);
+    MsgRecord open{p->GetId(), RPM_OPEN, 0, 0};
+    p->OnMessage(&open);
+    EXPECT_NE(m_log.Read("Game20240301.log").find("no file chooser"), std::string::npos);
+
+    const CString path = Record(p, {{0, 1, "a"}, {10, 2, "b"}});
+    // The chooser: writes its arguments one a line and answers the file on
+    // its last line, after a warning as such programs print.
+    const std::string args = m_hall.Disk("args.txt");
+    m_hall.Write("chooser.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" + args +
+                                   "'; done\necho 'Gtk-WARNING: no display' >&2\necho '" +
+                                   MapPathToDisk(path) + "'\n");
+    ASSERT_EQ(chmod(m_hall.Disk("chooser.sh").c_str(), 0755), 0);
+    ASSERT_TRUE(WritePrivateProfileString("Replay", "Chooser", m_hall.Win("chooser.sh").c_str(),
+                                          App().GetAppIniPath()));
+    App().handler.seen.clear();
+    p->OnMessage(&open);
+    EXPECT_FALSE(p->GetImage().IsEmpty());
+    EXPECT_TRUE(App().IsReplayMode());
+    EXPECT_EQ(App().handler.Ids(), std::vector<int>{1});
+    const std::string seen = m_hall.Read("args.txt");
+    EXPECT_NE(seen.find("--file-selection\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("--filename=" + m_log.Folder().Disk("replays/")), std::string::npos) << seen;
+    EXPECT_NE(seen.find("*.krrep"), std::string::npos) << seen;
+
+    // A cancelled choice (the chooser ends with 1) changes nothing.
+    m_hall.Write("chooser.sh", "#!/bin/sh\nexit 1\n");
+    p->OnNextStep();
+    const int nIndex = p->GetEventIndex();
+    p->OnMessage(&open);
+    EXPECT_EQ(p->GetEventIndex(), nIndex);
 }
 
 }  // namespace
