@@ -35,4 +35,11 @@ public:
 
     // Queues the room's notify-text download.
     void StartNotifyDownload() {}
+
+    // Set from construction; the server's game abort (211000) clears it.
+    BOOL IsInGame() const { return m_bInGame; }
+    void SetInGame(BOOL bOn) { m_bInGame = bOn; }
+
+protected:
+    BOOL m_bInGame = TRUE;
 };

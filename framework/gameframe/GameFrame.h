@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 #include "engine/objects/Scene.h"
+#include "platform/base/CString.h"
 
 class Button;
 class CMainGame;
@@ -87,9 +89,17 @@ public:
     virtual void OnSignUpSucceeded() {}
     virtual void OnWithdrawn() {}
 
-    virtual BOOL OnCloseRequest() { return TRUE; }
-    virtual void LeaveAndClose() {}
-    virtual void OpenClothesShop(int /*nClothesId*/) {}
+    // The quit rules of a close: TRUE when the game was left at once.
+    virtual BOOL OnCloseRequest();
+    // The leave request; refused, its text shows and the window stays;
+    // otherwise the hall is told, the communication thread stops and WM_CLOSE goes out.
+    virtual void LeaveAndClose();
+    // At most one open box; the reason comes back with notice 80000008.
+    virtual void ShowForceQuitBox();
+    // The running match's quit board (made once, shown again by each call).
+    virtual void ShowQuitMatchBoard();
+    // Nothing for a negative id; offline the page opens here, else the hall opens it.
+    virtual void OpenClothesShop(int nClothesId);
     virtual void OnDetailUserAction(int /*nUserId*/) {}
     // Request 201231 / 201232 without waiting; the button rests 5000 ms.
     virtual void OnSignUpClicked();
@@ -104,28 +114,30 @@ public:
     // From the title bar's press: the InputState's client position.
     virtual void BeginWindowDrag(uintptr_t pInputState);
     virtual void EndWindowDrag();
-    virtual void OpenSettings() {}
+    // Notice 80000084 to the game view at once.
+    virtual void OpenSettings();
     virtual void OpenHelp() {}
-    virtual void OpenShop() {}
+    // The shop host to the hall as a command.
+    virtual void OpenShop();
     // 800 on a work area narrower than 1280, else 1050; 600 high.
     virtual int GetRestoredWidth();
     virtual int GetRestoredHeight();
     virtual void PlaceDetailNearPoint(DWORD /*dwUserId*/, int /*x*/, int /*y*/) {}
     virtual void PlaceDetailBesideUserList(DWORD /*dwUserId*/) {}
-    virtual void ShowAutoPlay(BOOL /*bOn*/) {}
+    // The auto-play animation over the table (made on first use).
+    virtual void ShowAutoPlay(BOOL bOn);
 
     // System message boxes (never blocking: the answer is the record given).
     // Style and picture as the boxes define them; nSeconds 0 waits for ever.
-    virtual void ShowMessageBox(const char* /*pszText*/, const MsgRecord* /*pOk*/,
-                                const MsgRecord* /*pSecond*/, int /*nSeconds*/, int /*nStyle*/,
-                                const char* /*pszPicture*/) {}
+    virtual void ShowMessageBox(const char* pszText, const MsgRecord* pOk, const MsgRecord* pSecond,
+                                int nSeconds, int nStyle, const char* pszPicture);
     // OK sends 80000090 to the frame, Cancel 80000091.
-    virtual void ShowConfirmBox(const char* /*pszText*/, int /*nSeconds*/, int /*nStyle*/,
-                                const char* /*pszPicture*/) {}
-    // (text, address, sign flag, seconds, style, picture, OK caption, Cancel caption).
-    virtual void ShowMessageBoxEx(const char* /*pszText*/, const char* /*pszUrl*/, BOOL /*bSign*/,
-                                  int /*nSeconds*/, int /*nStyle*/, const char* /*pszPicture*/,
-                                  const char* /*pszOk*/, const char* /*pszCancel*/) {}
+    virtual void ShowConfirmBox(const char* pszText, int nSeconds, int nStyle, const char* pszPicture);
+    // (text, address, sign flag, seconds, style, picture, OK caption, Cancel caption);
+    // with captions the buttons are captioned ones.
+    virtual void ShowMessageBoxEx(const char* pszText, const char* pszUrl, BOOL bSign, int nSeconds,
+                                  int nStyle, const char* pszPicture, const char* pszOk,
+                                  const char* pszCancel);
 
     virtual void ShowMatchResult(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
     virtual void ShowMatchEnd(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
@@ -145,20 +157,30 @@ public:
     virtual void ShowMatchPlayerDetailHeld(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
     virtual void QueueMatchEnd(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
     virtual void QueueMatchResult(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    // Request 201161 while a round runs (notice 80000024).
+    virtual void SendTableRequest();
+    // The match countdown's second (notice 80000045); the match screens fill it.
+    virtual void TickMatchCountdown() {}
 
     // Notices passed on to MainGame and SubSystem (the record's body lives
-    // for the call).
-    virtual void ForwardNotice18(uintptr_t /*p1*/) {}
-    virtual void ForwardNotice14(uintptr_t /*p1*/) {}
-    virtual void ForwardNotice16(uintptr_t /*p1*/) {}
-    virtual void ForwardNotice15(uintptr_t /*p1*/) {}
-    virtual void ForwardNotice17(uintptr_t /*p1*/) {}
-    virtual void ShowExitRequest(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void ForwardNotice20(uintptr_t /*p1*/) {}
-    virtual void ForwardNotice21(uintptr_t /*p1*/) {}
-    virtual void ForwardNotice104(uintptr_t /*p1*/) {}
-    virtual void ForwardNotice62(uintptr_t /*p1*/) {}
-    virtual void ForwardNotice3(uintptr_t /*p1*/) {}
+    // for the call). 18, 20 and 3 pass 0 whatever they are given.
+    virtual void ForwardNotice18(uintptr_t p1);
+    virtual void ForwardNotice14(uintptr_t p1);
+    virtual void ForwardNotice16(uintptr_t p1);
+    virtual void ForwardNotice15(uintptr_t p1);
+    virtual void ForwardNotice17(uintptr_t p1);
+    // Notification 201212: user id at byte 0, the reason in the 64 bytes from
+    // byte 20; one box per requesting user.
+    virtual void ShowExitRequest(const BYTE* pBody, DWORD nLength);
+    virtual void ForwardNotice20(uintptr_t p1);
+    virtual void ForwardNotice21(uintptr_t p1);
+    virtual void ForwardNotice104(uintptr_t p1);
+    virtual void ForwardNotice62(uintptr_t p1);
+    virtual void ForwardNotice3(uintptr_t p1);
+    // The engine image name of a character picture (type 1 the 32x32 head,
+    // 2 the 48x48 head, else the figure), loaded on demand; falls back to
+    // character 0, then to an empty name.
+    virtual CString BuildCharacterImageName(int nCharacterId, int nType);
 
     // Kind 1, 3 or 4 loops that state's picture; any kind first stops it.
     void SetWaitAnimation(int nKind);
@@ -179,6 +201,18 @@ public:
     // or the frame's own without that child; empty without a frame.
     static void GetMainGameRect(RECT* pOut);
     static void GetSubSystemRect(RECT* pOut);
+    // {0, notice, p1, 0} straight to the receiver's OnMessage, when it exists.
+    static void DeliverNotice(BaseObject* pReceiver, DWORD dwNotice, uintptr_t p1);
+    // Stacks a pop-up box and slides it into the lower right corner.
+    void SlideInBox(BaseObject* pBox);
+    // The match quit board's OK: the next close leaves instead of asking again.
+    BOOL IsQuitConfirmed() const { return m_bQuitConfirmed; }
+    void SetQuitConfirmed(BOOL bOn) { m_bQuitConfirmed = bOn; }
+    // The open force-quit box and a user's open exit-request box, or null.
+    BaseObject* GetForceQuitBox();
+    BaseObject* GetExitRequestBox(DWORD dwUserId);
+    TextObject* GetQuitBoard() const { return m_pQuitBoard; }
+    BaseObject* GetAutoPlay() const { return m_pAutoPlay; }
 
     CMainGame* GetMainGame() const { return m_pMainGame; }
     Scene* GetSubSystem() const { return m_pSubSystem; }
@@ -275,4 +309,14 @@ protected:
     BaseObject* m_pMatchResultDialog = nullptr;
     BaseObject* m_pAutoPlay = nullptr;
     int m_bFillsWorkArea = 1;
+    // Boxes are found again by id: they destroy themselves when answered.
+    DWORD m_dwForceQuitBoxId = 0;
+    std::map<DWORD, DWORD> m_exitBoxes;  // requesting user -> box id
+    BOOL m_bQuitConfirmed = FALSE;
+
+    // Posts WM_CLOSE to the main window.
+    void PostCloseToMainWindow();
+    // Notice 80000008 (the reason is ours to free) and 80000009.
+    void OnForceQuitSent(char* pszReason);
+    void OnForceQuitCancelled();
 };
