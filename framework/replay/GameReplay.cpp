@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/EngineUtil.h"
@@ -9,7 +11,11 @@
 #include "framework/app/MainGame.h"
 #include "framework/app/NoticeIds.h"
 #include "framework/gameframe/GameFrame.h"
+#include "net/LinkSettings.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Profile.h"
+#include "platform/http/FtpUpload.h"
 
 namespace {
 
@@ -60,12 +66,45 @@ void MJ_SetReplayUploader(ReplayUploadFn pfn) {
     g_pfnUploader = pfn;
 }
 
+namespace {
+
+// The upload of the match: [FTP] of the link settings (Server, User,
+// Password; Port and CAFile optional), TLS required. None of the values
+// reaches the log.
+void UploadWithSettings(const char* pszPath, const char* pszName) {
+    const CString ini = CLinkSettings::DefaultPath();
+    char szServer[64] = {}, szUser[32] = {}, szPassword[32] = {}, szCa[MAX_PATH] = {};
+    GetPrivateProfileString("FTP", "Server", "", szServer, sizeof(szServer), ini);
+    GetPrivateProfileString("FTP", "User", "", szUser, sizeof(szUser), ini);
+    GetPrivateProfileString("FTP", "Password", "", szPassword, sizeof(szPassword), ini);
+    GetPrivateProfileString("FTP", "CAFile", "", szCa, sizeof(szCa), ini);
+    if (szServer[0] == '\0') {
+        WriteDailyLog("replay upload of %s: no server set", pszName);
+        return;
+    }
+    MJ_FTP_OPTIONS opt;
+    opt.nPort = static_cast<int>(GetPrivateProfileInt("FTP", "Port", 21, ini));
+    if (szCa[0] != '\0') opt.strCaFile = MapPathToDisk(szCa);
+    const std::string name = pszName;
+    std::thread worker = FtpUploadStart(
+        pszPath, szServer, "", pszName, szUser, szPassword, nullptr, 0, opt, [name](const MJ_FTP_RESULT& r) {
+            WriteDailyLog("replay upload of %s: %s", name.c_str(), r.bOk ? "done" : "failed");
+        });
+    std::memset(szPassword, 0, sizeof(szPassword));
+    worker.detach();  // the worker owns its job until it ends
+}
+
+}  // namespace
+
 void MJ_StartReplayUpload(const char* pszPath) {
     if (pszPath == nullptr || *pszPath == '\0') return;
     const char* pszName = pszPath;
     for (const char* p = pszPath; *p != '\0'; ++p)
         if (*p == '\\' || *p == '/') pszName = p + 1;
-    if (g_pfnUploader != nullptr) g_pfnUploader(pszPath, pszName);
+    if (g_pfnUploader != nullptr)
+        g_pfnUploader(pszPath, pszName);
+    else
+        UploadWithSettings(pszPath, pszName);
 }
 
 // ================================================================ game variant

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/controls/Button.h"
@@ -18,10 +20,12 @@
 #include "framework/replay/GameReplay.h"
 #include "framework/replay/ReplayStart.h"
 #include "framework/tests/GameFrameTestSupport.h"
+#include "platform/base/Gbk.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Profile.h"
 #include "platform/base/SystemFolder.h"
 #include "platform/win/AppRunner.h"
+#include "testsupport/FtpPeer.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
@@ -802,6 +806,54 @@ TEST_F(ReplayTest, TheOpenButtonRunsTheChooserOfTheSettingsWithoutAShell) {
     const int nIndex = p->GetEventIndex();
     p->OnMessage(&open);
     EXPECT_EQ(p->GetEventIndex(), nIndex);
+}
+
+}  // namespace
+
+namespace {
+
+class ReplayUploadNet : public ReplayTest {};
+
+TEST_F(ReplayUploadNet, AWrittenMatchReplayGoesToTheServerOfTheSettings) {
+    std::string why;
+    if (!mjtest::CFtpPeer::IsAvailable(&why)) GTEST_SKIP() << why;
+    mjtest::CFtpPeer peer;
+    const WORD wPort = peer.Start("tls", "recorder", "test-only-Pw7");
+    ASSERT_NE(wPort, 0);
+    const std::string ini = m_log.Folder().Win("netlink.ini");
+    WritePrivateProfileString("FTP", "Server", "127.0.0.1", ini.c_str());
+    WritePrivateProfileString("FTP", "Port", std::to_string(wPort).c_str(), ini.c_str());
+    WritePrivateProfileString("FTP", "User", "recorder", ini.c_str());
+    WritePrivateProfileString("FTP", "Password", "test-only-Pw7", ini.c_str());
+    WritePrivateProfileString("FTP", "CAFile", peer.CertFile().c_str(), ini.c_str());
+
+    CMatchPlayer* p = StartPlayer<CMatchPlayer>(true);
+    ASSERT_NE(p, nullptr);
+    MJ_SetReplayUploader(nullptr);
+    App().PutMatchHeader(31, 9, 1, 1);
+    App().PutMe(2002, 0);
+    App().PutMatchPlayer(0, 2002, "match");
+    App().SetGameName("mj");
+    App().SetTitle("cup");
+    p->RecordHeader();
+    p->RecordTable();
+    p->RecordEvent(1, "x", 1);
+    const CString path = p->FinishRecord(1);
+    ASSERT_FALSE(path.IsEmpty());
+    const std::string name = std::string(path).substr(std::string(path).rfind('\\') + 1);
+
+    // The worker ends by itself; its log line tells when.
+    std::string log;
+    for (int i = 0; i < 1000 && log.find("replay upload of") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        log = m_log.Read("Game20240301.log");
+    }
+    EXPECT_NE(log.find("replay upload of " + name + ": done"), std::string::npos) << log;
+    EXPECT_EQ(log.find("test-only-Pw7"), std::string::npos);
+    EXPECT_EQ(log.find("recorder"), std::string::npos);
+    const std::string arrived = peer.Read(GbkToUtf8(name));
+    EXPECT_FALSE(arrived.empty());
+    EXPECT_TRUE(arrived == mjtest::ReadWholeFile(MapPathToDisk(path)));
 }
 
 }  // namespace
