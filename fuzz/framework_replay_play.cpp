@@ -24,9 +24,13 @@
 
 namespace {
 
+// No engine runs here: the frame's boxes, which are engine objects, are not made.
 class CQuietFrame : public CGameFrame {
 public:
     void ShowMessageBox(const char*, const MsgRecord*, const MsgRecord*, int, int, const char*) override {}
+    void ShowConfirmBox(const char*, int, int, const char*) override {}
+    void ShowMessageBoxEx(const char*, const char*, BOOL, int, int, const char*, const char*,
+                          const char*) override {}
 };
 
 class CQuietView : public CMainGame {

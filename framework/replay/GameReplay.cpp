@@ -204,9 +204,14 @@ void CGameReplay::StartPlayback() {
     if (pApp == nullptr || pTable == nullptr) return;
     pApp->ApplyRoomUpdate(pTable, ReplayTableBlock::kSize);
     const int n = RestoredSeats(pApp, m_image.GetPlayerCount());
-    for (int i = 0; i < n; ++i)
-        if (const BYTE* pBlock = GetPlayerBlock(i))
-            pApp->CopyPlayerFields(pApp->GetSeatRecord(i), pBlock, ReplayPlayerBlock::kSize);
+    for (int i = 0; i < n; ++i) {
+        const BYTE* pBlock = GetPlayerBlock(i);
+        PlayerRecord* pRecord = pApp->GetSeatRecord(i);
+        if (pBlock == nullptr || pRecord == nullptr) continue;
+        pApp->CopyPlayerFields(pRecord, pBlock, ReplayPlayerBlock::kSize);
+        // Blocks stand in seat order: a file cannot put a record at another seat.
+        pRecord->SetInt<PlayerRecord::kOffSeat>(i);
+    }
     if (CMainGame* pMain = pApp->GetMainGame()) {
         MsgRecord rec{pMain->GetId(), NM_REPLAY_NOTICE, 0, 0};
         pMain->OnMessage(&rec);

@@ -405,6 +405,34 @@ TEST_F(ReplayTest, BadFilesChangeNothingOrWarnAndPlay) {
     EXPECT_EQ(App().handler.Ids(), std::vector<int>{5});
 }
 
+TEST_F(ReplayTest, APlayerBlockCannotPutItsRecordAtAnotherSeat) {
+    CGamePlayer* p = StartPlayer();
+    ASSERT_NE(p, nullptr);
+    CReplayImage img(REPLAY_GAME);
+    ReplayHeader h;
+    std::strcpy(h.szGameCode, "pavu");
+    h.nVersionMajor = 2;
+    h.nVersionMinor = 1;
+    img.Begin(h);
+    ReplayTableBlock t;
+    t.nPlayerCount = 2;
+    img.AppendTable(t);
+    for (int nSeat : {99, -5}) {
+        ReplayPlayerBlock b;
+        b.nUserId = 500 + nSeat;
+        b.nSeat = nSeat;
+        img.AppendPlayer(b);
+    }
+    img.StampFinish();
+    const std::string file = m_hall.Win("seats.krrep");
+    ASSERT_TRUE(img.SaveToFile(file.c_str()));
+    p->OpenReplayFile(file.c_str());
+    ASSERT_FALSE(p->GetImage().IsEmpty());
+    EXPECT_EQ(App().GetSeatRecord(0)->GetUserId(), 599u);
+    EXPECT_EQ(App().GetSeatRecord(0)->GetSeat(), 0);
+    EXPECT_EQ(App().GetSeatRecord(1)->GetSeat(), 1);
+}
+
 TEST_F(ReplayTest, RefusedOrThrowingNotificationsAreSkippedAndLogged) {
     CGamePlayer* p = StartPlayer();
     ASSERT_NE(p, nullptr);
