@@ -54,8 +54,8 @@ public:
     CGameFrame* GetGameFrame() override { return &frame; }
     CServerNotifyHandler* GetNotifyHandler() override { return &handler; }
     BOOL IsMatch() override { return bMatch; }
-    // The header's own seat is taken as it stands; the seat records must hold.
     void CheckInvariants() {
+        if (m_nMySeat < 0 || m_nMySeat >= GetSeatCount()) abort();
         for (const PlayerRecord& r : m_aSeat)
             if (r.GetUserId() != 0 && (r.GetSeat() < 0 || r.GetSeat() >= kSeatRecords)) abort();
     }

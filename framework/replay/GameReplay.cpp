@@ -193,7 +193,7 @@ int CGameReplay::LoadReplay(const void* pFile, int nSize) {
     if (!LoadImage(pFile, nSize)) return 0;
     ReplayHeader h;
     m_image.ReadHeader(&h);
-    App()->SetReplayUser(static_cast<DWORD>(h.nUserId), h.nSeat);
+    TakeRecordingUser(static_cast<DWORD>(h.nUserId), h.nSeat);
     StartPlayback();
     return 1;
 }
@@ -308,7 +308,7 @@ int CGameReplayEx::LoadReplay(const void* pFile, int nSize) {
     if (!LoadImage(pFile, nSize)) return 0;
     ReplayHeaderEx h;
     m_image.ReadHeader(&h);
-    App()->SetReplayUser(static_cast<DWORD>(h.nUserId), h.nSeat);
+    TakeRecordingUser(static_cast<DWORD>(h.nUserId), h.nSeat);
     StartPlayback();
     return 1;
 }

@@ -505,6 +505,17 @@ CString CReplayPlayer::FinishImage(int bSave) {
     return path;
 }
 
+void CReplayPlayer::TakeRecordingUser(DWORD dwUserId, int nSeat) {
+    CGameFrameApp* pApp = App();
+    if (pApp == nullptr) return;
+    const int nSeats = pApp->GetSeatCount() < kSeatRecords ? pApp->GetSeatCount() : kSeatRecords;
+    if (nSeat < 0 || nSeat >= nSeats) {
+        WriteDailyLog("replay: the recording seat %d is not a seat of the table; seat 0 is shown", nSeat);
+        nSeat = 0;
+    }
+    pApp->SetReplayUser(dwUserId, nSeat);
+}
+
 BOOL CReplayPlayer::LoadImage(const void* pFile, int nSize) {
     CGameFrameApp* pApp = App();
     if (pApp == nullptr || pFile == nullptr || nSize <= 0) return FALSE;

@@ -131,6 +131,9 @@ protected:
     CString FinishImage(int bSave);
     // Game code and version tests, then the image; the messages of a refusal.
     BOOL LoadImage(const void* pFile, int nSize);
+    // The view is drawn from the recording player's seat; a seat the table
+    // does not have is taken as seat 0.
+    void TakeRecordingUser(DWORD dwUserId, int nSeat);
 
     CReplayImage m_image;
     int m_nMaxStepDelay = kReplayDefaultMaxStep;

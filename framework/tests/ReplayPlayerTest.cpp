@@ -413,6 +413,8 @@ TEST_F(ReplayTest, APlayerBlockCannotPutItsRecordAtAnotherSeat) {
     std::strcpy(h.szGameCode, "pavu");
     h.nVersionMajor = 2;
     h.nVersionMinor = 1;
+    h.nUserId = 777;
+    h.nSeat = 1000;  // the recording player's seat, out of the table too
     img.Begin(h);
     ReplayTableBlock t;
     t.nPlayerCount = 2;
@@ -431,6 +433,8 @@ TEST_F(ReplayTest, APlayerBlockCannotPutItsRecordAtAnotherSeat) {
     EXPECT_EQ(App().GetSeatRecord(0)->GetUserId(), 599u);
     EXPECT_EQ(App().GetSeatRecord(0)->GetSeat(), 0);
     EXPECT_EQ(App().GetSeatRecord(1)->GetSeat(), 1);
+    EXPECT_EQ(App().GetMyUserId(), 777u);
+    EXPECT_EQ(App().GetMySeat(), 0);
 }
 
 TEST_F(ReplayTest, RefusedOrThrowingNotificationsAreSkippedAndLogged) {
