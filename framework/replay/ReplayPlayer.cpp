@@ -314,7 +314,8 @@ CString CReplayPlayer::SaveReplayFile() {
 
     CString folder;
     folder.Format("%sreplays\\%u\\%s\\", root.GetString(), dwUser, game.GetString());
-    MakeDirectoryTree(folder, TRUE);
+    // Not reported: a folder that cannot be made fails the write, which is.
+    CreateDirectoryTree(folder);
 
     CString userFile;
     userFile.Format("%sreplays\\%u\\user.text", root.GetString(), dwUser);
@@ -322,7 +323,7 @@ CString CReplayPlayer::SaveReplayFile() {
 
     CString skins;
     skins.Format("%sreplays\\skins\\", root.GetString());
-    MakeDirectoryTree(skins, TRUE);
+    CreateDirectoryTree(skins);
     CString icon;
     icon.Format("%sico_%s.pps", skins.GetString(), game.GetString());
     try {

@@ -21,6 +21,7 @@
 #include "framework/replay/ReplayStart.h"
 #include "framework/tests/GameFrameTestSupport.h"
 #include "platform/base/Gbk.h"
+#include "platform/base/MessageBox.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Profile.h"
 #include "platform/base/SystemFolder.h"
@@ -730,10 +731,17 @@ TEST_F(ReplayTest, AFailedWriteAnswersNoPathAndUploadsNothing) {
     EXPECT_FALSE(record(0).IsEmpty()) << "no write asked: the path";
     EXPECT_TRUE(Uploads::List().empty()) << "no file was written";
 
-    // The game folder is a file: nothing can be written there.
-    App().SetGameName("bad");
-    m_hall.Write("hall/replays/2002/bad", "not a folder");
+    // The user's folder is a file: no folder can be made below it.
+    App().PutMe(2003, 0);
+    m_hall.Write("hall/replays/2003", "not a folder");
+    int nBoxes = 0;
+    SetMessageBoxHook([&nBoxes](const char*, const char*, UINT) {
+        ++nBoxes;
+        return IDOK;
+    });
     EXPECT_TRUE(record(1).IsEmpty());
+    SetMessageBoxHook(nullptr);
+    EXPECT_EQ(nBoxes, 0) << "folder errors are not shown";
     EXPECT_TRUE(Uploads::List().empty());
     EXPECT_TRUE(p->GetImage().IsEmpty());
     EXPECT_NE(m_log.Read("Game20240301.log").find("could not be written"), std::string::npos);
