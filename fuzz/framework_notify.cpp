@@ -53,6 +53,37 @@ public:
     }
 };
 
+// The frame outside an engine: what the handler hands it is only taken (the
+// frame's own readers have their own targets).
+class CQuietFrame : public CGameFrame {
+public:
+    void ShowMessageBox(const char*, const MsgRecord*, const MsgRecord*, int, int, const char*) override {}
+    void ShowConfirmBox(const char*, int, int, const char*) override {}
+    void ShowMessageBoxEx(const char*, const char*, BOOL, int, int, const char*, const char*,
+                          const char*) override {}
+    DWORD PlaySound(const char*, int, const MsgRecord*) override { return 0; }
+    void ShowExitRequest(const BYTE*, DWORD) override {}
+    void ForwardNotice14(uintptr_t) override {}
+    void ForwardNotice16(uintptr_t) override {}
+    void ForwardNotice17(uintptr_t) override {}
+    void ForwardNotice18(uintptr_t) override {}
+    void ForwardNotice20(uintptr_t) override {}
+    void ForwardNotice21(uintptr_t) override {}
+    void ForwardNotice62(uintptr_t) override {}
+    void ForwardNotice104(uintptr_t) override {}
+    void OnMatchTable() override {}
+    void QueueMatchEnd(const BYTE*, DWORD) override {}
+    void QueueMatchResult(const BYTE*, DWORD) override {}
+    void OnMatchBegin(const BYTE*, DWORD) override {}
+    void ShowRestTables(const BYTE*, DWORD) override {}
+    void ShowMatchPlayerDetailHeld(const BYTE*, DWORD) override {}
+    void ShowSystemBoard(const char*, COLORREF, int) override {}
+    void ShowSystemCancelled() override {}
+    void OnSignUpSucceeded() override {}
+    void OnWithdrawn() override {}
+    void RefreshShownUser() override {}
+};
+
 class CFuzzApp : public CGameClientApp {
 public:
     CFuzzApp() : CGameClientApp("mjfuzz", 21670, 2, 1) {
@@ -94,7 +125,7 @@ public:
         if (m_nMySeat < -1 || m_nMySeat >= kSeatRecords) abort();
     }
 
-    CGameFrame frame;
+    CQuietFrame frame;
     CReadingView view;
     CReadingPanels panels;
     CServerNotifyHandler handler;

@@ -83,8 +83,12 @@ public:
         if (pLink != nullptr) pLink->ReportHallLeave(err, dwUserId, static_cast<DWORD>(nSeat));
     }
     // The frame window's and the scene's parts arrive with their own work.
-    BOOL IsPlayerLeftHandled() override { return FALSE; }
-    void OnPlayerLeft(const HallPlayerLeft&) override {}
+    BOOL IsPlayerLeftHandled() override {
+        return m_pApp->m_pMainWnd != nullptr && m_pApp->m_pMainWnd->IsInGame();
+    }
+    void OnPlayerLeft(const HallPlayerLeft& left) override {
+        if (m_pApp->m_pMainWnd != nullptr) m_pApp->m_pMainWnd->OnHallPlayerLeft(left);
+    }
     void ForwardRoomUser(const PlayerRecord&) override {}
     void ShowPlayerDetail(const BYTE*, size_t) override {}
     BOOL IsDetailShownFor(DWORD) override { return FALSE; }
@@ -116,6 +120,29 @@ CHallExchange* CGameFrameApp::GetHallExchange() {
     f.nSeat = m_nMySeat;
     f.nLookOn = m_bLookOn;
     return m_pHall;
+}
+
+BOOL CGameFrameApp::StartFromHall(HWND hSender, const COPYDATASTRUCT* pCds) {
+    if (!GetHallExchange()->StartFromHall(hSender, pCds)) return FALSE;
+    const CHallState& st = m_pHallHost->m_state;
+    m_Room = st.room;
+    m_Table = st.table;
+    for (int i = 0; i < kSeatRecords && i < HALL_SEATS; ++i) m_aSeat[i] = st.seats[i];
+    for (int i = 0; i < kRoomUserRecords && i < HALL_ROOM_USERS; ++i) m_aRoomUser[i] = st.users[i];
+    m_HallTexts = st.texts;
+    m_MatchText = st.matchText;
+    if (IsMatch()) m_nMySeat = m_pHallHost->m_fields.nSeat;
+    return TRUE;
+}
+
+BOOL CGameFrameApp::OnHallRecord(HWND hSender, const COPYDATASTRUCT* pCds) {
+    if (!GetHallExchange()->OnCopyData(hSender, pCds)) return FALSE;
+    if (pCds->dwData == HC_ROOM_USER) {
+        const CHallState& st = m_pHallHost->m_state;
+        m_Table = st.table;
+        for (int i = 0; i < kRoomUserRecords && i < HALL_ROOM_USERS; ++i) m_aRoomUser[i] = st.users[i];
+    }
+    return TRUE;
 }
 
 void CGameFrameApp::DeleteHallExchange() {

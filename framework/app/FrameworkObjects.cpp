@@ -2,8 +2,6 @@
 // later layer already calls.
 #include "framework/app/GameCommThread.h"
 #include "framework/app/GameFrameApp.h"
-#include "framework/app/MainGame.h"
-#include "framework/app/NoticeIds.h"
 #include "framework/app/ServerNotifyHandler.h"
 #include "platform/base/Clock.h"
 
@@ -24,23 +22,4 @@ void CServerNotifyHandler::NoteLastNotify(DWORD dwCode, const BYTE*, DWORD nLeng
     m_adwLast[1] = 0;
     m_adwLast[2] = nLength;
     m_adwLast[3] = GetTickCount();
-}
-
-DWORD CMainGame::OnMessage(MsgRecord* pRecord) {
-    // Framework notices only; every id is taken.
-    return pRecord == nullptr ? 0 : 1;
-}
-
-IGameQuitWords* CMainGame::GetAppGameData() {
-    CGameFrameApp* pApp = CGameFrameApp::GetApp();
-    return pApp == nullptr ? nullptr : pApp->GetGameData();
-}
-
-CGameFrame* CMainGame::GetAppGameFrame() {
-    CGameFrameApp* pApp = CGameFrameApp::GetApp();
-    return pApp == nullptr ? nullptr : pApp->GetGameFrame();
-}
-
-MessageQueueControl* CMainGame::GetMatchMessageQueue() {
-    return nullptr;
 }

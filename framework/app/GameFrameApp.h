@@ -222,6 +222,14 @@ public:
     CString BuildRelaunchLine();
     CHallExchange* GetHallExchange();
     void DeleteHallExchange();
+    // The hall's start data (code 1): deciphered and checked by the exchange,
+    // then the room, the table, the seats, the room users and the texts taken
+    // over. FALSE, and nothing taken, when it is refused.
+    BOOL StartFromHall(HWND hSender, const COPYDATASTRUCT* pCds);
+    // The hall's later records (codes 4, 6, 7, 13); a new room user is taken over.
+    BOOL OnHallRecord(HWND hSender, const COPYDATASTRUCT* pCds);
+    void SetLostWhilePlaying(BOOL bOn) { m_bLostWhilePlaying = bOn; }
+    BOOL IsLostWhilePlaying() const { return m_bLostWhilePlaying; }
     int GetHallRoomNo() const { return m_nHallRoomNo; }
     int GetRelaunchKeep() const { return m_nRelaunchKeep; }
     void GetServerNewVersion(int* pnMajor, int* pnMinor) const {

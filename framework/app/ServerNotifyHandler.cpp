@@ -449,6 +449,8 @@ int CServerNotifyHandler::OnNotify211011(const BYTE* pBody, DWORD nLength) {
     PlayerRecord* pSeat = pApp->GetSeatRecord(nSeat);
     pSeat->Clear();
     pApp->EntryToPlayerRecord(entry, pSeat);
+    // The record sits at the seat of word 4, whatever the entry says.
+    pSeat->SetInt<PlayerRecord::kOffSeat>(nSeat);
     if (CGameFrame* pFrame = pApp->GetGameFrame())
         pFrame->ForwardNotice14(reinterpret_cast<uintptr_t>(pSeat));
     return 1;

@@ -1,25 +1,24 @@
-// MainGame's replay object: made only when the application is in replay mode
-// or in a replay room, of the variant of its mode.
+// MainGame's replay object (CreateReplay decides when: in replay mode or a
+// replay room) and the replay entry of the command line.
 #include "engine/core/EngineUtil.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/MainGame.h"
 #include "framework/replay/GameReplay.h"
 #include "framework/replay/ReplayStart.h"
 
-void CMainGame::CreateReplay() {
-    CGameFrameApp* pApp = CGameFrameApp::GetApp();
-    if (pApp == nullptr || m_pReplay != nullptr) return;
-    if (!pApp->IsReplayMode() && !pApp->IsReplayRoom()) return;
+void CMainGame::CreateReplayObject(BOOL bMatch, BOOL bShow) {
+    if (m_pReplay != nullptr) return;
     CReplayPlayer* pReplay = nullptr;
-    if (pApp->IsMatch())
+    if (bMatch)
         pReplay = new CGameReplayEx();
     else
         pReplay = new CGameReplay();
     AddObject(pReplay);
     m_pReplay = pReplay;
+    pReplay->SetTopmost();
     pReplay->SetZ(10000.0);
     pReplay->SetMaxStepDelay(5000);
-    if (pApp->IsReplayMode())
+    if (bShow)
         pReplay->Show();
     else
         pReplay->Hide();

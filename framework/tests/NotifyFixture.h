@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/GameCommThread.h"
 #include "framework/app/GameQuitWords.h"
 #include "framework/app/MainGame.h"
 #include "framework/app/NoticeIds.h"
@@ -52,6 +53,10 @@ struct Trace {
         std::string s = std::string(who) + " " + std::to_string(p->message);
         if (p->message == NM_CHAT_SYSTEM_TEXT) {
             lines.push_back(std::string("chat ") + reinterpret_cast<const char*>(p->param1));
+            return;
+        }
+        if (p->message == NM_NOTIFY_TEXT) {
+            lines.push_back(s + ": " + reinterpret_cast<const char*>(p->param1));
             return;
         }
         if (IsBodyNotice(p->message)) {
@@ -222,5 +227,21 @@ inline std::vector<BYTE> Str(std::vector<BYTE> b, size_t nAt, const char* psz) {
     std::memcpy(b.data() + nAt, psz, n);
     return b;
 }
+
+// The wait texts as the communication thread would get them, each with the
+// number of requests the link had answered by then.
+class CWaitTextRecorder : public CGameCommThread {
+public:
+    explicit CWaitTextRecorder(const int& nRequests) : m_nRequests(nRequests) { MJ_SetCommThread(this); }
+    ~CWaitTextRecorder() override { MJ_SetCommThread(nullptr); }
+    void PostWaitText(const char* pszText, int nSeconds) override {
+        texts.push_back(std::to_string(m_nRequests) + " " + (pszText ? pszText : "(hide)") +
+                        (nSeconds ? " " + std::to_string(nSeconds) : ""));
+    }
+    std::vector<std::string> texts;
+
+private:
+    const int& m_nRequests;
+};
 
 }  // namespace notifytest

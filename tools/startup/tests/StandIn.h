@@ -33,6 +33,7 @@ public:
         m_thread.join();
     }
     WORD Port() const { return m_server->GetPort(); }
+    WORD PushPort() const { return m_server->GetPushPort(); }
 
 private:
     mjtest::CTempFolder m_dir;
