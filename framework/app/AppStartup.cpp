@@ -10,6 +10,7 @@
 #include "framework/app/GameFrameWnd.h"
 #include "framework/app/HallExchange.h"
 #include "framework/app/PlatformUtil.h"
+#include "framework/replay/ReplayStart.h"
 #include "net/LinkSettings.h"
 #include "net/ServerConnection.h"
 #include "net/YskSocket.h"
@@ -169,6 +170,13 @@ BOOL CGameFrameApp::InitInstance() {
 }
 
 BOOL CGameFrameApp::CheckStartedFromHall() {
+    CString replay;
+    if (MJ_TakeReplayOption(GetCommandLine(), &replay)) {
+        // A replay plays offline: no hall, no server.
+        SetReplayMode(TRUE);
+        MJ_SetStartReplay(replay);
+        return TRUE;
+    }
     if (m_bOffline) return TRUE;
     std::string line = GetCommandLine();
     if (!line.empty() && line[0] == '"')
@@ -300,6 +308,7 @@ BOOL CGameFrameApp::CreateMainWindow() {
     HWND hWnd = pWnd->GetSafeHwnd();
     SetMainWindowHandle(hWnd);
     pWnd->InitEngine(CreateGameFrame(), nullptr);
+    MJ_OpenStartReplay(this);
     ShowWindow(hWnd, SW_SHOW);
     SetForegroundWindow(hWnd);
     UpdateWindow(hWnd);

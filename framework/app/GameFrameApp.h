@@ -347,6 +347,16 @@ public:
     const MatchStatus& GetMatchStatus() const { return m_MatchStatus; }
     const MatchTableHeader& GetMatchTableHeader() const { return m_MatchHeader; }
 
+    // Replay playback draws the game from the recording player's seat.
+    void SetReplayUser(DWORD dwUserId, int nSeat) {
+        m_dwMyUserId = dwUserId;
+        m_nMySeat = nSeat;
+    }
+    // The match player record of a seat (0..kMatchPlayers-1; an empty one outside).
+    MatchPlayerRecord GetMatchPlayerRecord(int nSeat) const {
+        return nSeat >= 0 && nSeat < kMatchPlayers ? m_aMatchPlayer[nSeat] : MatchPlayerRecord();
+    }
+
     // The application object of the process (the last one constructed).
     static CGameFrameApp* GetApp();
 

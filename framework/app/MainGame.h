@@ -54,12 +54,13 @@ public:
 
     int GetIdleKickSeconds() const { return m_nIdleKickSeconds; }
     uint64_t GetIdleKickEvent() const { return m_nIdleKickEvent; }
+    CReplayPlayer* GetReplay() const { return m_pReplay; }
 
 protected:
     // Makes the replay recorder (a match one when bMatch), adds it as a child
     // at depth 10000, on top, with steps of at most 5000 ms, shown when
-    // bShow; the replay work provides it. Nothing here.
-    virtual void CreateReplayObject(BOOL /*bMatch*/, BOOL /*bShow*/) {}
+    // bShow (framework/replay/ReplayCreate.cpp).
+    virtual void CreateReplayObject(BOOL bMatch, BOOL bShow);
 
     CReplayPlayer* m_pReplay = nullptr;
     uint64_t m_nIdleKickEvent = 0;
