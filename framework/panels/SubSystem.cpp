@@ -23,31 +23,31 @@ namespace {
 constexpr DWORD kSilverTransferFlag = 0x1000000;
 constexpr DWORD kBodyFollow = 0x1BC0EB;
 
-struct SystemButtonSpec {
+struct SystemButtonDef {
     const char* pszImage;
     DWORD dwClick;
     const char* pszName;
     const char* pszTip;
 };
 
-constexpr SystemButtonSpec kSystemButtons[] = {
+constexpr SystemButtonDef kSystemButtons[] = {
     {"btnFace", EM_SYSBAR_FACE, kFaceButtonName, " 表情 "},
     {"kr清屏按钮", EM_SYSBAR_CLEAR_CHAT, nullptr, "清除聊天"},
     {"kr截屏按钮", EM_SYSBAR_SCREENSHOT, nullptr, " 截图 "},
     {"kr投诉按钮", EM_SYSBAR_COMPLAIN, nullptr, " 投诉 "},
 };
-constexpr SystemButtonSpec kSilverButton = {"kr保险箱按钮", EM_SYSBAR_SAFEBOX, kSilverButtonName, " 保险箱 "};
+constexpr SystemButtonDef kSilverButton = {"kr保险箱按钮", EM_SYSBAR_SAFEBOX, kSilverButtonName, " 保险箱 "};
 
-struct ColumnSpec {
+struct ColumnDef {
     int nType;
     int nWidth;
     const char* pszHeader;
 };
 
-constexpr ColumnSpec kPlainColumns[] = {
+constexpr ColumnDef kPlainColumns[] = {
     {0, 138, "用户名"}, {1, 60, "积分"}, {3, 80, "级别"}, {2, 60, "银子"}, {5, 80, "旁观对象"},
 };
-constexpr ColumnSpec kSilverColumns[] = {
+constexpr ColumnDef kSilverColumns[] = {
     {0, 138, "用户名"},  {2, 60, "银子"}, {1, 60, "积分"},
     {4, 80, "财富等级"}, {3, 80, "级别"}, {5, 80, "旁观对象"},
 };
@@ -104,9 +104,9 @@ void CSubSystem::CreateUserListBar() {
     AddObject(pBar);
     CGameFrameApp* pApp = App();
     if (pApp && pApp->IsSilverRoom()) {
-        for (const ColumnSpec& c : kSilverColumns) pBar->AddColumn(c.nType, c.nWidth, c.pszHeader);
+        for (const ColumnDef& c : kSilverColumns) pBar->AddColumn(c.nType, c.nWidth, c.pszHeader);
     } else {
-        for (const ColumnSpec& c : kPlainColumns) pBar->AddColumn(c.nType, c.nWidth, c.pszHeader);
+        for (const ColumnDef& c : kPlainColumns) pBar->AddColumn(c.nType, c.nWidth, c.pszHeader);
     }
     pBar->Create();
 }
@@ -114,23 +114,23 @@ void CSubSystem::CreateUserListBar() {
 void CSubSystem::CreateInputBar() {
     auto* pBar = new CInputBar();
     AddObject(pBar);
-    auto addButton = [&](const SystemButtonSpec& spec) {
+    auto addButton = [&](const SystemButtonDef& def) {
         ImageInfo image;
-        GetImageInfo(&image, spec.pszImage, 0);
+        GetImageInfo(&image, def.pszImage, 0);
         auto* pButton = new Button();
         AddObject(pButton);
-        const MsgRecord click{GetId(), spec.dwClick, 0, 0};
+        const MsgRecord click{GetId(), def.dwClick, 0, 0};
         pButton->Create(&image, &click, 0, 4);
-        if (spec.pszName) pButton->SetName(spec.pszName);
+        if (def.pszName) pButton->SetName(def.pszName);
         pButton->SetSound(kSoundEnter, "SndTouchButton");
         pButton->SetSound(kSoundPress, "SndHitButton");
         pButton->Show();
         pBar->AddSystemButton(pButton);
         auto* pTip = new Tooltip();
         AddObject(pTip);
-        pTip->Attach(pButton, spec.pszTip, 120);
+        pTip->Attach(pButton, def.pszTip, 120);
     };
-    for (const SystemButtonSpec& spec : kSystemButtons) addButton(spec);
+    for (const SystemButtonDef& def : kSystemButtons) addButton(def);
     if (CanTransferSilver()) {
         addButton(kSilverButton);
         InitSilverMenu();

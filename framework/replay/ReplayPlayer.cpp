@@ -21,13 +21,13 @@
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonDef {
     const char* pszImage;
     DWORD dwNotice;
     const char* pszHint;
 };
 // Play, Reset, step back, step forward, Open: the order they are made in.
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonDef kButtons[] = {
     {"Rep_btnPlay", RPM_PLAY, "播放"},         {"Rep_btnReset", RPM_RESET, "停止"},
     {"Rep_btnPreStep", RPM_PREV, "上一步"},    {"Rep_btnNextStep", RPM_NEXT, "下一步"},
     {"Rep_btnOpenFile", RPM_OPEN, "选择录像"},
