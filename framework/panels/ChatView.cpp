@@ -17,10 +17,6 @@ namespace {
 
 constexpr int kCodeBytes = 4;  // an emoticon code: two GBK characters
 
-bool IsLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // The attribute with exactly this value: followed by the tag's end, ',' or ';'.
 bool HasExactAttribute(const char* pszTag, const char* pszAttribute) {
     const size_t n = std::strlen(pszAttribute);
@@ -125,64 +121,22 @@ const char* CChatView::AppendSelfLink(const char* p, const char* pEnd) {
 }
 
 void CChatView::AppendMarkupText(const char* pszText) {
-    m_pRunFirst = m_pRunLast = nullptr;
-    m_nRunCount = 0;
     m_bSelfLinkPending = false;
-    const RichTextStyle base = m_style;
-    if (!pszText) pszText = "";
-    const char* p = pszText;
-    const char* end = pszText + std::strlen(pszText);
-    m_pScanEnd = end;
-    while (p < end) {
-        const char c = *p;
-        if (c == '#') {
-            if (p + 1 >= end) {
-                p += AppendChar(p, end);
-                continue;
-            }
-            const char n = p[1];
-            if (n == '#' || n == '<' || n == '>' || n == '/') {
-                AppendChar(p + 1, end);
-                p += 2;
-            } else if (IsLetter(n) && ParseMarkup(CString(p, 2))) {
-                p += 2;
-            } else if (static_cast<unsigned char>(n) >= 0x81 && end - p >= 1 + kCodeBytes &&
-                       ParseObjectTag(CString(p, 1 + kCodeBytes))) {
-                // "#" + an emoticon code written in running text.
-                p += 1 + kCodeBytes;
-            } else {
-                p += AppendChar(p, end);
-            }
-        } else if (c == '<') {
-            const char* gt =
-                static_cast<const char*>(std::memchr(p + 1, '>', static_cast<size_t>(end - p - 1)));
-            if (!gt) {
-                p += AppendChar(p, end);
-            } else if (gt == p + 1) {
-                m_style = base;
-                p += 2;
-            } else {
-                const CString tag(p + 1, static_cast<int>(gt - p - 1));
-                if (ParseMarkup(tag)) {
-                    p = gt + 1;
-                    if (m_bSelfLinkPending) {
-                        m_bSelfLinkPending = false;
-                        p = AppendSelfLink(p, end);
-                    }
-                } else if (ParseObjectTag(tag)) {
-                    p = gt + 1;
-                } else {
-                    p += AppendChar(p, end);
-                }
-            }
-        } else if (c == '\r') {
-            ++p;
-        } else {
-            p += AppendChar(p, end);
-        }
-    }
-    FlushLine();
-    m_style = base;
+    RichTextBox::AppendMarkupText(pszText);
+}
+
+int CChatView::ScanHashCode(const char* p, const char* end) {
+    // "#" + an emoticon code written in running text.
+    if (static_cast<unsigned char>(p[1]) >= 0x81 && end - p >= 1 + kCodeBytes &&
+        ParseObjectTag(CString(p, 1 + kCodeBytes)))
+        return 1 + kCodeBytes;
+    return 0;
+}
+
+const char* CChatView::AfterMarkupTag(const char* p, const char* end) {
+    if (!m_bSelfLinkPending) return p;
+    m_bSelfLinkPending = false;
+    return AppendSelfLink(p, end);
 }
 
 void CChatView::OpenUrl(const char* pszAddress) {

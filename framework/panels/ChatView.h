@@ -21,6 +21,8 @@ public:
     int ParseMarkup(const CString& tag) override;
     int ParseObjectTag(const CString& tag) override;
     void AppendMarkupText(const char* pszText) override;
+    int ScanHashCode(const char* p, const char* end) override;
+    const char* AfterMarkupTag(const char* p, const char* end) override;
     void OpenUrl(const char* pszAddress) override;
     void OnKillFocus() override;
     // Black, 12 high, weight 400, upright, not underlined, "宋体".

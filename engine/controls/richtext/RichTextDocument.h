@@ -112,6 +112,11 @@ public:
     // A tag's text (between the brackets, or '#' and a letter); non-zero when recognised.
     virtual int ParseMarkup(const CString& tag);
     virtual int ParseObjectTag(const CString& tag);
+    // Scanning hooks for a derived view's own additions: the bytes taken by a
+    // '#' that no escape or markup letter follows (0: the '#' is itself), and
+    // where the scan goes on after a recognised markup tag that ends at p.
+    virtual int ScanHashCode(const char* /*p*/, const char* /*end*/) { return 0; }
+    virtual const char* AfterMarkupTag(const char* p, const char* /*end*/) { return p; }
     virtual int HandleLoadLink(const char* pszItem2, const char* pszItem1, int nFlag, const char* pszItem4);
     // Appends an object made by the caller as one element of the given size.
     void AppendObjectElement(DWORD id, int nWidth, int nHeight);

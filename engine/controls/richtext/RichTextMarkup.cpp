@@ -188,6 +188,8 @@ void RichTextDocument::AppendMarkupText(const char* pszText) {
                 p += 2;
             } else if (IsLetter(static_cast<unsigned char>(n)) && ParseMarkup(CString(p, 2))) {
                 p += 2;
+            } else if (const int taken = ScanHashCode(p, end); taken > 0) {
+                p += taken;
             } else {
                 // Any other '#' is itself; what follows is read as text (no object through an escape).
                 p += AppendChar(p, end);
@@ -202,7 +204,9 @@ void RichTextDocument::AppendMarkupText(const char* pszText) {
                 p += 2;
             } else {
                 const CString tag(p + 1, static_cast<int>(gt - p - 1));
-                if (ParseMarkup(tag) || ParseObjectTag(tag))
+                if (ParseMarkup(tag))
+                    p = AfterMarkupTag(gt + 1, end);
+                else if (ParseObjectTag(tag))
                     p = gt + 1;
                 else
                     p += AppendChar(p, end);
