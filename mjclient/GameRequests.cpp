@@ -192,16 +192,26 @@ DWORD CGameRequestClient::SendHu(CString& strError, const HuBody& body) {
     return dwResult;
 }
 
+namespace {
+
+// Room, then user, then the kind and the data's length; the data after the head.
+CRequestBody TableMessageBody(IServerLinkApp& app, DWORD dwKind, DWORD nLength, const BYTE* pData) {
+    CRequestBody body(kTableMessageHead + nLength);
+    body.PutWord(0, app.GetRoomId());
+    body.PutWord(4, app.GetMyUserId());
+    body.PutWord(8, dwKind);
+    body.PutWord(16, nLength);
+    body.PutBytes(kTableMessageHead, pData, nLength);
+    return body;
+}
+
+}  // namespace
+
 DWORD CGameRequestClient::SendTableMessage(DWORD dwKind, DWORD nLength, const BYTE* pData, BOOL bWait) {
     IServerLinkApp* pApp = GetApp();
     if (pApp == nullptr || nLength > kTableMessageMaxData || (pData == nullptr && nLength > 0))
         return RC_SEND_FAILED;
-    CRequestBody body(kTableMessageHead + nLength);
-    body.PutWord(0, pApp->GetRoomId());
-    body.PutWord(4, pApp->GetMyUserId());
-    body.PutWord(8, dwKind);
-    body.PutWord(16, nLength);
-    body.PutBytes(kTableMessageHead, pData, nLength);
+    const CRequestBody body = TableMessageBody(*pApp, dwKind, nLength, pData);
     CString strError;
     DWORD dwResult = 0;
     if (!Request(strError, GR_TABLE_MESSAGE, body.Size(), body.Data(), &dwResult, nullptr, bWait))
@@ -217,12 +227,7 @@ std::unique_ptr<BYTE[]> CGameRequestClient::SendTableMessageWait(DWORD dwKind, D
     *pdwResult = RC_SEND_FAILED;
     if (pApp == nullptr || nLength > kTableMessageMaxData || (pData == nullptr && nLength > 0))
         return nullptr;
-    CRequestBody body(kTableMessageHead + nLength);
-    body.PutWord(0, pApp->GetRoomId());
-    body.PutWord(4, pApp->GetMyUserId());
-    body.PutWord(8, dwKind);
-    body.PutWord(16, nLength);
-    body.PutBytes(kTableMessageHead, pData, nLength);
+    const CRequestBody body = TableMessageBody(*pApp, dwKind, nLength, pData);
     CString strError;
     DWORD dwResult = 0;
     std::vector<BYTE> reply;

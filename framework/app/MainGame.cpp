@@ -126,29 +126,26 @@ void CMainGame::QueryWelfareConfig(int nValue) {
 }
 
 void CMainGame::ClaimWelfare(int a, int b) {
-    CGameFrameApp* pApp = App();
-    if (pApp == nullptr) return;
-    CGameFrameApp::PostWaitText("正在领取低保，请稍等......", TRUE);
-    DWORD dwAmount = 0;
-    CString strError;
-    CServerConnection* pLink = Link();
-    const BOOL bOk = pLink != nullptr &&
-                     pLink->Request214000(strError, static_cast<DWORD>(a), static_cast<DWORD>(b), &dwAmount);
-    CGameFrameApp::PostWaitText(nullptr, FALSE);
-    pApp->OnSilverGrantResult(bOk, strError, a, b, 0, static_cast<int>(dwAmount));
+    ClaimWelfareBy(a, b, FALSE);
 }
 
 void CMainGame::ClaimWelfareEx(int a, int b) {
+    ClaimWelfareBy(a, b, TRUE);
+}
+
+void CMainGame::ClaimWelfareBy(int a, int b, BOOL bEx) {
     CGameFrameApp* pApp = App();
     if (pApp == nullptr) return;
     CGameFrameApp::PostWaitText("正在领取低保，请稍等......", TRUE);
     DWORD dwAmount = 0;
     CString strError;
     CServerConnection* pLink = Link();
-    const BOOL bOk = pLink != nullptr &&
-                     pLink->Request214001(strError, static_cast<DWORD>(a), static_cast<DWORD>(b), &dwAmount);
+    const DWORD dwA = static_cast<DWORD>(a);
+    const DWORD dwB = static_cast<DWORD>(b);
+    const BOOL bOk = pLink != nullptr && (bEx ? pLink->Request214001(strError, dwA, dwB, &dwAmount)
+                                              : pLink->Request214000(strError, dwA, dwB, &dwAmount));
     CGameFrameApp::PostWaitText(nullptr, FALSE);
-    pApp->OnSilverGrantResult(bOk, strError, a, b, 1, static_cast<int>(dwAmount));
+    pApp->OnSilverGrantResult(bOk, strError, a, b, bEx ? 1 : 0, static_cast<int>(dwAmount));
 }
 
 void CMainGame::ClaimSilverReward(int nValue) {

@@ -37,6 +37,8 @@ public:
     virtual void QueryWelfareConfig(int nValue);
     virtual void ClaimWelfare(int a, int b);
     virtual void ClaimWelfareEx(int a, int b);
+    // The two claims differ only in their request; bEx picks the extended one.
+    void ClaimWelfareBy(int a, int b, BOOL bEx);
     virtual void ClaimSilverReward(int nValue);
     virtual void OnNotice63(const BYTE* /*pRecord*/) {}
     virtual void OnNotice64(uintptr_t /*p1*/) {}
