@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/graphics/GdiPaintModule.h"
+#include "engine/objects/Scene.h"
 #include "platform/win/Window.h"
 
 // Under LeakSanitizer a probe keeps checking its own memory, but not the
@@ -82,6 +83,18 @@ int RunProbeWindow(CProbeWnd& wnd, const std::function<size_t()>& pixelCount, co
         }
     }
     return 7;
+}
+
+int RunProbeWindow(CProbeWnd& wnd, const char* pszFrameFile, const char* pszReadyFile,
+                   const std::function<std::string()>& readyText) {
+    Scene* scene = wnd.GetScene();
+    if (!scene) return 4;
+    return RunProbeWindow(
+        wnd,
+        [scene] {
+            return static_cast<size_t>(scene->GetViewWidth()) * static_cast<size_t>(scene->GetViewHeight());
+        },
+        pszFrameFile, pszReadyFile, readyText);
 }
 
 }  // namespace mjtest

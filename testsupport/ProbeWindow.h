@@ -33,5 +33,8 @@ public:
 // ready file, 7 not shown (or not released) within 6000 steps.
 int RunProbeWindow(CProbeWnd& wnd, const std::function<size_t()>& pixelCount, const char* pszFrameFile,
                    const char* pszReadyFile, const std::function<std::string()>& readyText = {});
+// The same for a window whose scene fills it: the frame is the scene's view.
+int RunProbeWindow(CProbeWnd& wnd, const char* pszFrameFile, const char* pszReadyFile,
+                   const std::function<std::string()>& readyText = {});
 
 }  // namespace mjtest

@@ -103,23 +103,17 @@ int main(int argc, char** argv) {
     // A box may answer by itself meanwhile: it is looked up again by id.
     const DWORD dwBox = shown != nullptr ? shown->GetId() : 0;
 
-    return mjtest::RunProbeWindow(
-        wnd,
-        [frame] {
-            return static_cast<size_t>(frame->GetViewWidth()) * static_cast<size_t>(frame->GetViewHeight());
-        },
-        argv[4], argv[5],
-        [frame, dwBox] {
-            RECT game{};
-            frame->GetMainGame()->GetSceneRect(&game);
-            BaseObject* box = dwBox != 0 ? frame->FindObjectById(dwBox) : nullptr;
-            if (box == nullptr) return std::string();
-            char line[160];
-            std::snprintf(line, sizeof line, "%d %d %d %d %ld %ld %ld %ld\n",
-                          static_cast<int>(box->GetLeft()), static_cast<int>(box->GetTop()),
-                          static_cast<int>(box->GetRight()), static_cast<int>(box->GetBottom()),
-                          static_cast<long>(game.left), static_cast<long>(game.top),
-                          static_cast<long>(game.right), static_cast<long>(game.bottom));
-            return std::string(line);
-        });
+    return mjtest::RunProbeWindow(wnd, argv[4], argv[5], [frame, dwBox] {
+        RECT game{};
+        frame->GetMainGame()->GetSceneRect(&game);
+        BaseObject* box = dwBox != 0 ? frame->FindObjectById(dwBox) : nullptr;
+        if (box == nullptr) return std::string();
+        char line[160];
+        std::snprintf(line, sizeof line, "%d %d %d %d %ld %ld %ld %ld\n", static_cast<int>(box->GetLeft()),
+                      static_cast<int>(box->GetTop()), static_cast<int>(box->GetRight()),
+                      static_cast<int>(box->GetBottom()), static_cast<long>(game.left),
+                      static_cast<long>(game.top), static_cast<long>(game.right),
+                      static_cast<long>(game.bottom));
+        return std::string(line);
+    });
 }

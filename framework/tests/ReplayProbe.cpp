@@ -77,24 +77,18 @@ int main(int argc, char** argv) {
     player->OnNextStep();
     player->UpdateProgressText();
 
-    return mjtest::RunProbeWindow(
-        wnd,
-        [frame] {
-            return static_cast<size_t>(frame->GetViewWidth()) * static_cast<size_t>(frame->GetViewHeight());
-        },
-        argv[4], argv[5],
-        [frame, player] {
-            std::string places;
-            Place(&places, "board", player->GetBoard());
-            Place(&places, "play", player->GetPlayButton());
-            Place(&places, "reset", player->GetResetButton());
-            Place(&places, "prev", player->GetPrevButton());
-            Place(&places, "next", player->GetNextButton());
-            Place(&places, "open", player->GetOpenButton());
-            Place(&places, "slider", player->GetSlider());
-            places += "text " + std::string(player->GetProgressText().GetString()) + "\n";
-            places += "view " + std::to_string(frame->GetViewWidth()) + " " +
-                      std::to_string(frame->GetViewHeight()) + "\n";
-            return places;
-        });
+    return mjtest::RunProbeWindow(wnd, argv[4], argv[5], [frame, player] {
+        std::string places;
+        Place(&places, "board", player->GetBoard());
+        Place(&places, "play", player->GetPlayButton());
+        Place(&places, "reset", player->GetResetButton());
+        Place(&places, "prev", player->GetPrevButton());
+        Place(&places, "next", player->GetNextButton());
+        Place(&places, "open", player->GetOpenButton());
+        Place(&places, "slider", player->GetSlider());
+        places += "text " + std::string(player->GetProgressText().GetString()) + "\n";
+        places += "view " + std::to_string(frame->GetViewWidth()) + " " +
+                  std::to_string(frame->GetViewHeight()) + "\n";
+        return places;
+    });
 }
