@@ -42,6 +42,7 @@ size_t CProbeRun::CountDiffering(int nLeft, int nTop, int w, int h, std::set<uin
                << "the probe did not show its window: " << dir.Read("probe.log");
     std::string why;
     const bool took = x.Screenshot(&pOut->shot, &why, pngCopy);
+    pOut->ready = dir.Read("ready");
     dir.Remove("ready");  // the probe ends
     if (probe.IsRunning(10000)) return ::testing::AssertionFailure() << "the probe did not end";
     if (probe.ExitStatus() != 0)

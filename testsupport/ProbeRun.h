@@ -19,6 +19,7 @@ namespace mjtest {
 struct CProbeRun {
     CScreenImage shot;
     std::string frame;  // the composed frame, 4 bytes a pixel: blue, green, red, unused
+    std::string ready;  // what the probe wrote into its ready file
 
     // Pixel (x, y) of the composed frame nWidth wide, as 0xRRGGBB.
     uint32_t Composed(int nWidth, int x, int y) const;

@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "engine/graphics/GdiPaintModule.h"
+#include "engine/objects/Scene.h"
 #include "platform/win/Window.h"
 
 // Under LeakSanitizer a probe keeps checking its own memory, but not the
@@ -44,7 +46,7 @@ void CProbeWnd::OnEngineTimer() {
 }
 
 int RunProbeWindow(CProbeWnd& wnd, const std::function<size_t()>& pixelCount, const char* pszFrameFile,
-                   const char* pszReadyFile) {
+                   const char* pszReadyFile, const std::function<std::string()>& readyText) {
     auto* paint = dynamic_cast<GdiPaintModule*>(wnd.GetGameCore()->GetModule(MID_PAINT));
     if (!paint) return 4;
     DWORD passes = paint->GetDrawPassCount();
@@ -66,9 +68,13 @@ int RunProbeWindow(CProbeWnd& wnd, const std::function<size_t()>& pixelCount, co
             const bool ok = fwrite(paint->GetOutputPixels(), 4, n, f) == n;
             fclose(f);
             if (!ok) return 5;
-            FILE* r = fopen(pszReadyFile, "wb");
+            // Written aside and renamed, so that the test never reads it half written.
+            const std::string text = readyText ? readyText() : std::string();
+            const std::string part = std::string(pszReadyFile) + ".part";
+            FILE* r = fopen(part.c_str(), "wb");
             if (!r) return 6;
-            fclose(r);
+            const bool written = fwrite(text.data(), 1, text.size(), r) == text.size();
+            if (fclose(r) != 0 || !written || std::rename(part.c_str(), pszReadyFile) != 0) return 6;
             ready = true;
         }
         if (ready && access(pszReadyFile, F_OK) != 0) {
@@ -77,6 +83,18 @@ int RunProbeWindow(CProbeWnd& wnd, const std::function<size_t()>& pixelCount, co
         }
     }
     return 7;
+}
+
+int RunProbeWindow(CProbeWnd& wnd, const char* pszFrameFile, const char* pszReadyFile,
+                   const std::function<std::string()>& readyText) {
+    Scene* scene = wnd.GetScene();
+    if (!scene) return 4;
+    return RunProbeWindow(
+        wnd,
+        [scene] {
+            return static_cast<size_t>(scene->GetViewWidth()) * static_cast<size_t>(scene->GetViewHeight());
+        },
+        pszFrameFile, pszReadyFile, readyText);
 }
 
 }  // namespace mjtest

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "engine/objects/VantorelWnd.h"
 
@@ -26,10 +27,14 @@ public:
 
 // Runs the window's messages until the frame has been quiet for 60 steps with
 // nothing left to paint, writes pixelCount() pixels of the finished frame to
-// pszFrameFile, creates pszReadyFile and returns 0 once that file is removed.
-// Failures: 4 no paint module, 5 the frame file, 6 the ready file, 7 not shown
-// (or not released) within 6000 steps.
+// pszFrameFile, creates pszReadyFile holding readyText() (what the probe has
+// to tell of the scene as it was taken; empty without one) and returns 0 once
+// that file is removed. Failures: 4 no paint module, 5 the frame file, 6 the
+// ready file, 7 not shown (or not released) within 6000 steps.
 int RunProbeWindow(CProbeWnd& wnd, const std::function<size_t()>& pixelCount, const char* pszFrameFile,
-                   const char* pszReadyFile);
+                   const char* pszReadyFile, const std::function<std::string()>& readyText = {});
+// The same for a window whose scene fills it: the frame is the scene's view.
+int RunProbeWindow(CProbeWnd& wnd, const char* pszFrameFile, const char* pszReadyFile,
+                   const std::function<std::string()>& readyText = {});
 
 }  // namespace mjtest

@@ -8,31 +8,21 @@
 // removed.
 //
 // usage: box_window_probe <display> <skins folder> none|message|exit|force <frame file> <ready file>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "engine/controls/richtext/TextInput.h"
-#include "engine/graphics/GdiPaintModule.h"
-#include "engine/objects/VantorelWnd.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/MainGame.h"
 #include "framework/gameframe/GameFrame.h"
 #include "framework/gameframe/SysMsgBox.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Window.h"
-
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
-}
+#include "testsupport/ProbeWindow.h"
 
 namespace {
 
-constexpr int kQuietSteps = 60;
-constexpr int kMaxSteps = 6000;
 constexpr DWORD kAsker = 501;
 
 std::string g_skins;
@@ -60,15 +50,6 @@ public:
         SetSubSystem(new Scene());
         SetMainGame(new CMainGame());
     }
-};
-
-class CProbeWnd : public CVantorelWnd {
-public:
-    void OnEngineTimer() override {
-        CVantorelWnd::OnEngineTimer();
-        ++steps;
-    }
-    int steps = 0;
 };
 
 BaseObject* ShowBox(CProbeFrame* frame, const char* pszMode) {
@@ -107,16 +88,13 @@ BaseObject* ShowBox(CProbeFrame* frame, const char* pszMode) {
 
 int main(int argc, char** argv) {
     if (argc < 6) return 2;
-    setenv("DISPLAY", argv[1], 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    mjtest::UseProbeDisplay(argv[1]);
     g_skins = argv[2];
     CProbeApp app;
     RECT work{};
     SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
-    CProbeWnd wnd;
-    if (!wnd.Create("box probe", WS_POPUP | WS_VISIBLE, 0, work, nullptr)) return 3;
-    SetAppMainWindow(wnd.GetSafeHwnd());
+    mjtest::CProbeWnd wnd;
+    if (!wnd.Open("box probe", work)) return 3;
     auto* frame = new CProbeFrame();
     app.pFrame = frame;
     wnd.InitEngine(frame, nullptr);
@@ -125,46 +103,17 @@ int main(int argc, char** argv) {
     // A box may answer by itself meanwhile: it is looked up again by id.
     const DWORD dwBox = shown != nullptr ? shown->GetId() : 0;
 
-    auto* paint = dynamic_cast<GdiPaintModule*>(wnd.GetGameCore()->GetModule(MID_PAINT));
-    if (!paint) return 4;
-    DWORD passes = paint->GetDrawPassCount();
-    int quietSince = 0;
-    bool ready = false;
-    MSG m;
-    while (wnd.steps < kMaxSteps && GetMessage(&m, nullptr, 0, 0) > 0) {
-        DispatchMessage(&m);
-        if (paint->GetDrawPassCount() != passes) {
-            passes = paint->GetDrawPassCount();
-            quietSince = wnd.steps;
-        }
-        RECT pending;
-        const bool painted = !GetUpdateRect(wnd.GetSafeHwnd(), &pending, FALSE);
-        if (!ready && painted && wnd.steps - quietSince >= kQuietSteps) {
-            FILE* f = fopen(argv[4], "wb");
-            if (!f) return 5;
-            const size_t n =
-                static_cast<size_t>(frame->GetViewWidth()) * static_cast<size_t>(frame->GetViewHeight());
-            const bool ok = fwrite(paint->GetOutputPixels(), 4, n, f) == n;
-            fclose(f);
-            if (!ok) return 5;
-            FILE* r = fopen(argv[5], "wb");
-            if (!r) return 6;
-            RECT game{};
-            frame->GetMainGame()->GetSceneRect(&game);
-            BaseObject* box = dwBox != 0 ? frame->FindObjectById(dwBox) : nullptr;
-            if (box != nullptr)
-                fprintf(r, "%d %d %d %d %ld %ld %ld %ld\n", static_cast<int>(box->GetLeft()),
-                        static_cast<int>(box->GetTop()), static_cast<int>(box->GetRight()),
-                        static_cast<int>(box->GetBottom()), static_cast<long>(game.left),
-                        static_cast<long>(game.top), static_cast<long>(game.right),
-                        static_cast<long>(game.bottom));
-            fclose(r);
-            ready = true;
-        }
-        if (ready && access(argv[5], F_OK) != 0) {
-            DestroyWindow(wnd.GetSafeHwnd());
-            return 0;
-        }
-    }
-    return 7;
+    return mjtest::RunProbeWindow(wnd, argv[4], argv[5], [frame, dwBox] {
+        RECT game{};
+        frame->GetMainGame()->GetSceneRect(&game);
+        BaseObject* box = dwBox != 0 ? frame->FindObjectById(dwBox) : nullptr;
+        if (box == nullptr) return std::string();
+        char line[160];
+        std::snprintf(line, sizeof line, "%d %d %d %d %ld %ld %ld %ld\n", static_cast<int>(box->GetLeft()),
+                      static_cast<int>(box->GetTop()), static_cast<int>(box->GetRight()),
+                      static_cast<int>(box->GetBottom()), static_cast<long>(game.left),
+                      static_cast<long>(game.top), static_cast<long>(game.right),
+                      static_cast<long>(game.bottom));
+        return std::string(line);
+    });
 }

@@ -9,12 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
-#include "testsupport/ChildProcess.h"
-#include "testsupport/TempFolder.h"
+#include "testsupport/ProbeRun.h"
 #include "testsupport/Xvfb.h"
 
 namespace {
@@ -28,53 +27,22 @@ struct Shown {
 };
 
 // Runs the probe for one kind; the screen checked against the composed frame.
-bool ShowKind(const char* kind, Shown* pOut) {
+::testing::AssertionResult ShowKind(const char* kind, Shown* pOut) {
     mjtest::CXvfbDisplay x;
-    if (!x.Start(kScreenW, kScreenH)) {
-        ADD_FAILURE() << "Xvfb did not start";
-        return false;
-    }
-    mjtest::CTempFolder dir;
-    const std::string frame = dir.Disk("frame.raw"), ready = dir.Disk("ready"), log = dir.Disk("probe.log");
-    CChildProcess probe;
-    if (!probe.Start({MJ_BOX_PROBE, x.Display(), MJ_SKINS, kind, frame, ready}, log.c_str())) {
-        ADD_FAILURE() << "the probe did not start";
-        return false;
-    }
-    for (int i = 0; i < 400 && !dir.Exists("ready") && probe.IsRunning(50); ++i) {
-    }
-    if (!dir.Exists("ready")) {
-        ADD_FAILURE() << "the probe did not show the box: " << dir.Read("probe.log");
-        return false;
-    }
-    std::string why;
-    const bool took = x.Screenshot(&pOut->shot, &why, std::string("/tmp/mj_box_xvfb_") + kind + ".png");
-    const std::string rects = dir.Read("ready");
-    std::sscanf(rects.c_str(), "%d %d %d %d %d %d %d %d", &pOut->box[0], &pOut->box[1], &pOut->box[2],
+    if (!x.Start(kScreenW, kScreenH)) return ::testing::AssertionFailure() << "Xvfb did not start";
+    mjtest::CProbeRun run;
+    if (auto shown = mjtest::RunProbe(x, MJ_BOX_PROBE, {MJ_SKINS, kind},
+                                      std::string("/tmp/mj_box_xvfb_") + kind + ".png", &run);
+        !shown)
+        return shown;
+    std::sscanf(run.ready.c_str(), "%d %d %d %d %d %d %d %d", &pOut->box[0], &pOut->box[1], &pOut->box[2],
                 &pOut->box[3], &pOut->game[0], &pOut->game[1], &pOut->game[2], &pOut->game[3]);
-    dir.Remove("ready");
-    EXPECT_FALSE(probe.IsRunning(10000));
-    EXPECT_EQ(probe.ExitStatus(), 0) << dir.Read("probe.log");
-    if (!took) {
-        ADD_FAILURE() << why;
-        return false;
-    }
-    const std::string raw = dir.Read("frame.raw");
-    if (raw.size() != static_cast<size_t>(kScreenW) * kScreenH * 4) {
-        ADD_FAILURE() << "composed frame of " << raw.size() << " bytes";
-        return false;
-    }
-    size_t differ = 0;
-    for (int y = 0; y < kScreenH; ++y)
-        for (int x2 = 0; x2 < kScreenW; ++x2) {
-            const size_t i = (static_cast<size_t>(y) * kScreenW + static_cast<size_t>(x2)) * 4;
-            const uint32_t c = static_cast<uint32_t>(static_cast<uint8_t>(raw[i])) |
-                               static_cast<uint32_t>(static_cast<uint8_t>(raw[i + 1])) << 8 |
-                               static_cast<uint32_t>(static_cast<uint8_t>(raw[i + 2])) << 16;
-            differ += pOut->shot.At(x2, y) != c;
-        }
-    EXPECT_EQ(differ, 0u) << kind << ": screen pixels that differ from the composed frame";
-    return true;
+    if (run.frame.size() != static_cast<size_t>(kScreenW) * kScreenH * 4)
+        return ::testing::AssertionFailure() << "composed frame of " << run.frame.size() << " bytes";
+    EXPECT_EQ(run.CountDiffering(0, 0, kScreenW, kScreenH), 0u)
+        << kind << ": screen pixels that differ from the composed frame";
+    pOut->shot = std::move(run.shot);
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace

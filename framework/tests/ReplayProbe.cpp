@@ -1,23 +1,17 @@
 // Opens the game frame with the generated skin in a real window, in replay
 // mode as the start option does, with the replay file argv[3] opened in
 // MainGame's player and one event stepped; runs the engine until the frame
-// is drawn and quiet, writes the paint module's finished frame to argv[4],
-// the player's places to argv[6] ("name x1 y1 x2 y2" lines, window
-// coordinates) and then creates argv[5]. It ends when that file is removed.
+// is drawn and quiet, writes the paint module's finished frame to argv[4]
+// and then creates argv[5] holding the player's places ("name x1 y1 x2 y2"
+// lines, window coordinates). It ends when that file is removed.
 //
-// usage: replay_window_probe <display> <frame.vtr> <file.krrep> <frame file> <ready file> <places file>
-#include <unistd.h>
-
+// usage: replay_window_probe <display> <frame.vtr> <file.krrep> <frame file> <ready file>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "engine/controls/Button.h"
 #include "engine/controls/Slider.h"
-#include "engine/graphics/GdiPaintModule.h"
 #include "engine/graphics/TextObject.h"
-#include "engine/objects/VantorelWnd.h"
 #include "framework/app/GameClientApp.h"
 #include "framework/app/MainGame.h"
 #include "framework/app/ServerNotifyHandler.h"
@@ -26,15 +20,9 @@
 #include "framework/replay/ReplayStart.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Window.h"
-
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
-}
+#include "testsupport/ProbeWindow.h"
 
 namespace {
-
-constexpr int kQuietSteps = 60;
-constexpr int kMaxSteps = 6000;
 
 std::string g_pack;
 
@@ -57,29 +45,20 @@ public:
     CServerNotifyHandler handler;
 };
 
-class CProbeWnd : public CVantorelWnd {
-public:
-    void OnEngineTimer() override {
-        CVantorelWnd::OnEngineTimer();
-        ++steps;
-    }
-    int steps = 0;
-};
-
-void Place(FILE* f, const char* pszName, BaseObject* p) {
+void Place(std::string* pOut, const char* pszName, BaseObject* p) {
     if (p == nullptr) return;
-    std::fprintf(f, "%s %d %d %d %d\n", pszName, static_cast<int>(p->GetLeft()),
-                 static_cast<int>(p->GetTop()), static_cast<int>(p->GetRight()),
-                 static_cast<int>(p->GetBottom()));
+    char line[96];
+    std::snprintf(line, sizeof line, "%s %d %d %d %d\n", pszName, static_cast<int>(p->GetLeft()),
+                  static_cast<int>(p->GetTop()), static_cast<int>(p->GetRight()),
+                  static_cast<int>(p->GetBottom()));
+    *pOut += line;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 7) return 2;
-    setenv("DISPLAY", argv[1], 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (argc < 6) return 2;
+    mjtest::UseProbeDisplay(argv[1]);
     g_pack = argv[2];
     CProbeApp app;
     // What the start option does before the view is built.
@@ -87,9 +66,8 @@ int main(int argc, char** argv) {
     MJ_SetStartReplay(argv[3]);
     RECT work{};
     SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
-    CProbeWnd wnd;
-    if (!wnd.Create("replay probe", WS_POPUP | WS_VISIBLE, 0, work, nullptr)) return 3;
-    SetAppMainWindow(wnd.GetSafeHwnd());
+    mjtest::CProbeWnd wnd;
+    if (!wnd.Open("replay probe", work)) return 3;
     auto* frame = new CProbeFrame();
     app.pFrame = frame;
     wnd.InitEngine(frame, nullptr);
@@ -99,49 +77,18 @@ int main(int argc, char** argv) {
     player->OnNextStep();
     player->UpdateProgressText();
 
-    auto* paint = dynamic_cast<GdiPaintModule*>(wnd.GetGameCore()->GetModule(MID_PAINT));
-    if (!paint) return 4;
-    DWORD passes = paint->GetDrawPassCount();
-    int quietSince = 0;
-    bool ready = false;
-    MSG m;
-    while (wnd.steps < kMaxSteps && GetMessage(&m, nullptr, 0, 0) > 0) {
-        DispatchMessage(&m);
-        if (paint->GetDrawPassCount() != passes) {
-            passes = paint->GetDrawPassCount();
-            quietSince = wnd.steps;
-        }
-        RECT pending;
-        const bool painted = !GetUpdateRect(wnd.GetSafeHwnd(), &pending, FALSE);
-        if (!ready && painted && wnd.steps - quietSince >= kQuietSteps) {
-            FILE* f = fopen(argv[4], "wb");
-            if (!f) return 5;
-            const size_t n =
-                static_cast<size_t>(frame->GetViewWidth()) * static_cast<size_t>(frame->GetViewHeight());
-            const bool ok = fwrite(paint->GetOutputPixels(), 4, n, f) == n;
-            fclose(f);
-            if (!ok) return 5;
-            FILE* p = fopen(argv[6], "w");
-            if (!p) return 6;
-            Place(p, "board", player->GetBoard());
-            Place(p, "play", player->GetPlayButton());
-            Place(p, "reset", player->GetResetButton());
-            Place(p, "prev", player->GetPrevButton());
-            Place(p, "next", player->GetNextButton());
-            Place(p, "open", player->GetOpenButton());
-            Place(p, "slider", player->GetSlider());
-            std::fprintf(p, "text %s\n", player->GetProgressText().GetString());
-            std::fprintf(p, "view %d %d\n", frame->GetViewWidth(), frame->GetViewHeight());
-            fclose(p);
-            FILE* r = fopen(argv[5], "wb");
-            if (!r) return 6;
-            fclose(r);
-            ready = true;
-        }
-        if (ready && access(argv[5], F_OK) != 0) {
-            DestroyWindow(wnd.GetSafeHwnd());
-            return 0;
-        }
-    }
-    return 7;
+    return mjtest::RunProbeWindow(wnd, argv[4], argv[5], [frame, player] {
+        std::string places;
+        Place(&places, "board", player->GetBoard());
+        Place(&places, "play", player->GetPlayButton());
+        Place(&places, "reset", player->GetResetButton());
+        Place(&places, "prev", player->GetPrevButton());
+        Place(&places, "next", player->GetNextButton());
+        Place(&places, "open", player->GetOpenButton());
+        Place(&places, "slider", player->GetSlider());
+        places += "text " + std::string(player->GetProgressText().GetString()) + "\n";
+        places += "view " + std::to_string(frame->GetViewWidth()) + " " +
+                  std::to_string(frame->GetViewHeight()) + "\n";
+        return places;
+    });
 }

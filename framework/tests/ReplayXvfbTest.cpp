@@ -14,7 +14,7 @@
 #include <string>
 
 #include "framework/replay/ReplayFormat.h"
-#include "testsupport/ChildProcess.h"
+#include "testsupport/ProbeRun.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/Xvfb.h"
 
@@ -62,25 +62,15 @@ TEST(ReplayXvfb, ThePlayerBoardOverTheFrameIsOnTheScreenAsComposed) {
     ASSERT_TRUE(x.Start(kScreenW, kScreenH)) << "Xvfb did not start";
     mjtest::CTempFolder dir;
     ASSERT_TRUE(WriteReplay(dir.Win("game.krrep")));
-    CChildProcess probe;
-    ASSERT_TRUE(probe.Start({MJ_REPLAY_PROBE, x.Display(), MJ_FRAME_PACK, dir.Win("game.krrep"),
-                             dir.Disk("frame.raw"), dir.Disk("ready"), dir.Disk("places.txt")},
-                            dir.Disk("probe.log").c_str()));
-    for (int i = 0; i < 400 && !dir.Exists("ready") && probe.IsRunning(50); ++i) {
-    }
-    ASSERT_TRUE(dir.Exists("ready")) << "the probe did not show the player: " << dir.Read("probe.log");
-    mjtest::CScreenImage shot;
-    std::string why;
-    const bool took = x.Screenshot(&shot, &why, "/tmp/mj_replay_xvfb.png");
-    dir.Remove("ready");
-    EXPECT_FALSE(probe.IsRunning(10000));
-    EXPECT_EQ(probe.ExitStatus(), 0) << dir.Read("probe.log");
-    ASSERT_TRUE(took) << why;
+    mjtest::CProbeRun run;
+    ASSERT_TRUE(mjtest::RunProbe(x, MJ_REPLAY_PROBE, {MJ_FRAME_PACK, dir.Win("game.krrep")},
+                                 "/tmp/mj_replay_xvfb.png", &run));
+    const mjtest::CScreenImage& shot = run.shot;
 
     std::map<std::string, Box> places;
     std::string text;
     int W = 0, H = 0;
-    std::istringstream in(dir.Read("places.txt"));
+    std::istringstream in(run.ready);
     for (std::string name; in >> name;) {
         if (name == "text") {
             in >> text;
@@ -93,21 +83,11 @@ TEST(ReplayXvfb, ThePlayerBoardOverTheFrameIsOnTheScreenAsComposed) {
         }
     }
     ASSERT_EQ(W, kScreenW);
-    ASSERT_EQ(places.size(), 7u) << dir.Read("places.txt");
+    ASSERT_EQ(places.size(), 7u) << run.ready;
     EXPECT_EQ(text, "01:00/02:00") << "the open played the first event and a step the second, at one minute";
 
-    const std::string raw = dir.Read("frame.raw");
-    ASSERT_EQ(raw.size(), static_cast<size_t>(W) * static_cast<size_t>(H) * 4);
-    auto composed = [&](int cx, int cy) {
-        const size_t i = (static_cast<size_t>(cy) * static_cast<size_t>(W) + static_cast<size_t>(cx)) * 4;
-        return static_cast<uint32_t>(static_cast<uint8_t>(raw[i])) |
-               static_cast<uint32_t>(static_cast<uint8_t>(raw[i + 1])) << 8 |
-               static_cast<uint32_t>(static_cast<uint8_t>(raw[i + 2])) << 16;
-    };
-    size_t differ = 0;
-    for (int cy = 0; cy < H; ++cy)
-        for (int cx = 0; cx < W; ++cx) differ += shot.At(cx, cy) != composed(cx, cy);
-    EXPECT_EQ(differ, 0u) << "screen pixels that differ from the composed frame";
+    ASSERT_EQ(run.frame.size(), static_cast<size_t>(W) * static_cast<size_t>(H) * 4);
+    EXPECT_EQ(run.CountDiffering(0, 0, W, H), 0u) << "screen pixels that differ from the composed frame";
 
     // The board lies inside the view, at its foot.
     const Box board = places["board"];
