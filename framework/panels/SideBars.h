@@ -28,6 +28,8 @@ public:
     virtual void Create() {}
     virtual void Layout() {}
     virtual void RebuildRows() {}
+    // A looker-on who left loses the permission to see the player's hand.
+    virtual void RemoveLookOnPermission(DWORD /*dwUserId*/) {}
     const std::vector<Column>& GetColumns() const { return m_columns; }
 
 protected:
