@@ -1,0 +1,100 @@
+// CUserListBlock: the scrolling body of the side panels' user list, one row
+// per person at the table or in its room. It keeps the rows the bar fills,
+// the hover and selected rows, and the lookers-on the player allowed to see
+// his hand. The cell texts of every column type are MJ_UserListCellText's.
+#pragma once
+
+#include <unordered_set>
+#include <vector>
+
+#include "engine/controls/Control.h"
+#include "framework/app/PlayerRecord.h"
+#include "framework/panels/SideBars.h"
+#include "platform/base/CString.h"
+
+class CGameFrameApp;
+
+// Column types of the user list.
+enum UserListColumnType {
+    COL_NAME = 0,
+    COL_SCORE = 1,
+    COL_SILVER = 2,
+    COL_LEVEL = 3,
+    COL_WEALTH = 4,
+    COL_WATCHING = 5,
+    COL_EMPTY = 6,
+    COL_SECOND_NAME = 7,
+    COL_SEX = 8,
+};
+
+// The block's messages to itself.
+enum UserListMessage : DWORD {
+    UL_MSG_LEFT_PRESS = 1052,
+    UL_MSG_RIGHT_PRESS = 1053,
+    UL_MSG_COPY_NAME = 1054,
+    UL_MSG_VIEW_DETAIL = 1056,
+    UL_MSG_CALL_PLAYER = 1057,
+    UL_MSG_MOUSE_LEAVE = 1059,
+    UL_MSG_INFO_ROW = 1060,
+    UL_MSG_MOUSE_MOVE = 1061,
+    UL_MSG_TOGGLE_LOOKON = 1062,
+};
+
+struct UserListRow {
+    PlayerRecord player;  // user id 0: an empty filler row
+    int nStripe = 1;      // 1 or 2
+    int bHover = 0;
+
+    static constexpr DWORD kOffSex = PlayerRecord::kOffWord68;
+    static constexpr DWORD kOffCharacter = PlayerRecord::kOffWord76;
+    DWORD GetUserId() const { return player.GetUserId(); }
+    int GetSex() const { return player.Int<kOffSex>(); }
+    int GetCharacter() const { return player.Int<kOffCharacter>(); }
+};
+
+// The text of a cell of that column type (the name for COL_NAME; the level,
+// wealth and watching cells cut to 10 bytes, the second name to 12, each
+// ending in ".." when cut). pApp answers the watched seat's name.
+CString MJ_UserListCellText(const UserListRow& row, int nType, CGameFrameApp* pApp);
+
+class CUserListBlock : public Control {
+public:
+    CUserListBlock() = default;
+    ~CUserListBlock() override = default;
+
+    virtual void ClearRows();
+    virtual void SetColumns(const std::vector<CUserListBar::Column>* pColumns) { m_pColumns = pColumns; }
+    virtual int AddRow(const UserListRow& row);
+    virtual CString GetRowName(int nRow);
+    virtual int GetRowUserId(int nRow);
+    virtual int GetRowCharacter(int nRow);
+    virtual int GetRowSilver(int nRow);
+    virtual int GetRowScore(int nRow);
+    virtual CString GetRowLevel(int nRow);
+
+    BOOL IsLookOnAllowed(DWORD dwUserId) const { return m_allowed.count(dwUserId) != 0; }
+    void RemoveLookOnPermission(DWORD dwUserId) { m_allowed.erase(dwUserId); }
+    void ClearLookOnPermissions() { m_allowed.clear(); }
+
+    // Whether the menu's "呼叫玩家" and look-on rows are enabled for the row.
+    BOOL CanCallRow(int nRow);
+    BOOL CanToggleLookOnRow(int nRow);
+    // The menu actions on the selected row: 1057 and 1062.
+    void CallSelectedPlayer();
+    void ToggleSelectedLookOn();
+
+    int GetRowCount() const { return static_cast<int>(m_rows.size()); }
+    const UserListRow* GetRow(int nRow) const;
+    int GetSelectedRow() const { return m_nSelected; }
+    void SetSelectedRow(int nRow) { m_nSelected = nRow; }
+    int GetHoverRow() const { return m_nHover; }
+
+protected:
+    static CGameFrameApp* App();
+
+    const std::vector<CUserListBar::Column>* m_pColumns = nullptr;
+    std::vector<UserListRow> m_rows;
+    int m_nHover = -1;
+    int m_nSelected = -1;
+    std::unordered_set<DWORD> m_allowed;
+};

@@ -1,0 +1,227 @@
+#include "framework/panels/UserList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/app/ServerNotifyHandler.h"
+#include "framework/panels/tests/PanelsTestSupport.h"
+#include "framework/panels/tests/SidePanelsTestSupport.h"
+
+using paneltest::CPanelApp;
+
+namespace {
+
+constexpr DWORD kMe = 11;
+constexpr DWORD kSeated = 12;
+constexpr DWORD kLooker = 13;       // watches the own seat
+constexpr DWORD kOtherLooker = 14;  // watches seat 1
+
+std::vector<std::string>* g_out = nullptr;
+void Out(const std::string& s) {
+    if (g_out) g_out->push_back(s);
+}
+
+class CListLink : public paneltest::CRecordingLink {
+public:
+    BOOL AnswerViewHand(CString&, DWORD u, DWORD allow) override {
+        Out("229560 " + std::to_string(u) + " " + std::to_string(allow));
+        return answer;
+    }
+    BOOL CallPlayer(CString&, DWORD u) override {
+        Out("call " + std::to_string(u));
+        return TRUE;
+    }
+    BOOL answer = TRUE;
+};
+
+class CListHandler : public CServerNotifyHandler {
+public:
+    int OnNotify201200(const BYTE* p, DWORD n) override {
+        std::string words;
+        for (DWORD i = 0; i + 4 <= n; i += 4)
+            words += " " + std::to_string(p[i] | p[i + 1] << 8 | p[i + 2] << 16 | p[i + 3] << 24);
+        Out("201200" + words);
+        return 1;
+    }
+};
+
+class CListApp : public CPanelApp {
+public:
+    CListApp() {
+        m_dwMyUserId = kMe;
+        m_nMySeat = 0;
+        m_nTableNo = 3;
+        Put(m_aSeat[0], kMe, "我", 0, 0);
+        Put(m_aSeat[1], kSeated, "Bob<b>", 1, 0);
+        Put(m_aRoomUser[0], kLooker, "看客<x>", 0, 1);
+        Put(m_aRoomUser[1], kOtherLooker, "路人", 1, 1);
+    }
+    static void Put(PlayerRecord& r, DWORD id, const char* name, int seat, int lookOn) {
+        r.SetWord<PlayerRecord::kOffUserId>(id);
+        r.SetText<PlayerRecord::kOffName, PlayerRecord::kNameSize>(name);
+        r.SetInt<PlayerRecord::kOffSeat>(seat);
+        r.SetInt<PlayerRecord::kOffLookOn>(lookOn);
+    }
+    CServerConnection* GetServerLink() override { return &list; }
+    CServerNotifyHandler* GetNotifyHandler() override { return &handler; }
+    void AddChatSystemText(const char* psz) override { Out(std::string("sys ") + psz); }
+    PlayerRecord* Record(DWORD id) { return FindUserRecord(id); }
+    CListLink list;
+    CListHandler handler;
+};
+
+UserListRow RowOf(const PlayerRecord& r) {
+    UserListRow row;
+    row.player = r;
+    return row;
+}
+
+class UserListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_out = &out;
+        for (DWORD id : {kMe, kSeated, kLooker, kOtherLooker}) block.AddRow(RowOf(*app.Record(id)));
+        block.AddRow(UserListRow());  // a filler
+    }
+    void TearDown() override { g_out = nullptr; }
+    std::vector<std::string> Select(int nRow, void (CUserListBlock::*act)()) {
+        out.clear();
+        block.SetSelectedRow(nRow);
+        (block.*act)();
+        return out;
+    }
+
+    CListApp app;
+    CUserListBlock block;
+    std::vector<std::string> out;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST(UserListCells, EachColumnTypeHasItsText) {
+    CListApp app;
+    PlayerRecord r;
+    r.SetWord<PlayerRecord::kOffUserId>(5);
+    r.SetText<PlayerRecord::kOffName, PlayerRecord::kNameSize>("一个很长很长很长的名字");
+    r.SetText<PlayerRecord::kOffSecondName, PlayerRecord::kSecondNameSize>("第二个很长的名字");
+    r.SetText<PlayerRecord::kOffLevelText, PlayerRecord::kLevelTextSize>("大师级高手们");
+    r.SetInt<PlayerRecord::kOffScore>(-7);
+    r.SetInt<PlayerRecord::kOffSilver>(123456);
+    r.SetInt<PlayerRecord::kOffSeat>(1);
+    r.SetInt<PlayerRecord::kOffLookOn>(1);
+    r.SetInt<UserListRow::kOffSex>(1);
+    UserListRow row = RowOf(r);
+    struct Case {
+        int type;
+        const char* text;
+    };
+    const Case cases[] = {
+        {COL_NAME, "一个很长很长很长的名字"},
+        {COL_SCORE, "-7"},
+        {COL_SILVER, "123456"},
+        {COL_LEVEL, "大师级高."},  // 9 bytes: the next character does not fit before ".."
+        {COL_WATCHING, "Bob<b>"},
+        {COL_EMPTY, ""},
+        {COL_SECOND_NAME, "第二个很长."},
+        {COL_SEX, "美女"},
+        {99, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(std::string(MJ_UserListCellText(row, c.type, &app)), c.text);
+    }
+    row.player.SetInt<UserListRow::kOffSex>(0);
+    EXPECT_EQ(std::string(MJ_UserListCellText(row, COL_SEX, &app)), "帅哥");
+    row.player.SetInt<UserListRow::kOffSex>(2);
+    EXPECT_EQ(std::string(MJ_UserListCellText(row, COL_SEX, &app)), "");
+    // A seated player watches nobody; a seat outside 0-7 has no name.
+    row.player.SetInt<PlayerRecord::kOffSeat>(9);
+    EXPECT_EQ(std::string(MJ_UserListCellText(row, COL_WATCHING, &app)), "");
+    row.player.SetInt<PlayerRecord::kOffSeat>(1);
+    row.player.SetInt<PlayerRecord::kOffLookOn>(0);
+    EXPECT_EQ(std::string(MJ_UserListCellText(row, COL_WATCHING, &app)), "");
+}
+
+TEST_F(UserListTest, GettersAnswerTheRowOrNothingOutsideTheRows) {
+    EXPECT_EQ(block.GetRowCount(), 5);
+    EXPECT_EQ(block.GetRowName(1), CString("Bob<b>"));
+    EXPECT_EQ(block.GetRowUserId(2), static_cast<int>(kLooker));
+    for (int bad : {-1, 5, 1000}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(block.GetRowName(bad), CString());
+        EXPECT_EQ(block.GetRowUserId(bad), 0);
+        EXPECT_EQ(block.GetRowSilver(bad), 0);
+        EXPECT_EQ(block.GetRowLevel(bad), CString());
+    }
+    block.SetSelectedRow(2);
+    block.ClearRows();
+    EXPECT_EQ(block.GetRowCount(), 0);
+    EXPECT_EQ(block.GetSelectedRow(), -1);
+}
+
+TEST_F(UserListTest, MenuRowsAreEnabledByWhoTheRowIs) {
+    struct Case {
+        const char* what;
+        int row;
+        BOOL lookOn;
+        BOOL round;
+        BOOL call;
+        BOOL toggle;
+    };
+    const Case cases[] = {
+        {"own row", 0, FALSE, TRUE, FALSE, FALSE},
+        {"a seated player", 1, FALSE, TRUE, TRUE, FALSE},
+        {"a looker-on of the own seat", 2, FALSE, TRUE, TRUE, TRUE},
+        {"the same, no hand running", 2, FALSE, FALSE, TRUE, FALSE},
+        {"a looker-on of another seat", 3, FALSE, TRUE, TRUE, FALSE},
+        {"this client only looks on", 1, TRUE, TRUE, FALSE, FALSE},
+        {"a filler row", 4, FALSE, TRUE, FALSE, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.SetLookOn(c.lookOn);
+        if (c.round)
+            app.SetRoundRunning();
+        else
+            app.ClearRoundRunning();
+        EXPECT_EQ(block.CanCallRow(c.row), c.call);
+        EXPECT_EQ(block.CanToggleLookOnRow(c.row), c.toggle);
+    }
+}
+
+TEST_F(UserListTest, TheLookOnToggleAnswersTheServerThenWritesTheEscapedLine) {
+    EXPECT_EQ(Select(2, &CUserListBlock::ToggleSelectedLookOn),
+              (Lines{"229560 13 1", "sys  <c=2906200>我允许看客#<x#>看牌 \r\n"}));
+    EXPECT_TRUE(block.IsLookOnAllowed(kLooker));
+    EXPECT_EQ(Select(2, &CUserListBlock::ToggleSelectedLookOn),
+              (Lines{"229560 13 0", "sys  <c=2906200>我禁止看客#<x#>看牌 \r\n"}));
+    EXPECT_FALSE(block.IsLookOnAllowed(kLooker));
+
+    // A refusal changes nothing.
+    app.list.answer = FALSE;
+    EXPECT_EQ(Select(2, &CUserListBlock::ToggleSelectedLookOn), Lines{"229560 13 1"});
+    EXPECT_FALSE(block.IsLookOnAllowed(kLooker));
+
+    // Seated players, fillers and rows outside the list are no lookers-on.
+    for (int row : {1, 4, 9}) EXPECT_EQ(Select(row, &CUserListBlock::ToggleSelectedLookOn), Lines{});
+
+    app.list.answer = TRUE;
+    Select(2, &CUserListBlock::ToggleSelectedLookOn);
+    block.RemoveLookOnPermission(kLooker);
+    EXPECT_FALSE(block.IsLookOnAllowed(kLooker));
+    Select(2, &CUserListBlock::ToggleSelectedLookOn);
+    block.ClearLookOnPermissions();
+    EXPECT_FALSE(block.IsLookOnAllowed(kLooker));
+}
+
+TEST_F(UserListTest, ACallSendsTheRequestAndRunsTheLocalCallLine) {
+    EXPECT_EQ(Select(1, &CUserListBlock::CallSelectedPlayer),
+              (Lines{"call 12", "201200 11 0 3 0 12 1 0 0 0 0"}));
+    EXPECT_EQ(Select(4, &CUserListBlock::CallSelectedPlayer), Lines{});
+    app.SetRoom(0, 0x8);  // random seats: the row may be enabled but does nothing
+    EXPECT_EQ(Select(1, &CUserListBlock::CallSelectedPlayer), Lines{});
+}
+
+}  // namespace
