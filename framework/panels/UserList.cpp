@@ -1,5 +1,6 @@
 #include "framework/panels/UserList.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/EngineUtil.h"
@@ -54,6 +55,48 @@ CString MJ_UserListCellText(const UserListRow& row, int nType, CGameFrameApp* pA
         default:
             return CString();
     }
+}
+
+std::vector<UserListRow> MJ_CollectUserListRows(CGameFrameApp* pApp) {
+    std::vector<UserListRow> rows;
+    if (pApp == nullptr) return rows;
+    auto add = [&rows](const PlayerRecord* pRecord) {
+        UserListRow row;
+        if (pRecord) row.player = *pRecord;
+        row.nStripe = static_cast<int>(rows.size() % 2) + 1;
+        rows.push_back(row);
+    };
+    const bool bOwnOnly = pApp->IsRandomSeatRoom() && !pApp->IsLookOn();
+    for (int nSeat = 0; nSeat < kSeatRecords; ++nSeat) {
+        if (!pApp->IsSeatTaken(nSeat)) continue;
+        const PlayerRecord* p = pApp->GetSeatRecord(nSeat);
+        if (p == nullptr || (bOwnOnly && p->GetUserId() != pApp->GetMyUserId())) continue;
+        add(p);
+    }
+    for (int n = 0; n < kRoomUserRecords; ++n) {
+        const PlayerRecord* p = pApp->GetRoomUserRecord(n);
+        if (p && p->GetUserId() != 0) add(p);
+    }
+    const size_t nMin = static_cast<size_t>(std::max(pApp->GetSeatCount(), 0)) + 3;
+    while (rows.size() < nMin) add(nullptr);
+    return rows;
+}
+
+int MJ_UserListRowCapacity(CGameFrameApp* pApp) {
+    if (pApp == nullptr) return 0;
+    int n = 0;
+    for (int nSeat = 0; nSeat < kSeatRecords; ++nSeat)
+        if (pApp->IsSeatTaken(nSeat)) ++n;
+    for (int i = 0; i < kRoomUserRecords; ++i) {
+        const PlayerRecord* p = pApp->GetRoomUserRecord(i);
+        if (p && p->GetUserId() != 0) ++n;
+    }
+    return std::max(n, pApp->GetSeatCount() + 3);
+}
+
+int MJ_UserListRowFrame(const UserListRow& row) {
+    if (row.bHover) return 0;
+    return row.nStripe == 1 ? 2 : 1;
 }
 
 CGameFrameApp* CUserListBlock::App() {

@@ -57,6 +57,16 @@ struct UserListRow {
 // ending in ".." when cut). pApp answers the watched seat's name.
 CString MJ_UserListCellText(const UserListRow& row, int nType, CGameFrameApp* pApp);
 
+// The rows of the list in their order: the taken seats by seat number (only
+// the own seat for a player in a random-seat room), the room users by slot,
+// then empty rows up to the chair count + 3; row n is striped n % 2 + 1.
+std::vector<UserListRow> MJ_CollectUserListRows(CGameFrameApp* pApp);
+// The rows the block is first made for: the people, at least chairs + 3.
+int MJ_UserListRowCapacity(CGameFrameApp* pApp);
+// The frame of "UserListBlock" a row's background uses: 0 under the pointer,
+// else 2 for stripe 1 and 1 for stripe 2.
+int MJ_UserListRowFrame(const UserListRow& row);
+
 class CUserListBlock : public Control {
 public:
     CUserListBlock() = default;

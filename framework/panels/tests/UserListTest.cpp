@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,14 @@ public:
         r.SetText<PlayerRecord::kOffName, PlayerRecord::kNameSize>(name);
         r.SetInt<PlayerRecord::kOffSeat>(seat);
         r.SetInt<PlayerRecord::kOffLookOn>(lookOn);
+    }
+    void SetSeatUser(int n, DWORD id) {
+        m_aSeat[n].Clear();
+        if (id) Put(m_aSeat[n], id, "p", n, 0);
+    }
+    void SetRoomUser(int n, DWORD id) {
+        m_aRoomUser[n].Clear();
+        if (id) Put(m_aRoomUser[n], id, "r", 0, 1);
     }
     CServerConnection* GetServerLink() override { return &list; }
     CServerNotifyHandler* GetNotifyHandler() override { return &handler; }
@@ -222,6 +231,57 @@ TEST_F(UserListTest, ACallSendsTheRequestAndRunsTheLocalCallLine) {
     EXPECT_EQ(Select(4, &CUserListBlock::CallSelectedPlayer), Lines{});
     app.SetRoom(0, 0x8);  // random seats: the row may be enabled but does nothing
     EXPECT_EQ(Select(1, &CUserListBlock::CallSelectedPlayer), Lines{});
+}
+
+TEST(UserListRows, SeatsThenRoomUsersThenFillersStriped) {
+    struct Case {
+        const char* what;
+        std::vector<DWORD> seats;  // user id per seat (0 free)
+        std::vector<DWORD> roomUsers;
+        bool randomSeat;
+        BOOL lookOn;
+        std::vector<DWORD> rows;
+    };
+    const Case cases[] = {
+        {"three seated of four chairs", {11, 12, 0, 14}, {}, false, FALSE, {11, 12, 14, 0, 0, 0, 0}},
+        {"two seated and a looker-on", {0, 12, 11}, {13}, false, FALSE, {12, 11, 13, 0, 0, 0, 0}},
+        {"random seats, playing: own seat only", {11, 12, 15}, {13}, true, FALSE, {11, 13, 0, 0, 0, 0, 0}},
+        {"random seats, looking on: every seat", {11, 12, 15}, {13}, true, TRUE, {11, 12, 15, 13, 0, 0, 0}},
+        {"more people than chairs + 3",
+         {11, 12, 15, 16},
+         {21, 22, 23, 24},
+         false,
+         FALSE,
+         {11, 12, 15, 16, 21, 22, 23, 24}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CListApp app;
+        for (int n = 0; n < 8; ++n)
+            app.SetSeatUser(n, n < static_cast<int>(c.seats.size()) ? c.seats[static_cast<size_t>(n)] : 0);
+        for (int n = 0; n < 64; ++n)
+            app.SetRoomUser(
+                n, n < static_cast<int>(c.roomUsers.size()) ? c.roomUsers[static_cast<size_t>(n)] : 0);
+        app.SetRoom(0, c.randomSeat ? 0x8 : 0);
+        app.SetLookOn(c.lookOn);
+        const std::vector<UserListRow> rows = MJ_CollectUserListRows(&app);
+        std::vector<DWORD> ids;
+        std::vector<int> frames;
+        for (const UserListRow& r : rows) {
+            ids.push_back(r.GetUserId());
+            frames.push_back(MJ_UserListRowFrame(r));
+        }
+        EXPECT_EQ(ids, c.rows);
+        std::vector<int> striped;
+        for (size_t i = 0; i < rows.size(); ++i) striped.push_back(i % 2 == 0 ? 2 : 1);
+        EXPECT_EQ(frames, striped);
+        const auto people = std::count_if(c.seats.begin(), c.seats.end(), [](DWORD id) { return id != 0; }) +
+                            static_cast<long>(c.roomUsers.size());
+        EXPECT_EQ(MJ_UserListRowCapacity(&app), std::max(7, static_cast<int>(people)));
+    }
+    UserListRow hovered;
+    hovered.bHover = 1;
+    EXPECT_EQ(MJ_UserListRowFrame(hovered), 0);
 }
 
 }  // namespace
