@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/EngineUtil.h"
+#include "engine/core/GameCore.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/PeerText.h"
 #include "framework/app/PlatformUtil.h"
@@ -213,4 +214,23 @@ void CUserListBlock::ToggleSelectedLookOn() {
                 MJ_EscapeRichText(pApp->GetUserName(pApp->GetMyUserId())).GetString(),
                 bAllow ? "允许" : "禁止", MJ_EscapeRichText(pApp->GetUserName(u)).GetString());
     pApp->AddChatSystemText(line);
+}
+
+void CUserListBlock::CopySelectedName() {
+    const UserListRow* r = GetRow(m_nSelected);
+    if (r == nullptr) return;
+    const CString name = r->player.GetName();
+    const size_t n = static_cast<size_t>(name.GetLength()) + 1;
+    HGLOBAL block = GlobalAlloc(GPTR, n);
+    if (!block) return;
+    std::memcpy(GlobalLock(block), name.GetString(), n);
+    GlobalUnlock(block);
+    GameCore* core = GetGameCore();
+    if (!OpenClipboard(core ? core->GetWindow() : nullptr)) {
+        GlobalFree(block);
+        return;
+    }
+    EmptyClipboard();
+    if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
+    CloseClipboard();
 }

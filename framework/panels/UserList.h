@@ -92,6 +92,9 @@ public:
     // The menu actions on the selected row: 1057 and 1062.
     void CallSelectedPlayer();
     void ToggleSelectedLookOn();
+    // 1054: the selected row's name on the clipboard as text; nothing when
+    // the clipboard cannot be opened.
+    void CopySelectedName();
 
     int GetRowCount() const { return static_cast<int>(m_rows.size()); }
     const UserListRow* GetRow(int nRow) const;

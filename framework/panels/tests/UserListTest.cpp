@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/app/ServerNotifyHandler.h"
@@ -223,6 +224,28 @@ TEST_F(UserListTest, TheLookOnToggleAnswersTheServerThenWritesTheEscapedLine) {
     Select(2, &CUserListBlock::ToggleSelectedLookOn);
     block.ClearLookOnPermissions();
     EXPECT_FALSE(block.IsLookOnAllowed(kLooker));
+}
+
+std::string ClipboardText() {
+    std::string out;
+    if (!OpenClipboard(nullptr)) return "(closed)";
+    if (HGLOBAL h = GetClipboardData(CF_TEXT)) out = static_cast<const char*>(GlobalLock(h));
+    CloseClipboard();
+    return out;
+}
+
+TEST_F(UserListTest, CopyNamePutsTheSelectedNameOnTheClipboard) {
+    Select(2, &CUserListBlock::CopySelectedName);
+    EXPECT_EQ(ClipboardText(), "看客<x>");
+    // A filler's name is empty; a row outside the list copies nothing.
+    Select(9, &CUserListBlock::CopySelectedName);
+    EXPECT_EQ(ClipboardText(), "看客<x>");
+    // While another holder has the clipboard open nothing is put.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    std::thread other([&] { Select(1, &CUserListBlock::CopySelectedName); });
+    other.join();
+    CloseClipboard();
+    EXPECT_EQ(ClipboardText(), "看客<x>");
 }
 
 TEST_F(UserListTest, ACallSendsTheRequestAndRunsTheLocalCallLine) {
