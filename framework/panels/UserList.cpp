@@ -5,10 +5,16 @@
 
 #include "engine/core/EngineUtil.h"
 #include "engine/core/GameCore.h"
+#include "engine/core/InputState.h"
+#include "engine/graphics/PictureData.h"
+#include "engine/graphics/TextObject.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/PeerText.h"
 #include "framework/app/PlatformUtil.h"
 #include "framework/app/ServerNotifyHandler.h"
+#include "framework/gameframe/GameFrame.h"
+#include "framework/panels/InputBar.h"
+#include "framework/panels/SubSystem.h"
 #include "net/ServerConnection.h"
 
 namespace {
@@ -233,4 +239,168 @@ void CUserListBlock::CopySelectedName() {
     EmptyClipboard();
     if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
     CloseClipboard();
+}
+
+// ---------------------------------------------------------------- drawing and the pointer
+
+void CUserListBlock::Create(int nWidth, int nHeight) {
+    BaseObject::Resize(nWidth, nHeight);
+    m_pCanvas = CreateTextObject(nWidth, nHeight, kEngineColorKey);
+    if (m_pCanvas == nullptr) return;
+    m_pCanvas->SetTextColor(RGB(0, 0, 0), 1.0);
+    SetBody(m_pCanvas, LINK_FOLLOW_ALL);
+    m_pCanvas->SetInputEnabled(true);
+    const DWORD id = GetId();
+    m_pCanvas->BindEvent(EM_LBUTTON_DOWN, id, UL_MSG_LEFT_PRESS, 0, 0);
+    m_pCanvas->BindEvent(EM_RBUTTON_DOWN, id, UL_MSG_RIGHT_PRESS, 0, 0);
+    m_pCanvas->BindEvent(EM_MOUSE_MOVE, id, UL_MSG_MOUSE_MOVE, 0, 0);
+    m_pCanvas->BindEvent(EM_MOUSE_LEAVE, id, UL_MSG_MOUSE_LEAVE, 0, 0);
+    SetFocusable(true);
+}
+
+void CUserListBlock::SelectRow(int nRow) {
+    m_nSelected = nRow;
+    PlaySound("SndSelectBlock", 1, nullptr);
+}
+
+int CUserListBlock::RowHeight() {
+    ImageInfo info;
+    GetImageInfo(&info, "UserListBlock", 0);
+    return info.pPicture ? static_cast<int>(info.nHeight) : 0;
+}
+
+CString CUserListBlock::PortraitImageName(int nCharacterId) {
+    CGameFrameApp* pApp = App();
+    CGameFrame* pFrame = pApp ? pApp->GetGameFrame() : nullptr;
+    return pFrame ? pFrame->BuildCharacterImageName(nCharacterId, 1) : CString();
+}
+
+void CUserListBlock::RedrawAll() {
+    if (m_pCanvas == nullptr) return;
+    m_pCanvas->Clear();
+    for (int i = 0; i < GetRowCount(); ++i) DrawRow(i);
+    m_pCanvas->Refresh();
+}
+
+void CUserListBlock::DrawRow(int nRow) {
+    const UserListRow* r = GetRow(nRow);
+    CGameFrameApp* pApp = App();
+    if (r == nullptr || m_pCanvas == nullptr) return;
+    const int h = RowHeight();
+    const int w = static_cast<int>(m_pCanvas->GetWidth());
+    const int top = h * nRow;
+    m_pCanvas->FillRect(0, top, w, top + h);
+    if (pApp) m_pCanvas->SetTextColor(pApp->GetColorPlayerViewText(), 1.0);
+    ImageInfo back;
+    GetImageInfo(&back, "UserListBlock", MJ_UserListRowFrame(*r));
+    if (back.pPicture) m_pCanvas->DrawImage(&back, 0, top, w, h, 0.0, 1.0);
+    if (r->GetUserId() == 0) {
+        m_pCanvas->Refresh();
+        return;
+    }
+    const bool bOwn = pApp && r->GetUserId() == pApp->GetMyUserId();
+    m_pCanvas->SetTextFont(12, bOwn ? 700 : 400, "宋体");
+    int x = 0;
+    const size_t nColumns = m_pColumns ? m_pColumns->size() : 0;
+    for (size_t c = 0; c < nColumns; ++c) {
+        const CUserListBar::Column& col = (*m_pColumns)[c];
+        if (col.nType == COL_NAME) {
+            if (r->player.GetLookOn()) {
+                ImageInfo mark;
+                GetImageInfo(&mark, "bit_LookOn", 0);
+                if (mark.pPicture)
+                    m_pCanvas->DrawImage(&mark, x + 1 + (32 - static_cast<int>(mark.nWidth)) / 2,
+                                         top + 3 + (30 - static_cast<int>(mark.nHeight)) / 2,
+                                         static_cast<int>(mark.nWidth), static_cast<int>(mark.nHeight), 0.0,
+                                         1.0);
+            } else {
+                ImageInfo portrait;
+                const CString name = PortraitImageName(r->GetCharacter());
+                if (!name.IsEmpty()) GetImageInfo(&portrait, name, 0);
+                if (portrait.pPicture) {
+                    // Only the top 30 rows of the portrait.
+                    portrait.nHeight = std::min<LONG>(portrait.nHeight, 30);
+                    m_pCanvas->DrawImage(&portrait, x + 1, top + 1, 32, 30, 0.0, 1.0);
+                }
+            }
+            // Names are drawn as text, never as markup.
+            m_pCanvas->DrawText(x + 34, top + 12, MJ_EscapeTextScript(r->player.GetName()));
+        } else {
+            m_pCanvas->DrawText(x + 4, top + 12,
+                                MJ_EscapeTextScript(MJ_UserListCellText(*r, col.nType, pApp)));
+        }
+        x += col.nWidth;
+    }
+    m_pCanvas->Refresh();
+}
+
+int CUserListBlock::RowAt(double x, double y) {
+    if (x < GetLeft() || x > GetRight() || y < GetTop() || y > GetBottom()) return -1;
+    BaseObject* pBody = GetBody();
+    if (pBody == nullptr) return -1;
+    const int lx = static_cast<int>(x - pBody->GetLeft());
+    const int ly = static_cast<int>(y - pBody->GetTop());
+    if (lx < 0 || lx > pBody->GetWidth() || ly < 0 || ly > pBody->GetHeight()) return -1;
+    const int h = RowHeight();
+    return h > 0 ? ly / h : -1;
+}
+
+void CUserListBlock::OnPointerMove(double x, double y) {
+    const int n = RowAt(x, y);
+    const UserListRow* r = GetRow(n);
+    if (r == nullptr || n == m_nHover || r->GetUserId() == 0) return;
+    if (UserListRow* old =
+            m_nHover >= 0 && m_nHover < GetRowCount() ? &m_rows[static_cast<size_t>(m_nHover)] : nullptr) {
+        old->bHover = 0;
+        DrawRow(m_nHover);
+    }
+    m_nHover = n;
+    m_rows[static_cast<size_t>(n)].bHover = 1;
+    DrawRow(n);
+}
+
+void CUserListBlock::OnPointerLeave() {
+    if (m_nHover >= 0 && m_nHover < GetRowCount()) {
+        m_rows[static_cast<size_t>(m_nHover)].bHover = 0;
+        DrawRow(m_nHover);
+    }
+    m_nHover = -1;
+}
+
+void CUserListBlock::OnLeftPress(double x, double y) {
+    const int n = RowAt(x, y);
+    const UserListRow* r = GetRow(n);
+    if (r == nullptr || r->GetUserId() == 0) return;
+    SelectRow(n);
+    CGameFrameApp* pApp = App();
+    Scene* pSub = pApp ? pApp->GetSubSystem() : nullptr;
+    auto* pBar = pSub ? dynamic_cast<CInputBar*>(pSub->FindObjectByName(kInputBarName)) : nullptr;
+    if (pBar) pBar->AppendText(r->player.GetName() + "，");
+}
+
+DWORD CUserListBlock::OnMessage(MsgRecord* pRecord) {
+    if (pRecord == nullptr) return Control::OnMessage(pRecord);
+    const auto* pState = reinterpret_cast<const InputState*>(pRecord->param2);
+    switch (pRecord->message) {
+        case UL_MSG_MOUSE_MOVE:
+            if (pState) OnPointerMove(pState->x, pState->y);
+            return 1;
+        case UL_MSG_MOUSE_LEAVE:
+            OnPointerLeave();
+            return 1;
+        case UL_MSG_LEFT_PRESS:
+            if (pState) OnLeftPress(pState->x, pState->y);
+            return 1;
+        case UL_MSG_COPY_NAME:
+            CopySelectedName();
+            return 1;
+        case UL_MSG_CALL_PLAYER:
+            CallSelectedPlayer();
+            return 1;
+        case UL_MSG_TOGGLE_LOOKON:
+            ToggleSelectedLookOn();
+            return 1;
+        default:
+            return Control::OnMessage(pRecord);
+    }
 }

@@ -10,6 +10,8 @@
 #include "engine/controls/Control.h"
 #include "framework/app/PlayerRecord.h"
 #include "framework/panels/SideBars.h"
+
+class TextObject;
 #include "platform/base/CString.h"
 
 class CGameFrameApp;
@@ -72,9 +74,21 @@ public:
     CUserListBlock() = default;
     ~CUserListBlock() override = default;
 
+    DWORD OnMessage(MsgRecord* pRecord) override;
+    // Sizes the block, makes its canvas the body and binds the pointer to the
+    // block's own messages.
+    virtual void Create(int nWidth, int nHeight);
+    virtual void SelectRow(int nRow);
+
     virtual void ClearRows();
     virtual void SetColumns(const std::vector<CUserListBar::Column>* pColumns) { m_pColumns = pColumns; }
     virtual int AddRow(const UserListRow& row);
+    // Clears the canvas and draws every row; one row (nothing outside the rows).
+    virtual void RedrawAll();
+    virtual void DrawRow(int nRow);
+    // The row under a view point: -1 outside the block or without a row
+    // height; may equal the row count at the bottom edge.
+    virtual int RowAt(double x, double y);
     virtual CString GetRowName(int nRow);
     virtual int GetRowUserId(int nRow);
     virtual int GetRowCharacter(int nRow);
@@ -104,6 +118,14 @@ public:
 
 protected:
     static CGameFrameApp* App();
+    int RowHeight();
+    void OnPointerMove(double x, double y);
+    void OnPointerLeave();
+    void OnLeftPress(double x, double y);
+    // The portrait's image name (the game frame's; empty without one).
+    virtual CString PortraitImageName(int nCharacterId);
+
+    TextObject* m_pCanvas = nullptr;
 
     const std::vector<CUserListBar::Column>* m_pColumns = nullptr;
     std::vector<UserListRow> m_rows;

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/InputState.h"
 #include "framework/app/ServerNotifyHandler.h"
 #include "framework/panels/tests/PanelsTestSupport.h"
 #include "framework/panels/tests/SidePanelsTestSupport.h"
@@ -305,6 +306,90 @@ TEST(UserListRows, SeatsThenRoomUsersThenFillersStriped) {
     UserListRow hovered;
     hovered.bHover = 1;
     EXPECT_EQ(MJ_UserListRowFrame(hovered), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class RecBlock : public CUserListBlock {
+public:
+    void DrawRow(int n) override {
+        drawn.push_back(n);
+        CUserListBlock::DrawRow(n);
+    }
+    std::vector<int> drawn;
+};
+
+class UserListPointerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        e.AddImage("UserListBlock", 40, 20, 3);
+        block = e.Add(new RecBlock());
+        block->Create(200, 100);
+        block->SetPos(100, 150);  // left 0, top 100
+        block->Show();
+        for (DWORD id : {kMe, kSeated, kLooker}) block->AddRow(RowOf(*app.Record(id)));
+        block->AddRow(UserListRow());
+        block->AddRow(UserListRow());
+    }
+    int Send(DWORD msg, LONG x, LONG y) {
+        InputState st{};
+        st.x = x;
+        st.y = y;
+        MsgRecord rec{};
+        rec.message = msg;
+        rec.param2 = reinterpret_cast<uintptr_t>(&st);
+        return static_cast<int>(block->OnMessage(&rec));
+    }
+    paneltest::Engine e;
+    CListApp app;
+    RecBlock* block = nullptr;
+};
+
+TEST_F(UserListPointerTest, RowsUnderThePointerAndItsEdges) {
+    struct Case {
+        double x, y;
+        int row;
+    };
+    const Case cases[] = {
+        {0, 100, 0},   {199, 119, 0}, {10, 120, 1},   {10, 199, 4},
+        {10, 200, 5},  // bottom edge: the row count
+        {-1, 110, -1}, {10, 99, -1},  {201, 110, -1}, {10, 201, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(block->RowAt(c.x, c.y), c.row);
+    }
+}
+
+TEST_F(UserListPointerTest, HoverMovesBetweenPeopleAndIgnoresFillersAndTheEdge) {
+    EXPECT_EQ(Send(UL_MSG_MOUSE_MOVE, 10, 125), 1);
+    EXPECT_EQ(block->GetHoverRow(), 1);
+    EXPECT_EQ(block->drawn, std::vector<int>{1});
+    block->drawn.clear();
+    Send(UL_MSG_MOUSE_MOVE, 10, 126);  // the same row: nothing
+    Send(UL_MSG_MOUSE_MOVE, 10, 165);  // a filler: nothing
+    Send(UL_MSG_MOUSE_MOVE, 10, 200);  // the bottom edge: nothing
+    EXPECT_EQ(block->GetHoverRow(), 1);
+    EXPECT_TRUE(block->drawn.empty());
+    Send(UL_MSG_MOUSE_MOVE, 10, 145);
+    EXPECT_EQ(block->GetHoverRow(), 2);
+    EXPECT_EQ(block->drawn, (std::vector<int>{1, 2}));
+    EXPECT_EQ(MJ_UserListRowFrame(*block->GetRow(2)), 0);
+    EXPECT_EQ(MJ_UserListRowFrame(*block->GetRow(1)), 2);  // its stripe again
+    Send(UL_MSG_MOUSE_LEAVE, 0, 0);
+    EXPECT_EQ(block->GetHoverRow(), -1);
+    EXPECT_EQ(MJ_UserListRowFrame(*block->GetRow(2)), 2);
+}
+
+TEST_F(UserListPointerTest, ALeftPressSelectsAPersonOnly) {
+    Send(UL_MSG_LEFT_PRESS, 10, 165);  // a filler
+    EXPECT_EQ(block->GetSelectedRow(), -1);
+    Send(UL_MSG_LEFT_PRESS, 10, 200);  // the bottom edge
+    EXPECT_EQ(block->GetSelectedRow(), -1);
+    Send(UL_MSG_LEFT_PRESS, 10, 125);  // without an input bar: only selects
+    EXPECT_EQ(block->GetSelectedRow(), 1);
 }
 
 }  // namespace
