@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/controls/richtext/TextInput.h"
 #include "engine/core/InputState.h"
 #include "framework/app/ServerNotifyHandler.h"
+#include "framework/panels/InputBar.h"
 #include "framework/panels/tests/PanelsTestSupport.h"
 #include "framework/panels/tests/SidePanelsTestSupport.h"
 
@@ -75,6 +78,8 @@ public:
         m_aRoomUser[n].Clear();
         if (id) Put(m_aRoomUser[n], id, "r", 0, 1);
     }
+    Scene* GetSubSystem() override { return pSub; }
+    Scene* pSub = nullptr;
     CServerConnection* GetServerLink() override { return &list; }
     CServerNotifyHandler* GetNotifyHandler() override { return &handler; }
     void AddChatSystemText(const char* psz) override { Out(std::string("sys ") + psz); }
@@ -390,6 +395,21 @@ TEST_F(UserListPointerTest, ALeftPressSelectsAPersonOnly) {
     EXPECT_EQ(block->GetSelectedRow(), -1);
     Send(UL_MSG_LEFT_PRESS, 10, 125);  // without an input bar: only selects
     EXPECT_EQ(block->GetSelectedRow(), 1);
+
+    // With the chat's input bar the name and a full-width comma go into its line.
+    e.AddImage("SystemInputBar", 120, 60);
+    e.AddImage("btnQuickChat", 16, 16, 4);
+    e.AddImage("btnSendChat", 40, 20, 4);
+    e.AddImage("InputBoxBkg", 60, 22);
+    app.pSub = e.Add(new Scene());
+    auto* input = new CInputBar();
+    app.pSub->AddObject(input);
+    Send(UL_MSG_LEFT_PRESS, 10, 145);
+    EXPECT_EQ(block->GetSelectedRow(), 2);
+    char* text = input->GetTextInput()->GetText();
+    EXPECT_EQ(std::string(text), "看客<x>，");
+    std::free(text);
+    app.pSub = nullptr;
 }
 
 }  // namespace
