@@ -14,6 +14,7 @@
 #include "framework/app/ServerNotifyHandler.h"
 #include "framework/gameframe/GameFrame.h"
 #include "framework/panels/InputBar.h"
+#include "framework/panels/PopupMenu.h"
 #include "framework/panels/SubSystem.h"
 #include "net/ServerConnection.h"
 
@@ -258,6 +259,104 @@ void CUserListBlock::Create(int nWidth, int nHeight) {
     SetFocusable(true);
 }
 
+void CUserListBlock::BuildMenu() {
+    if (m_pMenu == nullptr) {
+        m_pMenu = new CPopupMenu();
+        AddObject(m_pMenu);
+        m_pMenu->Create(162, 30, 12, 0xF0F0F0);
+        m_pMenu->SetFocusable(true);
+        m_pMenu->SetZ(GetZ() + 100);
+        struct Row {
+            const char* caption;
+            int bold;
+            DWORD message;
+            bool separator;
+        };
+        static const Row kRows[] = {
+            {"", 0, UL_MSG_INFO_ROW, true},
+            {"查看详细", 1, UL_MSG_VIEW_DETAIL, true},
+            {"", 0, UL_MSG_INFO_ROW, false},
+            {"", 0, UL_MSG_INFO_ROW, false},
+            {"", 0, UL_MSG_INFO_ROW, true},
+            {"允许旁观看牌", 1, UL_MSG_TOGGLE_LOOKON, false},
+            {"呼叫玩家", 1, UL_MSG_CALL_PLAYER, false},
+            {"复制玩家名", 1, UL_MSG_COPY_NAME, false},
+        };
+        for (const Row& row : kRows) {
+            MsgRecord click;
+            MakeMsgRecord(&click, GetId(), row.message, 0, 0);
+            m_pMenu->AddItem(row.caption, &click, RGB(0, 0, 0), row.bold);
+            if (row.separator) m_pMenu->AddSeparator();
+        }
+    }
+    m_nSelected = -1;
+}
+
+void CUserListBlock::ShowMenu(int bShow, int x, int y) {
+    if (m_pMenu == nullptr) return;
+    if (!bShow) {
+        m_pMenu->Hide();
+        m_pMenu->Refresh();
+        return;
+    }
+    SetKeyboardFocus(m_pMenu->GetId());
+    const double w = m_pMenu->GetWidth();
+    const double h = m_pMenu->GetHeight();
+    double cx = 0;
+    double cy = 0;
+    if (x >= 0 && y >= 0) {
+        cx = static_cast<int>((w + 1) * 0.5 + 1 + x);
+        cy = static_cast<int>((h + 1) * 0.5 + 1 + y);
+        CGameFrameApp* pApp = App();
+        Scene* pSub = pApp ? pApp->GetSubSystem() : nullptr;
+        if (pSub) {
+            RECT rc{};
+            pSub->GetSceneRect(&rc);
+            if (rc.right > 0 && rc.right - w * 0.5 < cx) cx = static_cast<int>(rc.right - w * 0.5);
+            if (rc.bottom > 0 && rc.bottom - h * 0.5 < cy) cy = static_cast<int>(rc.bottom - h * 0.5);
+        }
+    } else {
+        cx = GetRight() - 10;
+        cy = GetTop() + h * 0.5;
+    }
+    m_pMenu->SetPos(cx, cy);
+    m_pMenu->Show();
+    m_pMenu->Refresh();
+
+    const UserListRow* r = GetRow(m_nSelected);
+    if (r == nullptr) return;
+    auto caption = [this](int n, const char* psz) {
+        if (CPopupMenuItem* item = m_pMenu->GetItem(n)) {
+            item->SetCaption(psz);
+            item->DrawState(0);
+        }
+    };
+    if (CPopupMenuItem* item = m_pMenu->GetItem(0)) {
+        ImageInfo icon;
+        const CString portrait = PortraitImageName(r->GetCharacter());
+        if (!portrait.IsEmpty()) GetImageInfo(&icon, portrait, 0);
+        if (icon.pPicture) {
+            icon.nSrcY = 1;
+            icon.nHeight = 30;
+            item->SetIcon(icon);
+        }
+        item->SetCaption(MJ_EscapeTextScript(r->player.GetName()));
+        item->DrawState(0);
+    }
+    CString text;
+    text.Format("银子：%d两", r->player.GetSilver());
+    caption(2, text);
+    text.Format("积分：%d分", r->player.GetScore());
+    caption(3, text);
+    text.Format("级别：%s", MJ_EscapeTextScript(r->player.GetLevelText()).GetString());
+    caption(4, text);
+    m_pMenu->EnableItem(GetId(), UL_MSG_CALL_PLAYER, CanCallRow(m_nSelected));
+    const BOOL bToggle = CanToggleLookOnRow(m_nSelected);
+    m_pMenu->EnableItem(GetId(), UL_MSG_TOGGLE_LOOKON, bToggle);
+    caption(5, bToggle && IsLookOnAllowed(r->GetUserId()) ? "禁止旁观看牌" : "允许旁观看牌");
+    if (CPopupMenuItem* item = m_pMenu->GetItem(7)) item->DrawState(0);
+}
+
 void CUserListBlock::SelectRow(int nRow) {
     m_nSelected = nRow;
     PlaySound("SndSelectBlock", 1, nullptr);
@@ -391,13 +490,29 @@ DWORD CUserListBlock::OnMessage(MsgRecord* pRecord) {
         case UL_MSG_LEFT_PRESS:
             if (pState) OnLeftPress(pState->x, pState->y);
             return 1;
+        case UL_MSG_RIGHT_PRESS:
+            if (pState) {
+                const int n = RowAt(pState->x, pState->y);
+                const UserListRow* r = GetRow(n);
+                if (r && r->GetUserId() != 0) {
+                    SelectRow(n);
+                    ShowMenu(1, static_cast<int>(pState->x), static_cast<int>(pState->y));
+                }
+            }
+            return 1;
+        case UL_MSG_INFO_ROW:
+            if (m_pMenu && m_pMenu->IsVisible()) ShowMenu(0, -1, -1);
+            return 1;
         case UL_MSG_COPY_NAME:
+            ShowMenu(0, -1, -1);
             CopySelectedName();
             return 1;
         case UL_MSG_CALL_PLAYER:
+            ShowMenu(0, -1, -1);
             CallSelectedPlayer();
             return 1;
         case UL_MSG_TOGGLE_LOOKON:
+            ShowMenu(0, -1, -1);
             ToggleSelectedLookOn();
             return 1;
         default:

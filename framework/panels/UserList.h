@@ -12,6 +12,7 @@
 #include "framework/panels/SideBars.h"
 
 class TextObject;
+class CPopupMenu;
 #include "platform/base/CString.h"
 
 class CGameFrameApp;
@@ -78,7 +79,13 @@ public:
     // Sizes the block, makes its canvas the body and binds the pointer to the
     // block's own messages.
     virtual void Create(int nWidth, int nHeight);
+    // The context menu, built once; the selection is cleared.
+    virtual void BuildMenu();
     virtual void SelectRow(int nRow);
+    // Hides the menu (bShow 0), or shows it at the point (one pixel right of
+    // and below it, kept inside the side panels) with the selected row's
+    // details; a negative point puts it at the block's right edge.
+    virtual void ShowMenu(int bShow, int x, int y);
 
     virtual void ClearRows();
     virtual void SetColumns(const std::vector<CUserListBar::Column>* pColumns) { m_pColumns = pColumns; }
@@ -115,6 +122,7 @@ public:
     int GetSelectedRow() const { return m_nSelected; }
     void SetSelectedRow(int nRow) { m_nSelected = nRow; }
     int GetHoverRow() const { return m_nHover; }
+    CPopupMenu* GetMenu() const { return m_pMenu; }
 
 protected:
     static CGameFrameApp* App();
@@ -126,6 +134,7 @@ protected:
     virtual CString PortraitImageName(int nCharacterId);
 
     TextObject* m_pCanvas = nullptr;
+    CPopupMenu* m_pMenu = nullptr;
 
     const std::vector<CUserListBar::Column>* m_pColumns = nullptr;
     std::vector<UserListRow> m_rows;

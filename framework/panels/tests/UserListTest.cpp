@@ -12,6 +12,7 @@
 #include "engine/core/InputState.h"
 #include "framework/app/ServerNotifyHandler.h"
 #include "framework/panels/InputBar.h"
+#include "framework/panels/PopupMenu.h"
 #include "framework/panels/tests/PanelsTestSupport.h"
 #include "framework/panels/tests/SidePanelsTestSupport.h"
 
@@ -409,6 +410,86 @@ TEST_F(UserListPointerTest, ALeftPressSelectsAPersonOnly) {
     char* text = input->GetTextInput()->GetText();
     EXPECT_EQ(std::string(text), "看客<x>，");
     std::free(text);
+    app.pSub = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UserListPointerTest, ARightPressOpensTheMenuWithTheRowsDetailsAndItsEnablement) {
+    block->BuildMenu();
+    CPopupMenu* menu = block->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(std::string(menu->GetItem(7)->GetCaption()), "复制玩家名");
+    app.SetRoundRunning();
+    app.Record(kLooker)->SetInt<PlayerRecord::kOffSilver>(250);
+    app.Record(kLooker)->SetInt<PlayerRecord::kOffScore>(-3);
+    app.Record(kLooker)->SetText<PlayerRecord::kOffLevelText, PlayerRecord::kLevelTextSize>("新手");
+    block->ClearRows();
+    for (DWORD id : {kMe, kSeated, kLooker}) block->AddRow(RowOf(*app.Record(id)));
+
+    struct Case {
+        const char* what;
+        LONG y;
+        bool call;
+        bool toggle;
+    };
+    const Case cases[] = {
+        {"own row", 105, false, false},
+        {"a seated player", 125, true, false},
+        {"a looker-on of the own seat", 145, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Send(UL_MSG_RIGHT_PRESS, 20, c.y);
+        EXPECT_TRUE(menu->IsVisible());
+        EXPECT_EQ(menu->GetItem(6)->IsInputEnabled(), c.call);
+        EXPECT_EQ(menu->GetItem(5)->IsInputEnabled(), c.toggle);
+        Send(UL_MSG_INFO_ROW, 0, 0);
+        EXPECT_FALSE(menu->IsVisible());
+    }
+    EXPECT_EQ(std::string(menu->GetItem(0)->GetCaption()), "看客＜x>");
+    EXPECT_EQ(std::string(menu->GetItem(2)->GetCaption()), "银子：250两");
+    EXPECT_EQ(std::string(menu->GetItem(3)->GetCaption()), "积分：-3分");
+    EXPECT_EQ(std::string(menu->GetItem(4)->GetCaption()), "级别：新手");
+    EXPECT_EQ(std::string(menu->GetItem(5)->GetCaption()), "允许旁观看牌");
+
+    // Allowed once, the row offers the refusal; choosing it sends allow 0.
+    std::vector<std::string> out;
+    g_out = &out;
+    Send(UL_MSG_TOGGLE_LOOKON, 0, 0);
+    Send(UL_MSG_RIGHT_PRESS, 20, 145);
+    EXPECT_EQ(std::string(menu->GetItem(5)->GetCaption()), "禁止旁观看牌");
+    Send(UL_MSG_TOGGLE_LOOKON, 0, 0);
+    EXPECT_FALSE(menu->IsVisible());
+    EXPECT_EQ(out, (std::vector<std::string>{"229560 13 1", "sys  <c=2906200>我允许看客#<x#>看牌 \r\n",
+                                             "229560 13 0", "sys  <c=2906200>我禁止看客#<x#>看牌 \r\n"}));
+    g_out = nullptr;
+
+    // A filler or the bottom edge opens nothing.
+    Send(UL_MSG_RIGHT_PRESS, 20, 160);
+    EXPECT_FALSE(menu->IsVisible());
+}
+
+TEST_F(UserListPointerTest, TheMenuOpensBesideThePointerInsideTheSidePanels) {
+    block->BuildMenu();
+    CPopupMenu* menu = block->GetMenu();
+    auto* panels = e.Add(new Scene());
+    RECT rc{0, 0, 300, 400};
+    panels->SetSceneRect(&rc);
+    app.pSub = panels;
+    block->SetSelectedRow(1);
+    block->ShowMenu(1, 20, 110);
+    const double w = menu->GetWidth(), h = menu->GetHeight();
+    EXPECT_EQ(menu->GetLeft(), static_cast<int>((w + 1) * 0.5 + 21) - w * 0.5);
+    EXPECT_EQ(menu->GetTop(), static_cast<int>((h + 1) * 0.5 + 111) - h * 0.5);
+    block->ShowMenu(1, 290, 390);  // pushed back inside the right and bottom edges
+    EXPECT_EQ(menu->GetRight(), 300);
+    EXPECT_EQ(menu->GetBottom(), 400);
+    block->ShowMenu(1, -1, -1);  // at the block's right edge
+    EXPECT_EQ(menu->GetX(), block->GetRight() - 10);
+    EXPECT_EQ(menu->GetTop(), block->GetTop());
     app.pSub = nullptr;
 }
 
