@@ -503,6 +503,10 @@ DWORD CUserListBlock::OnMessage(MsgRecord* pRecord) {
         case UL_MSG_INFO_ROW:
             if (m_pMenu && m_pMenu->IsVisible()) ShowMenu(0, -1, -1);
             return 1;
+        case UL_MSG_VIEW_DETAIL:
+            // The details are the game frame's to show (its player panel is later work).
+            ShowMenu(0, -1, -1);
+            return 1;
         case UL_MSG_COPY_NAME:
             ShowMenu(0, -1, -1);
             CopySelectedName();
