@@ -10,14 +10,20 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/GameCore.h"
+#include "engine/core/InputModule.h"
+#include "engine/core/ResourceModule.h"
+#include "engine/graphics/GdiObjectModule.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/PlayerRecord.h"
 #include "framework/panels/ChatView.h"
 #include "framework/panels/SubSystem.h"
-#include "testsupport/HeadlessEngine.h"
+#include "platform/base/Clock.h"
+#include "platform/font/BoxGlyphSource.h"
 
 namespace {
 
@@ -78,12 +84,42 @@ public:
     FuzzView* view = nullptr;
 };
 
+// The engine without pictures: no emoticon exists here, so every object
+// would be a fault (the unit tests cover the emoticon that is kept).
+struct FuzzEngine {
+    FuzzEngine() {
+        core = std::make_unique<GameCore>();
+        core->SetDefaults();
+        core->LoadModule(new ResourceModule(), TRUE, TRUE);
+        om = new GdiObjectModule();
+        om->GetDefaultFont()->InitializeWith(std::make_unique<CBoxGlyphSource>());
+        core->LoadModule(om, TRUE, FALSE);
+        om->SetViewCenter(400, 300);
+        om->SetViewSize(800, 600);
+        core->LoadModule(new InputModule(), TRUE, TRUE);
+    }
+    CScopedFakeClock clock;
+    std::unique_ptr<GameCore> core;
+    GdiObjectModule* om = nullptr;
+};
+
 FuzzApp& App() {
     static FuzzApp app;
     return app;
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// The font library keeps a cache from its first lookup on: one line of each
+// kind here, so that no input is charged with it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const uint8_t kWarm[][12] = {
+        {0x03, 'a', 0x01, 0x01, 'b'}, {0x06, 'a', 0x01, 0x01, 'b'}, {0x09, 'a', 0x01, 0x01, 'b'}};
+    for (const auto& warm : kWarm) LLVMFuzzerTestOneInput(warm, 5);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 4096) return 0;
@@ -101,11 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mode & 4) flags |= PlayerRecord::kFlagSpecial;
     App().SetPeer(flags, parts[0], parts[1]);
 
-    mjtest::CHeadlessEngineOf<mjtest::CMessageRecorder> engine;
-    engine.AddPicture("vtf微笑", 8, 8, 1, [](int, int, int, BYTE* p) { p[0] = p[1] = p[2] = p[3] = 0xFF; });
+    static FuzzEngine* engine = new FuzzEngine();
     auto* sub = new FuzzSubSystem();
     sub->SetName(kSubSystemName);
-    engine.Add(sub);
+    engine->om->AddObject(sub, nullptr);
 
     // The padded notice copy: text fields end inside it.
     std::vector<BYTE> body(513, 0);
@@ -123,5 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // No object element came from anywhere but the approved tags.
     if (sub->view->CountObjects() > sub->view->objects) std::abort();
+    engine->om->DestroyObject(sub->GetId());
+    // Destroyed objects go at the next step.
+    engine->clock->AdvanceMs(11);
+    engine->core->RunStep();
     return 0;
 }

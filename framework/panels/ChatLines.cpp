@@ -74,12 +74,13 @@ void CSubSystem::AppendChatViewText(const char* pszText) {
 CString CSubSystem::EscapePeerText(const char* pszText) {
     CString out;
     if (pszText == nullptr) return out;
+    // Lead bytes as the chat's markup scanner reads them (0x81 to 0xFF), so
+    // that the escaper and the scanner always pair the same bytes.
+    auto lead = [](char c) { return static_cast<unsigned char>(c) >= 0x81; };
     const size_t n = std::strlen(pszText);
     for (size_t i = 0; i < n;) {
         const char ch = pszText[i];
-        if (ch == '#' && n - i > kEmoticonCodeBytes &&
-            IsGbkLead(static_cast<unsigned char>(pszText[i + 1])) &&
-            IsGbkLead(static_cast<unsigned char>(pszText[i + 3]))) {
+        if (ch == '#' && n - i > kEmoticonCodeBytes && lead(pszText[i + 1]) && lead(pszText[i + 3])) {
             const CString code(pszText + i + 1, kEmoticonCodeBytes);
             ImageInfo info;
             GetImageInfo(&info, CString("vtf") + code, 0);
@@ -90,7 +91,7 @@ CString CSubSystem::EscapePeerText(const char* pszText) {
                 continue;
             }
         }
-        if (IsGbkLead(static_cast<unsigned char>(ch)) && i + 1 < n) {
+        if (lead(ch) && i + 1 < n) {
             out += ch;
             out += pszText[i + 1];
             i += 2;

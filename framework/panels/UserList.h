@@ -90,8 +90,9 @@ public:
     virtual void ClearRows();
     virtual void SetColumns(const std::vector<CUserListBar::Column>* pColumns) { m_pColumns = pColumns; }
     virtual int AddRow(const UserListRow& row);
-    // Clears the canvas and draws every row; one row (nothing outside the rows).
-    virtual void RedrawAll();
+    // Clears the canvas and draws every row (for this block, redrawing all is
+    // its rows, not the object module's pass); one row (nothing outside the rows).
+    void RedrawAll() override;
     virtual void DrawRow(int nRow);
     // The row under a view point: -1 outside the block or without a row
     // height; may equal the row count at the bottom edge.

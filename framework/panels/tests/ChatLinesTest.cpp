@@ -468,6 +468,10 @@ TEST_F(ChatLinesTest, PeerChatIsEscapedAndServerLinesStayMarkup) {
         {"201210 plain",
          [&] { sub->ShowUserChat(chat(kBob, "<url=http://x>go<>#微笑#哭哭%s")); },
          {"view  <c=222>Bob#<b#>说: <c=333>#<url=http://x#>go#<#>#微笑##哭哭%s\n"}},
+        // Pairs as the scanner reads them: 0xFF leads one, and a lead byte takes a '<' as its trail.
+        {"201210 a 0xFF lead byte",
+         [&] { sub->ShowUserChat(chat(kBob, "\xff\x88\x91<i=x>")); },
+         {"view  <c=222>Bob#<b#>说: <c=333>\xff\x88\x91<i=x#>\n"}},
         {"201210 blue diamond",
          [&] { sub->ShowUserChat(chat(kBlue, "hi")); },
          {"view  <m=kr蓝钻><c=222>蓝钻说: <c=333>hi\n"}},
