@@ -112,6 +112,12 @@ FuzzApp& App() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
+// The font library keeps parts of its configuration unreachable on purpose;
+// only its own allocations are excused.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 // The font library keeps a cache from its first lookup on: one line of each
 // kind here, so that no input is charged with it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -137,7 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mode & 4) flags |= PlayerRecord::kFlagSpecial;
     App().SetPeer(flags, parts[0], parts[1]);
 
-    static FuzzEngine* engine = new FuzzEngine();
+    // Torn down at exit, so that the font library's configuration is released.
+    static std::unique_ptr<FuzzEngine> holder = std::make_unique<FuzzEngine>();
+    FuzzEngine* engine = holder.get();
     auto* sub = new FuzzSubSystem();
     sub->SetName(kSubSystemName);
     engine->om->AddObject(sub, nullptr);
