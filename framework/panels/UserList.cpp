@@ -242,6 +242,14 @@ void CUserListBlock::CopySelectedName() {
     CloseClipboard();
 }
 
+void CUserListBlock::ShowSelectedDetails() {
+    const UserListRow* r = GetRow(m_nSelected);
+    CGameFrameApp* pApp = App();
+    CGameFrame* pFrame = pApp ? pApp->GetGameFrame() : nullptr;
+    if (r == nullptr || pFrame == nullptr || !pFrame->m_fnShowUserInfo) return;
+    pFrame->m_fnShowUserInfo(r->GetUserId(), 1);
+}
+
 // ---------------------------------------------------------------- drawing and the pointer
 
 void CUserListBlock::Create(int nWidth, int nHeight) {
@@ -402,7 +410,7 @@ void CUserListBlock::DrawRow(int nRow) {
     int x = 0;
     const size_t nColumns = m_pColumns ? m_pColumns->size() : 0;
     for (size_t c = 0; c < nColumns; ++c) {
-        const CUserListBar::Column& col = (*m_pColumns)[c];
+        const UserListColumn& col = (*m_pColumns)[c];
         if (col.nType == COL_NAME) {
             if (r->player.GetLookOn()) {
                 ImageInfo mark;
@@ -431,6 +439,15 @@ void CUserListBlock::DrawRow(int nRow) {
         x += col.nWidth;
     }
     m_pCanvas->Refresh();
+}
+
+void CUserListBlock::Resize(double w, double h) {
+    Control::Resize(w, h);
+    if (m_pCanvas == nullptr) return;
+    m_pCanvas->ResizeBuffer(static_cast<int>(w), static_cast<int>(h));
+    m_pCanvas->Resize(w, h);
+    m_pCanvas->Refresh();
+    Refresh();
 }
 
 int CUserListBlock::RowAt(double x, double y) {
@@ -504,8 +521,8 @@ DWORD CUserListBlock::OnMessage(MsgRecord* pRecord) {
             if (m_pMenu && m_pMenu->IsVisible()) ShowMenu(0, -1, -1);
             return 1;
         case UL_MSG_VIEW_DETAIL:
-            // The details are the game frame's to show (its player panel is later work).
             ShowMenu(0, -1, -1);
+            ShowSelectedDetails();
             return 1;
         case UL_MSG_COPY_NAME:
             ShowMenu(0, -1, -1);
