@@ -144,6 +144,10 @@ protected:
     void OnLeftPress(double x, double y);
     // The portrait's image name (the game frame's; empty without one).
     virtual CString PortraitImageName(int nCharacterId);
+    // A row's background (its rectangle cleared first when asked) and
+    // portrait or look-on mark; its cell texts.
+    void DrawRowPictures(int nRow, bool bClear);
+    void DrawRowTexts(int nRow);
 
     TextObject* m_pCanvas = nullptr;
     CPopupMenu* m_pMenu = nullptr;
