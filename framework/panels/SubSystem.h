@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/objects/Scene.h"
+#include "platform/base/CString.h"
 
 class TextObject;
 class CGameFrameApp;
@@ -44,13 +45,13 @@ public:
     virtual void OnTableState() {}
     virtual void OnMatchTableState();
     virtual void ClearChat();
-    virtual void SaveScreenshot() {}
-    virtual void OpenComplaintPage() {}
+    virtual void SaveScreenshot();
+    virtual void OpenComplaintPage();
     virtual void ToggleFacePanel();
-    virtual void PutChatText(uintptr_t /*p1*/, uintptr_t /*p2*/, int /*nAlt*/) {}
-    virtual void SendOwnChat(const char* /*pszText*/) {}
-    virtual void ShowUserChat(const BYTE* /*pBody*/) {}
-    virtual void ShowChatRecord(const BYTE* /*pBody*/) {}
+    virtual void PutChatText(uintptr_t p1, uintptr_t p2, int nToInput);
+    virtual void SendOwnChat(const char* pszText);
+    virtual void ShowUserChat(const BYTE* pBody);
+    virtual void ShowChatRecord(const BYTE* pBody);
     virtual void ShowNotifyText(const char* pszText);
     virtual void OnMatchEnteredNotice() {}
     virtual void CreateAdvertBar();
@@ -66,32 +67,48 @@ public:
     virtual int GetUserRowHeight();
     virtual int GetChatBoxHeight();
     virtual int GetInputBarHeight();
-    virtual void AddQuickPhrases() {}
+    virtual void AddQuickPhrases();
     virtual void OnSafeBoxButton();
     virtual void InitSilverMenu();
-    virtual void ShowAmuletNotice(const BYTE* /*pBody*/) {}
+    virtual void ShowAmuletNotice(const BYTE* pBody);
     virtual void OnSeatNamesNotice(uintptr_t /*p1*/) {}
-    virtual void OnUserEnter(uintptr_t /*p1*/) {}
-    virtual void OnUserLeave(uintptr_t /*p1*/) {}
-    virtual void OnLookOnEnter(uintptr_t /*p1*/) {}
-    virtual void OnLookOnLeave(uintptr_t /*p1*/) {}
-    virtual void OnRandomTable() {}
-    virtual void OnTableChanged() {}
+    virtual void OnUserEnter(uintptr_t p1);
+    virtual void OnUserLeave(uintptr_t p1);
+    virtual void OnLookOnEnter(uintptr_t p1);
+    virtual void OnLookOnLeave(uintptr_t p1);
+    virtual void OnRandomTable();
+    virtual void OnTableChanged();
+    // 80000021 carries the seat's new silver as a value (SetSeatSilver), not a
+    // record: nothing to write. The record's lines are ShowSilverNotice's.
     virtual void OnSilverNotice(uintptr_t /*p1*/) {}
-    virtual void OnRechargeNotice(uintptr_t /*p1*/) {}
-    virtual void OnLotteryStatus(uintptr_t /*p1*/) {}
-    virtual void OnLotteryStatusEx(uintptr_t /*p1*/) {}
-    virtual void OnLotteryResult(uintptr_t /*p1*/) {}
-    virtual void OnLotteryBroadcast(uintptr_t /*p1*/) {}
-    virtual void OnSystemMessage(uintptr_t /*p1*/) {}
-    virtual void OnTaskRewardFailed(uintptr_t /*p1*/) {}
+    // The safe-box, welfare and reward record (user, kind, amount, held, base silver).
+    virtual void ShowSilverNotice(const BYTE* pRecord);
+    virtual void OnRechargeNotice(uintptr_t p1);
+    virtual void OnLotteryStatus(uintptr_t p1);
+    virtual void OnLotteryStatusEx(uintptr_t p1);
+    virtual void OnLotteryResult(uintptr_t p1);
+    virtual void OnLotteryBroadcast(uintptr_t p1);
+    virtual void OnSystemMessage(uintptr_t p1);
+    virtual void OnTaskRewardFailed(uintptr_t p1);
 
     TextObject* GetSystemBarCanvas() const { return m_pSystemBarCanvas; }
     DWORD GetLastOwnChatTime() const { return m_dwLastOwnChatTime; }
 
 protected:
-    // The chat's welcome line, written when the game is ready (the chat lines' work).
-    virtual void WriteWelcomeLine() {}
+    // The chat's welcome line, written when the game is ready.
+    virtual void WriteWelcomeLine();
+    // A system line through the application (it comes back as 80000057).
+    void WriteSystemLine(const char* pszText);
+    // Appends to the chat view without the chat box's style reset and scroll.
+    virtual void AppendChatViewText(const char* pszText);
+    // The game context's base silver (the game layer knows it; 0 here).
+    virtual int GetCurrentBaseSilver() { return 0; }
+    // Text another player chose, made safe for the chat's markup; "#" and an
+    // emoticon code whose "vtf" picture exists stays an emoticon.
+    CString EscapePeerText(const char* pszText);
+    // The application's score history cleared and the advert bar's table redrawn.
+    void ResetScores();
+    void RefreshAdvertScores();
     // Starts the main window's notify-text download; a seam for tests.
     virtual void StartNotifyDownload();
     // Whether the player may move silver here: a player, not a looker-on, in a

@@ -86,6 +86,8 @@ public:
     void OnSystemMessage(uintptr_t p) override { Log("OnSystemMessage " + std::to_string(p)); }
     void OnTaskRewardFailed(uintptr_t p) override { Log("OnTaskRewardFailed " + std::to_string(p)); }
     void WriteWelcomeLine() override { Log("WelcomeLine"); }
+    // The bars start without the ten phrases, so the input bar's own tests fill its menu.
+    void AddQuickPhrases() override {}
     void StartNotifyDownload() override { Log("StartNotifyDownload"); }
 
     void Log(const std::string& s) { calls.push_back(s); }
