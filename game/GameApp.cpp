@@ -1,6 +1,10 @@
 #include "game/MyGameApp.h"
 
-CMyGameApp::CMyGameApp() : CGameClientApp("pavu", 21670, 2, 1) {}
+CMyGameApp::CMyGameApp() : CGameClientApp("pavu", 21670, 2, 1) {
+    m_Connect.SetApp(this);
+    m_Notify.SetApp(this);
+    m_Data.SetApp(this);
+}
 
 BOOL CMyGameApp::InitInstance() {
     LoadGameSettings();

@@ -93,7 +93,14 @@ public:
     virtual void LayOwnGangKind4(const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
     virtual void LayOtherGangKind4(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
     virtual void SortWholeHand() {}
-    virtual void OnChatLine(const char* /*pszText*/) {}
+    // A 211200 body, checked by the notification handler.
+    virtual void OnChatLine(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    // The variant's notifications, each body checked by the handler.
+    virtual void OnWelfareActivity(int /*nActivityId*/) {}
+    virtual void OnWildTilePending(const BYTE* /*pData*/, DWORD /*nLength*/) {}
+    virtual void OnWildTileDecision(const BYTE* /*pData*/, DWORD /*nLength*/) {}
+    virtual void OnHuOffer(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    virtual void SetShareTexts(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
     // The added gang of a tile (named apart so that it hides no generic sender).
     DWORD RequestAddedGang(int /*nTile*/) { return 0; }
 };
