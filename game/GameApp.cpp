@@ -16,7 +16,3 @@ int CMyGameApp::ExitInstance() {
     SaveGameSettings();
     return CGameClientApp::ExitInstance();
 }
-
-BOOL CMyGameApp::HandleChatCommand(const char* /*pszText*/) {
-    return FALSE;
-}

@@ -101,6 +101,15 @@ public:
     virtual void OnWildTileDecision(const BYTE* /*pData*/, DWORD /*nLength*/) {}
     virtual void OnHuOffer(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
     virtual void SetShareTexts(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    // What the test commands typed into the chat do to the view.
+    virtual void ShowResultPanel(const BYTE* /*pResult*/, DWORD /*nLength*/) {}
+    virtual void FlipAutoPlayFlag() { m_bAutoPlay = m_bAutoPlay != 0 ? 0 : 1; }
+    BOOL IsAutoPlayOn() const { return m_bAutoPlay != 0 ? TRUE : FALSE; }
+    // Each of the first 136 sprites of the pool lays itself out again.
+    virtual void RelayoutTilePool() {}
+    // The start button and the slogan picture hidden and refreshed.
+    virtual void HideStartAndSlogan() {}
+    virtual void ShowChatBubbles(const char* /*pszText*/) {}
     // The added gang of a tile (named apart so that it hides no generic sender).
     DWORD RequestAddedGang(int /*nTile*/) { return 0; }
 };
