@@ -1,3 +1,4 @@
+#include "game/MainFrame.h"
 #include "game/MyGameApp.h"
 
 CMyGameApp::CMyGameApp() : CGameClientApp("pavu", 21670, 2, 1) {
@@ -15,4 +16,8 @@ BOOL CMyGameApp::InitInstance() {
 int CMyGameApp::ExitInstance() {
     SaveGameSettings();
     return CGameClientApp::ExitInstance();
+}
+
+CGameFrameWnd* CMyGameApp::NewFrameWindow() {
+    return new CMainFrame();
 }

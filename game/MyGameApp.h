@@ -51,6 +51,10 @@ public:
     int m_nKeepSilence = 0;
     int m_nRejectKanPaiAsk = 0;
 
+protected:
+    // The main window is this game's frame.
+    CGameFrameWnd* NewFrameWindow() override;
+
 private:
     // Built in this order, destroyed in the reverse.
     CMyGameConnect m_Connect;
