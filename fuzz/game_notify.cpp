@@ -66,7 +66,15 @@ struct Harness {
     mjtest::CScriptedGameClientOf<CMyGameConnect> link{&linkApp};
 };
 
-std::vector<BYTE> Copy(const BYTE* p, DWORD n) {
+std::vector<BYTE> StateCopy(CMyGameData& data) {
+    DWORD n = 0;
+    const BYTE* p = data.GetTableState(&n);
+    return std::vector<BYTE>(p, p + n);
+}
+
+std::vector<BYTE> ResultCopy(CMyGameData& data) {
+    DWORD n = 0;
+    const BYTE* p = data.GetRoundResult(&n);
     return std::vector<BYTE>(p, p + n);
 }
 
@@ -85,25 +93,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if ((data[1] & 0x8) != 0) MJ_WriteU32(body.data() + 4, 70001 + (MJ_ReadU32(body.data() + 20) & 3));
         if ((data[1] & 0x10) != 0) MJ_WriteU32(body.data() + 16, static_cast<DWORD>(body.size() - 20));
     }
-    DWORD n = 0;
-    const std::vector<BYTE> stateBefore = Copy(h.app.Data().GetTableState(&n), n);
-    const std::vector<BYTE> resultBefore = Copy(h.app.Data().GetRoundResult(&n), n);
+    const std::vector<BYTE> stateBefore = StateCopy(h.app.Data());
+    const std::vector<BYTE> resultBefore = ResultCopy(h.app.Data());
     h.app.view.nCalls = 0;
     h.link.sent.clear();
     const int nResult =
         mjtest::MJ_PushNotify(h.app.Notify(), &h.link, dwCode, body.empty() ? nullptr : body.data(),
                               static_cast<DWORD>(body.size()));
-    const BYTE* pState = h.app.Data().GetTableState(&n);
-    const bool bStateChanged = std::memcmp(pState, stateBefore.data(), stateBefore.size()) != 0;
-    const bool bResultChanged =
-        std::memcmp(h.app.Data().GetRoundResult(&n), resultBefore.data(), resultBefore.size()) != 0;
+    const std::vector<BYTE> state = StateCopy(h.app.Data());
+    const std::vector<BYTE> result = ResultCopy(h.app.Data());
+    const BYTE* pState = state.data();
+    const bool bStateChanged = state != stateBefore;
+    const bool bResultChanged = result != resultBefore;
     if (nResult == 0 &&
         (h.app.view.nCalls != 0 || h.link.sent.size() != 1 || bStateChanged || bResultChanged))
         std::abort();
     if (bStateChanged && (nResult == 0 || !MJ_IsValidSeatView(pState, MySeatView::SIZE))) std::abort();
     if (bStateChanged && dwCode == GN_TABLE_STATE && !MJ_IsValidTableState(pState, MyTableState::SIZE))
         std::abort();
-    if (bResultChanged && (nResult == 0 || !MJ_IsValidRoundResult(h.app.Data().GetRoundResult(&n), n)))
+    if (bResultChanged && (nResult == 0 || !MJ_IsValidRoundResult(result.data(), MyRoundResult::SIZE)))
         std::abort();
     return 0;
 }

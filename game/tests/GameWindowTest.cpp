@@ -12,6 +12,12 @@
 #include "platform/win/Window.h"
 #include "testsupport/TempFolder.h"
 
+// The engine's shared font parses the system's fontconfig setup, which keeps
+// a few blocks until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 class CBarlessFrame : public CMainFrame {
