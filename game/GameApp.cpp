@@ -1,5 +1,6 @@
 #include "game/MainFrame.h"
 #include "game/MyGameApp.h"
+#include "game/MyGameFrame.h"
 
 CMyGameApp::CMyGameApp() : CGameClientApp("pavu", 21670, 2, 1) {
     m_Connect.SetApp(this);
@@ -20,4 +21,8 @@ int CMyGameApp::ExitInstance() {
 
 CGameFrameWnd* CMyGameApp::NewFrameWindow() {
     return new CMainFrame();
+}
+
+Scene* CMyGameApp::CreateGameFrame() {
+    return new CMyGameFrame();
 }

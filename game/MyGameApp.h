@@ -17,7 +17,8 @@ public:
     BOOL InitInstance() override;
     // Saves the settings on every path, then the framework's end.
     int ExitInstance() override;
-    Scene* CreateGameFrame() override { return nullptr; }
+    // This game's frame scene; the engine owns it.
+    Scene* CreateGameFrame() override;
     int GetSeatCount() override { return 4; }
     CServerNotifyHandler* GetNotifyHandler() override { return &m_Notify; }
     CServerConnection* GetServerLink() override { return &m_Connect; }

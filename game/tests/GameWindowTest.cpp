@@ -7,6 +7,7 @@
 
 #include "game/MainFrame.h"
 #include "game/MyGameApp.h"
+#include "game/MyGameFrame.h"
 #include "platform/base/MessageBox.h"
 #include "platform/win/AppRunner.h"
 #include "platform/win/Window.h"
@@ -69,6 +70,7 @@ TEST(GameWindow, TheMainWindowIsTheGamesFrameOverTheDisplayLessTwoCaptions) {
         EXPECT_EQ(asked.bottom, 730);
         EXPECT_EQ(CAskedFrame::s_dwAskedStyle, 0x23080000u);
         EXPECT_TRUE(IsZoomed(hWnd));
+        EXPECT_NE(dynamic_cast<CMyGameFrame*>(app.GetGameFrame()), nullptr);
         RECT rc{};
         auto* pFrame = dynamic_cast<CMainFrame*>(app.GetMainFrameWnd());
         ASSERT_NE(pFrame, nullptr);
