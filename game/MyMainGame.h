@@ -9,7 +9,8 @@ public:
     CMyMainGame() = default;
     ~CMyMainGame() override = default;
 
-    DWORD OnMessage(MsgRecord* pRecord) override { return CMJMainGame::OnMessage(pRecord); }
+    // The enter reply's notice refreshes the table; the rest is the generic view's.
+    DWORD OnMessage(MsgRecord* pRecord) override;
     void OnResize() override {}
     void OnGameReady() override {}
     void ClearRound() override {}
@@ -22,7 +23,8 @@ public:
     void CreateSloganPictures() override {}
     DWORD CreateInputHook() override { return 0; }
     void LoadViewSettings() override {}
-    void RefreshTableState() override {}
+    // The generic refresh, the advert bar, and for a player the welfare query.
+    void RefreshTableState() override;
     void OnStartButton() override { CMJMainGame::OnStartButton(); }
     void OnAutoPlayButton() override { CMJMainGame::OnAutoPlayButton(); }
     void OnVolumeButton() override {}
