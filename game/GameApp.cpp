@@ -1,6 +1,8 @@
 #include "game/MainFrame.h"
 #include "game/MyGameApp.h"
 #include "game/MyGameFrame.h"
+#include "platform/win/AppRunner.h"
+#include "rules/MyGameTable.h"
 
 CMyGameApp::CMyGameApp() : CGameClientApp("pavu", 21670, 2, 1) {
     m_Connect.SetApp(this);
@@ -25,4 +27,11 @@ CGameFrameWnd* CMyGameApp::NewFrameWindow() {
 
 Scene* CMyGameApp::CreateGameFrame() {
     return new CMyGameFrame();
+}
+
+int MJ_RunGame(int argc, char** argv) {
+    MJ_GetFirstRulesTable();
+    CMyGameApp theApp;
+    MJ_GetRulesTable();
+    return PlatRunApp(argc, argv);
 }

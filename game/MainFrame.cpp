@@ -10,7 +10,7 @@ constexpr char kDialogBarClass[] = "MJDialogBar";
 }  // namespace
 
 int CMainFrame::OnCreate() {
-    if (CGameFrameWnd::OnCreate() == -1) return -1;
+    if (CreateFrameParts() == -1) return -1;
     return CreateDialogBar() ? 0 : -1;
 }
 

@@ -15,6 +15,8 @@ public:
 protected:
     // The framework's creation step, then the bar; -1 when either fails.
     int OnCreate() override;
+    // The framework's creation step: -1 fails the window.
+    virtual int CreateFrameParts() { return CGameFrameWnd::OnCreate(); }
     // A zero-size child of the frame (control id 141).
     virtual BOOL CreateDialogBar();
 

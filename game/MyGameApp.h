@@ -62,3 +62,7 @@ private:
     CMyGameNotify m_Notify;
     CMyGameData m_Data;
 };
+
+// The program: the two rules tables built around the application object, so
+// the second one's tile rules are the installed ones, then the run.
+int MJ_RunGame(int argc, char** argv);

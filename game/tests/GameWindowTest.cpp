@@ -21,9 +21,21 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-class CBarlessFrame : public CMainFrame {
+// Either step of the creation made to fail.
+class CFailingFrame : public CMainFrame {
+public:
+    CFailingFrame(bool bFrameFails, bool bBarFails) : m_bFrameFails(bFrameFails), m_bBarFails(bBarFails) {}
+    bool bBarAsked = false;
+
 protected:
-    BOOL CreateDialogBar() override { return FALSE; }
+    int CreateFrameParts() override { return m_bFrameFails ? -1 : CMainFrame::CreateFrameParts(); }
+    BOOL CreateDialogBar() override {
+        bBarAsked = true;
+        return m_bBarFails ? FALSE : CMainFrame::CreateDialogBar();
+    }
+
+private:
+    bool m_bFrameFails, m_bBarFails;
 };
 
 // Keeps the rectangle and style the application asks for; the frame then
@@ -83,11 +95,23 @@ TEST(GameWindow, TheMainWindowIsTheGamesFrameOverTheDisplayLessTwoCaptions) {
     PlatSetScreenSizeForTest(1024, 768);
 }
 
-TEST(GameWindow, AFrameWhoseBarFailsIsNotCreated) {
-    CBarlessFrame frame;
-    RECT rc{0, 0, 200, 100};
-    EXPECT_FALSE(frame.Create("pavu", 0x23080000, 0, rc, nullptr));
-    EXPECT_EQ(frame.GetDialogBar(), nullptr);
+TEST(GameWindow, TheWindowIsMadeOnlyWhenTheFrameStepAndTheBarBothSucceed) {
+    const struct {
+        bool bFrameFails, bBarFails, bCreated, bBarAsked;
+    } rows[] = {
+        {false, false, true, true},
+        {true, false, false, false},  // the framework's step fails: no bar is tried
+        {false, true, false, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "frame fails " << r.bFrameFails << ", bar fails " << r.bBarFails);
+        CFailingFrame frame(r.bFrameFails, r.bBarFails);
+        RECT rc{0, 0, 200, 100};
+        EXPECT_EQ(frame.Create("pavu", 0x23080000, 0, rc, nullptr) != FALSE, r.bCreated);
+        EXPECT_EQ(frame.bBarAsked, r.bBarAsked);
+        EXPECT_EQ(frame.GetDialogBar() != nullptr, r.bCreated);
+        if (frame.GetSafeHwnd() != nullptr) DestroyWindow(frame.GetSafeHwnd());
+    }
 }
 
 TEST(GameWindow, SettingsAreWrittenWhenTheStartFailsAndAfterQuitGame) {
