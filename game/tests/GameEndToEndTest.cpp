@@ -73,6 +73,7 @@ TEST(GameEndToEnd, TheHallStartsTheGameWhichEntersAsksAndLeavesWhenAPlayerIsGone
     std::filesystem::copy_file(GAME_PROGRAM, dir.Disk("prog/pavu"));
     dir.Write("prog/netlink.ini", linkIni);
     dir.Write("prog/pavu.ini", "[GAMESET]\r\nBKVolume=40\r\nSoundVolume=-5\r\n");
+    std::filesystem::create_directory_symlink(GAME_SKINS_DIR, dir.Disk("prog/skins"));
     setenv("MJ_SYSTEM_DIR", dir.Disk("root/system").c_str(), 1);
 
     int status = -1;
@@ -117,6 +118,13 @@ TEST(GameEndToEnd, TheHallStartsTheGameWhichEntersAsksAndLeavesWhenAPlayerIsGone
         EXPECT_GE(at, last) << step[1] << " out of order: " << seatLog;
         last = at;
     }
+
+    // The frame found every one of its packs: no log beside the program names one.
+    std::string logs;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Disk("prog")))
+        if (e.path().extension() == ".log") logs += mjtest::ReadWholeFile(e.path().string());
+    EXPECT_NE(logs.find("GameCore Start"), std::string::npos);
+    EXPECT_EQ(logs.find(".vtr"), std::string::npos) << logs;
 
     // The settings went back as they were read, in full.
     const std::string ini = dir.Read("prog/pavu.ini");
