@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/panels/SubSystem.h"
 #include "game/MyGameApp.h"
 #include "game/MyGameCodes.h"
 #include "game/MyMainGame.h"
@@ -51,6 +52,24 @@ public:
     void OnTableMessageNotify(const BYTE* p, DWORD n) override { Note("OnTableMessageNotify", p, n); }
 };
 
+constexpr DWORD kChatRecordNotice = 80000059;
+
+// The side panels: the ranking bar's table-state step and the notices they get.
+class CLoggingPanels : public CSubSystem {
+public:
+    std::vector<std::string>* pCalls = nullptr;
+    std::vector<BYTE> lastNoticeBody;
+    void OnMatchTableState() override { pCalls->push_back("panels OnMatchTableState"); }
+    DWORD OnMessage(MsgRecord* pRecord) override {
+        pCalls->push_back("panels notice " + std::to_string(pRecord->message));
+        if (pRecord->message == kChatRecordNotice && pRecord->param1 != 0) {
+            const BYTE* p = reinterpret_cast<const BYTE*>(pRecord->param1);
+            lastNoticeBody.assign(p, p + 39);
+        }
+        return 1;
+    }
+};
+
 class CTestGameApp : public CMyGameApp {
 public:
     CTestGameApp() {
@@ -64,7 +83,10 @@ public:
         }
     }
     CMainGame* GetMainGame() override { return &view; }
+    Scene* GetSubSystem() override { return pPanels; }
+    void SetMatch(BOOL bMatch) { m_bMatch = bMatch; }
     CLoggingView view;
+    CLoggingPanels* pPanels = nullptr;
 };
 
 struct Fixture {
@@ -153,6 +175,46 @@ TEST(MyGameNotifyRouting, EachCodeReachesItsHandlerAndOthersTheGenericLayer) {
         EXPECT_EQ(f.Push(row.dwCode, row.body), 1);
         EXPECT_EQ(f.app.view.calls, row.calls);
         EXPECT_EQ(f.FailureNotices(), 0);
+    }
+}
+
+TEST(MyGameNotifyRouting, TableStateAndChatLineReachTheViewThenTheSidePanels) {
+    mjtest::CTableRecordBuilder table;
+    const std::vector<BYTE> chat = Cat(Words({70001, 0, 8, 0, 0, 0, 0, 0, 0}), {'h', 'i', 0});
+    struct Row {
+        const char* pszName;
+        BOOL bMatch;
+        DWORD dwCode;
+        std::vector<BYTE> body;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Row> rows = {
+        {"table state in a match",
+         TRUE,
+         211160,
+         table.TableState(2),
+         {"ClearSeatRows", "panels OnMatchTableState", "RefreshPlayerBoards", "ClearRound", "RebuildTable"}},
+        {"table state in a room",
+         FALSE,
+         211160,
+         table.TableState(2),
+         {"ClearSeatRows", "RefreshPlayerBoards", "ClearRound", "RebuildTable"}},
+        {"chat line", FALSE, 211200, chat, {"OnChatLine", "panels notice 80000059"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        Fixture f;
+        CLoggingPanels panels;
+        panels.pCalls = &f.app.view.calls;
+        f.app.pPanels = &panels;
+        f.app.SetMatch(row.bMatch);
+        ASSERT_EQ(f.Push(row.dwCode, row.body), 1);
+        EXPECT_EQ(f.app.view.calls, row.calls);
+        if (row.dwCode == 211200) {
+            EXPECT_EQ(panels.lastNoticeBody, chat);
+        } else {
+            EXPECT_EQ(f.StoredState(), row.body);
+        }
     }
 }
 
