@@ -75,6 +75,12 @@ TEST(GameEndToEnd, TheHallStartsTheGameWhichEntersAsksAndLeavesWhenAPlayerIsGone
     dir.Write("prog/pavu.ini", "[GAMESET]\r\nBKVolume=40\r\nSoundVolume=-5\r\n");
     std::filesystem::create_directory_symlink(GAME_SKINS_DIR, dir.Disk("prog/skins"));
     setenv("MJ_SYSTEM_DIR", dir.Disk("root/system").c_str(), 1);
+    // Under the leak checker the game keeps checking its own memory, but not
+    // the blocks fontconfig and SDL keep until the process ends.
+    dir.Write("lsan.supp", "leak:libfontconfig.so\nleak:libSDL2\nleak:libdbus-1.so\n");
+    const char* pszLsan = getenv("LSAN_OPTIONS");
+    const std::string lsanBefore = pszLsan != nullptr ? pszLsan : "";
+    setenv("LSAN_OPTIONS", ("suppressions=" + dir.Disk("lsan.supp")).c_str(), 1);
 
     int status = -1;
     {
@@ -89,6 +95,10 @@ TEST(GameEndToEnd, TheHallStartsTheGameWhichEntersAsksAndLeavesWhenAPlayerIsGone
         status = hall.ExitStatus();
     }
     unsetenv("MJ_SYSTEM_DIR");
+    if (pszLsan != nullptr)
+        setenv("LSAN_OPTIONS", lsanBefore.c_str(), 1);
+    else
+        unsetenv("LSAN_OPTIONS");
     const std::string hallLog = dir.Read("hall.jsonl"), seatLog = dir.Read("seat.jsonl");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << dir.Read("output.txt") << hallLog;
 
