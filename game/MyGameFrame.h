@@ -1,4 +1,5 @@
-// CMyGameFrame: this game's frame scene and its skin packs.
+// CMyGameFrame: this game's frame scene: its resource packs, then its side
+// panels and table view.
 #pragma once
 
 #include "mjclient/MJGameFrame.h"
@@ -8,6 +9,9 @@ public:
     CMyGameFrame() = default;
     ~CMyGameFrame() override = default;
 
-    void LoadResourcePacks() override {}
-    void CreateChildren() override {}
+    // The ten packs beside the program; a missing one only leaves its
+    // pictures and sounds missing.
+    void LoadResourcePacks() override;
+    // The side panels first, so the view finds them while it builds itself.
+    void CreateChildren() override;
 };

@@ -9,7 +9,8 @@ public:
     CMyMainGame() = default;
     ~CMyMainGame() override = default;
 
-    DWORD OnMessage(MsgRecord* pRecord) override { return CMJMainGame::OnMessage(pRecord); }
+    // The enter reply's notice refreshes the table; the rest is the generic view's.
+    DWORD OnMessage(MsgRecord* pRecord) override;
     void OnResize() override {}
     void OnGameReady() override {}
     void ClearRound() override {}
@@ -22,7 +23,8 @@ public:
     void CreateSloganPictures() override {}
     DWORD CreateInputHook() override { return 0; }
     void LoadViewSettings() override {}
-    void RefreshTableState() override {}
+    // The generic refresh, the advert bar, and for a player the welfare query.
+    void RefreshTableState() override;
     void OnStartButton() override { CMJMainGame::OnStartButton(); }
     void OnAutoPlayButton() override { CMJMainGame::OnAutoPlayButton(); }
     void OnVolumeButton() override {}
@@ -93,7 +95,23 @@ public:
     virtual void LayOwnGangKind4(const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
     virtual void LayOtherGangKind4(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
     virtual void SortWholeHand() {}
-    virtual void OnChatLine(const char* /*pszText*/) {}
+    // A 211200 body, checked by the notification handler.
+    virtual void OnChatLine(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    // The variant's notifications, each body checked by the handler.
+    virtual void OnWelfareActivity(int /*nActivityId*/) {}
+    virtual void OnWildTilePending(const BYTE* /*pData*/, DWORD /*nLength*/) {}
+    virtual void OnWildTileDecision(const BYTE* /*pData*/, DWORD /*nLength*/) {}
+    virtual void OnHuOffer(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    virtual void SetShareTexts(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    // What the test commands typed into the chat do to the view.
+    virtual void ShowResultPanel(const BYTE* /*pResult*/, DWORD /*nLength*/) {}
+    virtual void FlipAutoPlayFlag() { m_bAutoPlay = m_bAutoPlay != 0 ? 0 : 1; }
+    BOOL IsAutoPlayOn() const { return m_bAutoPlay != 0 ? TRUE : FALSE; }
+    // Each of the first 136 sprites of the pool lays itself out again.
+    virtual void RelayoutTilePool() {}
+    // The start button and the slogan picture hidden and refreshed.
+    virtual void HideStartAndSlogan() {}
+    virtual void ShowChatBubbles(const char* /*pszText*/) {}
     // The added gang of a tile (named apart so that it hides no generic sender).
     DWORD RequestAddedGang(int /*nTile*/) { return 0; }
 };

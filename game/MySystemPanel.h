@@ -1,12 +1,13 @@
-// CMySystemPanel: this game's system panel of the side panels.
+// CMySystemPanel: this game's side panels: the generic ones with the game's
+// own chat bar.
 #pragma once
 
-#include "engine/objects/GameObject.h"
+#include "mjclient/MJSubSystem.h"
 
-class CMySystemPanel : public GameObject {
+class CMySystemPanel : public CMJSubSystem {
 public:
     CMySystemPanel() = default;
     ~CMySystemPanel() override = default;
 
-    virtual void Layout() {}
+    void CreateChatBox() override {}
 };

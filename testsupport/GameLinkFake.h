@@ -15,9 +15,12 @@
 
 namespace mjtest {
 
-class CScriptedGameClient : public CGameRequestClient {
+// Base: the request client whose transport is scripted (the table's, or a
+// game's own that derives from it).
+template <class Base>
+class CScriptedGameClientOf : public Base {
 public:
-    explicit CScriptedGameClient(IServerLinkApp* pApp) { SetApp(pApp); }
+    explicit CScriptedGameClientOf(IServerLinkApp* pApp) { this->SetApp(pApp); }
 
     BOOL bConnected = TRUE;
     std::deque<nettest::ScriptedReply> script;
@@ -60,6 +63,8 @@ public:
         return TRUE;
     }
 };
+
+using CScriptedGameClient = CScriptedGameClientOf<CGameRequestClient>;
 
 inline nettest::ScriptedReply TimeOut() {
     nettest::ScriptedReply r;

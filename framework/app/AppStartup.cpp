@@ -209,6 +209,9 @@ BOOL CGameFrameApp::CheckStartedFromHall() {
     if (n > 14) m_Room.SetWord<RoomInfo::kOffFlags3>(static_cast<DWORD>(atoi(apField[14])));
     // The hall's window is the channel it handed down under that number.
     if (PlatGetHallWindow() == nullptr && m_dwHallWnd > 2) PlatOpenHallChannel(static_cast<int>(m_dwHallWnd));
+    // The hall's records decipher with the key of the link settings; without it
+    // every record is refused.
+    if (m_dwHallWnd > 2) MJ_LoadHallKey(CLinkSettings::DefaultPath());
     return TRUE;
 }
 
@@ -307,6 +310,10 @@ BOOL CGameFrameApp::CreateMainWindow() {
     m_pMainWnd = pWnd;
     HWND hWnd = pWnd->GetSafeHwnd();
     SetMainWindowHandle(hWnd);
+    // The hall's records for the game go to this window; without a route the
+    // channel drops them, so it is set before the hall hears the window is ready.
+    for (DWORD dwCode : {HC_START_DATA, HC_ROOM_USER, HC_PLAYER_LEFT, HC_SHOW_PLAYER, HC_IGNORED})
+        PlatSetHallRoute(dwCode, hWnd);
     pWnd->InitEngine(CreateGameFrame(), nullptr);
     MJ_OpenStartReplay(this);
     ShowWindow(hWnd, SW_SHOW);

@@ -399,7 +399,13 @@ void CGameFrameWnd::OnDestroy() {
     if (m_pNotifyJob != nullptr) m_pNotifyJob->bCancel.store(true);
     m_pNotifyJob = nullptr;
     SetScreenCaptureSource({});
+    // As on the desktop: the end of the application's main window ends its
+    // message loop (the hall may still be there to watch).
+    CGameFrameApp* pApp = App();
+    const bool bMain =
+        pApp != nullptr && GetSafeHwnd() != nullptr && pApp->GetMainWindowHandle() == GetSafeHwnd();
     CVantorelWnd::OnDestroy();
+    if (bMain) PostQuitMessage(0);
 }
 
 // ---------------------------------------------------------------- closing

@@ -74,9 +74,11 @@ public:
     virtual int GetDefaultPanelWidth();
 
     // Replies to entering the game or the match.
-    virtual void OnEnterReply200() {}
-    virtual void OnEnterReply210() {}
-    virtual void OnEnterReply220() {}
+    // Each gives its notice to the view and then the side panels; 200 first
+    // has the view read the idle-kick time.
+    virtual void OnEnterReply200();
+    virtual void OnEnterReply210();
+    virtual void OnEnterReply220();
     virtual void OnMatchEntered() {}
     virtual void ShowNotSignedUp() {}
     virtual void ShowWashedOut() {}

@@ -209,6 +209,19 @@ void ForwardToBoth(CGameFrame* pFrame, DWORD dwNotice, uintptr_t p1, bool bListC
 
 }  // namespace
 
+void CGameFrame::OnEnterReply200() {
+    if (m_pMainGame != nullptr) m_pMainGame->LoadIdleKickTime();
+    ForwardToBoth(this, NM_ENTER_REPLY_200, 0, false);
+}
+
+void CGameFrame::OnEnterReply210() {
+    ForwardToBoth(this, NM_ENTER_REPLY_210, 0, false);
+}
+
+void CGameFrame::OnEnterReply220() {
+    ForwardToBoth(this, NM_ENTER_REPLY_220, 0, false);
+}
+
 void CGameFrame::ForwardNotice18(uintptr_t) {
     ForwardToBoth(this, NM_RANDOM_TABLE, 0, true);
 }
