@@ -79,7 +79,8 @@ void CVolumeSlider::Redraw() {
     } else {
         m_pFill->Clear();  // nothing of the fill shows at 0
     }
-    m_pFill->SetPos(GetX(), GetBottom() - h / 2.0);
+    // Whole-pixel centre: the blitter puts an odd height's extra row above it.
+    m_pFill->SetPos(GetX(), GetBottom() - h / 2);
     m_pFill->Refresh();
 }
 

@@ -14,19 +14,10 @@
 #include "mjclient/MJGameFrame.h"
 #include "mjclient/MJMainGame.h"
 #include "testsupport/HeadlessEngine.h"
-#include "testsupport/PackFixtures.h"
+#include "testsupport/MJTableImages.h"
 #include "testsupport/TableRecorders.h"
 
 namespace mjtest {
-
-// The pictures of the table view, of this game's additions, of the tiles and
-// of the result window, at their usual sizes and frame counts.
-std::vector<FixtureImage> TableViewImages();
-std::vector<FixtureImage> VariantViewImages();
-std::vector<FixtureImage> TileImages();
-std::vector<FixtureImage> ResultWindowImages();
-// The entry of that name in the list (the first), or null.
-const FixtureImage* FindFixture(const std::vector<FixtureImage>& images, const std::string& strName);
 
 struct MusicCall {
     std::string op;    // "play", "stop", "pause", "resume", "stopall", "mute"

@@ -92,7 +92,10 @@ TEST(VolumeSlider, TheThumbStandsAtTheValueAndTheFillShowsTheLowestRows) {
             continue;
         }
         ASSERT_EQ(pFill->GetFrameHeight(), c.nFillRows);
-        EXPECT_EQ(pFill->GetBottom(), 375.0) << "grows up from the track's bottom edge";
+        // Grows up from the track's bottom edge: the blitter draws rows
+        // centre - (h + 1) / 2 .. centre + h / 2 - 1 of a truncated centre.
+        const int nCentre = static_cast<int>(pFill->GetY());
+        EXPECT_EQ(nCentre - (c.nFillRows + 1) / 2 + c.nFillRows, 375);
         const int nFirst = 150 - c.nFillRows;
         EXPECT_EQ(pFill->GetPixelColor(3, 0), pWhole->GetPixelColor(3, nFirst));
         EXPECT_EQ(pFill->GetPixelColor(3, c.nFillRows - 1), pWhole->GetPixelColor(3, 149));
