@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win/Display.h"
+
 namespace mjtest {
 
 // ---------------------------------------------------------------- music
@@ -43,6 +45,8 @@ int CRecordingMusic::CountOf(const std::string& op, const std::string& name) con
 // ---------------------------------------------------------------- host
 
 CTableHost::CTableHost(int nOwnChair, int nWidth, int nHeight) {
+    const PlatDisplay display{RECT{0, 0, nWidth, nHeight}, RECT{0, 0, nWidth, nHeight}};
+    PlatSetFakeDisplays(&display, 1);
     app.PutMyUser(1001, nOwnChair);
     app.context.SetChairCount(4);
     engine.om->SetViewCenter(nWidth / 2, nHeight / 2);
@@ -54,6 +58,10 @@ CTableHost::CTableHost(int nOwnChair, int nWidth, int nHeight) {
     frame = engine.Add(new CTableFrameStandIn());
     frame->SetSceneRect(&m_rect);
     app.pFrame = frame;
+}
+
+CTableHost::~CTableHost() {
+    PlatSetFakeDisplays(nullptr, 0);
 }
 
 void CTableHost::LoadPictures(const std::vector<FixtureImage>& images) {

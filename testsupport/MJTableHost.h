@@ -79,7 +79,9 @@ class CTableHost {
 
 public:
     // The own chair as the hall's command line gives it (-1: not known).
+    // The screen (the fake display) is the view's size.
     explicit CTableHost(int nOwnChair = 2, int nWidth = 1024, int nHeight = 768);
+    ~CTableHost();
     CTableHost(const CTableHost&) = delete;
     CTableHost& operator=(const CTableHost&) = delete;
 

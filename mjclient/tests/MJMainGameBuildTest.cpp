@@ -285,3 +285,24 @@ TEST(TableViewBuild, MissingPicturesAreLoggedAndTheViewCarriesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TableHost, TheFrameStandInTheScreenAndTheMusicModuleAnswerAsTheHostSays) {
+    CTableHost host(1, 1024, 768);
+    host.LoadTablePictures();
+    auto* pView = host.AddView(new CTestView());
+    RECT rc{};
+    CGameFrame::GetMainGameRect(&rc);
+    EXPECT_EQ(rc.right - rc.left, 1024);
+    EXPECT_EQ(rc.bottom - rc.top, 768);
+    EXPECT_EQ(host.frame->FindObjectByName("MainGame"), pView);
+    EXPECT_EQ(host.app.context.GetScreenWidthPart(), 1024 * 14 / 18);
+    // Muted, a play answers no channel and is still kept.
+    host.music->SetMuted(TRUE);
+    EXPECT_EQ(pView->PlaySound("SndHitButton", 1, nullptr), 0u);
+    EXPECT_EQ(host.music->CountOf("play", "SndHitButton"), 1);
+    EXPECT_EQ(host.music->CountOf("mute"), 1);
+}
+
+}  // namespace
