@@ -1,5 +1,5 @@
-// CDigitCounter: the turn clock's number label; values below 10 may be
-// drawn with a leading zero.
+// CDigitCounter: a number drawn with digit pictures (the turn clock, the info
+// board's base silver); values 0-9 may be drawn with a leading zero.
 #pragma once
 
 #include "engine/controls/ImageFontLabel.h"
@@ -9,9 +9,13 @@ public:
     CDigitCounter() = default;
     ~CDigitCounter() override = default;
 
-    virtual void SetLeadingZero(BOOL bOn) { m_bLeadingZero = bOn; }
-    BOOL HasLeadingZero() const { return m_bLeadingZero; }
+    void Redraw() override;
+    // The ten frames of the image become the digits; every other glyph goes.
+    virtual void SetDigitImage(const char* pszImageName);
+    // Takes effect at the next redraw.
+    virtual void SetZeroPad(BOOL bOn) { m_bZeroPad = bOn; }
+    BOOL IsZeroPad() const { return m_bZeroPad; }
 
 protected:
-    BOOL m_bLeadingZero = FALSE;
+    BOOL m_bZeroPad = FALSE;
 };

@@ -27,13 +27,36 @@ constexpr int MJ_TURN_WORDS = 21;
 constexpr int MJ_CLAIM_OFFERS = 9;
 constexpr int MJ_CLAIM_OFFER_WORDS = 49;
 
+// The view's own control notices (sent to the view by its controls).
+enum : DWORD {
+    NM_MJ_INPUT_HOOK = 80000110,
+    NM_MJ_START_GAME = 80001129,
+    NM_MJ_ASK_CARD_VIEW = 80001130,
+    NM_MJ_CHI = 80001131,
+    NM_MJ_PENG = 80001132,
+    NM_MJ_GANG = 80001133,
+    NM_MJ_HU = 80001134,
+    NM_MJ_PASS = 80001135,
+    NM_MJ_VOLUME = 80001136,
+    NM_MJ_MUSIC_SWITCH = 80001137,
+    NM_MJ_EFFECT_SWITCH = 80001138,
+    NM_MJ_SORT = 80001140,
+    NM_MJ_AUTO_PLAY = 80001141,
+    NM_MJ_HIDE_SKILL = 80001142,
+    NM_MJ_SHOW_SKILL = 80001143,
+    NM_MJ_VOLUME_PANEL_FOCUS = 80001151,
+    NM_MJ_MUSIC_SLIDER = 80001152,
+    NM_MJ_EFFECT_SLIDER = 80001153,
+};
+
 class CMJMainGame : public CMainGame {
 public:
     CMJMainGame();
     ~CMJMainGame() override = default;
 
     // ---- engine and scene
-    void OnCreate() override {}
+    // Builds every object of the table once (the creators below, in order).
+    void OnCreate() override;
     DWORD OnMessage(MsgRecord* pRecord) override { return CMainGame::OnMessage(pRecord); }
     virtual void OnResize() {}
     virtual void OnGameReady() {}
@@ -44,22 +67,22 @@ public:
     virtual void RebuildTable() {}
 
     // ---- building the view
-    virtual void CreateDice() {}
-    virtual void CreateTileSprites() {}
-    virtual void CreatePlayerBoards(int /*nCount*/) {}
-    virtual void CreateActionButtons() {}
-    virtual void CreateToolButtons() {}
-    virtual void CreateClock() {}
-    virtual void CreateSloganPictures() {}
-    virtual DWORD CreateInputHook() { return 0; }
+    virtual void CreateDice();
+    virtual void CreateTileSprites();
+    virtual void CreatePlayerBoards(int nCount);
+    virtual void CreateActionButtons();
+    virtual void CreateToolButtons();
+    virtual void CreateClock();
+    virtual void CreateSloganPictures();
+    // The hook object's id.
+    virtual DWORD CreateInputHook();
     virtual void LoadViewSettings() {}
     virtual CGameFrameApp* GetApplication();
     virtual IGameContext* GetGameContext();
-    virtual Button* CreateButton(const char* /*pszImage*/, const MsgRecord* /*pClick*/,
-                                 const char* /*pszTip*/, int /*nTag*/, DWORD /*dwStyle*/,
-                                 DWORD /*dwBodyFlags*/) {
-        return nullptr;
-    }
+    // One image button at depth 10000 with the touch and hit sounds; pszTip
+    // (may be null) becomes a tooltip 120 wide.
+    virtual Button* CreateButton(const char* pszImage, const MsgRecord* pClick, const char* pszTip, int nTag,
+                                 DWORD dwStyle, DWORD dwBodyFlags);
 
     // ---- framework notices and buttons
     virtual void RefreshTableState() {}
@@ -83,7 +106,7 @@ public:
     virtual void ShowSkillButtons(BOOL /*bSlidOut*/) {}
     virtual void OnAskViewHandButton() {}
     virtual void AnswerViewHand(uintptr_t /*p1*/, uintptr_t /*p2*/) {}
-    virtual void StartBackgroundMusic() {}
+    virtual void StartBackgroundMusic();
     virtual void ToggleGameSetPanel() {}
 
     // ---- rule numbers
@@ -102,10 +125,10 @@ public:
     virtual int PrevPosition(int /*nPosition*/) { return -1; }
     virtual int NextPosition(int /*nPosition*/) { return -1; }
     virtual int OppositePosition(int /*nPosition*/) { return -1; }
-    virtual int ChairToPosition(int /*nChair*/) { return -1; }
-    virtual int PrevChair(int /*nChair*/) { return -1; }
-    virtual int NextChair(int /*nChair*/) { return -1; }
-    virtual int OppositeChair(int /*nChair*/) { return -1; }
+    virtual int ChairToPosition(int nChair);
+    virtual int PrevChair(int nChair);
+    virtual int NextChair(int nChair);
+    virtual int OppositeChair(int nChair);
 
     virtual void InitTileMetrics(int /*nWidth*/, int /*nHeight*/) {}
 

@@ -9,6 +9,8 @@ public:
     CMJPlayerBoard() = default;
     ~CMJPlayerBoard() override = default;
 
+    // Made once by the view for its screen position.
+    virtual void CreateBoard(int nPosition) { m_nPosition = nPosition; }
     virtual void SetPlayer(int /*nChair*/) {}
     virtual void ShowOffline(BOOL /*bOn*/) {}
     virtual void ShowReady(BOOL /*bOn*/) {}
@@ -18,4 +20,9 @@ public:
     virtual void SetPosition(int /*nPosition*/) {}
     virtual void ShowBanker(BOOL /*bOn*/) {}
     virtual void ShowDice(const int* /*pnDice*/) {}
+
+    int GetPosition() const { return m_nPosition; }
+
+protected:
+    int m_nPosition = -1;
 };
