@@ -181,6 +181,8 @@ public:
     // 2 the 48x48 head, else the figure), loaded on demand; falls back to
     // character 0, then to an empty name.
     virtual CString BuildCharacterImageName(int nCharacterId, int nType);
+    // The same through the frame of the application's main window; empty without one.
+    static CString GetCharacterImageName(int nCharacterId, int nType);
 
     // Kind 1, 3 or 4 loops that state's picture; any kind first stops it.
     void SetWaitAnimation(int nKind);

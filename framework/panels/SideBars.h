@@ -1,5 +1,5 @@
 // The bars of the side panels, each a child of the container that names
-// itself when it is created. The user list, match ranking and advert bars'
+// itself when it is created. The user list and advert bars'
 // bodies arrive with later panel work; the advert bar already answers the
 // frame through IAdvertView. The chat box and the input bar have their own
 // headers, included here for the code that reaches every bar through this one.
@@ -12,6 +12,7 @@
 #include "framework/app/AdvertView.h"
 #include "framework/panels/ChatBox.h"
 #include "framework/panels/InputBar.h"
+#include "framework/panels/MatchListBar.h"
 #include "platform/base/CString.h"
 
 class CUserListBar : public GameObject {
@@ -34,19 +35,6 @@ public:
 
 protected:
     std::vector<Column> m_columns;
-};
-
-class CMatchListBar : public GameObject {
-public:
-    void OnCreate() override { SetName("MatchListBar"); }
-    virtual void Layout() {}
-    virtual void RebuildRanking() {}
-    virtual void DrawPortrait() {}
-    virtual void DrawTitle() {}
-    virtual void StartMatchClock() {}
-    virtual void StopMatchClock() {}
-    virtual void ResumeMatchClock() {}
-    virtual void ShowSignUpCount(int /*nCount*/) {}
 };
 
 class CAdvertBar : public GameObject, public IAdvertView {
