@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "engine/objects/Scene.h"
 #include "platform/base/CString.h"
@@ -105,8 +106,11 @@ public:
     // Request 201231 / 201232 without waiting; the button rests 5000 ms.
     virtual void OnSignUpClicked();
     virtual void OnGiveUpClicked();
-    virtual void ShowPlayerDetailFor(DWORD /*dwUserId*/, uintptr_t /*pInputState*/) {}
-    virtual void FadeOutPlayerDetail(DWORD /*dwUserId*/) {}
+    // A board's press: nothing for another player at a random table; a match
+    // player's card (hidden without a record); else ShowUserInfo.
+    virtual void ShowPlayerDetailFor(DWORD dwUserId, uintptr_t pInputState);
+    // Fades the card out when it shows that user.
+    virtual void FadeOutPlayerDetail(DWORD dwUserId);
     // Fill the work area, or restore when the window fills it.
     virtual void ToggleFitWindow();
     virtual void MinimizeWindow();
@@ -123,8 +127,11 @@ public:
     // 800 on a work area narrower than 1280, else 1050; 600 high.
     virtual int GetRestoredWidth();
     virtual int GetRestoredHeight();
-    virtual void PlaceDetailNearPoint(DWORD /*dwUserId*/, int /*x*/, int /*y*/) {}
-    virtual void PlaceDetailBesideUserList(DWORD /*dwUserId*/) {}
+    // Opens the card towards the middle of the table, kept a PlayerBoardSmall
+    // height inside the table's top, bottom and left.
+    virtual void PlaceDetailNearPoint(DWORD dwUserId, int x, int y);
+    // Docks the card at the table's right edge beside the user list and holds it.
+    virtual void PlaceDetailBesideUserList(DWORD dwUserId);
     // The auto-play animation over the table (made on first use).
     virtual void ShowAutoPlay(BOOL bOn);
 
@@ -144,10 +151,12 @@ public:
     virtual void ShowMatchEnd(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
     virtual void HideMatchResult() {}
     virtual void RequestDetailIfShown() {}
-    virtual void ShowMatchPlayerDetail(DWORD /*dwUserId*/) {}
-    virtual void ShowPlayerDetail(const BYTE* /*pRecord*/, DWORD /*nLength*/) {}
+    // The card drawn from a 160-byte MatchPlayerDetail (shorter: nothing).
+    virtual void ShowMatchPlayerDetail(const BYTE* pRecord, DWORD nLength);
+    // The card drawn from a 320-byte PlayerRecord (shorter: nothing); not placed.
+    virtual void ShowPlayerDetail(const BYTE* pRecord, DWORD nLength);
     // Draws the detail panel again for the user it shows.
-    virtual void RefreshShownUser() {}
+    virtual void RefreshShownUser();
     virtual void ShowMatchWelcome() {}
     // The match screens' board; the engine's own board stays reachable.
     using GameObject::ShowSystemBoard;
@@ -155,7 +164,7 @@ public:
     virtual void OnMatchTable() {}
     virtual void OnMatchBegin(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
     virtual void ShowRestTables(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void ShowMatchPlayerDetailHeld(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    virtual void ShowMatchPlayerDetailHeld(const BYTE* pBody, DWORD nLength);
     virtual void QueueMatchEnd(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
     virtual void QueueMatchResult(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
     // Request 201161 while a round runs (notice 80000024).
@@ -184,6 +193,15 @@ public:
     virtual CString BuildCharacterImageName(int nCharacterId, int nType);
     // The same through the frame of the application's main window; empty without one.
     static CString GetCharacterImageName(int nCharacterId, int nType);
+    // Without a hall the card near the pointer; with one the hall shows the
+    // player (message 0x9108), and a hide flag hides the card first.
+    void ShowUserInfo(DWORD dwUserId, int bHidePanel);
+    TextObject* GetDetailPanel() const { return m_pDetailPanel; }
+    int GetShownUser() const { return m_nShownUser; }
+    int GetShownClothes() const { return m_nShownClothes; }
+    int IsDetailHeld() const { return m_bDetailHeld; }
+    // The texts of the card's last drawing, in order (names as drawn).
+    const std::vector<CString>& GetDetailTexts() const { return m_detailTexts; }
     // Shows a person's details (user id, hide flag); set by the detail
     // panel's work, nothing is shown while it is empty.
     std::function<void(DWORD, int)> m_fnShowUserInfo;
@@ -306,7 +324,8 @@ protected:
     ImageFontLabel* m_pRoundLabel = nullptr;
     ImageFontLabel* m_pRestTablesLabel = nullptr;
     DWORD m_adwLastResult[43] = {};
-    BaseObject* m_pDetailPanel = nullptr;
+    TextObject* m_pDetailPanel = nullptr;
+    std::vector<CString> m_detailTexts;
     int m_nShownUser = -1;
     int m_nShownClothes = -1;
     int m_bDetailHeld = 0;
@@ -320,6 +339,12 @@ protected:
     std::map<DWORD, DWORD> m_exitBoxes;  // requesting user -> box id
     BOOL m_bQuitConfirmed = FALSE;
 
+    // The card made once (the match form also binds the pointer), cleared with its background.
+    void PrepareDetailPanel(bool bMatchForm);
+    void DrawDetailText(int x, int y, const char* pszText, bool bCentred);
+    void DrawDetailPortrait(int nCharacterId);
+    // A message to the hall window (the show-user message).
+    virtual BOOL PostToHall(UINT uMsg, WPARAM wParam, LPARAM lParam);
     // Posts WM_CLOSE to the main window.
     void PostCloseToMainWindow();
     // Notice 80000008 (the reason is ours to free) and 80000009.
