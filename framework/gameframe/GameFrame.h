@@ -75,21 +75,25 @@ public:
     virtual int GetDefaultPanelWidth();
 
     // Replies to entering the game or the match.
-    virtual void OnEnterReply200() {}
-    virtual void OnEnterReply210() {}
-    virtual void OnEnterReply220() {}
-    virtual void OnMatchEntered() {}
-    virtual void ShowNotSignedUp() {}
-    virtual void ShowWashedOut() {}
-    virtual void ShowMatchEnded() {}
-    virtual void ShowMatchLate() {}
-    virtual void ShowSystemCancelled() {}
-    virtual void ShowSelfCancelled() {}
-    virtual void ShowWaitSignUpCheck() {}
-    virtual void ShowSystemRejected() {}
-    virtual void ShowMatchStarted() {}
-    virtual void OnSignUpSucceeded() {}
-    virtual void OnWithdrawn() {}
+    // Notices 80000011-80000013 to the game view, then the side panels (200 loads the idle kick first).
+    virtual void OnEnterReply200();
+    virtual void OnEnterReply210();
+    virtual void OnEnterReply220();
+    // Countdown, notices, the withdraw button before the start, the welcome line.
+    virtual void OnMatchEntered();
+    // The sign-up screens (button and fee) and the final screens (the window closes after the close delay).
+    virtual void ShowNotSignedUp();
+    virtual void ShowWashedOut();
+    virtual void ShowMatchEnded();
+    virtual void ShowMatchLate();
+    virtual void ShowSystemCancelled();
+    virtual void ShowSelfCancelled();
+    virtual void ShowWaitSignUpCheck();
+    virtual void ShowSystemRejected();
+    virtual void ShowMatchStarted();
+    // The board says so and the match entry request goes again.
+    virtual void OnSignUpSucceeded();
+    virtual void OnWithdrawn();
 
     // The quit rules of a close: TRUE when the leave ran at once (looker-on, no game).
     virtual BOOL OnCloseRequest();
@@ -147,30 +151,56 @@ public:
                                   int nStyle, const char* pszPicture, const char* pszOk,
                                   const char* pszCancel);
 
-    virtual void ShowMatchResult(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void ShowMatchEnd(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void HideMatchResult() {}
-    virtual void RequestDetailIfShown() {}
+    // The 224-byte result (shorter: nothing): the result dialog with rank, awards and buttons.
+    virtual void ShowMatchResult(const BYTE* pBody, DWORD nLength);
+    virtual void ShowMatchEnd(const BYTE* pBody, DWORD nLength);
+    virtual void HideMatchResult();
+    // Request 201230 for the user the shown detail card shows.
+    virtual void RequestDetailIfShown();
     // The card drawn from a 160-byte MatchPlayerDetail (shorter: nothing).
     virtual void ShowMatchPlayerDetail(const BYTE* pRecord, DWORD nLength);
     // The card drawn from a 320-byte PlayerRecord (shorter: nothing); not placed.
     virtual void ShowPlayerDetail(const BYTE* pRecord, DWORD nLength);
     // Draws the detail panel again for the user it shows.
     virtual void RefreshShownUser();
-    virtual void ShowMatchWelcome() {}
+    virtual void ShowMatchWelcome();
     // The match screens' board; the engine's own board stays reachable.
     using GameObject::ShowSystemBoard;
-    virtual void ShowSystemBoard(const char* /*pszText*/, COLORREF /*color*/, int /*nValue*/) {}
-    virtual void OnMatchTable() {}
-    virtual void OnMatchBegin(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void ShowRestTables(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    // Server texts are markup; the board is made on first use and reused.
+    virtual void ShowSystemBoard(const char* pszText, COLORREF color, int nFontHeight);
+    virtual void OnMatchTable();
+    virtual void OnMatchBegin(const BYTE* pBody, DWORD nLength);
+    // Body of 211220 (at least 28 bytes): an image, a chat line, the tables still playing.
+    virtual void ShowRestTables(const BYTE* pBody, DWORD nLength);
     virtual void ShowMatchPlayerDetailHeld(const BYTE* pBody, DWORD nLength);
-    virtual void QueueMatchEnd(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void QueueMatchResult(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    virtual void QueueMatchEnd(const BYTE* pBody, DWORD nLength);
+    virtual void QueueMatchResult(const BYTE* pBody, DWORD nLength);
     // Request 201161 while a round runs (notice 80000024).
     virtual void SendTableRequest();
     // The match countdown's second (notice 80000045); the match screens fill it.
-    virtual void TickMatchCountdown() {}
+    virtual void TickMatchCountdown();
+    void StartMatchCountdown();
+    void StopMatchCountdown();
+    // Hides the sign-up and withdraw buttons, the state picture, the board and
+    // the fee and rest-tables labels, then stops the countdown.
+    void HideMatchPanels();
+    // The text a match label was last given ("" before any).
+    CString GetLabelText(const ImageFontLabel* pLabel) const;
+    TextObject* GetSystemBoard() const { return m_pSystemBoard; }
+    const CString& GetSystemBoardText() const { return m_strSystemBoardText; }
+    const CString& GetResultRankText() const { return m_strResultRankText; }
+    const CString& GetAwardMarkup() const { return m_strAwardText; }
+    BaseObject* GetMatchResultDialog() const { return m_pMatchResultDialog; }
+    BaseObject* GetShade() const { return m_pShade; }
+    class RichTextBox* GetAwardText() const {
+        return m_pAwardText;
+    }
+    // The result dialog's buttons of the current result (close, then award or exchange).
+    std::vector<Button*> GetResultButtons();
+    uint64_t GetCountdownAction() const { return m_nCountdownAction; }
+    struct ActionGroup* GetBeginGroup() const {
+        return m_pBeginGroup;
+    }
 
     // Notices passed on to MainGame and SubSystem (the record's body lives
     // for the call). 18, 20 and 3 pass 0 whatever they are given.
@@ -324,6 +354,22 @@ protected:
     ImageFontLabel* m_pRoundLabel = nullptr;
     ImageFontLabel* m_pRestTablesLabel = nullptr;
     DWORD m_adwLastResult[43] = {};
+    uint64_t m_nCountdownAction = 0;
+    bool m_bGiveUpTimedOut = false;  // the countdown hid the withdraw button
+    struct ActionGroup* m_pBeginGroup = nullptr;
+    TextObject* m_pSystemBoard = nullptr;
+    class ImageNumberLabel* m_pResultRank = nullptr;
+    class RichTextBox* m_pAwardText = nullptr;
+    BaseObject* m_pShade = nullptr;
+    std::vector<DWORD> m_resultButtons;
+    std::map<const ImageFontLabel*, CString> m_labelTexts;
+    CString m_strSystemBoardText;
+    CString m_strResultRankText;
+    CString m_strAwardText;
+    void SetLabelText(ImageFontLabel* pLabel, const char* pszText);
+    // The state picture shows the image, loops it and the window closes after the close delay.
+    void ShowFinalScreen(const char* pszImage, bool bStopCountdown);
+    void ShowSignUpScreen(const char* pszImage, bool bStopCountdown);
     TextObject* m_pDetailPanel = nullptr;
     std::vector<CString> m_detailTexts;
     int m_nShownUser = -1;
