@@ -74,17 +74,17 @@ CString CGameFrame::GetLabelText(const ImageFontLabel* pLabel) const {
 
 void CGameFrame::OnEnterReply200() {
     if (m_pMainGame) m_pMainGame->LoadIdleKickTime();
-    DeliverNotice(reinterpret_cast<BaseObject*>(m_pMainGame), 80000011, 0);
+    DeliverNotice(static_cast<BaseObject*>(m_pMainGame), 80000011, 0);
     DeliverNotice(m_pSubSystem, 80000011, 0);
 }
 
 void CGameFrame::OnEnterReply210() {
-    DeliverNotice(reinterpret_cast<BaseObject*>(m_pMainGame), 80000012, 0);
+    DeliverNotice(static_cast<BaseObject*>(m_pMainGame), 80000012, 0);
     DeliverNotice(m_pSubSystem, 80000012, 0);
 }
 
 void CGameFrame::OnEnterReply220() {
-    DeliverNotice(reinterpret_cast<BaseObject*>(m_pMainGame), 80000013, 0);
+    DeliverNotice(static_cast<BaseObject*>(m_pMainGame), 80000013, 0);
     DeliverNotice(m_pSubSystem, 80000013, 0);
 }
 
@@ -93,8 +93,7 @@ void CGameFrame::OnMatchEntered() {
     if (pApp == nullptr) return;
     StartMatchCountdown();
     const auto word11 = static_cast<uintptr_t>(pApp->GetMatchStatus().Word<44>());
-    for (BaseObject* p :
-         {reinterpret_cast<BaseObject*>(m_pMainGame), static_cast<BaseObject*>(m_pSubSystem)}) {
+    for (BaseObject* p : {static_cast<BaseObject*>(m_pMainGame), static_cast<BaseObject*>(m_pSubSystem)}) {
         DeliverNotice(p, NM_MATCH_ENTERED, 0);
         DeliverNotice(p, NM_MATCH_SIGNUP_COUNT, word11);
     }
@@ -340,7 +339,7 @@ void CGameFrame::OnMatchTable() {
             AddDelayedEvent(2000, &hide);
         }
     }
-    DeliverNotice(reinterpret_cast<BaseObject*>(m_pMainGame), NM_MATCH_TABLE_ARRIVED, 0);
+    DeliverNotice(static_cast<BaseObject*>(m_pMainGame), NM_MATCH_TABLE_ARRIVED, 0);
     MsgRecord request{GetId(), NM_MATCH_TABLE_REQUEST, 0, 0};
     AddDelayedEvent(15000, &request);
 }
@@ -435,7 +434,7 @@ void CGameFrame::ShowMatchResult(const BYTE* pBody, DWORD nLength) {
     if (pBody == nullptr || nLength < kResultSize || pApp == nullptr) return;
     StoreLastResult(pBody, nLength);
     CloseMatchPanels();
-    DeliverNotice(reinterpret_cast<BaseObject*>(m_pMainGame), NM_MATCH_RESULT_CLOSED, 0);
+    DeliverNotice(static_cast<BaseObject*>(m_pMainGame), NM_MATCH_RESULT_CLOSED, 0);
     if (m_pMatchResultDialog && m_pMatchResultDialog->IsVisible()) return;
 
     pApp->SetMatchResult(IntAt(pBody, 16), IntAt(pBody, 20));
@@ -576,7 +575,7 @@ void CGameFrame::ShowMatchResult(const BYTE* pBody, DWORD nLength) {
     }
     pApp->SortMatchRanking();
     RequestDetailIfShown();
-    DeliverNotice(reinterpret_cast<BaseObject*>(m_pMainGame), NM_MATCH_RESULT_SHOWN, 0);
+    DeliverNotice(static_cast<BaseObject*>(m_pMainGame), NM_MATCH_RESULT_SHOWN, 0);
 }
 
 void CGameFrame::HideMatchResult() {

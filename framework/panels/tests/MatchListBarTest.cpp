@@ -291,6 +291,24 @@ TEST_F(MatchListBarTest, RebuildsDestroyTheRowsOfThePreviousRanking) {
     EXPECT_EQ(Rows(bar).size(), 30u);
 }
 
+TEST_F(MatchListBarTest, ThePortraitAsksTheContainerForTheOwnDetails) {
+    auto* sub = new GameObject();
+    e.Add(sub);
+    sub->SetName("SubSystem");
+    CMatchListBar* bar = MakeBar();
+    TextObject* portrait = bar->GetPortrait();
+    ASSERT_NE(portrait, nullptr);
+    for (DWORD trigger : {EM_LBUTTON_DOWN, EM_RBUTTON_DOWN, EM_MOUSE_HOVER}) {
+        const MsgRecord* rec = portrait->FindBinding(trigger);
+        ASSERT_NE(rec, nullptr) << trigger;
+        EXPECT_EQ(rec->target, sub->GetId());
+        EXPECT_EQ(rec->message, 19840401u);
+        EXPECT_EQ(rec->param1, kMe);
+    }
+    EXPECT_DOUBLE_EQ(portrait->GetX(), bar->GetLeft() + 36.0);
+    EXPECT_DOUBLE_EQ(portrait->GetY(), bar->GetTop() + 120.0);
+}
+
 TEST(MatchListBarBare, AMissingBarPictureLeavesTheBarEmpty) {
     CBarApp app;
     Engine bare;
