@@ -235,6 +235,25 @@ TEST_F(MatchScreensTest, TheBeginAnimationFadesAndThenAsksToGoOn) {
     EXPECT_TRUE(Visible(m_pFrame->GetStatePicture()));
 }
 
+TEST_F(MatchScreensTest, ANewTableShowsTheRoundForTwoSecondsAndAsksForTheTableAfterFifteen) {
+    ASSERT_NE(Start(500), nullptr);
+    m_pMatchApp->PutRound(3);
+    m_pMatchApp->SetRoundRunning();
+    m_pFrame->OnMatchTable();
+    EXPECT_EQ(std::string(m_pFrame->GetLabelText(m_pFrame->GetRoundLabel())), "定局淘汰第3轮");
+    EXPECT_TRUE(Visible(m_pFrame->GetRoundLabel()));
+    Run(2100);
+    EXPECT_FALSE(Visible(m_pFrame->GetRoundLabel()));
+    auto requests = [&] {
+        const std::vector<DWORD> codes = m_pMatchApp->link.Codes();
+        return std::count(codes.begin(), codes.end(), 201161u);
+    };
+    Run(12800);
+    EXPECT_EQ(requests(), 0);
+    Run(300);
+    EXPECT_EQ(requests(), 1);
+}
+
 TEST_F(MatchScreensTest, RestTablesAsImageAsTextAndEmpty) {
     ASSERT_NE(Start(500), nullptr);
     auto body = [](int isImage, int tables, int places, const char* text) {
