@@ -22,11 +22,19 @@ public:
     void DrawLeftFrame() override { CGameFrame::DrawLeftFrame(); }
     void CreateFrameObjects() override { CGameFrame::CreateFrameObjects(); }
     void ToggleFitWindow() override { CGameFrame::ToggleFitWindow(); }
-    void PlaceDetailNearPoint(DWORD /*dwUserId*/, int /*x*/, int /*y*/) override {}
-    void PlaceDetailBesideUserList(DWORD /*dwUserId*/) override {}
-    void ShowAutoPlay(BOOL /*bOn*/) override {}
-    void ShowPlayerDetail(const BYTE* /*pRecord*/, DWORD /*nLength*/) override {}
-    void ShowExitRequest(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
+    void PlaceDetailNearPoint(DWORD dwUserId, int x, int y) override {
+        CGameFrame::PlaceDetailNearPoint(dwUserId, x, y);
+    }
+    void PlaceDetailBesideUserList(DWORD dwUserId) override {
+        CGameFrame::PlaceDetailBesideUserList(dwUserId);
+    }
+    void ShowAutoPlay(BOOL bOn) override { CGameFrame::ShowAutoPlay(bOn); }
+    void ShowPlayerDetail(const BYTE* pRecord, DWORD nLength) override {
+        CGameFrame::ShowPlayerDetail(pRecord, nLength);
+    }
+    void ShowExitRequest(const BYTE* pBody, DWORD nLength) override {
+        CGameFrame::ShowExitRequest(pBody, nLength);
+    }
 
     // A box that slides in at the lower right.
     virtual void SlideInBox(const char* /*pszText*/) {}

@@ -276,6 +276,11 @@ public:
     void SetHasMatchTable(BOOL bOn) { m_bHasMatchTable = bOn; }
     CString GetTitleText() const { return m_MatchText.GetTitle(); }
     CString GetAwardUrlBase() const { return m_MatchText.GetAwardUrlBase(); }
+    // The sign-up fee of the match start data: kind 1 silver, 2 the second currency.
+    int GetMatchFeeKind() const { return m_MatchText.GetFeeKind(); }
+    int GetMatchFeeAmount() const { return m_MatchText.GetFeeAmount(); }
+    // The countdown writes the seconds left back into the match status (word 8).
+    void SetMatchCountdownSeconds(int n) { m_MatchStatus.SetInt<MatchStatus::kOffElapsed>(n); }
     BOOL IsMatchNotStarted() const { return m_MatchStatus.GetState() < MatchStatus::kStarted; }
     BOOL IsMatchStarted() const { return m_MatchStatus.GetState() >= MatchStatus::kStarted; }
     BOOL IsMatchEnded() const { return m_MatchStatus.GetState() >= MatchStatus::kEnded; }

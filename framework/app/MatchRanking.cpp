@@ -9,6 +9,7 @@ BOOL MatchRanking::Read(const BYTE* pData, size_t nLength) {
         fresh[i].Read(pData + kHeadSize + i * MatchRankRow::kSize, MatchRankRow::kSize);
     nAdvancing = static_cast<int>(MJ_ReadU32(pData + kOffAdvancing));
     nFlag = static_cast<int>(MJ_ReadU32(pData + kOffFlag));
+    nStillIn = static_cast<int>(MJ_ReadU32(pData + kOffStillIn));
     rows.swap(fresh);
     return TRUE;
 }

@@ -14,6 +14,8 @@ public:
 
     CString GetTitle() const { return Text<kOffTitle, kTitleSize>(); }
     CString GetAwardUrlBase() const { return Text<kOffAwardUrlBase, kAwardUrlBaseSize>(); }
+    int GetFeeKind() const { return Int<kOffFeeKind>(); }
+    int GetFeeAmount() const { return Int<kOffFeeAmount>(); }
 };
 static_assert(MatchTextBlock::kOffTitle + MatchTextBlock::kTitleSize == MatchTextBlock::kOffAwardUrlBase);
 static_assert(MatchTextBlock::kOffAwardUrlBase + MatchTextBlock::kAwardUrlBaseSize <=

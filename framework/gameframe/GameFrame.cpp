@@ -64,6 +64,7 @@ CGameFrame::CGameFrame() {
     m_bFillsWorkArea = 1;
     m_nPanelWidth = GetDefaultPanelWidth();
     m_nSubSystemWidth = GetDefaultPanelWidth();
+    m_fnShowUserInfo = [this](DWORD dwUserId, int bHide) { ShowUserInfo(dwUserId, bHide); };
 }
 
 // ---------------------------------------------------------------- start-up

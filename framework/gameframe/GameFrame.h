@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "engine/objects/Scene.h"
 #include "platform/base/CString.h"
@@ -74,23 +75,25 @@ public:
     virtual int GetDefaultPanelWidth();
 
     // Replies to entering the game or the match.
-    // Each gives its notice to the view and then the side panels; 200 first
-    // has the view read the idle-kick time.
+    // Notices 80000011-80000013 to the game view, then the side panels (200 loads the idle kick first).
     virtual void OnEnterReply200();
     virtual void OnEnterReply210();
     virtual void OnEnterReply220();
-    virtual void OnMatchEntered() {}
-    virtual void ShowNotSignedUp() {}
-    virtual void ShowWashedOut() {}
-    virtual void ShowMatchEnded() {}
-    virtual void ShowMatchLate() {}
-    virtual void ShowSystemCancelled() {}
-    virtual void ShowSelfCancelled() {}
-    virtual void ShowWaitSignUpCheck() {}
-    virtual void ShowSystemRejected() {}
-    virtual void ShowMatchStarted() {}
-    virtual void OnSignUpSucceeded() {}
-    virtual void OnWithdrawn() {}
+    // Countdown, notices, the withdraw button before the start, the welcome line.
+    virtual void OnMatchEntered();
+    // The sign-up screens (button and fee) and the final screens (the window closes after the close delay).
+    virtual void ShowNotSignedUp();
+    virtual void ShowWashedOut();
+    virtual void ShowMatchEnded();
+    virtual void ShowMatchLate();
+    virtual void ShowSystemCancelled();
+    virtual void ShowSelfCancelled();
+    virtual void ShowWaitSignUpCheck();
+    virtual void ShowSystemRejected();
+    virtual void ShowMatchStarted();
+    // The board says so and the match entry request goes again.
+    virtual void OnSignUpSucceeded();
+    virtual void OnWithdrawn();
 
     // The quit rules of a close: TRUE when the leave ran at once (looker-on, no game).
     virtual BOOL OnCloseRequest();
@@ -107,8 +110,11 @@ public:
     // Request 201231 / 201232 without waiting; the button rests 5000 ms.
     virtual void OnSignUpClicked();
     virtual void OnGiveUpClicked();
-    virtual void ShowPlayerDetailFor(DWORD /*dwUserId*/, uintptr_t /*pInputState*/) {}
-    virtual void FadeOutPlayerDetail(DWORD /*dwUserId*/) {}
+    // A board's press: nothing for another player at a random table; a match
+    // player's card (hidden without a record); else ShowUserInfo.
+    virtual void ShowPlayerDetailFor(DWORD dwUserId, uintptr_t pInputState);
+    // Fades the card out when it shows that user.
+    virtual void FadeOutPlayerDetail(DWORD dwUserId);
     // Fill the work area, or restore when the window fills it.
     virtual void ToggleFitWindow();
     virtual void MinimizeWindow();
@@ -125,8 +131,11 @@ public:
     // 800 on a work area narrower than 1280, else 1050; 600 high.
     virtual int GetRestoredWidth();
     virtual int GetRestoredHeight();
-    virtual void PlaceDetailNearPoint(DWORD /*dwUserId*/, int /*x*/, int /*y*/) {}
-    virtual void PlaceDetailBesideUserList(DWORD /*dwUserId*/) {}
+    // Opens the card towards the middle of the table, kept a PlayerBoardSmall
+    // height inside the table's top, bottom and left.
+    virtual void PlaceDetailNearPoint(DWORD dwUserId, int x, int y);
+    // Docks the card at the table's right edge beside the user list and holds it.
+    virtual void PlaceDetailBesideUserList(DWORD dwUserId);
     // The auto-play animation over the table (made on first use).
     virtual void ShowAutoPlay(BOOL bOn);
 
@@ -142,28 +151,56 @@ public:
                                   int nStyle, const char* pszPicture, const char* pszOk,
                                   const char* pszCancel);
 
-    virtual void ShowMatchResult(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void ShowMatchEnd(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void HideMatchResult() {}
-    virtual void RequestDetailIfShown() {}
-    virtual void ShowMatchPlayerDetail(DWORD /*dwUserId*/) {}
-    virtual void ShowPlayerDetail(const BYTE* /*pRecord*/, DWORD /*nLength*/) {}
+    // The 224-byte result (shorter: nothing): the result dialog with rank, awards and buttons.
+    virtual void ShowMatchResult(const BYTE* pBody, DWORD nLength);
+    virtual void ShowMatchEnd(const BYTE* pBody, DWORD nLength);
+    virtual void HideMatchResult();
+    // Request 201230 for the user the shown detail card shows.
+    virtual void RequestDetailIfShown();
+    // The card drawn from a 160-byte MatchPlayerDetail (shorter: nothing).
+    virtual void ShowMatchPlayerDetail(const BYTE* pRecord, DWORD nLength);
+    // The card drawn from a 320-byte PlayerRecord (shorter: nothing); not placed.
+    virtual void ShowPlayerDetail(const BYTE* pRecord, DWORD nLength);
     // Draws the detail panel again for the user it shows.
-    virtual void RefreshShownUser() {}
-    virtual void ShowMatchWelcome() {}
+    virtual void RefreshShownUser();
+    virtual void ShowMatchWelcome();
     // The match screens' board; the engine's own board stays reachable.
     using GameObject::ShowSystemBoard;
-    virtual void ShowSystemBoard(const char* /*pszText*/, COLORREF /*color*/, int /*nValue*/) {}
-    virtual void OnMatchTable() {}
-    virtual void OnMatchBegin(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void ShowRestTables(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void ShowMatchPlayerDetailHeld(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void QueueMatchEnd(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void QueueMatchResult(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    // Server texts are markup; the board is made on first use and reused.
+    virtual void ShowSystemBoard(const char* pszText, COLORREF color, int nFontHeight);
+    virtual void OnMatchTable();
+    virtual void OnMatchBegin(const BYTE* pBody, DWORD nLength);
+    // Body of 211220 (at least 28 bytes): an image, a chat line, the tables still playing.
+    virtual void ShowRestTables(const BYTE* pBody, DWORD nLength);
+    virtual void ShowMatchPlayerDetailHeld(const BYTE* pBody, DWORD nLength);
+    virtual void QueueMatchEnd(const BYTE* pBody, DWORD nLength);
+    virtual void QueueMatchResult(const BYTE* pBody, DWORD nLength);
     // Request 201161 while a round runs (notice 80000024).
     virtual void SendTableRequest();
     // The match countdown's second (notice 80000045); the match screens fill it.
-    virtual void TickMatchCountdown() {}
+    virtual void TickMatchCountdown();
+    void StartMatchCountdown();
+    void StopMatchCountdown();
+    // Hides the sign-up and withdraw buttons, the state picture, the board and
+    // the fee and rest-tables labels, then stops the countdown.
+    void HideMatchPanels();
+    // The text a match label was last given ("" before any).
+    CString GetLabelText(const ImageFontLabel* pLabel) const;
+    TextObject* GetSystemBoard() const { return m_pSystemBoard; }
+    const CString& GetSystemBoardText() const { return m_strSystemBoardText; }
+    const CString& GetResultRankText() const { return m_strResultRankText; }
+    const CString& GetAwardMarkup() const { return m_strAwardText; }
+    BaseObject* GetMatchResultDialog() const { return m_pMatchResultDialog; }
+    BaseObject* GetShade() const { return m_pShade; }
+    class RichTextBox* GetAwardText() const {
+        return m_pAwardText;
+    }
+    // The result dialog's buttons of the current result (close, then award or exchange).
+    std::vector<Button*> GetResultButtons();
+    uint64_t GetCountdownAction() const { return m_nCountdownAction; }
+    struct ActionGroup* GetBeginGroup() const {
+        return m_pBeginGroup;
+    }
 
     // Notices passed on to MainGame and SubSystem (the record's body lives
     // for the call). 18, 20 and 3 pass 0 whatever they are given.
@@ -184,6 +221,17 @@ public:
     // 2 the 48x48 head, else the figure), loaded on demand; falls back to
     // character 0, then to an empty name.
     virtual CString BuildCharacterImageName(int nCharacterId, int nType);
+    // The same through the frame of the application's main window; empty without one.
+    static CString GetCharacterImageName(int nCharacterId, int nType);
+    // Without a hall the card near the pointer; with one the hall shows the
+    // player (message 0x9108), and a hide flag hides the card first.
+    void ShowUserInfo(DWORD dwUserId, int bHidePanel);
+    TextObject* GetDetailPanel() const { return m_pDetailPanel; }
+    int GetShownUser() const { return m_nShownUser; }
+    int GetShownClothes() const { return m_nShownClothes; }
+    int IsDetailHeld() const { return m_bDetailHeld; }
+    // The texts of the card's last drawing, in order (names as drawn).
+    const std::vector<CString>& GetDetailTexts() const { return m_detailTexts; }
     // Shows a person's details (user id, hide flag); set by the detail
     // panel's work, nothing is shown while it is empty.
     std::function<void(DWORD, int)> m_fnShowUserInfo;
@@ -306,7 +354,24 @@ protected:
     ImageFontLabel* m_pRoundLabel = nullptr;
     ImageFontLabel* m_pRestTablesLabel = nullptr;
     DWORD m_adwLastResult[43] = {};
-    BaseObject* m_pDetailPanel = nullptr;
+    uint64_t m_nCountdownAction = 0;
+    bool m_bGiveUpTimedOut = false;  // the countdown hid the withdraw button
+    struct ActionGroup* m_pBeginGroup = nullptr;
+    TextObject* m_pSystemBoard = nullptr;
+    class ImageNumberLabel* m_pResultRank = nullptr;
+    class RichTextBox* m_pAwardText = nullptr;
+    BaseObject* m_pShade = nullptr;
+    std::vector<DWORD> m_resultButtons;
+    std::map<const ImageFontLabel*, CString> m_labelTexts;
+    CString m_strSystemBoardText;
+    CString m_strResultRankText;
+    CString m_strAwardText;
+    void SetLabelText(ImageFontLabel* pLabel, const char* pszText);
+    // The state picture shows the image, loops it and the window closes after the close delay.
+    void ShowFinalScreen(const char* pszImage, bool bStopCountdown);
+    void ShowSignUpScreen(const char* pszImage, bool bStopCountdown);
+    TextObject* m_pDetailPanel = nullptr;
+    std::vector<CString> m_detailTexts;
     int m_nShownUser = -1;
     int m_nShownClothes = -1;
     int m_bDetailHeld = 0;
@@ -320,6 +385,12 @@ protected:
     std::map<DWORD, DWORD> m_exitBoxes;  // requesting user -> box id
     BOOL m_bQuitConfirmed = FALSE;
 
+    // The card made once (the match form also binds the pointer), cleared with its background.
+    void PrepareDetailPanel(bool bMatchForm);
+    void DrawDetailText(int x, int y, const char* pszText, bool bCentred);
+    void DrawDetailPortrait(int nCharacterId);
+    // A message to the hall window (the show-user message).
+    virtual BOOL PostToHall(UINT uMsg, WPARAM wParam, LPARAM lParam);
     // Posts WM_CLOSE to the main window.
     void PostCloseToMainWindow();
     // Notice 80000008 (the reason is ours to free) and 80000009.

@@ -5,6 +5,7 @@
 
 #include "engine/controls/MessageQueueControl.h"
 #include "engine/core/InputState.h"
+#include "engine/graphics/TextObject.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/MainGame.h"
 #include "framework/app/NoticeIds.h"

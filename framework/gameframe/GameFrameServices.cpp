@@ -174,6 +174,8 @@ void CGameFrame::SlideInBox(BaseObject* pBox) {
 CString CGameFrame::BuildCharacterImageName(int nCharacterId, int nType) {
     CGameFrameApp* pApp = App();
     if (pApp == nullptr) return CString();
+    // A negative id names no folder: it takes character 0.
+    if (nCharacterId < 0) nCharacterId = 0;
     CString name;
     name.Format("Character%dType%d", nCharacterId, nType);
     ImageInfo info{};
@@ -188,6 +190,12 @@ CString CGameFrame::BuildCharacterImageName(int nCharacterId, int nType) {
         if (AddResourceFile(path, alias) != 0) return name;
     }
     return nCharacterId != 0 ? BuildCharacterImageName(0, nType) : CString();
+}
+
+CString CGameFrame::GetCharacterImageName(int nCharacterId, int nType) {
+    CGameFrameApp* pApp = CGameFrameApp::GetApp();
+    CGameFrame* pFrame = pApp ? pApp->GetGameFrame() : nullptr;
+    return pFrame ? pFrame->BuildCharacterImageName(nCharacterId, nType) : CString();
 }
 
 // ---------------------------------------------------------------- forwarders

@@ -1,8 +1,8 @@
 // The bars of the side panels, each a child of the container that names
-// itself when it is created. The match ranking and advert bars' bodies
-// arrive with later panel work; the advert bar already answers the frame
-// through IAdvertView. The user list bar, the chat box and the input bar have
-// their own headers, included here for the code that reaches every bar through this one.
+// itself when it is created. The advert bar's body arrives with later panel
+// work; it already answers the frame through IAdvertView. The user list bar,
+// the match ranking bar, the chat box and the input bar have their own
+// headers, included here for the code that reaches every bar through this one.
 #pragma once
 
 #include <vector>
@@ -12,21 +12,9 @@
 #include "framework/app/AdvertView.h"
 #include "framework/panels/ChatBox.h"
 #include "framework/panels/InputBar.h"
+#include "framework/panels/MatchListBar.h"
 #include "framework/panels/UserListBar.h"
 #include "platform/base/CString.h"
-
-class CMatchListBar : public GameObject {
-public:
-    void OnCreate() override { SetName("MatchListBar"); }
-    virtual void Layout() {}
-    virtual void RebuildRanking() {}
-    virtual void DrawPortrait() {}
-    virtual void DrawTitle() {}
-    virtual void StartMatchClock() {}
-    virtual void StopMatchClock() {}
-    virtual void ResumeMatchClock() {}
-    virtual void ShowSignUpCount(int /*nCount*/) {}
-};
 
 class CAdvertBar : public GameObject, public IAdvertView {
 public:

@@ -46,7 +46,7 @@ public:
                         std::to_string(nLength));
     }
     void TickMatchCountdown() override { calls.push_back("countdown"); }
-    void PutDetailPanel(BaseObject* pPanel, int nShownUser, BOOL bHeld) {
+    void PutDetailPanel(TextObject* pPanel, int nShownUser, BOOL bHeld) {
         m_pDetailPanel = pPanel;
         m_nShownUser = nShownUser;
         m_bDetailHeld = bHeld;
