@@ -1,7 +1,7 @@
 // The bars of the side panels, each a child of the container that names
 // itself when it is created. The user list, match ranking and advert bars'
-// bodies arrive with later panel work; the advert bar already answers the
-// frame through IAdvertView. The chat box and the input bar have their own
+// bodies arrive with later panel work; the advert bar (AdvertBar.h) answers
+// the frame through IAdvertView. The chat box and the input bar have their own
 // headers, included here for the code that reaches every bar through this one.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include "engine/controls/Control.h"
 #include "engine/objects/GameObject.h"
 #include "framework/app/AdvertView.h"
+#include "framework/panels/AdvertBar.h"
 #include "framework/panels/ChatBox.h"
 #include "framework/panels/InputBar.h"
 #include "platform/base/CString.h"
@@ -47,27 +48,6 @@ public:
     virtual void StopMatchClock() {}
     virtual void ResumeMatchClock() {}
     virtual void ShowSignUpCount(int /*nCount*/) {}
-};
-
-class CAdvertBar : public GameObject, public IAdvertView {
-public:
-    void OnCreate() override { SetName(kAdvertBarName); }
-    void LoadAdvert() override {}
-    virtual void Layout() {}
-    virtual void ClickPageText() {}
-    virtual void RefreshPage() {}
-    virtual void NavigateTo(const char* /*pszUrl*/) {}
-    virtual void BuildScoreTable() {}
-    virtual void RefreshScores() {}
-    virtual void OnScrollPosition(int /*nPos*/) {}
-    virtual void ScrollBack() {}
-    virtual void ScrollForward() {}
-    virtual void ShowAdvertTab() {}
-    virtual void ShowScoreTab() {}
-    virtual void OnRotateTimer() {}
-    BOOL IsAdvertShown() override { return FALSE; }
-    void HideWebView() override {}
-    void RestoreWebView() override {}
 };
 
 // Three buttons over a picture strip. The container never creates it; a
