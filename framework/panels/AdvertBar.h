@@ -11,6 +11,8 @@
 #include "framework/app/WebView.h"
 #include "platform/base/CString.h"
 
+#include <vector>
+
 class Button;
 class CListScroller;
 class TextObject;
@@ -62,6 +64,24 @@ public:
     int GetCurrentTab() const { return m_nCurrentTab; }
     int GetRotationsLeft() const { return m_nRotationsLeft; }
     int GetRotateSeconds() const { return m_nRotateSeconds; }
+
+    // One text of the score table: header (the header colour) or body, drawn
+    // with its top-left at (x, y) or centred there.
+    struct ScoreCell {
+        int x;
+        int y;
+        bool bCentred;
+        bool bHeader;
+        CString strText;
+    };
+    // The table's size and texts from the application's score history.
+    struct ScoreLayout {
+        int nWidth = 0;
+        int nHeight = 0;
+        int nColumns = 0;  // after the name column
+        std::vector<ScoreCell> cells;
+    };
+    ScoreLayout MakeScoreLayout();
 
     // The name column's width.
     static constexpr int kNameColumn = 110;

@@ -51,6 +51,48 @@ void CAdvertBar::CreateScoreTable() {
     m_pScoreCanvas->BindEvent(EM_LBUTTON_DOWN, GetId(), EM_SCORE_PRESS, 0, 0);
 }
 
+CAdvertBar::ScoreLayout CAdvertBar::MakeScoreLayout() {
+    CGameFrameApp* pApp = CGameFrameApp::GetApp();
+    const int H = GetIntProperty(50008);
+    const int R = GetIntProperty(50009);
+    const int C = GetIntProperty(50010);
+    const int rounds = pApp != nullptr ? std::max(pApp->GetScoreRounds(), 0) : 0;
+    ScoreLayout out;
+    out.nColumns = rounds == 0 ? 2 : std::min(rounds + 1, kMaxRoundColumns + 1);
+    out.nWidth = std::max(out.nColumns * C + kNameColumn, static_cast<int>(GetWidth()));
+    out.nHeight = SeatRows() * R + H;
+
+    // Centred on their column (the total column is k = 0).
+    auto centre = [&](int k) { return kNameColumn + C / 2 + k * C; };
+    const int shown = std::min(rounds, kMaxRoundColumns);
+    const bool bSilver = pApp != nullptr && pApp->IsSilverRoom();
+    out.cells.push_back({9, 5, false, true, "用户名"});
+    out.cells.push_back({centre(0), R / 2 - 1, true, true, bSilver ? "总银子" : "总积分"});
+    CString text;
+    for (int i = 0; i < shown; ++i) {
+        text.Format("第%d局", rounds - i);
+        out.cells.push_back({centre(i + 1), R / 2 - 1, true, true, text});
+    }
+    if (pApp == nullptr) return out;
+    const ScoreHistory& history = pApp->GetScoreHistory();
+    const int seats = std::min(pApp->GetSeatCount(), static_cast<int>(ScoreHistory::SEATS));
+    int row = 0;
+    // Taken seats in seat order; an empty seat takes no row.
+    for (int s = 0; s < seats; ++s) {
+        if (!pApp->IsSeatTaken(s)) continue;
+        const int y = H + R / 2 + row * R;
+        out.cells.push_back({9, H + 7 + row * R, false, false, pApp->GetSeatName(s)});
+        text.Format("%d", history.nTotal[s]);
+        out.cells.push_back({centre(0), y, true, false, text});
+        for (int i = 0; i < shown; ++i) {
+            text.Format("%d", history.nEntry[s][(rounds - i - 1) % ScoreHistory::ROUNDS]);
+            out.cells.push_back({centre(i + 1), y, true, false, text});
+        }
+        ++row;
+    }
+    return out;
+}
+
 void CAdvertBar::BuildScoreTable() {
     if (m_pScoreCanvas == nullptr) return;
     CGameFrameApp* pApp = CGameFrameApp::GetApp();
@@ -58,10 +100,8 @@ void CAdvertBar::BuildScoreTable() {
     const int R = GetIntProperty(50009);
     const int C = GetIntProperty(50010);
     const int n = SeatRows();
-    const int rounds = pApp != nullptr ? std::max(pApp->GetScoreRounds(), 0) : 0;
-    const int cols = rounds == 0 ? 2 : std::min(rounds + 1, kMaxRoundColumns + 1);
-    const int width = std::max(cols * C + kNameColumn, static_cast<int>(GetWidth()));
-    const int height = n * R + H;
+    const ScoreLayout layout = MakeScoreLayout();
+    const int width = layout.nWidth, height = layout.nHeight;
 
     TextObject* t = m_pScoreCanvas;
     t->ResizeBuffer(width, height);
@@ -75,51 +115,30 @@ void CAdvertBar::BuildScoreTable() {
 
     t->SetTextColor(pApp != nullptr ? pApp->GetColorAdvGrid() : 0x808080, 1.0);
     t->DrawLine(kNameColumn, 0, kNameColumn, height - 1);
-    for (int k = 0; k < cols; ++k) t->DrawLine(kNameColumn + k * C, 0, kNameColumn + k * C, height - 1);
+    for (int k = 0; k < layout.nColumns; ++k)
+        t->DrawLine(kNameColumn + k * C, 0, kNameColumn + k * C, height - 1);
     t->DrawLine(0, H, width - 1, H);
     for (int k = 1; k <= n; ++k) t->DrawLine(0, H + k * R, width - 1, H + k * R);
 
-    // Centred on their column (the total column is k = 0).
-    auto columnCentre = [&](int k) { return kNameColumn + C / 2 + k * C; };
-    const int shown = std::min(rounds, kMaxRoundColumns);
-
-    t->SetTextFont(12, 400, "宋体");
-    t->SetTextColor(pApp != nullptr ? pApp->GetColorAdvHeader() : 0, 1.0);
-    t->DrawText(9, 5, "用户名");
     ImageInfo line;
     GetImageInfo(&line, "jf_line", 0);
     if (line.pPicture != nullptr) {
         const int y = std::max(0, (H - static_cast<int>(line.nHeight)) / 2 + 1);
-        for (int k = 0; k < cols; ++k)
+        for (int k = 0; k < layout.nColumns; ++k)
             t->DrawImage(&line, kNameColumn + k * C, y, static_cast<int>(line.nWidth),
                          static_cast<int>(line.nHeight), 0.0, 1.0);
     }
-    const bool bSilver = pApp != nullptr && pApp->IsSilverRoom();
-    t->DrawTextCentred(columnCentre(0), R / 2 - 1, bSilver ? "总银子" : "总积分");
-    CString text;
-    for (int i = 0; i < shown; ++i) {
-        text.Format("第%d局", rounds - i);
-        t->DrawTextCentred(columnCentre(i + 1), R / 2 - 1, text);
-    }
 
-    if (pApp != nullptr) {
-        t->SetTextColor(pApp->GetColorAdvText(), 1.0);
-        const ScoreHistory& history = pApp->GetScoreHistory();
-        const int seats = std::min(pApp->GetSeatCount(), static_cast<int>(ScoreHistory::SEATS));
-        int row = 0;
-        for (int s = 0; s < seats; ++s) {
-            if (!pApp->IsSeatTaken(s)) continue;
-            const int y = H + R / 2 + row * R;
-            t->DrawText(9, H + 7 + row * R, pApp->GetSeatName(s));
-            text.Format("%d", history.nTotal[s]);
-            t->DrawTextCentred(columnCentre(0), y, text);
-            for (int i = 0; i < shown; ++i) {
-                const int r = rounds - i;
-                text.Format("%d", history.nEntry[s][(r - 1) % ScoreHistory::ROUNDS]);
-                t->DrawTextCentred(columnCentre(i + 1), y, text);
-            }
-            ++row;
-        }
+    t->SetTextFont(12, 400, "宋体");
+    for (const ScoreCell& cell : layout.cells) {
+        const COLORREF color = pApp == nullptr ? 0
+                               : cell.bHeader  ? pApp->GetColorAdvHeader()
+                                               : pApp->GetColorAdvText();
+        t->SetTextColor(color, 1.0);
+        if (cell.bCentred)
+            t->DrawTextCentred(cell.x, cell.y, cell.strText);
+        else
+            t->DrawText(cell.x, cell.y, cell.strText);
     }
     t->Refresh();
     if (m_pScroller != nullptr) SetScrollRange(0);
