@@ -318,25 +318,19 @@ BOOL CFixHtmlView::IsHostAllowed(const char* pszUrl) {
     return FALSE;
 }
 
-int CFixHtmlView::LoadHostList(std::vector<CString>& hosts) {
+int MJ_ParseHostList(const BYTE* pData, size_t nLength, std::vector<CString>& hosts) {
     hosts.clear();
-    if (m_strHostListFile.IsEmpty()) return 0;
+    if (pData == nullptr) return 0;
     BYTE key[16];
     if (!CopyKey(key)) return 0;
-    std::ifstream in(MapPathToDisk(m_strHostListFile), std::ios::binary);
-    if (!in) {
-        std::memset(key, 0, sizeof key);
-        return 0;
-    }
-    BYTE record[kHostRecordSize];
     BYTE plain[kHostRecordSize + 1];
     // Whole records only: a short tail is not a host.
-    for (size_t i = 0; i < kMaxHostRecords; ++i) {
-        in.read(reinterpret_cast<char*>(record), sizeof record);
-        if (in.gcount() != static_cast<std::streamsize>(sizeof record)) break;
+    const size_t records = std::min(nLength / kHostRecordSize, kMaxHostRecords);
+    for (size_t i = 0; i < records; ++i) {
         DWORD n = kHostRecordSize;
         std::memset(plain, 0, sizeof plain);
-        if (!CCipherStep::Transform(key, 128, record, kHostRecordSize, plain, &n, YSK_STEP_CIPHER | 2))
+        if (!CCipherStep::Transform(key, 128, pData + i * kHostRecordSize, kHostRecordSize, plain, &n,
+                                    YSK_STEP_CIPHER | 2))
             continue;
         plain[kHostRecordSize] = 0;
         const std::string text = Lower(reinterpret_cast<const char*>(plain));
@@ -345,7 +339,19 @@ int CFixHtmlView::LoadHostList(std::vector<CString>& hosts) {
         hosts.emplace_back(text.c_str());
     }
     std::memset(key, 0, sizeof key);
+    std::memset(plain, 0, sizeof plain);
     return static_cast<int>(hosts.size());
+}
+
+int CFixHtmlView::LoadHostList(std::vector<CString>& hosts) {
+    hosts.clear();
+    if (m_strHostListFile.IsEmpty()) return 0;
+    std::ifstream in(MapPathToDisk(m_strHostListFile), std::ios::binary);
+    if (!in) return 0;
+    std::vector<BYTE> data(kMaxHostRecords * kHostRecordSize);
+    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    const auto got = in.gcount();
+    return MJ_ParseHostList(data.data(), got > 0 ? static_cast<size_t>(got) : 0, hosts);
 }
 
 void CFixHtmlView::Refresh(int nLevel) {

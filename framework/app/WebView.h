@@ -33,6 +33,11 @@ void MJ_SetHostListKey(const BYTE* pKey);
 // list files with it). FALSE without a key or for a name of 63 bytes or more.
 BOOL MJ_MakeHostRecord(const char* pszHost, BYTE* pRecord);
 
+// The hosts of a list file's bytes: whole 64-byte records deciphered with the
+// key, lower-cased; records that are no plain host name are skipped, a short
+// tail is ignored, at most kMaxHostRecords are read. 0 without a key.
+int MJ_ParseHostList(const BYTE* pData, size_t nLength, std::vector<CString>& hosts);
+
 // The host of an http or https address, lower case, without user info or
 // port; FALSE for anything else (no scheme, another scheme, an empty host).
 BOOL MJ_WebUrlHost(const char* pszUrl, CString* pHost);
