@@ -107,6 +107,11 @@ void MJ_SetHostListKey(const BYTE* pKey) {
     g_hasKey = true;
 }
 
+BOOL MJ_HasHostListKey() {
+    std::lock_guard<std::mutex> lock(g_keyMutex);
+    return g_hasKey ? TRUE : FALSE;
+}
+
 BOOL MJ_MakeHostRecord(const char* pszHost, BYTE* pRecord) {
     // The cipher step fills the block after the text with zeros: 63 bytes of
     // name and padding make one 64-byte record.

@@ -29,6 +29,7 @@ CString JoinUrlParams(const char* pszUrl, const char* pszParams);
 BOOL MJ_LoadHostListKey(const char* pszIniPath);
 // Sets the 16-byte key directly (tests, tools); null clears it.
 void MJ_SetHostListKey(const BYTE* pKey);
+BOOL MJ_HasHostListKey();
 // Enciphers a host name into one record with the key (tools and tests make
 // list files with it). FALSE without a key or for a name of 63 bytes or more.
 BOOL MJ_MakeHostRecord(const char* pszHost, BYTE* pRecord);

@@ -12,6 +12,7 @@
 #include "framework/app/NoticeIds.h"
 #include "framework/app/PlatformUtil.h"
 #include "framework/panels/ListScroller.h"
+#include "net/LinkSettings.h"
 #include "net/util/YskUtil.h"
 #include "platform/base/Profile.h"
 #include "platform/win/Gdi.h"
@@ -44,6 +45,8 @@ void CAdvertBar::OnCreate() {
     if (hMain != nullptr) m_webView.CreateCtrl(hMain, kAdvertBarName, WS_CLIPCHILDREN, RECT{0, 0, 10, 10});
     m_webView.SetFilterEnabled(TRUE);
     m_webView.SetHostListFile(GetAdvertDomainFile());
+    // The list's key is a setting of the link settings file.
+    if (!MJ_HasHostListKey()) MJ_LoadHostListKey(CLinkSettings::DefaultPath());
 
     const DWORD id = GetId();
     auto makeTab = [this, id](const char* pszImage, DWORD message) -> Button* {

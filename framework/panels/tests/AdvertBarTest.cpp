@@ -297,6 +297,16 @@ TEST_F(AdvertBarTest, PagesGoThroughTheHostFilter) {
     EXPECT_EQ(view.GetRefreshCount(), 1);
 }
 
+TEST_F(AdvertBarTest, TheListKeyComesFromTheLinkSettings) {
+    MJ_SetHostListKey(nullptr);
+    folder.Write("netlink.ini", "[ADVERT]\r\nDomainKey=1032547698BADCFE0123456789ABCDEF\r\n");
+    MakeBar();
+    ASSERT_TRUE(MJ_HasHostListKey());
+    bar->GetWebView().SetHostListFile(folder.Win("domain.dat").c_str());
+    bar->NavigateTo("https://allowed.example/");
+    EXPECT_TRUE(bar->GetWebView().m_bLoaded);
+}
+
 std::vector<std::string> Texts(const CAdvertBar::ScoreLayout& layout, bool header) {
     std::vector<std::string> out;
     for (const auto& cell : layout.cells)
