@@ -18,6 +18,12 @@
 
 using mjtest::CTestFrameApp;
 
+// The placeholder draws with a font over FreeType and fontconfig, whose parse
+// cache lives until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 const BYTE kTestKey[16] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE,
