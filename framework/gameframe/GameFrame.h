@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 
 #include "engine/objects/Scene.h"
@@ -181,6 +182,9 @@ public:
     // 2 the 48x48 head, else the figure), loaded on demand; falls back to
     // character 0, then to an empty name.
     virtual CString BuildCharacterImageName(int nCharacterId, int nType);
+    // Shows a person's details (user id, hide flag); set by the detail
+    // panel's work, nothing is shown while it is empty.
+    std::function<void(DWORD, int)> m_fnShowUserInfo;
 
     // Kind 1, 3 or 4 loops that state's picture; any kind first stops it.
     void SetWaitAnimation(int nKind);

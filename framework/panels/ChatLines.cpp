@@ -204,8 +204,8 @@ void CSubSystem::OnLookOnLeave(uintptr_t p1) {
                     EscapePeerText(pApp->GetUserDisplayName(dwUser)).GetString());
         WriteSystemLine(line);
     }
-    if (auto* pBar = dynamic_cast<CUserListBar*>(FindObjectByName(kUserListBarName)))
-        pBar->RemoveLookOnPermission(dwUser);
+    auto* pBar = dynamic_cast<CUserListBar*>(FindObjectByName(kUserListBarName));
+    if (CUserListBlock* pBlock = pBar ? pBar->GetBlock() : nullptr) pBlock->RemoveLookOnPermission(dwUser);
 }
 
 // ---------------------------------------------------------------- silver and recharges

@@ -1,8 +1,9 @@
 // The bars of the side panels, each a child of the container that names
-// itself when it is created. The user list, match ranking and advert bars'
-// bodies arrive with later panel work; the advert bar (AdvertBar.h) answers
-// the frame through IAdvertView. The chat box and the input bar have their own
-// headers, included here for the code that reaches every bar through this one.
+// itself when it is created. The match ranking bar's body arrives with later
+// panel work. The advert bar (AdvertBar.h) answers the frame through
+// IAdvertView. The advert and user list bars, the chat box and the input bar
+// have their own headers, included here for the code that reaches every bar
+// through this one.
 #pragma once
 
 #include <vector>
@@ -13,29 +14,8 @@
 #include "framework/panels/AdvertBar.h"
 #include "framework/panels/ChatBox.h"
 #include "framework/panels/InputBar.h"
+#include "framework/panels/UserListBar.h"
 #include "platform/base/CString.h"
-
-class CUserListBar : public GameObject {
-public:
-    struct Column {
-        int nType;
-        int nWidth;
-        CString strHeader;
-    };
-    void OnCreate() override { SetName("UserListBar"); }
-    virtual void AddColumn(int nType, int nWidth, const char* pszHeader) {
-        m_columns.push_back(Column{nType, nWidth, pszHeader ? pszHeader : ""});
-    }
-    virtual void Create() {}
-    virtual void Layout() {}
-    virtual void RebuildRows() {}
-    // A looker-on who left loses the permission to see the player's hand.
-    virtual void RemoveLookOnPermission(DWORD /*dwUserId*/) {}
-    const std::vector<Column>& GetColumns() const { return m_columns; }
-
-protected:
-    std::vector<Column> m_columns;
-};
 
 class CMatchListBar : public GameObject {
 public:

@@ -242,6 +242,14 @@ void CUserListBlock::CopySelectedName() {
     CloseClipboard();
 }
 
+void CUserListBlock::ShowSelectedDetails() {
+    const UserListRow* r = GetRow(m_nSelected);
+    CGameFrameApp* pApp = App();
+    CGameFrame* pFrame = pApp ? pApp->GetGameFrame() : nullptr;
+    if (r == nullptr || pFrame == nullptr || !pFrame->m_fnShowUserInfo) return;
+    pFrame->m_fnShowUserInfo(r->GetUserId(), 1);
+}
+
 // ---------------------------------------------------------------- drawing and the pointer
 
 void CUserListBlock::Create(int nWidth, int nHeight) {
@@ -374,35 +382,39 @@ CString CUserListBlock::PortraitImageName(int nCharacterId) {
     return pFrame ? pFrame->BuildCharacterImageName(nCharacterId, 1) : CString();
 }
 
+// Every picture of the rows goes down before any text: a picture drawn after
+// text makes the canvas convert its key colour whole, once per picture. The
+// cleared canvas needs no row cleared again.
 void CUserListBlock::RedrawAll() {
     if (m_pCanvas == nullptr) return;
     m_pCanvas->Clear();
-    for (int i = 0; i < GetRowCount(); ++i) DrawRow(i);
+    for (int i = 0; i < GetRowCount(); ++i) DrawRowPictures(i, false);
+    for (int i = 0; i < GetRowCount(); ++i) DrawRowTexts(i);
     m_pCanvas->Refresh();
 }
 
 void CUserListBlock::DrawRow(int nRow) {
+    if (GetRow(nRow) == nullptr || m_pCanvas == nullptr) return;
+    DrawRowPictures(nRow, true);
+    DrawRowTexts(nRow);
+    m_pCanvas->Refresh();
+}
+
+void CUserListBlock::DrawRowPictures(int nRow, bool bClear) {
     const UserListRow* r = GetRow(nRow);
-    CGameFrameApp* pApp = App();
     if (r == nullptr || m_pCanvas == nullptr) return;
     const int h = RowHeight();
     const int w = static_cast<int>(m_pCanvas->GetWidth());
     const int top = h * nRow;
-    m_pCanvas->FillRect(0, top, w, top + h);
-    if (pApp) m_pCanvas->SetTextColor(pApp->GetColorPlayerViewText(), 1.0);
+    if (bClear) m_pCanvas->FillRect(0, top, w, top + h);
     ImageInfo back;
     GetImageInfo(&back, "UserListBlock", MJ_UserListRowFrame(*r));
     if (back.pPicture) m_pCanvas->DrawImage(&back, 0, top, w, h, 0.0, 1.0);
-    if (r->GetUserId() == 0) {
-        m_pCanvas->Refresh();
-        return;
-    }
-    const bool bOwn = pApp && r->GetUserId() == pApp->GetMyUserId();
-    m_pCanvas->SetTextFont(12, bOwn ? 700 : 400, "宋体");
+    if (r->GetUserId() == 0) return;
     int x = 0;
     const size_t nColumns = m_pColumns ? m_pColumns->size() : 0;
     for (size_t c = 0; c < nColumns; ++c) {
-        const CUserListBar::Column& col = (*m_pColumns)[c];
+        const UserListColumn& col = (*m_pColumns)[c];
         if (col.nType == COL_NAME) {
             if (r->player.GetLookOn()) {
                 ImageInfo mark;
@@ -422,15 +434,40 @@ void CUserListBlock::DrawRow(int nRow) {
                     m_pCanvas->DrawImage(&portrait, x + 1, top + 1, 32, 30, 0.0, 1.0);
                 }
             }
-            // Names are drawn as text, never as markup.
-            m_pCanvas->DrawText(x + 34, top + 12, MJ_EscapeTextScript(r->player.GetName()));
-        } else {
-            m_pCanvas->DrawText(x + 4, top + 12,
-                                MJ_EscapeTextScript(MJ_UserListCellText(*r, col.nType, pApp)));
         }
         x += col.nWidth;
     }
+}
+
+void CUserListBlock::DrawRowTexts(int nRow) {
+    const UserListRow* r = GetRow(nRow);
+    CGameFrameApp* pApp = App();
+    if (r == nullptr || m_pCanvas == nullptr || r->GetUserId() == 0) return;
+    const int top = RowHeight() * nRow;
+    if (pApp) m_pCanvas->SetTextColor(pApp->GetColorPlayerViewText(), 1.0);
+    const bool bOwn = pApp && r->GetUserId() == pApp->GetMyUserId();
+    m_pCanvas->SetTextFont(12, bOwn ? 700 : 400, "宋体");
+    int x = 0;
+    const size_t nColumns = m_pColumns ? m_pColumns->size() : 0;
+    for (size_t c = 0; c < nColumns; ++c) {
+        const UserListColumn& col = (*m_pColumns)[c];
+        // Names are drawn as text, never as markup.
+        if (col.nType == COL_NAME)
+            m_pCanvas->DrawText(x + 34, top + 12, MJ_EscapeTextScript(r->player.GetName()));
+        else
+            m_pCanvas->DrawText(x + 4, top + 12,
+                                MJ_EscapeTextScript(MJ_UserListCellText(*r, col.nType, pApp)));
+        x += col.nWidth;
+    }
+}
+
+void CUserListBlock::Resize(double w, double h) {
+    Control::Resize(w, h);
+    if (m_pCanvas == nullptr) return;
+    m_pCanvas->ResizeBuffer(static_cast<int>(w), static_cast<int>(h));
+    m_pCanvas->Resize(w, h);
     m_pCanvas->Refresh();
+    Refresh();
 }
 
 int CUserListBlock::RowAt(double x, double y) {
@@ -504,8 +541,8 @@ DWORD CUserListBlock::OnMessage(MsgRecord* pRecord) {
             if (m_pMenu && m_pMenu->IsVisible()) ShowMenu(0, -1, -1);
             return 1;
         case UL_MSG_VIEW_DETAIL:
-            // The details are the game frame's to show (its player panel is later work).
             ShowMenu(0, -1, -1);
+            ShowSelectedDetails();
             return 1;
         case UL_MSG_COPY_NAME:
             ShowMenu(0, -1, -1);

@@ -9,11 +9,10 @@
 
 #include "engine/controls/Control.h"
 #include "framework/app/PlayerRecord.h"
-#include "framework/panels/SideBars.h"
+#include "platform/base/CString.h"
 
 class TextObject;
 class CPopupMenu;
-#include "platform/base/CString.h"
 
 class CGameFrameApp;
 
@@ -41,6 +40,14 @@ enum UserListMessage : DWORD {
     UL_MSG_INFO_ROW = 1060,
     UL_MSG_MOUSE_MOVE = 1061,
     UL_MSG_TOGGLE_LOOKON = 1062,
+};
+
+// A column of the list: its type, width in pixels and header title. The bar
+// owns them; the block reads them to draw its cells.
+struct UserListColumn {
+    int nType;
+    int nWidth;
+    CString strHeader;
 };
 
 struct UserListRow {
@@ -88,7 +95,7 @@ public:
     virtual void ShowMenu(int bShow, int x, int y);
 
     virtual void ClearRows();
-    virtual void SetColumns(const std::vector<CUserListBar::Column>* pColumns) { m_pColumns = pColumns; }
+    virtual void SetColumns(const std::vector<UserListColumn>* pColumns) { m_pColumns = pColumns; }
     virtual int AddRow(const UserListRow& row);
     // Clears the canvas and draws every row (for this block, redrawing all is
     // its rows, not the object module's pass); one row (nothing outside the rows).
@@ -97,6 +104,8 @@ public:
     // The row under a view point: -1 outside the block or without a row
     // height; may equal the row count at the bottom edge.
     virtual int RowAt(double x, double y);
+    // The block, its canvas buffer and its body take the size.
+    void Resize(double w, double h) override;
     virtual CString GetRowName(int nRow);
     virtual int GetRowUserId(int nRow);
     virtual int GetRowCharacter(int nRow);
@@ -117,6 +126,8 @@ public:
     // 1054: the selected row's name on the clipboard as text; nothing when
     // the clipboard cannot be opened.
     void CopySelectedName();
+    // 1056: the game frame shows the selected person's details.
+    void ShowSelectedDetails();
 
     int GetRowCount() const { return static_cast<int>(m_rows.size()); }
     const UserListRow* GetRow(int nRow) const;
@@ -133,11 +144,15 @@ protected:
     void OnLeftPress(double x, double y);
     // The portrait's image name (the game frame's; empty without one).
     virtual CString PortraitImageName(int nCharacterId);
+    // A row's background (its rectangle cleared first when asked) and
+    // portrait or look-on mark; its cell texts.
+    void DrawRowPictures(int nRow, bool bClear);
+    void DrawRowTexts(int nRow);
 
     TextObject* m_pCanvas = nullptr;
     CPopupMenu* m_pMenu = nullptr;
 
-    const std::vector<CUserListBar::Column>* m_pColumns = nullptr;
+    const std::vector<UserListColumn>* m_pColumns = nullptr;
     std::vector<UserListRow> m_rows;
     int m_nHover = -1;
     int m_nSelected = -1;

@@ -95,9 +95,17 @@ public:
     void RefreshScores() override { Out("RefreshScores"); }
 };
 
+// The block a looker-on's leaving reaches: Bob, the special user and the
+// blue-diamond user start allowed to see the hand.
+class RecUserListBlock : public CUserListBlock {
+public:
+    RecUserListBlock() { m_allowed = {kBob, kSpecial, kBlue}; }
+};
+
 class RecUserListBar : public CUserListBar {
 public:
-    void RemoveLookOnPermission(DWORD id) override { Out("RemoveLookOn " + std::to_string(id)); }
+    CUserListBlock* GetBlock() override { return &block; }
+    RecUserListBlock block;
 };
 
 class CLineSubSystem : public CSubSystem {
@@ -227,8 +235,8 @@ TEST_F(ChatLinesTest, EverySystemLineHasItsExactBytes) {
         {"look-on enter, special user", [&] { sub->OnLookOnEnter(rec(2)); }, {}},
         {"look-on leave",
          [&] { sub->OnLookOnLeave(rec(1)); },
-         {"sys  <c=2906200>Bob#<b#>[x##y]退出旁观 \r\n", "RemoveLookOn 102"}},
-        {"look-on leave, special user", [&] { sub->OnLookOnLeave(rec(2)); }, {"RemoveLookOn 103"}},
+         {"sys  <c=2906200>Bob#<b#>[x##y]退出旁观 \r\n"}},
+        {"look-on leave, special user", [&] { sub->OnLookOnLeave(rec(2)); }, {}},
         {"silver 1",
          [&] { sub->ShowSilverNotice(keep.emplace_back(silver(kBob, 1, 0)).B()); },
          {"sys  <z=kr系统通知> <c=255>Bob#<b#><>从保险箱中取出<c=255>500<>两银子, 现有<c=255>1500<>两银子 "
@@ -353,6 +361,12 @@ TEST_F(ChatLinesTest, EverySystemLineHasItsExactBytes) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Run(c.act), c.lines);
     }
+    // The two lookers-on who left lost their permission; nobody else did.
+    auto* bar = dynamic_cast<RecUserListBar*>(sub->FindObjectByName(kUserListBarName));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->block.IsLookOnAllowed(kBob));
+    EXPECT_FALSE(bar->block.IsLookOnAllowed(kSpecial));
+    EXPECT_TRUE(bar->block.IsLookOnAllowed(kBlue));
 }
 
 TEST_F(ChatLinesTest, OnUserLeaveWritesItsLineThenFreesTheRecord) {

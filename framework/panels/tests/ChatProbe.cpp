@@ -56,6 +56,13 @@ fixtures::Bytes AnimatedFace(int size) {
     return fixtures::MakeGif(size, size, fixtures::RampPalette(), 0, frames);
 }
 
+// The probe's phrase menu holds only its own three phrases, so that it
+// stays clear of the emoticon panel's cells the test looks at.
+class CProbePanels : public CSubSystem {
+public:
+    void AddQuickPhrases() override {}
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,7 +101,7 @@ int main(int argc, char** argv) {
     for (int k : {50007, 50008, 50009}) scene->SetIntProperty(k, 10);
     scene->SetIntProperty(50011, 4);
 
-    auto* panels = new CSubSystem();
+    auto* panels = new CProbePanels();
     frame.SetSubSystem(panels);
     scene->AddObject(panels);
     const RECT panelsRect{kPanelsL, 0, kPanelsR, kPanelsB};

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/controls/richtext/TextInput.h"
@@ -194,10 +195,12 @@ TEST_F(UserListTest, MenuRowsAreEnabledByWhoTheRowIs) {
         {"the same, no hand running", 2, FALSE, FALSE, TRUE, FALSE},
         {"a looker-on of another seat", 3, FALSE, TRUE, TRUE, FALSE},
         {"this client only looks on", 1, TRUE, TRUE, FALSE, FALSE},
+        {"random seats: enabled, does nothing when chosen", 1, FALSE, TRUE, TRUE, FALSE},
         {"a filler row", 4, FALSE, TRUE, FALSE, FALSE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        app.SetRoom(0, std::string(c.what).rfind("random", 0) == 0 ? 0x8 : 0);
         app.SetLookOn(c.lookOn);
         if (c.round)
             app.SetRoundRunning();
@@ -261,6 +264,22 @@ TEST_F(UserListTest, ACallSendsTheRequestAndRunsTheLocalCallLine) {
     EXPECT_EQ(Select(4, &CUserListBlock::CallSelectedPlayer), Lines{});
     app.SetRoom(0, 0x8);  // random seats: the row may be enabled but does nothing
     EXPECT_EQ(Select(1, &CUserListBlock::CallSelectedPlayer), Lines{});
+}
+
+TEST_F(UserListTest, DetailsGoThroughTheFramesShowUserHook) {
+    std::vector<std::pair<DWORD, int>> shown;
+    CGameFrame frame;
+    app.pFrame = &frame;
+    Select(2, &CUserListBlock::ShowSelectedDetails);  // no hook yet: nothing
+    frame.m_fnShowUserInfo = [&](DWORD u, int hide) { shown.emplace_back(u, hide); };
+    Select(2, &CUserListBlock::ShowSelectedDetails);
+    Select(9, &CUserListBlock::ShowSelectedDetails);  // outside the rows
+    MsgRecord rec{};
+    rec.message = UL_MSG_VIEW_DETAIL;
+    block.SetSelectedRow(1);
+    EXPECT_EQ(block.OnMessage(&rec), 1u);
+    EXPECT_EQ(shown, (std::vector<std::pair<DWORD, int>>{{kLooker, 1}, {kSeated, 1}}));
+    app.pFrame = nullptr;
 }
 
 TEST(UserListRows, SeatsThenRoomUsersThenFillersStriped) {
