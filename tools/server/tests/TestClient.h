@@ -73,4 +73,5 @@ bool StepPlayer(CRemotePlayer& p);
 // Steps the players until done() answers true; false when nothing moved for dwIdleMs.
 // The idle limit only catches a stalled table; it is long because the server's
 // and the bots' threads can be starved for seconds on a loaded build machine.
-bool PlayUntil(std::vector<CRemotePlayer*> players, const std::function<bool()>& done, DWORD dwIdleMs = 20000);
+bool PlayUntil(std::vector<CRemotePlayer*> players, const std::function<bool()>& done,
+               DWORD dwIdleMs = 20000);
