@@ -10,6 +10,7 @@
 #include "framework/app/GameFrameWnd.h"
 #include "framework/app/HallExchange.h"
 #include "framework/app/PlatformUtil.h"
+#include "framework/app/WebView.h"
 #include "framework/replay/ReplayStart.h"
 #include "net/LinkSettings.h"
 #include "net/ServerConnection.h"
@@ -93,7 +94,8 @@ public:
     void ShowPlayerDetail(const BYTE*, size_t) override {}
     BOOL IsDetailShownFor(DWORD) override { return FALSE; }
     void PlaceDetailNearPoint(DWORD, int, int) override {}
-    BOOL MaySignUrl(const char*) override { return FALSE; }
+    // Only a page the web filter would show carries the player's sign.
+    BOOL MaySignUrl(const char* pszUrl) override { return MJ_IsAdvertHostAllowed(pszUrl); }
 
     CHallState m_state;
     HallStartFields m_fields;

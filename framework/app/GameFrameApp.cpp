@@ -7,6 +7,7 @@
 #include "framework/app/AdvertView.h"
 #include "framework/app/GameCommThread.h"
 #include "framework/app/GameFrameWnd.h"
+#include "framework/app/HallExchange.h"
 #include "framework/app/GameQuitWords.h"
 #include "framework/app/MainGame.h"
 #include "framework/app/NoticeIds.h"
@@ -517,10 +518,11 @@ CString CGameFrameApp::GetPayUrl() {
     return CString(sz);
 }
 
-CString CGameFrameApp::BuildSignedUrl(const char* pszUrl, BOOL) {
-    // No host is allowed a sign until the allowed-host list is read: the
+CString CGameFrameApp::BuildSignedUrl(const char* pszUrl, BOOL bSign) {
+    // The sign comes from the hall, for allowed hosts only; without a hall the
     // address goes out as it is.
-    return CString(pszUrl);
+    if (m_pHall != nullptr) return m_pHall->BuildSignedUrl(pszUrl, bSign);
+    return CString(pszUrl ? pszUrl : "");
 }
 
 void CGameFrameApp::RunOpenUrlJob(OpenUrlJob* pJob) {

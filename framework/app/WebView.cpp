@@ -11,6 +11,7 @@
 #include "framework/app/HallExchange.h"
 #include "framework/app/HallRecords.h"
 #include "framework/app/PlatformUtil.h"
+#include "net/LinkSettings.h"
 #include "net/PacketCodec.h"
 #include "net/util/YskUtil.h"
 #include "platform/base/Paths.h"
@@ -306,10 +307,14 @@ void CFixHtmlView::OnBeforeNavigate2(const char* pszUrl, DWORD, const char*, con
 }
 
 BOOL CFixHtmlView::IsHostAllowed(const char* pszUrl) {
-    CString host;
-    if (!MJ_WebUrlHost(pszUrl, &host)) return FALSE;
     std::vector<CString> hosts;
     if (LoadHostList(hosts) == 0) return FALSE;
+    return MJ_IsHostInList(pszUrl, hosts);
+}
+
+BOOL MJ_IsHostInList(const char* pszUrl, const std::vector<CString>& hosts) {
+    CString host;
+    if (!MJ_WebUrlHost(pszUrl, &host)) return FALSE;
     const std::string h = host.GetString();
     for (const CString& entry : hosts) {
         const std::string e = entry.GetString();
@@ -321,6 +326,13 @@ BOOL CFixHtmlView::IsHostAllowed(const char* pszUrl) {
             return TRUE;
     }
     return FALSE;
+}
+
+BOOL MJ_IsAdvertHostAllowed(const char* pszUrl) {
+    if (!MJ_HasHostListKey()) MJ_LoadHostListKey(CLinkSettings::DefaultPath());
+    std::vector<CString> hosts;
+    if (MJ_LoadHostListFile(GetAdvertDomainFile(), hosts) == 0) return FALSE;
+    return MJ_IsHostInList(pszUrl, hosts);
 }
 
 int MJ_ParseHostList(const BYTE* pData, size_t nLength, std::vector<CString>& hosts) {
@@ -349,9 +361,13 @@ int MJ_ParseHostList(const BYTE* pData, size_t nLength, std::vector<CString>& ho
 }
 
 int CFixHtmlView::LoadHostList(std::vector<CString>& hosts) {
+    return MJ_LoadHostListFile(m_strHostListFile, hosts);
+}
+
+int MJ_LoadHostListFile(const char* pszFile, std::vector<CString>& hosts) {
     hosts.clear();
-    if (m_strHostListFile.IsEmpty()) return 0;
-    std::ifstream in(MapPathToDisk(m_strHostListFile), std::ios::binary);
+    if (pszFile == nullptr || *pszFile == '\0') return 0;
+    std::ifstream in(MapPathToDisk(pszFile), std::ios::binary);
     if (!in) return 0;
     std::vector<BYTE> data(kMaxHostRecords * kHostRecordSize);
     in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));

@@ -43,6 +43,16 @@ int MJ_ParseHostList(const BYTE* pData, size_t nLength, std::vector<CString>& ho
 // port; FALSE for anything else (no scheme, another scheme, an empty host).
 BOOL MJ_WebUrlHost(const char* pszUrl, CString* pHost);
 
+// The hosts of a list file (engine path), read as MJ_ParseHostList reads
+// bytes; 0 when the file is missing or unreadable.
+int MJ_LoadHostListFile(const char* pszFile, std::vector<CString>& hosts);
+// TRUE when the address's host is a listed host or lies below one on a label
+// boundary.
+BOOL MJ_IsHostInList(const char* pszUrl, const std::vector<CString>& hosts);
+// The address's host checked against the advert host list (the file and the
+// key of this installation): what the filter allows, and so what may be signed.
+BOOL MJ_IsAdvertHostAllowed(const char* pszUrl);
+
 class CUrlCommand {
 public:
     CUrlCommand(CFixHtmlView* pOwner, const char* pszUrl);
