@@ -53,12 +53,6 @@ public:
     CWaitText& operator=(const CWaitText&) = delete;
 };
 
-void CentreInView(GameObject* pFrom, BaseObject* pObject) {
-    RECT view{};
-    pFrom->GetViewRect(&view);
-    pObject->SetPos((view.right - view.left) / 2, (view.bottom - view.top) / 2);
-}
-
 }  // namespace
 
 DWORD CInputBar::OnSilverMessage(MsgRecord* pRecord, bool* pbHandled) {
@@ -218,7 +212,7 @@ void CInputBar::OpenSafeBox() {
         m_pSafeBoxDialog->DrawContent();
     }
     m_pSafeBoxDialog->SetOpenValue(nOpenValue);
-    CentreInView(this, m_pSafeBoxDialog);
+    m_pSafeBoxDialog->CentreInView();
     m_pSafeBoxDialog->Show();
     m_pSafeBoxDialog->Refresh();
     PlaySound("snd_msg", 1, nullptr);
@@ -233,7 +227,7 @@ void CInputBar::OpenQuickAmountsDialog() {
         m_pQuickAmountsDialog->SetDraggable(true);
     }
     m_pQuickAmountsDialog->SetAmounts(m_anQuickAmounts);
-    CentreInView(this, m_pQuickAmountsDialog);
+    m_pQuickAmountsDialog->CentreInView();
     m_pQuickAmountsDialog->Show();
     m_pQuickAmountsDialog->Refresh();
 }
@@ -256,7 +250,7 @@ void CInputBar::ShowKeyPad(int nShow, int nKeyWord, int nMode) {
     m_pKeyPad->SetKeyWord(nKeyWord);
     m_pKeyPad->ClearPassword();
     m_pKeyPad->SetMode(nMode);
-    CentreInView(this, m_pKeyPad);
+    m_pKeyPad->CentreInView();
     m_pKeyPad->Show();
     m_pKeyPad->Refresh();
 }
@@ -327,11 +321,11 @@ void CInputBar::SetSilverTo(int nAmount) {
 }
 
 void CInputBar::LayoutSilverDialogs() {
-    for (BaseObject* pDialog :
-         {static_cast<BaseObject*>(m_pSafeBoxDialog), static_cast<BaseObject*>(m_pQuickAmountsDialog),
-          static_cast<BaseObject*>(m_pKeyPad)}) {
+    for (CSafeBoxFrame* pDialog :
+         {static_cast<CSafeBoxFrame*>(m_pSafeBoxDialog), static_cast<CSafeBoxFrame*>(m_pQuickAmountsDialog),
+          static_cast<CSafeBoxFrame*>(m_pKeyPad)}) {
         if (pDialog == nullptr || !pDialog->IsVisible()) continue;
-        CentreInView(this, pDialog);
+        pDialog->CentreInView();
         pDialog->Refresh();
     }
     if (m_pSafeBoxDialog != nullptr && m_pSafeBoxDialog->IsVisible()) m_pSafeBoxDialog->LayoutPanels();

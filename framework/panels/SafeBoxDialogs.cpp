@@ -691,9 +691,7 @@ void CSafeBoxDlg::LayoutPanels() {
     for (CSafeBoxFrame* pDialog :
          {static_cast<CSafeBoxFrame*>(m_pSaveDialog), static_cast<CSafeBoxFrame*>(m_pTakeDialog)}) {
         if (pDialog == nullptr || !pDialog->IsVisible()) continue;
-        RECT view{};
-        GetViewRect(&view);
-        pDialog->SetPos((view.right - view.left) / 2, (view.bottom - view.top) / 2);
+        pDialog->CentreInView();
         pDialog->Refresh();
     }
 }
@@ -707,9 +705,7 @@ void CSafeBoxDlg::OpenSaveDialog() {
         m_pSaveDialog->SetZ(89970);
         m_pSaveDialog->SetDraggable(true);
     }
-    RECT view{};
-    GetViewRect(&view);
-    m_pSaveDialog->SetPos((view.right - view.left) / 2, (view.bottom - view.top) / 2);
+    m_pSaveDialog->CentreInView();
     m_pSaveDialog->Show();
     m_pSaveDialog->FocusAmount();
     m_pSaveDialog->Refresh();
@@ -725,9 +721,7 @@ void CSafeBoxDlg::OpenTakeDialog() {
         m_pTakeDialog->SetDraggable(true);
     }
     m_pTakeDialog->SetOpenValue(m_nOpenValue);
-    RECT view{};
-    GetViewRect(&view);
-    m_pTakeDialog->SetPos((view.right - view.left) / 2, (view.bottom - view.top) / 2);
+    m_pTakeDialog->CentreInView();
     m_pTakeDialog->Show();
     m_pTakeDialog->FocusAmount();
     m_pTakeDialog->Refresh();

@@ -66,6 +66,8 @@ public:
     // The framework's message box with the dialogs' values; a null record
     // is no confirmation.
     static void ShowBox(const char* pszText, const MsgRecord* pOk, int nStyle = kSafeBoxBoxStyle);
+    // Centred in the engine view with integer halves.
+    void CentreInView();
     // {0, id, 0, 0} to the named object's handler at once; 0 when there is none.
     DWORD SendToNamed(const char* pszName, DWORD dwId);
 
@@ -86,8 +88,6 @@ protected:
     void CreateCloseButton(DWORD dwNotice);
     // The text font of the dialogs: 宋体 12/400, colour 0, spacing 0 and 4.
     static void UsePlainFont(TextObject* pCanvas);
-    // Centred in the engine view with integer halves.
-    void CentreInView();
     double BoardLeft();
     double BoardTop();
 

@@ -172,6 +172,13 @@ TEST_F(InputBarSilverTest, SettingTheSilverDepositsTheSurplusOrTopsUpThroughTheK
     EXPECT_EQ(app.TakeCodes(), std::vector<DWORD>{200043});
     EXPECT_EQ(app.TakeBoxTexts(), std::vector<std::string>{"请求处理超时。"});
 
+    // A query reply shorter than its six words reads zeros for the rest: key word 0.
+    app.link.script = {Answer(10, nettest::Words({sboxtest::kMyUserId}))};
+    bar->SetSilverTo(1100);
+    EXPECT_TRUE(pad->IsVisible());
+    EXPECT_EQ(pad->GetKeyWord(), 0);
+    app.TakeCodes();
+
     // A confirmation whose pending amount is not above the carried silver sends nothing.
     app.SetSilver(5000);
     MsgRecord confirmed{0, NM_KEYPAD_CONFIRMED, 0, 0};
