@@ -116,7 +116,9 @@ void CInputBar::OnCreate() {
 }
 
 DWORD CInputBar::OnMessage(MsgRecord* pRecord) {
-    return Control::OnMessage(pRecord);
+    bool bHandled = false;
+    const DWORD dwResult = OnSilverMessage(pRecord, &bHandled);
+    return bHandled ? dwResult : Control::OnMessage(pRecord);
 }
 
 void CInputBar::Layout() {
@@ -190,6 +192,7 @@ void CInputBar::Layout() {
         m_pSendButton->SetPos(GetRight() - send.nWidth / 2.0 - 10, lineY);
         m_pSendButton->Refresh();
     }
+    LayoutSilverDialogs();
 }
 
 int CInputBar::AddSystemButton(BaseObject* pButton) {

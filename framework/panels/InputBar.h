@@ -3,7 +3,7 @@
 // buttons the container hands it. The bar sends no chat itself: Enter, the
 // send button, the quick-phrase button and a chosen phrase each deliver a
 // notice to the container "SubSystem". The silver menu and the safe-box
-// dialogs of the safe-box button are the bar's other half (empty here).
+// dialogs of the safe-box button are the bar's other half (InputBarSilver.cpp).
 #pragma once
 
 #include <memory>
@@ -13,6 +13,10 @@
 #include "platform/base/CString.h"
 
 class Button;
+class CNumKeyPadDlg;
+class CPopupMenu;
+class CSafeBoxDlg;
+class CSetDepositDlg;
 class ContextMenu;
 class TextInput;
 class TextObject;
@@ -22,6 +26,11 @@ constexpr DWORD NM_INPUT_ENTER = 80000076;
 constexpr DWORD NM_INPUT_PHRASES = 80000077;
 constexpr DWORD NM_INPUT_PHRASE_PICK = 80000078;
 constexpr int kInputBarButtonSlots = 20;
+constexpr DWORD NM_SILVER_SAFEBOX = 80000079;
+constexpr DWORD NM_SILVER_QUICK_SET = 80000080;
+constexpr DWORD NM_SILVER_AMOUNT = 80000081;
+constexpr DWORD NM_SILVER_SET_TO = 80000082;
+constexpr DWORD NM_SILVER_MENU_CLOSED = 80010000;
 
 class CInputBar : public Control {
 public:
@@ -39,16 +48,18 @@ public:
     virtual void SubmitInput();
     virtual void AddQuickPhrase(const char* pszText);
     virtual void TogglePhraseMenu();
-    virtual void BuildSilverMenu(int /*nItemWidth*/, int /*nItemHeight*/) {}
-    virtual void ShowSilverMenu(BOOL /*bShow*/) {}
-    virtual void OpenSafeBox() {}
-    virtual void OpenQuickAmountsDialog() {}
-    virtual void ShowKeyPad() {}
-    virtual void TopUpToAmount(int /*nAmount*/) {}
-    virtual int GetKeyPadCode() { return 0; }
-    virtual void LoadQuickAmounts() {}
-    virtual void RefreshQuickAmountsMenu() {}
-    virtual void SetSilverTo(int /*nAmount*/) {}
+    // The silver menu and the safe-box entries (InputBarSilver.cpp).
+    virtual void BuildSilverMenu(int nItemWidth, int nItemHeight);
+    virtual void ShowSilverMenu(BOOL bShow);
+    virtual void OpenSafeBox();
+    virtual void OpenQuickAmountsDialog();
+    virtual void ShowKeyPad(int nShow, int nKeyWord, int nMode);
+    virtual void TopUpToAmount(int nTarget, int nCode);
+    // The keypad's code for one transfer (then 0); 0 without a keypad.
+    virtual int GetKeyPadCode();
+    virtual void LoadQuickAmounts();
+    virtual void RefreshQuickAmountsMenu();
+    virtual void SetSilverTo(int nAmount);
     // Characters and inline objects in the input line.
     int GetInputLength();
 
@@ -62,6 +73,12 @@ public:
         return nIndex >= 0 && nIndex < kInputBarButtonSlots ? m_apSystemButtons[nIndex] : nullptr;
     }
     size_t GetPhraseCount() const { return m_phrases.size(); }
+    CPopupMenu* GetSilverMenu() const { return m_pSilverMenu; }
+    CSafeBoxDlg* GetSafeBoxDialog() const { return m_pSafeBoxDialog; }
+    CSetDepositDlg* GetQuickAmountsDialog() const { return m_pQuickAmountsDialog; }
+    CNumKeyPadDlg* GetKeyPad() const { return m_pKeyPad; }
+    int GetQuickAmount(int i) const { return i >= 0 && i < 6 ? m_anQuickAmounts[i] : 0; }
+    int GetPendingAmount() const { return m_nPendingAmount; }
 
 protected:
     // The id of the container the notices go to (0 when there is none).
@@ -77,4 +94,16 @@ protected:
     ContextMenu* m_pPhraseMenu = nullptr;
     TextObject* m_pInputBackground = nullptr;
     TextObject* m_pCanvas = nullptr;
+
+    // The silver half.
+    DWORD OnSilverMessage(MsgRecord* pRecord, bool* pbHandled);
+    // The visible safe-box dialogs centred in the engine view again.
+    void LayoutSilverDialogs();
+    CPopupMenu* m_pSilverMenu = nullptr;
+    CSafeBoxDlg* m_pSafeBoxDialog = nullptr;
+    CSetDepositDlg* m_pQuickAmountsDialog = nullptr;
+    CNumKeyPadDlg* m_pKeyPad = nullptr;
+    int m_anQuickAmounts[6] = {};
+    int m_nChosenIndex = 0;
+    int m_nPendingAmount = 0;
 };
