@@ -35,6 +35,11 @@ void CRecordingMusic::StopAll() {
     calls.push_back({"stopall", "", 0, 0});
 }
 
+BOOL CRecordingMusic::SetChannelAttribute(DWORD dwChannel, DWORD dwAttrib, float fValue) {
+    calls.push_back({"attr", "", static_cast<int>(dwAttrib), dwChannel, fValue});
+    return TRUE;
+}
+
 int CRecordingMusic::CountOf(const std::string& op, const std::string& name) const {
     int n = 0;
     for (const MusicCall& c : calls)

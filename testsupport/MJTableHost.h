@@ -20,10 +20,11 @@
 namespace mjtest {
 
 struct MusicCall {
-    std::string op;    // "play", "stop", "pause", "resume", "stopall", "mute"
+    std::string op;    // "play", "stop", "pause", "resume", "stopall", "mute", "attr"
     std::string name;  // the sound of a play
-    int nArg = 0;      // plays of a play; the mute flag
+    int nArg = 0;      // plays of a play; the mute flag; the attribute
     DWORD dwChannel = 0;
+    float fValue = 0.0f;  // the attribute's value
 };
 
 // Plays nothing: every call is kept; a play answers a fresh channel (from 7
@@ -39,6 +40,7 @@ public:
     void PauseChannel(DWORD dwChannel) override;
     void ResumeChannel(DWORD dwChannel, BOOL bRestart) override;
     void StopAll() override;
+    BOOL SetChannelAttribute(DWORD dwChannel, DWORD dwAttrib, float fValue) override;
     int CountOf(const std::string& op, const std::string& name = "") const;
 
     std::vector<MusicCall> calls;

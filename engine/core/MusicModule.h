@@ -67,7 +67,7 @@ public:
     virtual DWORD PlayChannel(DWORD dwChannel, int nPlays, const MsgRecord* pEnd);
     virtual BOOL PlayMidi(int nPlays, const MsgRecord* pEnd);
     virtual void PostEndMessage(const MsgRecord* pRecord);
-    BOOL SetChannelAttribute(DWORD dwChannel, DWORD dwAttrib, float fValue);
+    virtual BOOL SetChannelAttribute(DWORD dwChannel, DWORD dwAttrib, float fValue);
 
     void SetSoundSource(ISoundSource* pSource) { m_pSource = pSource; }
     BOOL IsMuted() const { return m_bMuted; }

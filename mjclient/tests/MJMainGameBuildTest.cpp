@@ -303,6 +303,13 @@ TEST(TableHost, TheFrameStandInTheScreenAndTheMusicModuleAnswerAsTheHostSays) {
     EXPECT_EQ(pView->PlaySound("SndHitButton", 1, nullptr), 0u);
     EXPECT_EQ(host.music->CountOf("play", "SndHitButton"), 1);
     EXPECT_EQ(host.music->CountOf("mute"), 1);
+    // A channel attribute set through the engine's module (2 is the volume) is kept as asked.
+    MusicModule* pModule = host.music;
+    EXPECT_TRUE(pModule->SetChannelAttribute(7, 2, 0.25f));
+    ASSERT_EQ(host.music->CountOf("attr"), 1);
+    EXPECT_EQ(host.music->calls.back().dwChannel, 7u);
+    EXPECT_EQ(host.music->calls.back().nArg, 2);
+    EXPECT_FLOAT_EQ(host.music->calls.back().fValue, 0.25f);
 }
 
 }  // namespace
