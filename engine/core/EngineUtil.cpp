@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/GameCore.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Gbk.h"
 #include "platform/base/MessageBox.h"
@@ -167,6 +168,24 @@ void WriteRunLogStart() {
 void FlashMainWindow() {
     HWND hMain = GetAppMainWindow();
     if (hMain && GetForegroundWindow() != hMain) FlashWindow(hMain, TRUE);
+}
+
+BOOL CopyTextToClipboard(GameCore* pCore, const char* pszText) {
+    if (pszText == nullptr) return FALSE;
+    const size_t n = std::strlen(pszText) + 1;
+    HGLOBAL block = GlobalAlloc(GPTR, n);
+    if (!block) return FALSE;
+    std::memcpy(GlobalLock(block), pszText, n);
+    GlobalUnlock(block);
+    if (!OpenClipboard(pCore ? pCore->GetWindow() : nullptr)) {
+        GlobalFree(block);
+        return FALSE;
+    }
+    EmptyClipboard();
+    const BOOL bSet = SetClipboardData(CF_TEXT, block) ? TRUE : FALSE;
+    if (!bSet) GlobalFree(block);
+    CloseClipboard();
+    return bSet;
 }
 
 void ShowLastErrorBox(const char* pszOperation) {

@@ -29,6 +29,11 @@ void ShowLastErrorBox(const char* pszOperation);
 // foreground window already.
 void FlashMainWindow();
 
+// Puts the text on the clipboard as CF_TEXT for the engine's window (none
+// without an engine); FALSE when no memory or no clipboard could be had.
+class GameCore;
+BOOL CopyTextToClipboard(GameCore* pCore, const char* pszText);
+
 // Folder of the executable with its trailing backslash, read once.
 const char* GetProgramFolder();
 // Program folder + name in a shared buffer valid until the next call. A result

@@ -16,6 +16,7 @@
 #include "framework/app/ServerNotifyHandler.h"
 #include "framework/gameframe/GameFrame.h"
 #include "net/LinkSettings.h"
+#include "net/ServerConnection.h"
 #include "net/util/YskUtil.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Profile.h"
@@ -180,6 +181,25 @@ CMainGame* CGameFrameApp::GetMainGame() {
 Scene* CGameFrameApp::GetSubSystem() {
     CGameFrame* pFrame = GetGameFrame();
     return pFrame == nullptr ? nullptr : pFrame->GetSubSystem();
+}
+
+void CGameFrameApp::CallSeatedPlayer(DWORD dwUserId, int nSeat) {
+    if (CServerConnection* pLink = GetServerLink()) {
+        CString strError;
+        pLink->CallPlayer(strError, dwUserId);
+    }
+    CServerNotifyHandler* pHandler = GetNotifyHandler();
+    if (pHandler == nullptr) return;
+    const DWORD words[6] = {GetMyUserId(),
+                            GetRoomId(),
+                            static_cast<DWORD>(GetTableNo()),
+                            static_cast<DWORD>(GetMySeat()),
+                            dwUserId,
+                            static_cast<DWORD>(nSeat)};
+    BYTE body[40] = {};
+    for (size_t w = 0; w < 6; ++w)
+        for (size_t i = 0; i < 4; ++i) body[w * 4 + i] = static_cast<BYTE>(words[w] >> (8 * i));
+    pHandler->OnNotify201200(body, sizeof(body));
 }
 
 void CGameFrameApp::GetLastNotify(DWORD adwRecord[4]) {

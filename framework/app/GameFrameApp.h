@@ -334,6 +334,10 @@ public:
     static void PostWaitText(const char* pszText, BOOL bShow);
     static void PostWaitTextFor(const char* pszText, int nSeconds);
 
+    // Calls a seated player (the server tells him) and shows the caller the
+    // call line at once, as the called player sees it.
+    void CallSeatedPlayer(DWORD dwUserId, int nSeat);
+
     // ---- the records
     const RoomInfo& GetRoomInfo() const { return m_Room; }
     const TableInfo& GetTableInfo() const { return m_Table; }
@@ -444,4 +448,14 @@ protected:
     class CAppHallHost;
     CAppHallHost* m_pHallHost = nullptr;
     CHallExchange* m_pHall = nullptr;
+};
+
+// A wait text on the communication thread's box while a blocking request
+// runs in this scope; hidden when the scope ends, on every path.
+class CWaitTextScope {
+public:
+    explicit CWaitTextScope(const char* pszText) { CGameFrameApp::PostWaitText(pszText, TRUE); }
+    ~CWaitTextScope() { CGameFrameApp::PostWaitText(nullptr, FALSE); }
+    CWaitTextScope(const CWaitTextScope&) = delete;
+    CWaitTextScope& operator=(const CWaitTextScope&) = delete;
 };

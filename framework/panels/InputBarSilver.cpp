@@ -45,14 +45,6 @@ CServerConnection* Link() {
     return pApp != nullptr ? pApp->GetServerLink() : nullptr;
 }
 
-class CWaitText {
-public:
-    explicit CWaitText(const char* pszText) { CGameFrameApp::PostWaitText(pszText, TRUE); }
-    ~CWaitText() { CGameFrameApp::PostWaitText(nullptr, FALSE); }
-    CWaitText(const CWaitText&) = delete;
-    CWaitText& operator=(const CWaitText&) = delete;
-};
-
 }  // namespace
 
 DWORD CInputBar::OnSilverMessage(MsgRecord* pRecord, bool* pbHandled) {
@@ -191,7 +183,7 @@ void CInputBar::OpenSafeBox() {
     DWORD adwAnswer[SAFE_BOX_ANSWER_SIZE / 4] = {};
     BOOL bOpen = FALSE;
     {
-        CWaitText wait("正在打开保险箱，请稍等......");
+        CWaitTextScope wait("正在打开保险箱，请稍等......");
         bOpen = pLink->OpenSafeBox(error, adwAnswer);
     }
     if (!bOpen) {
@@ -268,7 +260,7 @@ void CInputBar::TopUpToAmount(int nTarget, int nCode) {
     CString text;
     BOOL bDone = FALSE;
     {
-        CWaitText wait("正在取银子，请您稍等......");
+        CWaitTextScope wait("正在取银子，请您稍等......");
         bDone = pLink->TransferSilverIn(text, nTarget - nCarried, nCode);
     }
     if (bDone)
@@ -291,7 +283,7 @@ void CInputBar::SetSilverTo(int nAmount) {
         DWORD dwResult = 0;
         BOOL bDone = FALSE;
         {
-            CWaitText wait("正在存银子，请您稍候......");
+            CWaitTextScope wait("正在存银子，请您稍候......");
             bDone = pLink->TransferSilverOut(text, &nSurplus, &dwResult);
         }
         if (bDone)
@@ -304,7 +296,7 @@ void CInputBar::SetSilverTo(int nAmount) {
         DWORD dwResult = 0;
         BOOL bSet = FALSE;
         {
-            CWaitText wait("正在查询保护密码，请稍等......");
+            CWaitTextScope wait("正在查询保护密码，请稍等......");
             bSet = pLink->Request200043(error, adwAnswer, &dwResult);
         }
         if (bSet) {

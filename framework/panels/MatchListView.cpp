@@ -28,10 +28,6 @@ CMatchListBlock* RowOf(const MsgRecord* pRecord) {
     return reinterpret_cast<CMatchListBlock*>(pRecord->param1);
 }
 
-void PutWord(BYTE* p, size_t nWord, DWORD dw) {
-    for (size_t i = 0; i < 4; ++i) p[nWord * 4 + i] = static_cast<BYTE>(dw >> (8 * i));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the view
@@ -138,39 +134,12 @@ void CMatchListView::CallSelectedPlayer() {
     const DWORD u = m_pSelectedBlock->GetUserId();
     const int nSeat = pApp->GetUserSeat(u);
     if (nSeat == -1 || pApp->IsRandomSeatRoom()) return;
-    if (CServerConnection* pLink = pApp->GetServerLink()) {
-        CString strError;
-        pLink->CallPlayer(strError, u);
-    }
-    // The caller's own chat shows the call line at once.
-    if (CServerNotifyHandler* pHandler = pApp->GetNotifyHandler()) {
-        BYTE body[40] = {};
-        PutWord(body, 0, pApp->GetMyUserId());
-        PutWord(body, 1, pApp->GetRoomId());
-        PutWord(body, 2, static_cast<DWORD>(pApp->GetTableNo()));
-        PutWord(body, 3, static_cast<DWORD>(pApp->GetMySeat()));
-        PutWord(body, 4, u);
-        PutWord(body, 5, static_cast<DWORD>(nSeat));
-        pHandler->OnNotify201200(body, sizeof(body));
-    }
+    pApp->CallSeatedPlayer(u, nSeat);
 }
 
 void CMatchListView::CopySelectedName() {
     if (m_pSelectedBlock == nullptr) return;
-    const char* pszName = m_pSelectedBlock->GetName();
-    const size_t n = std::strlen(pszName) + 1;
-    HGLOBAL block = GlobalAlloc(GPTR, n);
-    if (!block) return;
-    std::memcpy(GlobalLock(block), pszName, n);
-    GlobalUnlock(block);
-    GameCore* core = GetGameCore();
-    if (!OpenClipboard(core ? core->GetWindow() : nullptr)) {
-        GlobalFree(block);
-        return;
-    }
-    EmptyClipboard();
-    if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
-    CloseClipboard();
+    CopyTextToClipboard(GetGameCore(), m_pSelectedBlock->GetName());
 }
 
 DWORD CMatchListView::OnMessage(MsgRecord* pRecord) {

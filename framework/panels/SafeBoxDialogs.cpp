@@ -53,15 +53,6 @@ BOOL CanMoveSilver() {
     return pApp != nullptr && pApp->CanMoveSilver();
 }
 
-// The wait text is shown while the request runs and hidden after it.
-class CWaitText {
-public:
-    explicit CWaitText(const char* pszText) { CGameFrameApp::PostWaitText(pszText, TRUE); }
-    ~CWaitText() { CGameFrameApp::PostWaitText(nullptr, FALSE); }
-    CWaitText(const CWaitText&) = delete;
-    CWaitText& operator=(const CWaitText&) = delete;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- frame
@@ -409,7 +400,7 @@ void CSaveDepositDlg::Send() {
     DWORD dwResult = 0;
     BOOL bDone = FALSE;
     {
-        CWaitText wait("正在存银子，请您稍候......");
+        CWaitTextScope wait("正在存银子，请您稍候......");
         bDone = pLink->TransferSilverOut(error, &m_nAmount, &dwResult);
     }
     if (bDone) {
@@ -487,7 +478,7 @@ void CTakeDepositDlg::OnOk() {
     DWORD dwResult = 0;
     BOOL bSet = FALSE;
     {
-        CWaitText wait("正在查询保护密码，请稍等......");
+        CWaitTextScope wait("正在查询保护密码，请稍等......");
         bSet = pLink->Request200043(error, adwAnswer, &dwResult);
     }
     if (bSet) {
@@ -509,7 +500,7 @@ void CTakeDepositDlg::Transfer() {
     CString error;
     BOOL bDone = FALSE;
     {
-        CWaitText wait("正在取银子，请您稍等......");
+        CWaitTextScope wait("正在取银子，请您稍等......");
         auto* pBar = dynamic_cast<CInputBar*>(FindObjectByName("InputBar"));
         // The code serves one transfer only.
         const int nCode = pBar != nullptr ? pBar->GetKeyPadCode() : 0;

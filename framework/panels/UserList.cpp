@@ -28,10 +28,6 @@ CString Ellipsis(const CString& text, int n) {
     return CString(sz);
 }
 
-void PutWord(BYTE* p, size_t nWord, DWORD dw) {
-    for (size_t i = 0; i < 4; ++i) p[4 * nWord + i] = static_cast<BYTE>(dw >> (8 * i));
-}
-
 }  // namespace
 
 CString MJ_UserListCellText(const UserListRow& row, int nType, CGameFrameApp* pApp) {
@@ -185,21 +181,7 @@ void CUserListBlock::CallSelectedPlayer() {
     const int nSeat = pApp->GetUserSeat(u);
     if (u == 0 || nSeat == -1 || pApp->IsRandomSeatRoom()) return;
     PlaySound("SndFa", 1, nullptr);
-    if (CServerConnection* pLink = pApp->GetServerLink()) {
-        CString strError;
-        pLink->CallPlayer(strError, u);
-    }
-    // The caller sees the call line as the called player does.
-    if (CServerNotifyHandler* pHandler = pApp->GetNotifyHandler()) {
-        BYTE body[40] = {};
-        PutWord(body, 0, pApp->GetMyUserId());
-        PutWord(body, 1, pApp->GetRoomId());
-        PutWord(body, 2, static_cast<DWORD>(pApp->GetTableNo()));
-        PutWord(body, 3, static_cast<DWORD>(pApp->GetMySeat()));
-        PutWord(body, 4, u);
-        PutWord(body, 5, static_cast<DWORD>(nSeat));
-        pHandler->OnNotify201200(body, sizeof(body));
-    }
+    pApp->CallSeatedPlayer(u, nSeat);
 }
 
 void CUserListBlock::ToggleSelectedLookOn() {
@@ -226,20 +208,7 @@ void CUserListBlock::ToggleSelectedLookOn() {
 void CUserListBlock::CopySelectedName() {
     const UserListRow* r = GetRow(m_nSelected);
     if (r == nullptr) return;
-    const CString name = r->player.GetName();
-    const size_t n = static_cast<size_t>(name.GetLength()) + 1;
-    HGLOBAL block = GlobalAlloc(GPTR, n);
-    if (!block) return;
-    std::memcpy(GlobalLock(block), name.GetString(), n);
-    GlobalUnlock(block);
-    GameCore* core = GetGameCore();
-    if (!OpenClipboard(core ? core->GetWindow() : nullptr)) {
-        GlobalFree(block);
-        return;
-    }
-    EmptyClipboard();
-    if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
-    CloseClipboard();
+    CopyTextToClipboard(GetGameCore(), r->player.GetName().GetString());
 }
 
 void CUserListBlock::ShowSelectedDetails() {

@@ -535,19 +535,7 @@ void RichTextBox::CopyToClipboard() {
     if ((m_dwStyle & RTS_PASSWORD) || m_bSelecting || !m_pSelFirst) return;
     const CString text = TextOfRange(m_pSelFirst, m_pSelEnd);
     if (text.IsEmpty()) return;
-    const size_t n = static_cast<size_t>(text.GetLength()) + 1;
-    HGLOBAL block = GlobalAlloc(GPTR, n);
-    if (!block) return;
-    std::memcpy(GlobalLock(block), text.GetString(), n);
-    GlobalUnlock(block);
-    GameCore* core = GetGameCore();
-    if (!OpenClipboard(core ? core->GetWindow() : nullptr)) {
-        GlobalFree(block);
-        return;
-    }
-    EmptyClipboard();
-    if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
-    CloseClipboard();
+    CopyTextToClipboard(GetGameCore(), text.GetString());
 }
 
 void RichTextBox::PasteFromClipboard() {
