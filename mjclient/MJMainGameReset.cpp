@@ -76,7 +76,9 @@ void CMJMainGame::RollDice() {
         if (a == nullptr || b == nullptr) return;
         for (PictureObject* pDie : {a, b}) {
             pDie->Show();
-            PlayFrames(pDie, 1, -1, 0, 0, nullptr);
+            // A one-frame die has nothing to roll, and its endless animation
+            // would hold the group: the dice notices would never come.
+            if (pDie->GetFrameCount() > 1) PlayFrames(pDie, 1, -1, 0, 0, nullptr);
         }
     };
     MsgRecord rec;
