@@ -218,7 +218,9 @@ TEST(HandDice, OfflineDiceComeFromThePlatformSourceAndGoToTheChat) {
     Hand h;
     h.Dice(1, 1, 0, 0);
     h.host.app.SetOffline(TRUE);
-    h.host.frame->SetSubSystem(&h.host.app.Sub());
+    // The frame owns the side panels it is given.
+    auto* pSub = new mjtest::CRecordingSubSystem();
+    h.host.frame->SetSubSystem(pSub);
     // Bytes 2, 251 (the last unbiased), 252 (refused), 9, 17: dice 3, 6, 4, 6.
     std::vector<unsigned char> bytes = {2, 251, 252, 9, 17};
     size_t next = 0;
@@ -228,8 +230,8 @@ TEST(HandDice, OfflineDiceComeFromThePlatformSourceAndGoToTheChat) {
     });
     h.view->RollDice();
     SetRandomBytesHook(RandomBytesHook());
-    ASSERT_EQ(h.host.app.Sub().chatLines.size(), 1u);
-    EXPECT_EQ(h.host.app.Sub().chatLines[0], "3,6,4,6\r\n");
+    ASSERT_EQ(pSub->chatLines.size(), 1u);
+    EXPECT_EQ(pSub->chatLines[0], "3,6,4,6\r\n");
     h.Run(2200);
     ASSERT_EQ(h.view->seen.size(), 2u) << "four dice: two pairs";
 
@@ -238,9 +240,10 @@ TEST(HandDice, OfflineDiceComeFromThePlatformSourceAndGoToTheChat) {
     r.Dice(2, 2, 0, 0);
     r.host.app.SetOffline(TRUE);
     r.host.app.SetReplayMode(TRUE);
-    r.host.frame->SetSubSystem(&r.host.app.Sub());
+    auto* pReplaySub = new mjtest::CRecordingSubSystem();
+    r.host.frame->SetSubSystem(pReplaySub);
     r.view->RollDice();
-    EXPECT_TRUE(r.host.app.Sub().chatLines.empty());
+    EXPECT_TRUE(pReplaySub->chatLines.empty());
 }
 
 TEST(HandReset, ClearSeatRowsEmptiesEveryRowAndClearsEachSeatedBoard) {
