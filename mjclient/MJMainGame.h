@@ -30,6 +30,12 @@ constexpr int MJ_CLAIM_OFFER_WORDS = 49;
 // The view's own control notices (sent to the view by its controls).
 enum : DWORD {
     NM_MJ_INPUT_HOOK = 80000110,
+    // Timed notices of the view to itself: the dice, the deal.
+    NM_MJ_DICE_DONE = 80001107,
+    NM_MJ_DICE_PAIR_DONE = 80001108,
+    NM_MJ_DEAL_SEAT = 80001109,
+    NM_MJ_DEAL_DONE = 80001110,
+    NM_MJ_NOTICE_80001112 = 80001112,
     NM_MJ_START_GAME = 80001129,
     NM_MJ_ASK_CARD_VIEW = 80001130,
     NM_MJ_CHI = 80001131,
@@ -58,7 +64,9 @@ public:
     // Builds every object of the table once (the creators below, in order).
     void OnCreate() override;
     DWORD OnMessage(MsgRecord* pRecord) override { return CMainGame::OnMessage(pRecord); }
-    virtual void OnResize() {}
+    // The scene rectangle was set: lay the view out again.
+    void OnLayout() override { OnResize(); }
+    virtual void OnResize();
     virtual void OnGameReady() {}
     // The two hooks of a network error: clear the table, rebuild it.
     void NetworkErrorHook1() override { ClearRound(); }
@@ -119,28 +127,30 @@ public:
     virtual int GetFullHandTiles() { return 14; }
 
     // ---- seat arithmetic of the view (over m_nPlayerCount)
-    virtual void GetNeighbourPositions(int /*nPosition*/, int* /*pnFirst*/, int* /*pnSecond*/) {}
-    virtual void GetOtherPositions(int /*nPosition*/, int* /*pnFirst*/, int* /*pnSecond*/) {}
-    virtual int PositionToChair(int /*nPosition*/) { return -1; }
-    virtual int PrevPosition(int /*nPosition*/) { return -1; }
-    virtual int NextPosition(int /*nPosition*/) { return -1; }
-    virtual int OppositePosition(int /*nPosition*/) { return -1; }
+    virtual void GetNeighbourPositions(int nPosition, int* pnFirst, int* pnSecond);
+    virtual void GetOtherPositions(int nPosition, int* pnFirst, int* pnSecond);
+    virtual int PositionToChair(int nPosition);
+    // The position that plays after this one.
+    virtual int PrevPosition(int nPosition);
+    virtual int NextPosition(int nPosition);
+    virtual int OppositePosition(int nPosition);
     virtual int ChairToPosition(int nChair);
     virtual int PrevChair(int nChair);
     virtual int NextChair(int nChair);
     virtual int OppositeChair(int nChair);
 
-    virtual void InitTileMetrics(int /*nWidth*/, int /*nHeight*/) {}
+    // The tile sizes and gaps of the screen class; the arguments are unused here.
+    virtual void InitTileMetrics(int nWidth, int nHeight);
 
     // ---- wall
-    virtual void BuildWall() {}
-    virtual void ShowWall(BOOL /*bShow*/) {}
-    virtual void GetWallStackCounts(int /*anCounts*/[4]) {}
-    virtual int GetWallStackCountOfSide(int /*nPosition*/) { return 0; }
-    virtual int GetWallStartIndex(int /*nPosition*/) { return 0; }
-    virtual void SyncWallWithTable() {}
-    virtual void PlayDealAnimation() {}
-    virtual void OnTileThrown(int /*nPosition*/) {}
+    virtual void BuildWall();
+    virtual void ShowWall(BOOL bShow);
+    virtual void GetWallStackCounts(int anCounts[4]);
+    virtual int GetWallStackCountOfSide(int nPosition);
+    virtual int GetWallStartIndex(int nPosition);
+    virtual void SyncWallWithTable();
+    virtual void PlayDealAnimation();
+    virtual void OnTileThrown(int nPosition);
 
     // ---- hands, rivers and turn state
     virtual void AllocateHandSprites() {}
@@ -194,8 +204,12 @@ public:
     virtual BOOL IsTurnDrawn() { return FALSE; }
     virtual BOOL IsDiscardPending() { return FALSE; }
     virtual void RebindHandClicks() {}
-    // The own side rebuilt from the table state (rows, marks, clicks).
-    virtual void RefreshOwnSide() {}
+    // The own side of the table refreshed in one fixed order.
+    virtual void RefreshOwnSide();
+    virtual void ResetActionBar() {}
+    virtual void StartTurnClock() {}
+    virtual void ShowSeatButtons() {}
+    virtual void ShowInfoBoard(BOOL /*bShow*/) {}
     virtual void BindTileClick(CMJTileSprite* /*pSprite*/) {}
     virtual void RestartTurnTimer() {}
     virtual void StopTurnClock() {}
@@ -258,7 +272,8 @@ public:
     virtual void ClearHand(int /*anTiles*/[32]) {}
     virtual int CountHand(const int /*anTiles*/[32]) { return 0; }
     virtual void RemoveFromHand(int /*anTiles*/[32], int /*nTile*/) {}
-    virtual void PlaySoundByName(const char* /*pszName*/) {}
+    // Silent while the player keeps silence.
+    virtual void PlaySoundByName(const char* pszName);
     virtual void PlayTileVoice(int /*nPosition*/, int /*nTile*/) {}
     virtual void PlayActionVoice(int /*nPosition*/, const char* /*pszName*/) {}
     virtual const char* ActionVoiceName(int /*nCode*/) { return ""; }
@@ -277,9 +292,11 @@ public:
     virtual void LayOpenHandWithDrawn(int /*nPosition*/) {}
     virtual void LayOpenHandWithTile(int /*nPosition*/, int /*nTile*/) {}
     virtual void LayWinningTile(int /*nPosition*/, int /*nTile*/) {}
-    virtual void ClearSeatRows() {}
-    virtual void BuildAndShowWall() {}
-    virtual void RollDice() {}
+    virtual void ClearSeatRows();
+    virtual void BuildAndShowWall();
+    virtual void RollDice();
+    virtual void RelayoutAllRows();
+    virtual void ScheduleNotice80001112();
     virtual void ShowBankerDice() {}
 
     // ---- clock, claim buttons, info board, auto-play

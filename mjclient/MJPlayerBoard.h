@@ -20,6 +20,7 @@ public:
     virtual void SetPosition(int /*nPosition*/) {}
     virtual void ShowBanker(BOOL /*bOn*/) {}
     virtual void ShowDice(const int* /*pnDice*/) {}
+    virtual void ClearFlowers() {}
 
     int GetPosition() const { return m_nPosition; }
 
