@@ -186,7 +186,7 @@ public:
     void HideMatchPanels();
     // The text a match label was last given ("" before any).
     CString GetLabelText(const ImageFontLabel* pLabel) const;
-    TextObject* GetSystemBoard() const { return m_pSystemBoard; }
+    TextObject* GetMatchSystemBoard() const { return m_pSystemBoard; }
     const CString& GetSystemBoardText() const { return m_strSystemBoardText; }
     const CString& GetResultRankText() const { return m_strResultRankText; }
     const CString& GetAwardMarkup() const { return m_strAwardText; }

@@ -214,7 +214,7 @@ TEST_F(MatchScreensTest, TheSignUpScreenShowsTheFeeByItsKind) {
     m_pFrame->OnSignUpSucceeded();
     EXPECT_FALSE(Visible(m_pFrame->GetSignUpButton()));
     EXPECT_FALSE(Visible(m_pFrame->GetStatePicture()));
-    EXPECT_TRUE(Visible(m_pFrame->GetSystemBoard()));
+    EXPECT_TRUE(Visible(m_pFrame->GetMatchSystemBoard()));
     EXPECT_EQ(std::string(m_pFrame->GetSystemBoardText()), "恭喜您，报名成功！");
     EXPECT_EQ(m_pMatchApp->entries, 1);
     m_pFrame->OnWithdrawn();
