@@ -63,6 +63,7 @@ public:
     ~CMatchListBlock() override = default;
 
     DWORD OnMessage(MsgRecord* pRecord) override;
+    using InlineObject::Init;  // the engine's own, beside the row's
     virtual void Init(DWORD dwViewId, int nWidth, int nHeight, const MatchRankRow* pRow, int nKind);
     virtual void Draw();
     virtual void SetHighlight(int bOn);
@@ -70,7 +71,7 @@ public:
     virtual const char* GetName();
     virtual DWORD GetUserId();
 
-    int GetKind() const { return m_nKind; }
+    int GetRowKind() const { return m_nKind; }
     int IsHighlighted() const { return m_bHighlighted; }
     TextObject* GetCanvas() const { return m_pCanvas; }
     // The third column's text: "出局" for an out row unless its status is -4.

@@ -25,6 +25,7 @@ public:
     void Hide() override;
     DWORD OnMessage(MsgRecord* pRecord) override;
 
+    using CSafeBoxFrame::Create;  // the board's own, beside the keypad's
     virtual void Create(int nKeyWord);
     virtual void CreateDisplay();
     virtual void CreateKeys();

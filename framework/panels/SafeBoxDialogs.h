@@ -108,6 +108,7 @@ public:
     // The per-user file the amounts go to (the application's by default).
     void SetUserFile(const char* pszPath) { m_strUserFile = pszPath; }
 
+    using CSafeBoxFrame::Create;  // the board's own, beside this dialog's
     virtual void Create();
     virtual void CreateContentCanvas();
     virtual void DrawContent();
@@ -174,6 +175,7 @@ class CSaveDepositDlg : public CTransferDlgBase {
 public:
     CSaveDepositDlg() : CTransferDlgBase("Save") {}
     DWORD OnMessage(MsgRecord* pRecord) override;
+    using CTransferDlgBase::Create;  // the board's own, beside this dialog's
     virtual void Create(const char* pszGameName);
     void DrawContent() override;
     void CreateAmountBox() override;
@@ -187,6 +189,7 @@ class CTakeDepositDlg : public CTransferDlgBase {
 public:
     CTakeDepositDlg() : CTransferDlgBase("Take") {}
     DWORD OnMessage(MsgRecord* pRecord) override;
+    using CTransferDlgBase::Create;  // the board's own, beside this dialog's
     virtual void Create(const char* pszGameName);
     void DrawContent() override;
     void CreateAmountBox() override;
@@ -206,6 +209,7 @@ public:
     ~CSafeBoxDlg() override;
 
     DWORD OnMessage(MsgRecord* pRecord) override;
+    using CSafeBoxFrame::Create;  // the board's own, beside this dialog's
     virtual void Create(int nBalance, int nOpenValue);
     virtual void CreateContentCanvas();
     virtual void DrawContent();

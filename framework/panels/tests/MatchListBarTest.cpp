@@ -212,13 +212,13 @@ TEST_F(MatchListBarTest, RowsTakeTheirKindsAndTheRankLabelsCountInFifths) {
     Rank(rows, 3, 1, 40);
     bar->RebuildRanking();
     std::vector<int> kinds;
-    for (CMatchListBlock* r : Rows(bar)) kinds.push_back(r->GetKind());
+    for (CMatchListBlock* r : Rows(bar)) kinds.push_back(r->GetRowKind());
     EXPECT_EQ(kinds, (std::vector<int>{5, 2, 1, 4, 3, 4}));
     // Without the advancing flag the rows after the first alternate 4 and 3.
     Rank(rows, 3, 0, 40);
     bar->RebuildRanking();
     kinds.clear();
-    for (CMatchListBlock* r : Rows(bar)) kinds.push_back(r->GetKind());
+    for (CMatchListBlock* r : Rows(bar)) kinds.push_back(r->GetRowKind());
     EXPECT_EQ(kinds, (std::vector<int>{5, 4, 3, 4, 3, 4}));
 
     // From 0 the rank label steps by 23 / 5 = 4, the rest label by 40 / 5 = 8.
