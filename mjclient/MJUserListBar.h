@@ -9,5 +9,5 @@ public:
     CMJUserListBar() = default;
     ~CMJUserListBar() override = default;
 
-    virtual void DrawHeader() {}
+    void DrawHeader() override { CUserListBar::DrawHeader(); }
 };
