@@ -146,7 +146,12 @@ BOOL MJ_WebUrlHost(const char* pszUrl, CString* pHost) {
     std::string host;
     if (!authority.empty() && authority.front() == '[') {
         const size_t close = authority.find(']');
-        if (close == std::string::npos) return FALSE;
+        if (close == std::string::npos || close < 2) return FALSE;
+        // An address literal: hex digits, ':' and the dots of a mapped IPv4 tail.
+        for (size_t i = 1; i < close; ++i)
+            if (!std::isxdigit(static_cast<unsigned char>(authority[i])) && authority[i] != ':' &&
+                authority[i] != '.')
+                return FALSE;
         host = authority.substr(0, close + 1);
     } else {
         host = authority.substr(0, authority.find(':'));

@@ -182,6 +182,30 @@ TEST(JoinUrlParams, JoinsWithQuestionMarkOrAmpersand) {
     EXPECT_STREQ(JoinUrlParams("https://a.example/p", nullptr).GetString(), "https://a.example/p");
 }
 
+// Address literals: only hex digits, ':' and '.' between the brackets.
+TEST(WebUrlHost, AddressLiteralsHoldOnlyAddressCharacters) {
+    struct Case {
+        const char* url;
+        const char* host;  // nullptr: refused
+    } cases[] = {
+        {"https://[::1]:8080/x", "[::1]"},
+        {"http://[2001:DB8::7]/", "[2001:db8::7]"},
+        {"https://[::ffff:127.0.0.1]/", "[::ffff:127.0.0.1]"},
+        {"https://[]/", nullptr},
+        {"https://[::1/", nullptr},
+        {"https://[\xff\xff]/", nullptr},
+        {"https://[evil.example]/", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        CString host;
+        EXPECT_EQ(MJ_WebUrlHost(c.url, &host), c.host != nullptr ? TRUE : FALSE);
+        if (c.host != nullptr) {
+            EXPECT_STREQ(host.GetString(), c.host);
+        }
+    }
+}
+
 TEST_F(WebViewTest, HostFilterParsesTheAddressAsABrowserWould) {
     CTestAdvertCtrl view;
     view.SetHostListFile(folder.Win("domain.dat").c_str());
