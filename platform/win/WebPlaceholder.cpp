@@ -159,17 +159,17 @@ void PlatWebPlaceholder::PaintInto(BYTE* pBits, int nWidth, int nHeight) const {
         }
     IGlyphSource* pSource = GlyphSource();
     if (pSource == nullptr) return;
-    PlatFontSpec spec;
-    std::strncpy(spec.szFace, "宋体", sizeof(spec.szFace) - 1);
-    spec.nHeight = kTextHeight;
+    PlatFontSpec face;
+    std::strncpy(face.szFace, "宋体", sizeof(face.szFace) - 1);
+    face.nHeight = kTextHeight;
     const std::string host = GetShownHost();
     const std::string caption = kCaption;
     const int mid = nHeight / 2;
     if (!host.empty())
-        PlatTextOut(*pSource, spec, pBits, nWidth, nHeight, (nWidth - TextWidth(host)) / 2,
+        PlatTextOut(*pSource, face, pBits, nWidth, nHeight, (nWidth - TextWidth(host)) / 2,
                     mid - kTextHeight - 2, host.c_str(), static_cast<int>(host.size()), kTextColor,
                     kPanelColor);
-    PlatTextOut(*pSource, spec, pBits, nWidth, nHeight, (nWidth - TextWidth(caption)) / 2,
+    PlatTextOut(*pSource, face, pBits, nWidth, nHeight, (nWidth - TextWidth(caption)) / 2,
                 host.empty() ? mid - kTextHeight / 2 : mid + 2, caption.c_str(),
                 static_cast<int>(caption.size()), kTextColor, kPanelColor);
 }
