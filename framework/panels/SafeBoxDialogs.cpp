@@ -359,9 +359,20 @@ void CSaveDepositDlg::Create(const char* pszGameName) {
     Build(kSaveDepositDlgName, "存入保险箱", pszGameName, NM_SAVE_OK, NM_SAVE_CANCEL);
 }
 
+// Both transfer dialogs end their content with the rule under the text.
+void CTransferDlgBase::DrawRuleAndRefresh() {
+    const int w = m_pContent->GetFrameWidth();
+    const int h = m_pContent->GetFrameHeight();
+    UsePlainFont(m_pContent);
+    m_pContent->SetTextColor(kRuleColor, 1.0);
+    const int y = h * 2 / 3 + 15;
+    m_pContent->DrawLine(0, y, w, y);
+    m_pContent->SetTextColor(0, 1.0);
+    m_pContent->Refresh();
+}
+
 void CSaveDepositDlg::DrawContent() {
     if (m_pContent == nullptr) return;
-    const int w = m_pContent->GetFrameWidth();
     const int h = m_pContent->GetFrameHeight();
     m_pContent->Clear();
     UsePlainFont(m_pContent);
@@ -370,12 +381,7 @@ void CSaveDepositDlg::DrawContent() {
     m_pContent->DrawText(135, static_cast<int>(h * 0.4 + 5), "两存入保险箱");
     UseNameFont(m_pContent);
     m_pContent->DrawText(25, h / 7 - 6, m_strGameName);
-    UsePlainFont(m_pContent);
-    m_pContent->SetTextColor(kRuleColor, 1.0);
-    const int y = h * 2 / 3 + 15;
-    m_pContent->DrawLine(0, y, w, y);
-    m_pContent->SetTextColor(0, 1.0);
-    m_pContent->Refresh();
+    DrawRuleAndRefresh();
 }
 
 void CSaveDepositDlg::CreateAmountBox() {
@@ -456,12 +462,7 @@ void CTakeDepositDlg::DrawContent() {
     m_pContent->DrawText(0, static_cast<int>(h * 0.4 + 5), "到");
     UseNameFont(m_pContent);
     m_pContent->DrawText(30, static_cast<int>(h * 0.4 - 1), m_strGameName);
-    UsePlainFont(m_pContent);
-    m_pContent->SetTextColor(kRuleColor, 1.0);
-    const int y = h * 2 / 3 + 15;
-    m_pContent->DrawLine(0, y, w, y);
-    m_pContent->SetTextColor(0, 1.0);
-    m_pContent->Refresh();
+    DrawRuleAndRefresh();
 }
 
 void CTakeDepositDlg::CreateAmountBox() {

@@ -161,6 +161,8 @@ protected:
     BOOL ReadAmount();
     CString IniPath();
     static void UseNameFont(TextObject* pCanvas);
+    // The content's closing rule, in plain type, then the redraw.
+    void DrawRuleAndRefresh();
 
     const char* m_pszRecentKey;
     int m_nAmount = 0;
