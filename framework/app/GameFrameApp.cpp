@@ -15,6 +15,7 @@
 #include "framework/app/PlayerConvert.h"
 #include "framework/app/ServerNotifyHandler.h"
 #include "framework/gameframe/GameFrame.h"
+#include "net/ByteBuffer.h"
 #include "net/LinkSettings.h"
 #include "net/ServerConnection.h"
 #include "net/util/YskUtil.h"
@@ -197,8 +198,7 @@ void CGameFrameApp::CallSeatedPlayer(DWORD dwUserId, int nSeat) {
                             dwUserId,
                             static_cast<DWORD>(nSeat)};
     BYTE body[40] = {};
-    for (size_t w = 0; w < 6; ++w)
-        for (size_t i = 0; i < 4; ++i) body[w * 4 + i] = static_cast<BYTE>(words[w] >> (8 * i));
+    for (size_t w = 0; w < 6; ++w) MJ_WriteU32(body + 4 * w, words[w]);
     pHandler->OnNotify201200(body, sizeof(body));
 }
 

@@ -306,13 +306,18 @@ CString CHallExchange::QuerySign() {
     return sign;
 }
 
+CString JoinUrlParams(const char* pszUrl, const char* pszParams) {
+    CString url(pszUrl != nullptr ? pszUrl : "");
+    if (pszParams == nullptr || pszParams[0] == 0) return url;
+    url += std::strchr(url.GetString(), '?') != nullptr ? "&" : "?";
+    url += pszParams;
+    return url;
+}
+
 CString MJ_JoinSignParams(const char* pszUrl, DWORD dwUserId, const char* pszSign) {
-    CString url(pszUrl ? pszUrl : "");
     CString params;
     params.Format("uid=%u&sign=%s", dwUserId, pszSign ? pszSign : "");
-    url += strchr(url.GetString(), '?') ? "&" : "?";
-    url += params;
-    return url;
+    return JoinUrlParams(pszUrl, params);
 }
 
 CString CHallExchange::BuildSignedUrl(const char* pszUrl, BOOL bSign) {

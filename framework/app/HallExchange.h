@@ -168,6 +168,9 @@ private:
     std::map<DWORD, std::shared_ptr<SignQuery>> m_queries;
 };
 
+// The URL, then the parameters after '?' (or '&' when the URL has a '?').
+CString JoinUrlParams(const char* pszUrl, const char* pszParams);
+
 // "uid=%d&sign=%s" joined with '?' when the URL has none yet, else '&'.
 CString MJ_JoinSignParams(const char* pszUrl, DWORD dwUserId, const char* pszSign);
 

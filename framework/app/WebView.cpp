@@ -68,14 +68,6 @@ void ReleaseCommand(UINT, WPARAM wParam, LPARAM) {
 
 }  // namespace
 
-CString JoinUrlParams(const char* pszUrl, const char* pszParams) {
-    CString url(pszUrl != nullptr ? pszUrl : "");
-    if (pszParams == nullptr || pszParams[0] == 0) return url;
-    url += std::strchr(url.GetString(), '?') != nullptr ? "&" : "?";
-    url += pszParams;
-    return url;
-}
-
 BOOL MJ_LoadHostListKey(const char* pszIniPath) {
     char hex[80] = {};
     GetPrivateProfileString("ADVERT", "DomainKey", "", hex, sizeof hex, pszIniPath);

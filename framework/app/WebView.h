@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/HallExchange.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 #include "platform/win/WebPlaceholder.h"
@@ -20,9 +21,6 @@ constexpr int kMaxViewUrlLength = 259;
 constexpr size_t kHostRecordSize = 64;
 // At most this many records are read; a longer file is cut there.
 constexpr size_t kMaxHostRecords = 4096;
-
-// The URL, then the parameters after '?' (or '&' when the URL has a '?').
-CString JoinUrlParams(const char* pszUrl, const char* pszParams);
 
 // The host list's key: [ADVERT] DomainKey of the link settings file, 32 hex
 // digits, never logged. Without a key no host is allowed.

@@ -20,6 +20,7 @@
 #include "framework/panels/InputBar.h"
 #include "framework/panels/SideBars.h"
 #include "framework/panels/SubSystem.h"
+#include "net/ByteBuffer.h"
 #include "net/ServerConnection.h"
 #include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
@@ -40,8 +41,7 @@ constexpr const char* kBlueDiamond = "<m=kr蓝钻>";
 constexpr const char* kSpecialStyle = "<c=255,e=b,s=240>";
 
 int BodyInt(const BYTE* p, size_t nOff) {
-    return static_cast<int>(static_cast<DWORD>(p[nOff]) | static_cast<DWORD>(p[nOff + 1]) << 8 |
-                            static_cast<DWORD>(p[nOff + 2]) << 16 | static_cast<DWORD>(p[nOff + 3]) << 24);
+    return static_cast<int>(MJ_ReadU32(p + nOff));
 }
 
 DWORD BodyWord(const BYTE* p, size_t nOff) {
