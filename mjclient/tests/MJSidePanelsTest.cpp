@@ -14,8 +14,8 @@
 #include "engine/controls/richtext/TextInput.h"
 #include "engine/core/InputState.h"
 #include "engine/graphics/GdiFont.h"
+#include "engine/graphics/GdiObjectModule.h"
 #include "engine/graphics/TextObject.h"
-#include "engine/objects/ObjectModule.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/PlayerRecord.h"
 #include "framework/app/RoomInfo.h"
@@ -231,6 +231,8 @@ protected:
     }
     // The panels right of a 700-wide view, 201 x 700, on a screen of the height given.
     CTestPanels* Make(RECT rc = RECT{700, 25, 901, 725}, int nScreenHeight = 768) {
+        e.om->SetViewCenter(512, 384);
+        e.om->SetViewSize(1024, 768);
         e.paint->Resize(1024, nScreenHeight);
         sub = new CTestPanels();
         sub->SetName(kSubSystemName);
@@ -512,7 +514,8 @@ TEST_F(MJScoreGridTest, TheCaptionRowHasItsBandAndSeparatorsAndTheLastColumnStay
     EXPECT_TRUE(Near(Pixel(t, 180, (22 - 12) / 2 + 1), kJfLine));
     EXPECT_TRUE(Near(Pixel(t, 110, 1), kTitle));
     // Rows ruled over the whole width; the right edge of the last column is not.
-    for (int k = 0; k <= 4; ++k) EXPECT_TRUE(Near(Pixel(t, 590, 22 + 26 * k), kAdvGrid)) << k;
+    // (The fourth row's line would fall on the canvas's own bottom edge, outside it.)
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(Near(Pixel(t, 590, 22 + 26 * k), kAdvGrid)) << k;
     EXPECT_TRUE(Near(Pixel(t, 250, 60), kAdvBk));
     EXPECT_TRUE(Near(Pixel(t, 320, 60), kAdvBk));
 }
@@ -600,7 +603,8 @@ TEST_F(MJSidePanelsTest, TheHeaderDividesEveryColumnButTheFirstInHeavierType) {
         AddSkin(fresh);
         fresh.om->GetDefaultFont()->InitializeWith(std::make_unique<CWeightGlyphs>(&weights));
         auto* list = fresh.Add(new CMJUserListBar());
-        for (int w : c.widths) list->AddColumn(0, w, "名");
+        // A caption no menu of the list uses.
+        for (int w : c.widths) list->AddColumn(0, w, "鹤");
         list->Create();
         list->Resize(520, 200);
         list->SetPos(300, 200);
@@ -613,8 +617,20 @@ TEST_F(MJSidePanelsTest, TheHeaderDividesEveryColumnButTheFirstInHeavierType) {
         std::vector<int> want;
         for (int x : c.dividers) want.insert(want.end(), {x, x + 1});
         EXPECT_EQ(found, want);
-        EXPECT_EQ(weights["名"], std::set<int>{600});
+        EXPECT_EQ(weights["鹤"], std::set<int>{600});
     }
+}
+
+TEST_F(MJSidePanelsTest, TheFrameworksHeaderKeepsItsRegularType) {
+    std::map<std::string, std::set<int>> weights;
+    e.om->GetDefaultFont()->InitializeWith(std::make_unique<CWeightGlyphs>(&weights));
+    auto* list = e.Add(new CUserListBar());
+    list->AddColumn(0, 138, "鹤");
+    list->Create();
+    list->Resize(300, 200);
+    list->SetPos(300, 200);
+    list->Layout();
+    EXPECT_EQ(weights["鹤"], std::set<int>{400});
 }
 
 // ---------------------------------------------------------------- chat backdrop
@@ -747,7 +763,8 @@ TEST_F(MJSidePanelsTest, AFrameOrBodyWithoutWidthKeepsItsSize) {
         const RECT rc{700, 25, 700 + width, 725};
         sub->SetSceneRect(&rc);
         EXPECT_EQ(bar->GetInputBackground()->GetWidth(), 133);
-        EXPECT_EQ(bar->GetBodyCanvas()->GetWidth(), width == 8 ? 52 : width - 8);
+        // The body follows the bar's size; its picture keeps the last one drawn.
+        EXPECT_EQ(bar->GetBodyCanvas()->GetFrameWidth(), width == 8 ? 52 : width - 8);
     }
 }
 
