@@ -16,6 +16,7 @@
 #include "engine/core/ResourceModule.h"
 #include "engine/graphics/GdiObjectModule.h"
 #include "engine/graphics/PpsFormat.h"
+#include "engine/graphics/TextObject.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/PlayerRecord.h"
 #include "mjclient/MJAdvertBar.h"

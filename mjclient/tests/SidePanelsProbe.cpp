@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/ResourceModule.h"
+#include "engine/graphics/PictureData.h"
 #include "engine/graphics/PpsFormat.h"
 #include "engine/objects/Scene.h"
 #include "framework/app/RoomInfo.h"
@@ -16,7 +17,6 @@
 #include "mjclient/MJSubSystem.h"
 #include "mjclient/tests/SidePanelsProbe.h"
 #include "testsupport/FrameworkRecorders.h"
-#include "testsupport/HeadlessEngine.h"
 #include "testsupport/ProbeWindow.h"
 #include "testsupport/TempFolder.h"
 
@@ -25,21 +25,29 @@ namespace {
 // A picture of the frames' colours (0xRRGGBB), each w x h.
 void Add(ResourceModule* res, const char* name, int w, int h, std::initializer_list<unsigned> colours) {
     const std::vector<unsigned> frames(colours);
-    PictureData* pic =
-        mjtest::NewTestPicture(w, h, static_cast<int>(frames.size()), [&](int, int, int f, BYTE* p) {
-            const unsigned c = frames[static_cast<size_t>(f)];
-            p[0] = static_cast<BYTE>(c);
-            p[1] = static_cast<BYTE>(c >> 8);
-            p[2] = static_cast<BYTE>(c >> 16);
+    PictureData pic;
+    pic.dwPictureKey = 1;
+    pic.wWidth = static_cast<WORD>(w);
+    pic.wHeight = static_cast<WORD>(h);
+    pic.wFrameCount = static_cast<WORD>(frames.size());
+    pic.dwFlags = PIC_ALPHA;
+    pic.nFramesPerRow = 1;
+    pic.dwPixelBytes = static_cast<DWORD>(static_cast<size_t>(w * h) * frames.size() * 4);
+    pic.pPixels = new BYTE[pic.dwPixelBytes];
+    for (size_t f = 0; f < frames.size(); ++f)
+        for (size_t i = 0; i < static_cast<size_t>(w * h); ++i) {
+            BYTE* p = pic.pPixels + (f * static_cast<size_t>(w * h) + i) * 4;
+            p[0] = static_cast<BYTE>(frames[f]);
+            p[1] = static_cast<BYTE>(frames[f] >> 8);
+            p[2] = static_cast<BYTE>(frames[f] >> 16);
             p[3] = 255;
-        });
+        }
     DWORD size = 0;
-    BYTE* file = EncodePps(*pic, nullptr, 6, &size);
+    BYTE* file = EncodePps(pic, nullptr, 6, &size);
     NameKey key;
     res->AddMemory(&key, (std::string(name) + ".pps").c_str(), file, size);
     delete[] file;
-    FreePictureData(pic);
-    delete pic;
+    FreePictureData(&pic);
 }
 
 // The panels' chat lines stay out of the way of the probe's places.
