@@ -138,7 +138,8 @@ void BM_PixmanFreeTypeSameGrid(benchmark::State& state) {
         std::vector<pixman_box32_t> lines;
         for (int k = 0; k < layout.nColumns; ++k)
             lines.push_back({110 + k * kColumn, kHeader, 111 + k * kColumn, H});
-        for (int k = 0; k <= 4; ++k) lines.push_back({0, kHeader + k * kRow, W, kHeader + k * kRow + 1});
+        // The fourth row's line falls on the canvas's bottom edge, outside it.
+        for (int k = 0; k < 4; ++k) lines.push_back({0, kHeader + k * kRow, W, kHeader + k * kRow + 1});
         pixman_image_fill_boxes(PIXMAN_OP_SRC, dst, &grid, static_cast<int>(lines.size()), lines.data());
         for (const Text& t : texts) {
             int x = t.x;
