@@ -10,14 +10,13 @@
 //    rasterised glyph by glyph, the drawing a redraw asks for.
 // Times are in milliseconds.
 #include <benchmark/benchmark.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <pixman.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchGlyphs.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/ResourceModule.h"
 #include "engine/graphics/GdiObjectModule.h"
@@ -25,8 +24,6 @@
 #include "framework/app/GameFrameApp.h"
 #include "framework/panels/UserListBar.h"
 #include "platform/base/Clock.h"
-#include "platform/base/Gbk.h"
-#include "platform/font/PlatFont.h"
 #include "testsupport/HeadlessEngine.h"
 
 namespace {
@@ -131,29 +128,10 @@ void BM_RedrawAll72(benchmark::State& state) {
 }
 BENCHMARK(BM_RedrawAll72)->Unit(benchmark::kMillisecond);
 
-std::vector<FT_ULong> Codes(const std::string& gbk) {
-    const std::string s = GbkToUtf8(gbk.c_str());
-    std::vector<FT_ULong> codes;
-    for (size_t k = 0; k < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[k]);
-        if (c < 0x80) {
-            codes.push_back(c);
-            ++k;
-        } else {
-            codes.push_back((c & 0x0F) << 12 | (static_cast<unsigned char>(s[k + 1]) & 0x3F) << 6 |
-                            (static_cast<unsigned char>(s[k + 2]) & 0x3F));
-            k += 3;
-        }
-    }
-    return codes;
-}
-
 void BM_PixmanFreeTypeSameRows(benchmark::State& state) {
-    PlatFaceFile file;
-    FT_Library lib;
-    FT_Face face;
-    if (!PlatResolveFontFace("宋体", &file) || FT_Init_FreeType(&lib) ||
-        FT_New_Face(lib, file.strFile.c_str(), file.nIndex, &face)) {
+    benchglyphs::CFace font("宋体", 12);
+    FT_Face face = font.Get();
+    if (!face) {
         state.SkipWithError("no font");
         return;
     }
@@ -165,7 +143,7 @@ void BM_PixmanFreeTypeSameRows(benchmark::State& state) {
         row.player = i < 8 ? *app.GetSeatRecord(i) : *app.GetRoomUserRecord(i - 8);
         std::vector<std::vector<FT_ULong>> texts;
         for (const ColumnDef& c : kColumns)
-            texts.push_back(Codes(MJ_UserListCellText(row, c.type, &app).GetString()));
+            texts.push_back(benchglyphs::Codes(MJ_UserListCellText(row, c.type, &app).GetString()));
         cells.push_back(texts);
     }
     const int height = kPeople * kRowHeight;
@@ -180,7 +158,6 @@ void BM_PixmanFreeTypeSameRows(benchmark::State& state) {
     pixman_transform_init_scale(&stretch, pixman_double_to_fixed(242.0 / kWidth),
                                 pixman_double_to_fixed(1.0));
     pixman_image_set_transform(back, &stretch);
-    FT_Set_Pixel_Sizes(face, 0, 12);
     for (auto _ : state) {
         for (int i = 0; i < kPeople; ++i) {
             const int top = i * kRowHeight;
@@ -189,17 +166,8 @@ void BM_PixmanFreeTypeSameRows(benchmark::State& state) {
             pixman_image_composite32(PIXMAN_OP_OVER, icon, nullptr, dst, 0, 0, 0, 0, 5, top + 5, 24, 24);
             int x0 = 0;
             for (size_t c = 0; c < cells[static_cast<size_t>(i)].size(); ++c) {
-                int x = x0 + (c == 0 ? 34 : 4);
-                for (FT_ULong code : cells[static_cast<size_t>(i)][c]) {
-                    if (FT_Load_Char(face, code, FT_LOAD_RENDER)) continue;
-                    const FT_Bitmap& bm = face->glyph->bitmap;
-                    for (unsigned r = 0; r < bm.rows && r < 16; ++r)
-                        for (unsigned k = 0; k < bm.width && x + static_cast<int>(k) < kWidth; ++k)
-                            canvas[static_cast<size_t>(top + 12 + static_cast<int>(r)) * kWidth +
-                                   static_cast<size_t>(x) + k] |=
-                                bm.buffer[r * static_cast<unsigned>(bm.pitch) + k];
-                    x += static_cast<int>(face->glyph->advance.x >> 6);
-                }
+                benchglyphs::DrawGlyphs(face, cells[static_cast<size_t>(i)][c], x0 + (c == 0 ? 34 : 4),
+                                        top + 12, canvas.data(), kWidth, height);
                 x0 += kColumns[c].width;
             }
         }
@@ -209,8 +177,6 @@ void BM_PixmanFreeTypeSameRows(benchmark::State& state) {
     pixman_image_unref(back);
     pixman_image_unref(icon);
     pixman_image_unref(dst);
-    FT_Done_Face(face);
-    FT_Done_FreeType(lib);
 }
 BENCHMARK(BM_PixmanFreeTypeSameRows)->Unit(benchmark::kMillisecond);
 

@@ -1,4 +1,5 @@
-// CMJChatBox: the chat box of the mahjong side panels.
+// CMJChatBox: the chat box of the mahjong side panels: its backdrop is a top,
+// a repeated middle and a bottom picture.
 #pragma once
 
 #include "framework/panels/SideBars.h"
@@ -8,5 +9,5 @@ public:
     CMJChatBox() = default;
     ~CMJChatBox() override = default;
 
-    void Layout() override {}
+    void Layout() override;
 };

@@ -1,5 +1,6 @@
-// CMJInputBar: the mahjong layer of the chat input bar (quick phrases and
-// the silver menu).
+// CMJInputBar: the mahjong layer of the chat input bar: its own input frame
+// and offsets, a wider phrase menu opened a little higher, and the silver
+// menu in the table's colours.
 #pragma once
 
 #include "framework/panels/SideBars.h"
@@ -9,9 +10,9 @@ public:
     CMJInputBar() = default;
     ~CMJInputBar() override = default;
 
-    void OnCreate() override { CInputBar::OnCreate(); }
-    void Layout() override {}
-    void AddQuickPhrase(const char* /*pszText*/) override {}
-    void TogglePhraseMenu() override {}
-    void BuildSilverMenu(int /*nItemWidth*/, int /*nItemHeight*/) override {}
+    void OnCreate() override;
+    void Layout() override;
+    void AddQuickPhrase(const char* pszText) override;
+    void TogglePhraseMenu() override;
+    void BuildSilverMenu(int nItemWidth, int nItemHeight) override;
 };

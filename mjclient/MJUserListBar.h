@@ -9,5 +9,5 @@ public:
     CMJUserListBar() = default;
     ~CMJUserListBar() override = default;
 
-    void DrawHeader() override { CUserListBar::DrawHeader(); }
+    void DrawHeader() override;
 };

@@ -24,25 +24,30 @@ constexpr COLORREF kMenuColor = 0x2E7412;
 constexpr COLORREF kPhraseColor = 0xA40755;
 constexpr double kMenuDepth = 10000.0;
 
-// Columns sx .. sx + sw - 1 of the image over the canvas columns dx .. dx + dw - 1, h high.
-void DrawColumns(TextObject* pCanvas, const ImageInfo& image, int sx, int sw, int dx, int dw, int h) {
-    if (sw <= 0 || dw <= 0 || h <= 0) return;
+}  // namespace
+
+void MJ_DrawImageColumns(TextObject* pCanvas, const ImageInfo& image, int sx, int sw, int dx, int dw, int h) {
+    if (!pCanvas || sw <= 0 || dw <= 0 || h <= 0) return;
     ImageInfo part = image;
     part.nSrcX = image.nSrcX + sx;
     part.nWidth = sw;
     pCanvas->DrawImage(&part, dx, 0, dw, h, 0.0, 1.0);
 }
 
-// The image's ends kept and its 2-pixel middle strip stretched over the width.
-void DrawThreePieces(TextObject* pCanvas, const ImageInfo& image, int w, int h) {
+void MJ_DrawImageThreeSlice(TextObject* pCanvas, const ImageInfo& image, int w, int h) {
     const int iw = static_cast<int>(image.nWidth);
     const int half = iw / 2;
-    DrawColumns(pCanvas, image, 0, half, 0, half, h);
-    DrawColumns(pCanvas, image, half, 2, half, w - 2 * half, h);
-    DrawColumns(pCanvas, image, iw - half, half, w - half, half, h);
+    MJ_DrawImageColumns(pCanvas, image, 0, half, 0, half, h);
+    MJ_DrawImageColumns(pCanvas, image, half, 2, half, w - 2 * half, h);
+    MJ_DrawImageColumns(pCanvas, image, iw - half, half, w - half, half, h);
 }
 
-}  // namespace
+void MJ_DrawImageEnds(TextObject* pCanvas, const ImageInfo& image, int w, int h) {
+    const int l = (w + 1) / 2;
+    const int r = w - l;
+    MJ_DrawImageColumns(pCanvas, image, 0, l, 0, l, h);
+    MJ_DrawImageColumns(pCanvas, image, static_cast<int>(image.nWidth) - r, r, l, r, h);
+}
 
 CInputBar::CInputBar() = default;
 CInputBar::~CInputBar() = default;
@@ -53,12 +58,17 @@ DWORD CInputBar::ContainerId() {
 }
 
 void CInputBar::OnCreate() {
+    BuildParts(kBackImage, 0);
+    Layout();
+}
+
+void CInputBar::BuildParts(const char* pszFrameImage, int nLineHeight) {
     SetName(kInputBarName);
     ImageInfo bar, quick, send, back;
     GetImageInfo(&bar, kBarImage, 0);
     GetImageInfo(&quick, kQuickImage, 0);
     GetImageInfo(&send, kSendImage, 0);
-    GetImageInfo(&back, kBackImage, 0);
+    GetImageInfo(&back, pszFrameImage, 0);
     const DWORD container = ContainerId();
 
     m_pCanvas = CreateTextObject(std::max<int>(1, static_cast<int>(bar.nWidth)),
@@ -81,7 +91,8 @@ void CInputBar::OnCreate() {
 
     m_pTextInput = new TextInput();
     AddObject(m_pTextInput);
-    m_pTextInput->Create(kLineWidth, std::max(1, static_cast<int>(back.nHeight) - 4), kLineStyle);
+    const int lineHeight = nLineHeight > 0 ? nLineHeight : static_cast<int>(back.nHeight) - 4;
+    m_pTextInput->Create(kLineWidth, std::max(1, lineHeight), kLineStyle);
     m_pTextInput->SetBackgroundColor(kEngineColorKey);
     m_pTextInput->SetTextColor(kLineTextColor);
     m_pTextInput->SetZ(GetZ() + 0.2);
@@ -112,7 +123,6 @@ void CInputBar::OnCreate() {
         m_pSendButton->Show();
         AttachChild(m_pSendButton, kPartLink);
     }
-    Layout();
 }
 
 DWORD CInputBar::OnMessage(MsgRecord* pRecord) {
@@ -133,24 +143,12 @@ void CInputBar::Layout() {
     }
     if (!m_pCanvas) return;
 
-    ImageInfo bar, quick, send, back;
-    GetImageInfo(&bar, kBarImage, 0);
+    ImageInfo quick, send, back;
     GetImageInfo(&quick, kQuickImage, 0);
     GetImageInfo(&send, kSendImage, 0);
     GetImageInfo(&back, kBackImage, 0);
     const int W = static_cast<int>(GetWidth());
-    const int H = static_cast<int>(GetHeight());
-    if (W > 0 && H > 0) {
-        // Resize, not SetSize: the parts linked to the body keep their own sizes.
-        m_pCanvas->ResizeBuffer(W, H);
-        m_pCanvas->Resize(W, H);
-        m_pCanvas->Clear();
-        if (W > bar.nWidth)
-            DrawThreePieces(m_pCanvas, bar, W, H);
-        else
-            m_pCanvas->DrawImage(&bar, 0, 0, W, H, 0.0, 1.0);
-        m_pCanvas->Refresh();
-    }
+    DrawBody();
 
     const int ib = W - static_cast<int>(send.nWidth) - 28;
     const int bh = static_cast<int>(back.nHeight);
@@ -160,14 +158,10 @@ void CInputBar::Layout() {
         m_pInputBackground->ResizeBuffer(ib, bh);
         m_pInputBackground->Resize(ib, bh);
         m_pInputBackground->Clear();
-        if (ib > back.nWidth) {
-            DrawThreePieces(m_pInputBackground, back, ib, bh);
-        } else {
-            const int l = (ib + 1) / 2;
-            const int r = ib - l;
-            DrawColumns(m_pInputBackground, back, 0, l, 0, l, bh);
-            DrawColumns(m_pInputBackground, back, static_cast<int>(back.nWidth) - r, r, l, r, bh);
-        }
+        if (ib > back.nWidth)
+            MJ_DrawImageThreeSlice(m_pInputBackground, back, ib, bh);
+        else
+            MJ_DrawImageEnds(m_pInputBackground, back, ib, bh);
         m_pInputBackground->SetPos(left + ib / 2 + 10, lineY);
         m_pInputBackground->Refresh();
         backRight = m_pInputBackground->GetRight();
@@ -193,6 +187,24 @@ void CInputBar::Layout() {
         m_pSendButton->Refresh();
     }
     LayoutSilverDialogs();
+}
+
+void CInputBar::DrawBody() {
+    if (!m_pCanvas) return;
+    ImageInfo bar;
+    GetImageInfo(&bar, kBarImage, 0);
+    const int W = static_cast<int>(GetWidth());
+    const int H = static_cast<int>(GetHeight());
+    if (W <= 0 || H <= 0) return;
+    // Resize, not SetSize: the parts linked to the body keep their own sizes.
+    m_pCanvas->ResizeBuffer(W, H);
+    m_pCanvas->Resize(W, H);
+    m_pCanvas->Clear();
+    if (W > bar.nWidth)
+        MJ_DrawImageThreeSlice(m_pCanvas, bar, W, H);
+    else
+        m_pCanvas->DrawImage(&bar, 0, 0, W, H, 0.0, 1.0);
+    m_pCanvas->Refresh();
 }
 
 int CInputBar::AddSystemButton(BaseObject* pButton) {
@@ -224,10 +236,14 @@ int CInputBar::GetInputLength() {
 }
 
 void CInputBar::AddQuickPhrase(const char* pszText) {
+    AddPhraseToMenu(pszText, 200);
+}
+
+void CInputBar::AddPhraseToMenu(const char* pszText, int nMenuWidth) {
     if (!m_pPhraseMenu) {
         m_pPhraseMenu = new ContextMenu();
         AddObject(m_pPhraseMenu);
-        m_pPhraseMenu->Create(200, 20, 12, kMenuColor);
+        m_pPhraseMenu->Create(nMenuWidth, 20, 12, kMenuColor);
         m_pPhraseMenu->SetTopmost();
         m_pPhraseMenu->SetFocusable(true);
         m_pPhraseMenu->SetZ(kMenuDepth);
@@ -241,6 +257,10 @@ void CInputBar::AddQuickPhrase(const char* pszText) {
 }
 
 void CInputBar::TogglePhraseMenu() {
+    TogglePhraseMenuAbove(0);
+}
+
+void CInputBar::TogglePhraseMenuAbove(int nGap) {
     if (!m_pPhraseMenu) return;
     if (m_pPhraseMenu->IsVisible()) {
         m_pPhraseMenu->Hide();
@@ -250,7 +270,7 @@ void CInputBar::TogglePhraseMenu() {
     m_pPhraseMenu->SetKeyboardFocus(m_pPhraseMenu->GetId());
     if (m_pQuickChatButton) {
         m_pPhraseMenu->SetPos(m_pQuickChatButton->GetRight() - m_pPhraseMenu->GetWidth() / 2,
-                              m_pQuickChatButton->GetTop() - m_pPhraseMenu->GetHeight() / 2);
+                              m_pQuickChatButton->GetTop() - m_pPhraseMenu->GetHeight() / 2 - nGap);
     }
     m_pPhraseMenu->Show();
     m_pPhraseMenu->Refresh();

@@ -20,6 +20,7 @@ class CSetDepositDlg;
 class ContextMenu;
 class TextInput;
 class TextObject;
+struct ImageInfo;
 
 constexpr DWORD NM_INPUT_SEND = 80000075;
 constexpr DWORD NM_INPUT_ENTER = 80000076;
@@ -31,6 +32,28 @@ constexpr DWORD NM_SILVER_QUICK_SET = 80000080;
 constexpr DWORD NM_SILVER_AMOUNT = 80000081;
 constexpr DWORD NM_SILVER_SET_TO = 80000082;
 constexpr DWORD NM_SILVER_MENU_CLOSED = 80010000;
+
+// Columns sx .. sx + sw - 1 of the image drawn over the canvas columns
+// dx .. dx + dw - 1, h high from the top; nothing for an empty span.
+void MJ_DrawImageColumns(TextObject* pCanvas, const ImageInfo& image, int sx, int sw, int dx, int dw, int h);
+// The image's halves kept at the canvas's ends and its two middle columns
+// stretched between them, w x h.
+void MJ_DrawImageThreeSlice(TextObject* pCanvas, const ImageInfo& image, int w, int h);
+// A canvas not wider than the image: the image's left end over the left
+// (w + 1) / 2 columns and its right end over the rest.
+void MJ_DrawImageEnds(TextObject* pCanvas, const ImageInfo& image, int w, int h);
+
+// The silver menu's colours.
+struct SilverMenuLook {
+    COLORREF back;
+    COLORREF hover;
+    COLORREF pressed;
+    COLORREF border;
+    COLORREF separatorDark;
+    COLORREF separatorLight;
+    // Captions centred on their rows, else each row only redrawn.
+    bool bCentreCaptions;
+};
 
 class CInputBar : public Control {
 public:
@@ -83,6 +106,19 @@ public:
 protected:
     // The id of the container the notices go to (0 when there is none).
     DWORD ContainerId();
+    // The body, the input frame of the image named, the input line (nLineHeight
+    // high; 0: the frame's height less 4), the quick-chat and send buttons.
+    void BuildParts(const char* pszFrameImage, int nLineHeight);
+    // The body canvas the bar's size with the "SystemInputBar" picture drawn
+    // over it; nothing for an empty bar.
+    void DrawBody();
+    // The phrase kept, and its item added to the menu (made nMenuWidth wide on
+    // first use).
+    void AddPhraseToMenu(const char* pszText, int nMenuWidth);
+    // The phrase menu hidden when shown; else shown with its lower right
+    // corner nGap pixels above the quick-chat button's upper right corner.
+    void TogglePhraseMenuAbove(int nGap);
+    void BuildSilverMenuWithLook(int nItemWidth, int nItemHeight, const SilverMenuLook& look);
 
     // Each phrase has storage of its own that never moves: a phrase record
     // points at it while more phrases are added.

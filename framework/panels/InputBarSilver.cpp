@@ -90,10 +90,16 @@ void CInputBar::LoadQuickAmounts() {
 }
 
 void CInputBar::BuildSilverMenu(int nItemWidth, int nItemHeight) {
+    BuildSilverMenuWithLook(nItemWidth, nItemHeight,
+                            SilverMenuLook{kMenuBack, kMenuHover, kMenuPressed, kMenuBorder,
+                                           kMenuSeparatorDark, kMenuSeparatorLight, true});
+}
+
+void CInputBar::BuildSilverMenuWithLook(int nItemWidth, int nItemHeight, const SilverMenuLook& look) {
     if (m_pSilverMenu != nullptr) return;
     m_pSilverMenu = new CPopupMenu();
     AddObject(m_pSilverMenu);
-    m_pSilverMenu->Create(nItemWidth + 2, nItemHeight, 12, kMenuBack);
+    m_pSilverMenu->Create(nItemWidth + 2, nItemHeight, 12, look.back);
     m_pSilverMenu->SetFocusable(true);
     m_pSilverMenu->SetZ(GetZ() + 100);
     for (int i = 0; i < kQuickAmountCount; ++i) {
@@ -108,10 +114,14 @@ void CInputBar::BuildSilverMenu(int nItemWidth, int nItemHeight) {
     m_pSilverMenu->AddSeparator();
     const MsgRecord safe{GetId(), NM_SILVER_SAFEBOX, 0, 0};
     CPopupMenuItem* pSafe = m_pSilverMenu->AddItem("保 险 箱", &safe, 0, 0);
-    m_pSilverMenu->SetBorderColor(kMenuBorder);
-    m_pSilverMenu->SetItemBackColors(kMenuBack, kMenuHover, kMenuPressed);
-    m_pSilverMenu->CenterCaptions();
-    m_pSilverMenu->SetItemSeparatorColors(kMenuSeparatorDark, kMenuSeparatorLight);
+    m_pSilverMenu->SetBorderColor(look.border);
+    m_pSilverMenu->SetItemBackColors(look.back, look.hover, look.pressed);
+    if (look.bCentreCaptions) {
+        m_pSilverMenu->CenterCaptions();
+    } else {
+        for (int i = 0; CPopupMenuItem* pItem = m_pSilverMenu->GetItem(i); ++i) pItem->DrawState(0);
+    }
+    m_pSilverMenu->SetItemSeparatorColors(look.separatorDark, look.separatorLight);
     m_pSilverMenu->SetItemSeparatorInset(1);
     m_pSilverMenu->BindEvent(EM_KILL_FOCUS, GetId(), NM_SILVER_MENU_CLOSED, 0, 0);
     ImageInfo icon{};

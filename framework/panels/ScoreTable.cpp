@@ -6,6 +6,7 @@
 #include "engine/graphics/PictureData.h"
 #include "engine/graphics/TextObject.h"
 #include "framework/app/GameFrameApp.h"
+#include "framework/app/PeerText.h"
 #include "framework/panels/AdvertBar.h"
 #include "framework/panels/ListScroller.h"
 #include "rules/TableRecords.h"
@@ -81,7 +82,8 @@ CAdvertBar::ScoreLayout CAdvertBar::MakeScoreLayout() {
     for (int s = 0; s < seats; ++s) {
         if (!pApp->IsSeatTaken(s)) continue;
         const int y = H + R / 2 + row * R;
-        out.cells.push_back({9, H + 7 + row * R, false, false, pApp->GetSeatName(s)});
+        // A name is the player's own choice: no markup from it.
+        out.cells.push_back({9, H + 7 + row * R, false, false, MJ_EscapeTextScript(pApp->GetSeatName(s))});
         text.Format("%d", history.nTotal[s]);
         out.cells.push_back({centre(0), y, true, false, text});
         for (int i = 0; i < shown; ++i) {

@@ -102,6 +102,11 @@ void CSubSystem::CreateChatBox() {
 void CSubSystem::CreateUserListBar() {
     auto* pBar = new CUserListBar();
     AddObject(pBar);
+    SetUpUserListBar(pBar);
+}
+
+void CSubSystem::SetUpUserListBar(CUserListBar* pBar) {
+    if (!pBar) return;
     CGameFrameApp* pApp = App();
     if (pApp && pApp->IsSilverRoom()) {
         for (const ColumnDef& c : kSilverColumns) pBar->AddColumn(c.nType, c.nWidth, c.pszHeader);
@@ -114,6 +119,11 @@ void CSubSystem::CreateUserListBar() {
 void CSubSystem::CreateInputBar() {
     auto* pBar = new CInputBar();
     AddObject(pBar);
+    SetUpInputBar(pBar);
+}
+
+void CSubSystem::SetUpInputBar(CInputBar* pBar) {
+    if (!pBar) return;
     auto addButton = [&](const SystemButtonDef& def) {
         ImageInfo image;
         GetImageInfo(&image, def.pszImage, 0);

@@ -13,6 +13,8 @@
 
 class TextObject;
 class CGameFrameApp;
+class CInputBar;
+class CUserListBar;
 
 // The system buttons' click ids are the engine's (EM_SYSBAR_); the emoticon
 // panel's picks.
@@ -99,6 +101,12 @@ protected:
     virtual void WriteWelcomeLine();
     // A system line through the application (it comes back as 80000057).
     void WriteSystemLine(const char* pszText);
+    // The room's columns added to a registered list bar, then the bar built.
+    void SetUpUserListBar(CUserListBar* pBar);
+    // The system buttons handed to a registered input bar (the safe-box
+    // button and the silver menu only where silver may move), then the
+    // quick phrases.
+    void SetUpInputBar(CInputBar* pBar);
     // Appends to the chat view without the chat box's style reset and scroll.
     virtual void AppendChatViewText(const char* pszText);
     // The game context's base silver (the game layer knows it; 0 here).

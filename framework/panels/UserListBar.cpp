@@ -218,13 +218,17 @@ void CUserListBar::RebuildRows() {
 }
 
 void CUserListBar::DrawHeader() {
+    DrawHeaderWithWeight(400);
+}
+
+void CUserListBar::DrawHeaderWithWeight(int nWeight) {
     ImageInfo strip;
     GetImageInfo(&strip, "SystemUserListBar", 0);
     if (m_pHeader) {
         m_pHeader->Clear();
         if (CGameFrameApp* pApp = CGameFrameApp::GetApp())
             m_pHeader->SetTextColor(pApp->GetColorPlayerViewHeader(), 1.0);
-        m_pHeader->SetTextFont(12, 400, "宋体");
+        m_pHeader->SetTextFont(12, nWeight, "宋体");
         if (strip.pPicture)
             m_pHeader->DrawImage(&strip, 0, 0, Trunc(m_pHeader->GetWidth()), Trunc(m_pHeader->GetHeight()),
                                  0.0, 1.0);

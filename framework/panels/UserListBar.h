@@ -36,6 +36,8 @@ public:
     // their positions.
     virtual void RebuildRows();
     virtual void DrawHeader();
+    // The header with its captions in the weight given (the bar's own: 400).
+    void DrawHeaderWithWeight(int nWeight);
     virtual CUserListBlock* GetBlock() { return m_pBlock; }
     virtual int RowCapacity();
     // 10 pixels sideways; one row up or down.

@@ -376,6 +376,14 @@ TEST_F(AdvertBarTest, AnEmptySeatMovesThePlayersBelowItUp) {
     EXPECT_EQ(names[2]->y, 22 + 7 + 52);
 }
 
+TEST_F(AdvertBarTest, APlayersNameBringsNoMarkupIntoTheTable) {
+    app.PutSeat(1, 101, "<c=255>x<");
+    MakeBar();
+    const std::vector<std::string> body = Texts(bar->MakeScoreLayout(), false);
+    ASSERT_GE(body.size(), 3u);
+    EXPECT_EQ(body[2], "＜c=255>x＜");
+}
+
 TEST_F(AdvertBarTest, ScrollStepsSnapAndClamp) {
     MakeBar();
     for (int r = 1; r <= 5; ++r) {
