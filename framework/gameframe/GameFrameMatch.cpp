@@ -102,12 +102,14 @@ void CGameFrame::ShowMatchWelcome() {
     if (pApp == nullptr) return;
     const MatchPlayerRecord* pMe = pApp->FindMatchPlayer(pApp->GetMyUserId());
     if (pMe == nullptr) return;
-    const int need = pApp->GetMatchStatus().Int<MatchStatus::kOffWord9>() - pMe->Int<kOffRankPoints>();
+    // The server's words, in 64 bits: their difference and the next level never overflow.
+    const long long need = static_cast<long long>(pApp->GetMatchStatus().Int<MatchStatus::kOffWord9>()) -
+                           pMe->Int<kOffRankPoints>();
     CString line;
     line.Format(
         " <z=kr系统通知><c=%d> "
-        "欢迎加入比赛,您还需要获得:\r\n<c=%d>%d段位分<c=%d>升入<z=bit_Duan,%d><m=vtf加油>\r\n",
-        0x080DE5, 0xFF0000, need, 0x080DE5, pMe->Int<kOffRankLevel>() + 1);
+        "欢迎加入比赛,您还需要获得:\r\n<c=%d>%lld段位分<c=%d>升入<z=bit_Duan,%lld><m=vtf加油>\r\n",
+        0x080DE5, 0xFF0000, need, 0x080DE5, static_cast<long long>(pMe->Int<kOffRankLevel>()) + 1);
     pApp->AddChatSystemText(line);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/controls/Button.h"
+#include "engine/graphics/PaintModule.h"
 #include "engine/graphics/PictureData.h"
 #include "engine/graphics/PictureObject.h"
 #include "framework/app/GameFrameApp.h"
@@ -28,6 +29,16 @@ constexpr int kExitRequestSeconds = 30;
 
 CGameFrameApp* App() {
     return CGameFrameApp::GetApp();
+}
+
+// Whether the picture exists, asked of the paint module itself: the object's
+// look-up writes a missing picture into the run log.
+bool HasImage(GameObject* pObject, const char* pszName) {
+    PaintModule* pPaint = pObject->GetPaintModule();
+    if (pPaint == nullptr) return false;
+    ImageInfo info;
+    pPaint->GetImageInfo(&info, pszName, 0);
+    return info.pPicture != nullptr;
 }
 
 }  // namespace
@@ -178,17 +189,14 @@ CString CGameFrame::BuildCharacterImageName(int nCharacterId, int nType) {
     if (nCharacterId < 0) nCharacterId = 0;
     CString name;
     name.Format("Character%dType%d", nCharacterId, nType);
-    ImageInfo info{};
-    GetImageInfo(&info, name, 0);
-    if (info.pPicture != nullptr) return name;
+    // Asked quietly: a picture not loaded yet is no missing picture.
+    if (HasImage(this, name)) return name;
     const char* pszFile = nType == 1 ? "32x32.png" : nType == 2 ? "48x48.png" : "135x270.png";
     CString path = pApp->GetCharacterDir(nCharacterId);
     path += pszFile;
-    if (PlatFileExists(path)) {
-        CString alias = name;
-        alias += ".png";
-        if (AddResourceFile(path, alias) != 0) return name;
-    }
+    // Registered under the bare name (the file's extension gives its class),
+    // which is the name the pictures are asked for by.
+    if (PlatFileExists(path) && AddResourceFile(path, name) != 0 && HasImage(this, name)) return name;
     return nCharacterId != 0 ? BuildCharacterImageName(0, nType) : CString();
 }
 

@@ -1,6 +1,7 @@
 // The player detail card of the game frame: a player's figures in a room, a
 // match player's rank and record in a match; placed near the pointer or
 // docked beside the user list.
+#include <cstdint>
 #include <cstring>
 
 #include "engine/controls/Button.h"
@@ -31,7 +32,8 @@ int WordAt(const BYTE* p, DWORD nOffset) {
     return static_cast<int>(MJ_ReadU32(p + nOffset));
 }
 
-CString Rate(int nPart, int nGames, const char* pszNoGames) {
+// The counts are the server's words: their sum is taken in 64 bits.
+CString Rate(int nPart, int64_t nGames, const char* pszNoGames) {
     if (nGames == 0) return pszNoGames;
     CString s;
     s.Format("%.2f%%", static_cast<double>(nPart) / static_cast<double>(nGames) * 100.0);
@@ -121,7 +123,7 @@ void CGameFrame::ShowPlayerDetail(const BYTE* pRecord, DWORD nLength) {
     const int wins = r.Int<PlayerRecord::kOffWins>();
     const int losses = r.Int<PlayerRecord::kOffLosses>();
     const int draws = r.Int<PlayerRecord::kOffDraws>();
-    const int games = wins + losses + draws;
+    const int64_t games = static_cast<int64_t>(wins) + losses + draws;
     char szWealth[64] = {};
     GetWealthTitle(r.GetSilver(), szWealth, sizeof(szWealth));
     CString silver, wealth, score, level;
@@ -196,7 +198,7 @@ void CGameFrame::ShowMatchPlayerDetail(const BYTE* pRecord, DWORD nLength) {
         DrawDetailText(205, c.y, s, false);
     }
     DrawDetailText(155, 190, "胜率", false);
-    DrawDetailText(205, 190, Rate(wins, wins + losses + draws, "100%"), false);
+    DrawDetailText(205, 190, Rate(wins, static_cast<int64_t>(wins) + losses + draws, "100%"), false);
     DrawDetailText(155, 220, "本场", false);
     s.Format("<c=%d>%d胜<c=%d>%d负<c=%d>%d平", 0x0000FF, WordAt(pRecord, 116), 0x00FF00, WordAt(pRecord, 120),
              0x1CE1FE, WordAt(pRecord, 124));

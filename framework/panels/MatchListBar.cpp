@@ -281,9 +281,9 @@ void CMatchListBar::TickMatchClock() {
     CString line;
     if (const MatchPlayerRecord* pMe = pApp->FindMatchPlayer(pApp->GetMyUserId()))
         line.Format(
-            " <rgb=115,226,149>总第<rgb=198,255,10> %02d <rgb=115,226,149>局   比赛进行:"
+            " <rgb=115,226,149>总第<rgb=198,255,10> %02lld <rgb=115,226,149>局   比赛进行:"
             "<rgb=198,255,10>%02d小时%02d分%02d秒",
-            pMe->Int<MatchPlayerRecord::kOffRounds>() + 1, h, m, sec);
+            static_cast<long long>(pMe->Int<MatchPlayerRecord::kOffRounds>()) + 1, h, m, sec);
     else
         line.Format("           <rgb=115,226,149>比赛进行:<rgb=198,255,10>%02d小时%02d分%02d秒", h, m, sec);
     DrawClockLine(line, true);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -133,6 +134,8 @@ TEST_F(PlayerDetailTest, RatesFollowTheGamesPlayed) {
         {0, 0, 0, 0, "0.00%", "100%"},
         {3, 1, 0, 1, "25.00%", "75.00%"},
         {1, 2, 0, 0, "0.00%", "33.33%"},
+        // Counts whose sum passes the 32-bit range still give a rate.
+        {INT_MAX, INT_MAX, 1, INT_MAX, "50.00%", "50.00%"},
     };
     for (const Case& c : cases) {
         PlayerRecord& r = m_pDetailApp->Seat(1);
@@ -260,6 +263,9 @@ TEST_F(PlayerDetailTest, TheServersDetailDocksBesideTheListHeldUntilClosed) {
 }
 
 TEST_F(PlayerDetailTest, CharacterPicturesFallBackToCharacterZero) {
+    // The engine's run log in a program folder of this test's.
+    mjtest::CTempProgramFolder folder;
+    ResetProgramFolderForTests();
     ASSERT_NE(Start(), nullptr);
     EXPECT_EQ(std::string(Frame()->BuildCharacterImageName(7, 2)), "");
     PutCharacter(0, "48x48.png", 48, 48);
@@ -268,6 +274,21 @@ TEST_F(PlayerDetailTest, CharacterPicturesFallBackToCharacterZero) {
     EXPECT_EQ(std::string(Frame()->BuildCharacterImageName(7, 1)), "Character7Type1");
     EXPECT_EQ(std::string(Frame()->BuildCharacterImageName(-3, 2)), "Character0Type2");
     EXPECT_EQ(std::string(CGameFrame::GetCharacterImageName(7, 2)), "Character0Type2");
+    // The names given are the pictures' own: they are found, from their files.
+    const struct {
+        const char* name;
+        LONG side;
+    } found[] = {{"Character0Type2", 48}, {"Character7Type1", 32}};
+    for (const auto& f : found) {
+        ImageInfo info;
+        Frame()->GetImageInfo(&info, f.name, 0);
+        ASSERT_NE(info.pPicture, nullptr) << f.name;
+        EXPECT_EQ(info.nWidth, f.side) << f.name;
+    }
+    // Only the pictures that are really missing reach the run log.
+    const std::string log = folder.Read("GameRun.log");
+    EXPECT_EQ(log.find("Character0Type2\" does not"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Character7Type1\" does not"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -133,18 +134,25 @@ TEST_F(MatchListBarTest, ClockLinesCountFromTheElapsedWordWithAndWithoutTheOwnRe
         int elapsedWord;  // before the tick
         bool record;
         std::string line;
+        int rounds;  // the own record's hand counter
     };
     const Case cases[] = {
-        {-58, false, "           " + kRun + "00小时00分59秒"},
-        {-59, false, "           " + kRun + "00小时01分00秒"},
-        {-3599, false, "           " + kRun + "01小时00分00秒"},
+        {-58, false, "           " + kRun + "00小时00分59秒", 7},
+        {-59, false, "           " + kRun + "00小时01分00秒", 7},
+        {-3599, false, "           " + kRun + "01小时00分00秒", 7},
         {-59, true,
          " <rgb=115,226,149>总第<rgb=198,255,10> 08 <rgb=115,226,149>局   "
-         "比赛进行:<rgb=198,255,10>00小时01分00秒"},
+         "比赛进行:<rgb=198,255,10>00小时01分00秒",
+         7},
+        // The server's hand counter at its largest: the next hand is still counted up.
+        {-59, true,
+         " <rgb=115,226,149>总第<rgb=198,255,10> 2147483648 <rgb=115,226,149>局   "
+         "比赛进行:<rgb=198,255,10>00小时01分00秒",
+         INT_MAX},
     };
     CMatchListBar* bar = MakeBar();
     for (const Case& c : cases) {
-        app.SetOwnMatchRecord(c.record, 7);
+        app.SetOwnMatchRecord(c.record, c.rounds);
         app.SetElapsed(c.elapsedWord);
         bar->ResumeMatchClock();
         e.Step();  // the action is taken on
