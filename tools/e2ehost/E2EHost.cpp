@@ -18,11 +18,13 @@
 #include "engine/controls/richtext/TextInput.h"
 #include "engine/core/BaseObject.h"
 #include "engine/core/EngineUtil.h"
+#include "engine/core/ObjectModule.h"
 #include "framework/app/GameClientApp.h"
 #include "framework/app/GameFrameWnd.h"
 #include "framework/app/MainGame.h"
 #include "framework/app/ServerNotifyHandler.h"
 #include "framework/gameframe/GameFrame.h"
+#include "framework/gameframe/SysMsgBox.h"
 #include "framework/panels/ChatBox.h"
 #include "framework/panels/ChatView.h"
 #include "framework/panels/ComboInputBox.h"
@@ -263,6 +265,27 @@ private:
             }
             report.Int("chat_links", nLinks);
             report.Int("chat_objects", nObjects);
+        }
+        // The buttons of the topmost shown message box.
+        if (ObjectModule* pObjects = pFrame->GetObjectModule()) {
+            CSysMsgBox* pTop = nullptr;
+            int nBoxes = 0;
+            // The draw list holds the boxes' parts; each part leads to its box.
+            for (BaseObject* pObject : pObjects->GetDrawList())
+                for (BaseObject* p = pObject; p != nullptr;
+                     p = p->GetParent() != nullptr ? p->GetParent() : p->GetOwner()) {
+                    if (auto* pBox = dynamic_cast<CSysMsgBox*>(p)) {
+                        ++nBoxes;
+                        pTop = pBox;
+                        break;
+                    }
+                    if (p == p->GetOwner() || p == p->GetParent()) break;
+                }
+            report.Int("sysboxes", nBoxes);
+            if (pTop != nullptr) {
+                PutShown(&report, "box_ok", pTop->GetOkButton(), origin);
+                PutShown(&report, "box_cancel", pTop->GetCancelButton(), origin);
+            }
         }
         pScene->Unlock();
         report.Texts("boxes", g_boxes);

@@ -8,8 +8,8 @@
 // every process it started by its id. Each check prints one "ok" or "FAIL"
 // line; the exit status is 0 only when every check held.
 //
-// Scenarios: table (the default set is table, lost_hall, lost_server,
-// safebox). Everything it keeps for people (screenshots, logs, reports) stays
+// Scenarios (all four by default): table, lost_hall, lost_server,
+// safebox. Everything it keeps for people (screenshots, logs, reports) stays
 // under the artefact folder, one sub-folder per scenario.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -604,7 +605,7 @@ void ScenarioLostServer(CRun& run) {
     Check(run.Push("drop 7001") == "ok", "the server dropped the host's link");
     const bool boxed = run.WaitReport(
         kStepWaitMs, [](const std::string& l) { return !JsonTexts(l, "boxes").empty(); }, &r);
-    Check(boxed, "the lost-connection box shows", r);
+    Check(boxed && Shows(r, "与服务器连接断开"), "the lost-connection box shows", r);
     if (boxed) {
         Pause(1000);  // the box slides in
         if (run.Screenshot("e2e_lost_server.png", &after)) {
@@ -651,51 +652,74 @@ bool TypeOnKeyPad(CRun& run, const std::string& digits, std::string* pReport) {
     return true;
 }
 
+// Opens the safe box from the system bar's silver menu (its last item).
+bool OpenSafeBox(CRun& run, std::string* pReport) {
+    if (!ClickWhenShown(run, "silver_button", pReport)) return false;
+    const bool menu = run.WaitReport(
+        kStepWaitMs, [](const std::string& l) { return JsonRect(l, "menu0").ok; }, pReport);
+    Check(menu, "the silver menu opens", *pReport);
+    if (!menu) return false;
+    int nLast = 0;
+    while (JsonRect(*pReport, "menu" + std::to_string(nLast + 1)).ok) ++nLast;
+    return ClickWhenShown(run, "menu" + std::to_string(nLast), pReport);
+}
+
 void ScenarioSafeBox(CRun& run) {
     if (!run.Start("e2e_table.ini", kNotifyPage)) return;
     std::string r;
-    if (!WaitAtTable(run, &r)) return;
-    // The system bar's silver button opens the menu; its last item is the safe box.
-    if (!ClickWhenShown(run, "silver_button", &r)) return;
-    const bool menu = run.WaitReport(
-        kStepWaitMs, [](const std::string& l) { return JsonRect(l, "menu0").ok; }, &r);
-    Check(menu, "the silver menu opens", r);
-    if (!menu) return;
-    int nLast = 0;
-    while (JsonRect(r, "menu" + std::to_string(nLast + 1)).ok) ++nLast;
-    if (!ClickWhenShown(run, "menu" + std::to_string(nLast), &r)) return;
-    // The protection password on the keypad opens the box.
-    const bool pad = run.WaitReport(
-        kStepWaitMs, [](const std::string& l) { return JsonRect(l, "pad_ok").ok; }, &r);
-    Check(pad, "the keypad asks for the protection password", r);
-    if (!pad) return;
-    mjtest::CScreenImage shot;
-    run.Screenshot("e2e_keypad.png", &shot);
-    Check(TypeOnKeyPad(run, "12345678", &r), "the password is typed on the keypad's keys");
-    run.Screenshot("e2e_keypad_typed.png", &shot);
-    if (!ClickWhenShown(run, "pad_ok", &r)) return;
+    if (!WaitAtTable(run, &r) || !OpenSafeBox(run, &r)) return;
     const bool open = run.WaitReport(
         kStepWaitMs, [](const std::string& l) { return JsonInt(l, "safebox_balance") == 50000; }, &r);
-    Check(open, "the safe box opens with its 50000", r);
+    Check(open, "the safe box opens with the server's 50000", r);
     if (!open) return;
     // A deposit of 1000.
     if (!ClickWhenShown(run, "safebox_save", &r) || !ClickWhenShown(run, "save_amount", &r)) return;
     run.Input().Type("1000");
     if (!ClickWhenShown(run, "save_ok", &r)) return;
+    // The question whether to move the silver, answered yes.
+    if (!ClickWhenShown(run, "box_ok", &r)) return;
     const bool saved = WaitFor(kStepWaitMs, [&] {
         return !LinesWith(run.SeatLog(), {"\"dir\":\"in\"", "\"code\":200042,"}).empty();
     });
     Check(saved, "the deposit reached the server (200042)", run.SeatLog());
-    // A withdrawal of 500, confirmed with the password on the keypad.
+    // The deposit's notice, acknowledged.
+    const bool told = run.WaitReport(
+        kStepWaitMs, [](const std::string& l) { return Shows(l, "银子已经存入保险箱"); }, &r);
+    Check(told, "the deposit is confirmed in a box", r);
     Pause(500);
+    if (!ClickWhenShown(run, "box_ok", &r)) return;
+    // A withdrawal of 500, confirmed with the protection password on the keypad.
+    Pause(500);
+    r = run.Report();
+    if (!JsonRect(r, "safebox_take").ok && !OpenSafeBox(run, &r)) return;
     if (!ClickWhenShown(run, "safebox_take", &r) || !ClickWhenShown(run, "take_amount", &r)) return;
     run.Input().Type("500");
     if (!ClickWhenShown(run, "take_ok", &r)) return;
-    if (run.WaitReport(
-            5000, [](const std::string& l) { return JsonRect(l, "pad_ok").ok; }, &r)) {
-        TypeOnKeyPad(run, "12345678", &r);
-        ClickWhenShown(run, "pad_ok", &r);
+    const bool pad = run.WaitReport(
+        kStepWaitMs, [](const std::string& l) { return JsonRect(l, "pad_ok").ok; }, &r);
+    Check(pad, "the keypad asks for the protection password", r);
+    if (!pad) return;
+    Pause(500);
+    mjtest::CScreenImage shot;
+    if (run.Screenshot("e2e_keypad.png", &shot)) {
+        double drawn = 0;
+        size_t colours = 0;
+        const Box first = JsonRect(r, "digit0"), ok = JsonRect(r, "pad_ok");
+        long left = first.x, top = first.y, right = ok.x + ok.w, bottom = ok.y + ok.h;
+        for (const char* key : {"digit1", "digit2", "digit3", "digit4", "digit5", "digit6", "digit7",
+                                "digit8", "digit9", "pad_back"}) {
+            const Box k = JsonRect(r, key);
+            left = std::min(left, k.x), top = std::min(top, k.y);
+            right = std::max(right, k.x + k.w), bottom = std::max(bottom, k.y + k.h);
+        }
+        ProbeRect(shot, Box{left, top, right - left, bottom - top, true}, &drawn, &colours);
+        Check(drawn > 0.9 && colours >= 3, "the keypad's keys are drawn",
+              "drawn " + std::to_string(drawn) + ", colours " + std::to_string(colours));
     }
+    Check(TypeOnKeyPad(run, "12345678", &r), "the password is typed on the keypad's keys");
+    Pause(300);
+    run.Screenshot("e2e_keypad_typed.png", &shot);
+    ClickWhenShown(run, "pad_ok", &r);
     const bool taken = WaitFor(kStepWaitMs, [&] {
         return !LinesWith(run.SeatLog(), {"\"dir\":\"in\"", "\"code\":200041,"}).empty();
     });
@@ -707,7 +731,7 @@ void ScenarioSafeBox(CRun& run) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: mje2e <artefact folder> [table|lost_hall|lost_server ...]\n");
+        fprintf(stderr, "usage: mje2e <artefact folder> [table|lost_hall|lost_server|safebox ...]\n");
         return 2;
     }
     if (!mjtest::CXvfbDisplay::Available()) {
@@ -718,7 +742,7 @@ int main(int argc, char** argv) {
     fs::create_directories(artefacts);
     std::vector<std::string> names;
     for (int i = 2; i < argc; ++i) names.emplace_back(argv[i]);
-    if (names.empty()) names = {"table", "lost_hall", "lost_server"};
+    if (names.empty()) names = {"table", "lost_hall", "lost_server", "safebox"};
     const struct {
         const char* pszName;
         void (*pfn)(CRun&);
