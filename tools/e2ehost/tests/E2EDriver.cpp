@@ -13,6 +13,7 @@
 // under the artefact folder, one sub-folder per scenario.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -318,6 +319,7 @@ public:
     // Everything this run started, by its own records of the ids.
     void StopAll() {
         m_hall.Stop(5000);
+        StopHost();
         m_server.Stop(5000);
         m_web.Stop();
         m_input.Close();
@@ -326,6 +328,22 @@ public:
     }
 
 private:
+    // The host the hall started, when it outlived the hall (it hangs once its
+    // X server is gone): found by the id it reported, and only while that id
+    // still runs this run's copy of the program.
+    void StopHost() {
+        const long long pid = JsonInt(Report(), "pid");
+        if (pid <= 0) return;
+        const std::string proc = "/proc/" + std::to_string(pid) + "/exe";
+        auto isOurs = [&] {
+            std::error_code ec;
+            return fs::read_symlink(proc, ec).string() == m_dir + "/prog/mje2ehost";
+        };
+        if (!isOurs()) return;
+        kill(static_cast<pid_t>(pid), SIGTERM);
+        if (!WaitFor(3000, [&] { return !isOurs(); })) kill(static_cast<pid_t>(pid), SIGKILL);
+        printf("note %s: the host outlived the hall and was stopped\n", g_scenario.c_str());
+    }
     bool Fail(const std::string& why) {
         Check(false, "start", why);
         return false;
