@@ -427,14 +427,14 @@ void CGameFrameApp::RelaunchGame() {
         WriteLog("relaunch: refused, a field holds '|' or '\"'");
         return;
     }
-    if (!SpawnProgram({std::string(GetSelfExePath().GetString()), std::string(line.GetString())}))
+    if (!SpawnProgram({MapPathToDisk(GetSelfExePath()), std::string(line.GetString())}))
         WriteLog("relaunch: the program did not start");
 }
 
 void CGameFrameApp::StartSelfWithArgs(const char* pszArgs) {
     m_bLookOn = FALSE;
     m_bRelaunchStart = TRUE;
-    std::vector<std::string> argv{std::string(GetSelfExePath().GetString())};
+    std::vector<std::string> argv{MapPathToDisk(GetSelfExePath())};
     if (pszArgs != nullptr && pszArgs[0] != '\0') argv.emplace_back(pszArgs);
     if (!SpawnProgram(argv)) WriteLog("start: the program did not start again");
 }
@@ -448,6 +448,12 @@ int CGameFrameApp::ExitInstance() {
     }
     UnregisterSocketWindowClass();
     StopCommThread();
+    // The program starts again once, while the hall's channel is still open
+    // for the new process to inherit.
+    if (m_bRelaunchOnExit) {
+        m_bRelaunchOnExit = FALSE;
+        RelaunchGame();
+    }
     // The channel's reader thread must end before the process does; every
     // notice to the hall has been sent by now.
     PlatCloseHallChannel();

@@ -82,7 +82,6 @@ CGameFrameApp::CGameFrameApp(const char* pszGameCode, int nDefaultPort, int nVer
 
 CGameFrameApp::~CGameFrameApp() {
     StopCommThread();
-    if (m_bRelaunchOnExit) RelaunchGame();
     delete m_pMainWnd;
     m_pMainWnd = nullptr;
     DeleteHallExchange();

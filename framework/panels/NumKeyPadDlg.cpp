@@ -5,6 +5,7 @@
 
 #include "engine/controls/Button.h"
 #include "engine/graphics/PictureData.h"
+#include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
 #include "framework/panels/InputBox.h"
 #include "net/util/YskUtil.h"
@@ -74,7 +75,11 @@ void CNumKeyPadDlg::CreateKeys() {
         pKey->SetSound(kSoundEnter, "SndTouchButton");
         pKey->SetSound(kSoundPress, "SndHitButton");
         pKey->SetPos(pCanvas->GetLeft() + 44 * (k % 4) + 29, pCanvas->GetTop() + 41 * (k / 4) + 71);
-        pKey->Resize(34, 30);
+        // The key's size goes to its picture, which takes the pointer's presses.
+        if (PictureObject* pPicture = pKey->GetPicture())
+            pPicture->Resize(34, 30);
+        else
+            pKey->Resize(34, 30);
         if (TextObject* pCaption = pKey->GetCaptionCanvas()) {
             pCaption->SetTextFont(18, 400, "宋体");
             pCaption->SetTextColor(kKeyTextColor, 1.0);

@@ -263,6 +263,9 @@ TEST_F(AppStartup, RelaunchLineParsesBackToTheSameFields) {
     app.RelaunchGame();
     ASSERT_EQ(app.spawns.size(), 1u);
     ASSERT_EQ(app.spawns[0].size(), 2u);
+    // The program's own path on disk, as the system starts it.
+    EXPECT_EQ(app.spawns[0][0].find('\\'), std::string::npos) << app.spawns[0][0];
+    EXPECT_EQ(app.spawns[0][0].front(), '/') << app.spawns[0][0];
     EXPECT_EQ(app.spawns[0][1], "\"31|10.0.0.7|200|9|5|1001|3|2|0|1|Pavu 麻将|9000|7|8|9\"");
     BOOL bOk = FALSE;
     Parsed p = ParseLine(app.spawns[0][1].c_str(), &bOk);
@@ -283,6 +286,27 @@ TEST_F(AppStartup, RelaunchLineParsesBackToTheSameFields) {
     app.StartSelfWithArgs("--replay a.rep");
     ASSERT_EQ(app.spawns.size(), 2u);
     EXPECT_EQ(app.spawns[1], (std::vector<std::string>{app.spawns[0][0], "--replay a.rep"}));
+}
+
+TEST_F(AppStartup, TheRelaunchFlagStartsTheProgramAgainAtExitOnce) {
+    mjtest::CLogCapture log;
+    PlatSetCommandLineText("\"31|10.0.0.7|200|9|5|1001|3|2|1|0|Pavu|9000|7|8|9\"");
+    {
+        CTestApp app;
+        ASSERT_TRUE(app.CheckStartedFromHall());
+        app.SetRelaunchOnExit(TRUE);
+        EXPECT_TRUE(app.spawns.empty()) << "nothing starts before the end";
+        app.ExitInstance();
+        ASSERT_EQ(app.spawns.size(), 1u);
+        EXPECT_EQ(app.spawns[0][1], "\"31|10.0.0.7|200|9|5|1001|3|2|0|1|Pavu|9000|7|8|9\"");
+        app.ExitInstance();
+        EXPECT_EQ(app.spawns.size(), 1u) << "a second end starts nothing more";
+    }
+    // Without the flag the end starts nothing.
+    CTestApp plain;
+    ASSERT_TRUE(plain.CheckStartedFromHall());
+    plain.ExitInstance();
+    EXPECT_TRUE(plain.spawns.empty());
 }
 
 TEST_F(AppStartup, OfflineNeedsNoHallAndNoServer) {

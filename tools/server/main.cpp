@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnStopSignal);
     server.SetStopFlag(&g_bStop);
     std::printf("mjserver: listening on 127.0.0.1:%u\n", static_cast<unsigned>(server.GetPort()));
+    if (settings.bPushPort)
+        std::printf("mjserver: push port on 127.0.0.1:%u\n", static_cast<unsigned>(server.GetPushPort()));
     std::fflush(stdout);
     server.Run();
     CloseLog();

@@ -171,3 +171,23 @@ TEST_F(NumKeyPadDlgTest, TheConfirmationGoesToTheModesReceiverAndOnlyThere) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pointer press and release at each key's middle types its digit, as a
+// person's click does (not only the button's own click call).
+TEST_F(NumKeyPadDlgTest, PointerPressesOnTheKeysTypeTheDigits) {
+    Make(123456789, 0);
+    const std::string digits = "80135";
+    for (char d : digits)
+        for (int k = 0; k < 10; ++k)
+            if (pad->GetKeyDigit(k) == d - '0')
+                e.ClickAt(static_cast<LONG>(pad->GetKey(k)->GetX()),
+                          static_cast<LONG>(pad->GetKey(k)->GetY()));
+    EXPECT_EQ(Shown(pad), std::string(digits.size(), '*'));
+    // The backspace key by pointer takes one back.
+    e.ClickAt(static_cast<LONG>(pad->GetKey(10)->GetX()), static_cast<LONG>(pad->GetKey(10)->GetY()));
+    EXPECT_EQ(Shown(pad), std::string(digits.size() - 1, '*'));
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "framework/app/PlatformUtil.h"
+#include "framework/app/WebView.h"
 #include "net/LinkSettings.h"
 #include "net/PacketCodec.h"
 #include "platform/base/Gbk.h"
@@ -135,8 +136,8 @@ TEST(AssetFiles, TheLinkSettingsHoldMarkedTestValuesThatMatchTheStandInServer) {
         EXPECT_EQ(Value("LINK", key, ini), Value("LINK", key, MJ_SERVER_SETTINGS));
     }
     EXPECT_TRUE(IsHexKey(Value("HALL", "StartDataKey", ini)));
-    EXPECT_TRUE(IsHexKey(Value("WEB", "DomainKey", ini)));
-    EXPECT_NE(Value("HALL", "StartDataKey", ini), Value("WEB", "DomainKey", ini));
+    EXPECT_TRUE(IsHexKey(Value("ADVERT", "DomainKey", ini)));
+    EXPECT_NE(Value("HALL", "StartDataKey", ini), Value("ADVERT", "DomainKey", ini));
     EXPECT_EQ(Value("WEB", "Scheme", ini), "http");
     for (const char* key : {"ShopHost", "ServiceHost", "ImageHost", "ShareHost"})
         EXPECT_EQ(Value("WEB", key, ini), "127.0.0.1") << key;
@@ -168,7 +169,7 @@ TEST_F(AssetHallRoot, TheAllowedHostListDeciphersWithTheTestKeyIntoTheStandInsHo
     ASSERT_TRUE(PlatFileExists(file.GetString())) << file.GetString();
     const std::string bytes = mjtest::ReadWholeFile(MapPathToDisk(file.GetString()));
     ASSERT_EQ(bytes.size() % 64, 0u);
-    const std::string hex = Value("WEB", "DomainKey", Program("netlink.ini"));
+    const std::string hex = Value("ADVERT", "DomainKey", Program("netlink.ini"));
     ASSERT_TRUE(IsHexKey(hex));
     BYTE key[16];
     for (int i = 0; i < 16; ++i)
@@ -184,6 +185,15 @@ TEST_F(AssetHallRoot, TheAllowedHostListDeciphersWithTheTestKeyIntoTheStandInsHo
                            strnlen(reinterpret_cast<const char*>(plain), 64));
     }
     EXPECT_EQ(hosts, (std::vector<std::string>{"127.0.0.1", "localhost"}));
+
+    // The client's own reader finds the key where it looks and reads the same hosts.
+    ASSERT_TRUE(MJ_LoadHostListKey(Ini(Program("netlink.ini")).c_str()));
+    std::vector<CString> listed;
+    EXPECT_EQ(MJ_LoadHostListFile(file.GetString(), listed), 2);
+    MJ_SetHostListKey(nullptr);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_STREQ(listed[0].GetString(), "127.0.0.1");
+    EXPECT_STREQ(listed[1].GetString(), "localhost");
 }
 
 TEST_F(AssetHallRoot, EveryCharacterHasItsThreePicturesAndEachLooksItsOwn) {

@@ -1,0 +1,336 @@
+// mje2ehost: the test host of the end-to-end runs (never installed). The
+// framework's application with the least a game gives it: four seats, a game
+// frame that loads the generated packs and makes the plain side panels and a
+// plain game view, silence from [GAMESET] KeepSilence, no chat commands.
+//
+// With MJ_E2E_REPORT=<file> it writes one JSON line of what its window shows
+// to that file every 100 ms (written beside it and renamed, so a reader never
+// sees half a line): the window, the user list, the chat text, the boxes
+// shown, the buttons a driver clicks, its own measures.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/controls/Button.h"
+#include "engine/controls/richtext/RichTextBox.h"
+#include "engine/controls/richtext/TextInput.h"
+#include "engine/core/BaseObject.h"
+#include "engine/core/EngineUtil.h"
+#include "engine/core/ObjectModule.h"
+#include "framework/app/GameClientApp.h"
+#include "framework/app/GameFrameWnd.h"
+#include "framework/app/MainGame.h"
+#include "framework/app/ServerNotifyHandler.h"
+#include "framework/gameframe/GameFrame.h"
+#include "framework/gameframe/SysMsgBox.h"
+#include "framework/panels/ChatBox.h"
+#include "framework/panels/ChatView.h"
+#include "framework/panels/ComboInputBox.h"
+#include "framework/panels/InputBar.h"
+#include "framework/panels/NumKeyPadDlg.h"
+#include "framework/panels/PopupMenu.h"
+#include "framework/panels/SafeBoxDialogs.h"
+#include "framework/panels/SubSystem.h"
+#include "framework/panels/UserList.h"
+#include "framework/panels/UserListBar.h"
+#include "net/ServerConnection.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Profile.h"
+#include "platform/win/AppRunner.h"
+#include "platform/win/Window.h"
+#include "tools/e2ehost/E2EReport.h"
+
+// Under LeakSanitizer the host keeps checking its own memory, but not the
+// blocks fontconfig, SDL and the session-bus library keep until exit.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libSDL2\nleak:libdbus-1.so\n";
+}
+
+namespace {
+
+constexpr UINT_PTR kReportTimer = 0xE2E;
+constexpr UINT kReportMs = 100;
+
+DWORD g_dwStartTick = 0;
+
+// Every box the frame was asked to show, in order.
+std::vector<std::string> g_boxes;
+
+const char* kPacks[] = {
+    "skins\\frame.vtr",
+    "skins\\common.vtr",
+    "skins\\gameresult.vtr",
+    "skins\\聊天框资源包.vtr",
+    "skins\\vtface_pipo.vtr",
+    "skins\\vtfaces_pipo.vtr",
+    "skins\\female_sound_auto.vtr",
+    "skins\\male_sound_auto.vtr",
+    "skins\\female_sound_chat.vtr",
+    "skins\\male_sound_chat.vtr",
+};
+
+class CHostFrame : public CGameFrame {
+public:
+    void LoadResourcePacks() override {
+        for (const char* pszPack : kPacks) LoadResourcePack(GetExePath(pszPack));
+    }
+    void CreateChildren() override {
+        SetSubSystem(new CSubSystem());
+        const int nWidth = GetDefaultPanelWidth();
+        SetPanelWidth(nWidth);
+        SetSubSystemWidth(nWidth);
+        SetMainGame(new CMainGame());
+    }
+    void ShowMessageBox(const char* pszText, const MsgRecord* pOk, const MsgRecord* pSecond, int nSeconds,
+                        int nStyle, const char* pszPicture) override {
+        g_boxes.emplace_back(pszText != nullptr ? pszText : "");
+        CGameFrame::ShowMessageBox(pszText, pOk, pSecond, nSeconds, nStyle, pszPicture);
+    }
+    void ShowConfirmBox(const char* pszText, int nSeconds, int nStyle, const char* pszPicture) override {
+        g_boxes.emplace_back(pszText != nullptr ? pszText : "");
+        CGameFrame::ShowConfirmBox(pszText, nSeconds, nStyle, pszPicture);
+    }
+    void ShowMessageBoxEx(const char* pszText, const char* pszUrl, BOOL bSign, int nSeconds, int nStyle,
+                          const char* pszPicture, const char* pszOk, const char* pszCancel) override {
+        g_boxes.emplace_back(pszText != nullptr ? pszText : "");
+        CGameFrame::ShowMessageBoxEx(pszText, pszUrl, bSign, nSeconds, nStyle, pszPicture, pszOk, pszCancel);
+    }
+};
+
+// The process id and resident memory, from the process's own files.
+void ReadOwnProcess(long long* pPid, long long* pRssKb) {
+    if (FILE* f = std::fopen("/proc/self/stat", "r")) {
+        if (std::fscanf(f, "%lld", pPid) != 1) *pPid = 0;
+        std::fclose(f);
+    }
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f) != nullptr)
+            if (std::strncmp(line, "VmRSS:", 6) == 0) *pRssKb = std::atoll(line + 6);
+        std::fclose(f);
+    }
+}
+
+// The window's client rectangle of an object, on the screen.
+void PutRect(CE2EReport* pReport, const char* pszKey, BaseObject* pObject, POINT origin) {
+    if (pObject == nullptr) return;
+    pReport->Rect(pszKey, origin.x + static_cast<long>(pObject->GetLeft()),
+                  origin.y + static_cast<long>(pObject->GetTop()), static_cast<long>(pObject->GetWidth()),
+                  static_cast<long>(pObject->GetHeight()));
+}
+
+// A shown object's rectangle; nothing for a hidden or missing one.
+void PutShown(CE2EReport* pReport, const std::string& key, BaseObject* pObject, POINT origin) {
+    if (pObject != nullptr && pObject->IsVisible()) PutRect(pReport, key.c_str(), pObject, origin);
+}
+
+// The silver menu, the safe box and its dialogs and the keypad, while shown.
+void PutSafeBox(CE2EReport* pReport, CInputBar* pBar, POINT origin) {
+    if (CPopupMenu* pMenu = pBar->GetSilverMenu(); pMenu != nullptr && pMenu->IsVisible())
+        for (int i = 0; CPopupMenuItem* pItem = pMenu->GetItem(i); ++i)
+            PutRect(pReport, ("menu" + std::to_string(i)).c_str(), pItem, origin);
+    if (CSafeBoxDlg* pBox = pBar->GetSafeBoxDialog()) {
+        if (pBox->IsVisible()) pReport->Int("safebox_balance", pBox->GetBalance());
+        PutShown(pReport, "safebox_save", pBox->GetSaveButton(), origin);
+        PutShown(pReport, "safebox_take", pBox->GetTakeButton(), origin);
+        for (CTransferDlgBase* pDlg : {static_cast<CTransferDlgBase*>(pBox->GetSaveDialog()),
+                                       static_cast<CTransferDlgBase*>(pBox->GetTakeDialog())}) {
+            if (pDlg == nullptr || !pDlg->IsVisible()) continue;
+            const std::string key = pDlg == pBox->GetSaveDialog() ? "save" : "take";
+            PutShown(pReport, key + "_amount", pDlg->GetAmountBox(), origin);
+            PutShown(pReport, key + "_ok", pDlg->GetOkButton(), origin);
+        }
+    }
+    if (CNumKeyPadDlg* pPad = pBar->GetKeyPad(); pPad != nullptr && pPad->IsVisible()) {
+        for (int k = 0; k < 12; ++k) {
+            const int nDigit = k < 10 ? pPad->GetKeyDigit(k) : -1;
+            const std::string key =
+                k < 10 ? "digit" + std::to_string(nDigit) : (k == 10 ? "pad_back" : "pad_ok");
+            PutRect(pReport, key.c_str(), pPad->GetKey(k), origin);
+        }
+    }
+}
+
+class CHostWnd : public CGameFrameWnd {
+public:
+    explicit CHostWnd(std::string path) : m_strReport(std::move(path)) {}
+
+protected:
+    int OnCreate() override {
+        const int n = CGameFrameWnd::OnCreate();
+        if (n == 0 && !m_strReport.empty()) SetTimer(GetSafeHwnd(), kReportTimer, kReportMs, nullptr);
+        return n;
+    }
+    LRESULT OnGameReady() override {
+        if (m_dwReadyMs == 0) m_dwReadyMs = GetTickCount() - g_dwStartTick + 1;
+        return CGameFrameWnd::OnGameReady();
+    }
+    LRESULT OnPacket(WPARAM wParam, LPARAM lParam) override {
+        const LRESULT r = CGameFrameWnd::OnPacket(wParam, lParam);
+        if (!m_strReport.empty()) NoteChatEcho();
+        return r;
+    }
+    LRESULT WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+        if (uMsg == WM_TIMER && wParam == kReportTimer) {
+            WriteReport();
+            return 0;
+        }
+        return CGameFrameWnd::WindowProc(hWnd, uMsg, wParam, lParam);
+    }
+
+private:
+    CChatView* ChatView() {
+        auto* pFrame = dynamic_cast<CGameFrame*>(GetScene());
+        Scene* pSub = pFrame == nullptr ? nullptr : pFrame->GetSubSystem();
+        auto* pBox =
+            pSub == nullptr ? nullptr : dynamic_cast<CChatBox*>(pSub->FindObjectByName(kChatBoxName));
+        return pBox == nullptr ? nullptr : pBox->GetView();
+    }
+
+    // The own chat line's echo: the moment the chat grows after the line went out.
+    void NoteChatEcho() {
+        Scene* pScene = GetScene();
+        auto* pFrame = dynamic_cast<CGameFrame*>(pScene);
+        auto* pSub = pFrame == nullptr ? nullptr : dynamic_cast<CSubSystem*>(pFrame->GetSubSystem());
+        if (pSub == nullptr) return;
+        pScene->Lock();
+        const DWORD dwSent = pSub->GetLastOwnChatTime();
+        CChatView* pView = ChatView();
+        const int nElements = pView == nullptr ? 0 : pView->GetElementCount();
+        pScene->Unlock();
+        if (dwSent != 0 && dwSent != m_dwEchoOf && nElements != m_nElementsAtSend) {
+            m_dwEchoOf = dwSent;
+            m_dwEchoMs = GetTickCount() - dwSent;
+        }
+        if (dwSent == m_dwEchoOf) m_nElementsAtSend = nElements;
+    }
+
+    void WriteReport() {
+        CGameFrameApp* pApp = CGameFrameApp::GetApp();
+        Scene* pScene = GetScene();
+        auto* pFrame = dynamic_cast<CGameFrame*>(pScene);
+        if (pApp == nullptr || pFrame == nullptr) return;
+        CE2EReport report;
+        long long nPid = 0, nRssKb = 0;
+        ReadOwnProcess(&nPid, &nRssKb);
+        report.Int("pid", nPid);
+        report.Int("rss_kb", nRssKb);
+        report.Int("tick", static_cast<long long>(GetTickCount() - g_dwStartTick));
+        report.Int("ready_ms", m_dwReadyMs);
+        report.Int("table", pApp->GetTableNo());
+        report.Int("seat", pApp->GetMySeat());
+        report.Int("user", pApp->GetMyUserId());
+        report.Int("round", pApp->IsRoundRunning());
+        report.Int("chat_echo_ms", m_dwEchoMs);
+        POINT origin{0, 0};
+        ClientToScreen(GetSafeHwnd(), &origin);
+        RECT rc{};
+        GetClientRect(GetSafeHwnd(), &rc);
+        report.Rect("window", origin.x, origin.y, rc.right, rc.bottom);
+        pScene->Lock();
+        Scene* pSub = pFrame->GetSubSystem();
+        PutRect(&report, "close", pFrame->GetCloseButton(), origin);
+        if (pSub != nullptr) {
+            RECT part{};
+            CGameFrame::GetSubSystemRect(&part);
+            report.Rect("subsystem", origin.x + part.left, origin.y + part.top, part.right - part.left,
+                        part.bottom - part.top);
+            CGameFrame::GetMainGameRect(&part);
+            report.Rect("maingame", origin.x + part.left, origin.y + part.top, part.right - part.left,
+                        part.bottom - part.top);
+            if (auto* pBar = dynamic_cast<CInputBar*>(pSub->FindObjectByName(kInputBarName))) {
+                PutRect(&report, "input", pBar->GetTextInput(), origin);
+                PutRect(&report, "send", pBar->GetSendButton(), origin);
+                PutSafeBox(&report, pBar, origin);
+            }
+            PutRect(&report, "silver_button", pSub->FindObjectByName(kSilverButtonName), origin);
+            std::vector<std::string> users;
+            if (auto* pList = dynamic_cast<CUserListBar*>(pSub->FindObjectByName(kUserListBarName));
+                pList != nullptr && pList->GetBlock() != nullptr) {
+                CUserListBlock* pBlock = pList->GetBlock();
+                for (int i = 0; i < pBlock->GetRowCount(); ++i)
+                    users.emplace_back(std::to_string(pBlock->GetRowUserId(i)) + ":" +
+                                       std::string(pBlock->GetRowName(i).GetString()));
+            }
+            report.Texts("users", users);
+        }
+        if (CChatView* pView = ChatView()) {
+            report.Text("chat", std::string(pView->TextOfRange(pView->GetHead(), nullptr).GetString()));
+            int nLinks = 0, nObjects = 0;
+            for (const RichTextElement* e = pView->GetHead(); e != nullptr; e = e->next) {
+                if ((e->flags & RTE_LINK_FIRST) != 0) ++nLinks;
+                if ((e->flags & RTE_OBJECT) != 0) ++nObjects;
+            }
+            report.Int("chat_links", nLinks);
+            report.Int("chat_objects", nObjects);
+        }
+        // The buttons of the topmost shown message box.
+        if (ObjectModule* pObjects = pFrame->GetObjectModule()) {
+            CSysMsgBox* pTop = nullptr;
+            int nBoxes = 0;
+            // The draw list holds the boxes' parts; each part leads to its box.
+            for (BaseObject* pObject : pObjects->GetDrawList())
+                for (BaseObject* p = pObject; p != nullptr;
+                     p = p->GetParent() != nullptr ? p->GetParent() : p->GetOwner()) {
+                    if (auto* pBox = dynamic_cast<CSysMsgBox*>(p)) {
+                        ++nBoxes;
+                        pTop = pBox;
+                        break;
+                    }
+                    if (p == p->GetOwner() || p == p->GetParent()) break;
+                }
+            report.Int("sysboxes", nBoxes);
+            if (pTop != nullptr) {
+                PutShown(&report, "box_ok", pTop->GetOkButton(), origin);
+                PutShown(&report, "box_cancel", pTop->GetCancelButton(), origin);
+            }
+        }
+        pScene->Unlock();
+        report.Texts("boxes", g_boxes);
+        report.WriteTo(m_strReport);
+    }
+
+    std::string m_strReport;
+    DWORD m_dwReadyMs = 0;
+    DWORD m_dwEchoOf = 0;
+    DWORD m_dwEchoMs = 0;
+    int m_nElementsAtSend = -1;
+};
+
+class CHostApp : public CGameClientApp {
+public:
+    CHostApp() : CGameClientApp("pavu", 21670, 2, 1) { m_Notify.SetApp(this); }
+
+    BOOL InitInstance() override {
+        m_bSilent = GetPrivateProfileInt("GAMESET", "KeepSilence", 0, GetAppIniPath()) != 0 ? TRUE : FALSE;
+        if (!CGameClientApp::InitInstance()) return FALSE;
+        return CreateMainWindow();
+    }
+    Scene* CreateGameFrame() override { return new CHostFrame(); }
+    int GetSeatCount() override { return 4; }
+    CServerNotifyHandler* GetNotifyHandler() override { return &m_Notify; }
+    CServerConnection* GetServerLink() override { return &m_Link; }
+    BOOL IsSilent() override { return m_bSilent; }
+    BOOL HandleChatCommand(const char*) override { return FALSE; }
+
+protected:
+    CGameFrameWnd* NewFrameWindow() override {
+        const char* pszReport = std::getenv("MJ_E2E_REPORT");
+        return new CHostWnd(pszReport != nullptr ? pszReport : "");
+    }
+
+private:
+    CServerConnection m_Link{nullptr, 0, 0, 0};
+    CServerNotifyHandler m_Notify;
+    BOOL m_bSilent = FALSE;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    g_dwStartTick = GetTickCount();
+    CHostApp app;
+    return PlatRunApp(argc, argv);
+}

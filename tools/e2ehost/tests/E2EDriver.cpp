@@ -1,0 +1,791 @@
+// mje2e <artefact folder> [scenario ...]: the end-to-end driver. For each
+// scenario it starts a private X server, the web stand-in, the stand-in game
+// server (with its push port and seat log) and the stand-in hall, which
+// starts the test host; it plays the scenario at the X server as a person
+// would (pointer and keys through the test extension), reads the host's
+// reports of what its window shows, takes screenshots and checks them by
+// pixel, checks the hall's JSON log and the server's seat log, and stops
+// every process it started by its id. Each check prints one "ok" or "FAIL"
+// line; the exit status is 0 only when every check held.
+//
+// Scenarios (all four by default): table, lost_hall, lost_server,
+// safebox. Everything it keeps for people (screenshots, logs, reports) stays
+// under the artefact folder, one sub-folder per scenario.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testsupport/ChildProcess.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/WebStandIn.h"
+#include "testsupport/XInput.h"
+#include "testsupport/Xvfb.h"
+#include "tools/e2ehost/E2EReport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kScreenW = 1280;
+constexpr int kScreenH = 800;
+// Generous on a loaded machine running sanitizer builds; every wait polls.
+constexpr int kStartWaitMs = 40000;
+constexpr int kStepWaitMs = 15000;
+
+int g_nFailed = 0;
+std::string g_scenario;
+
+void Check(bool bOk, const std::string& what, const std::string& detail = "") {
+    if (bOk) {
+        printf("ok   %s: %s\n", g_scenario.c_str(), what.c_str());
+    } else {
+        ++g_nFailed;
+        printf("FAIL %s: %s%s%s\n", g_scenario.c_str(), what.c_str(), detail.empty() ? "" : " -- ",
+               detail.c_str());
+    }
+    fflush(stdout);
+}
+
+void Figure(const std::string& name, double value, const char* pszUnit) {
+    printf("figure %s: %s %.1f %s\n", g_scenario.c_str(), name.c_str(), value, pszUnit);
+    fflush(stdout);
+}
+
+long long MsSince(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
+
+void Pause(int nMs) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(nMs));
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& data) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << data;
+}
+
+// Polls until the test holds (every 20 ms) or the time is up.
+bool WaitFor(int nMs, const std::function<bool()>& test) {
+    const Clock::time_point start = Clock::now();
+    for (;;) {
+        if (test()) return true;
+        if (MsSince(start) > nMs) return false;
+        Pause(20);
+    }
+}
+
+// ---------------------------------------------------------------- reading reports and logs
+
+long long JsonInt(const std::string& line, const std::string& key, long long def = -1) {
+    const size_t at = line.find("\"" + key + "\":");
+    if (at == std::string::npos) return def;
+    return std::atoll(line.c_str() + at + key.size() + 3);
+}
+
+struct Box {
+    long x = 0, y = 0, w = 0, h = 0;
+    bool ok = false;
+    long cx() const { return x + w / 2; }
+    long cy() const { return y + h / 2; }
+};
+
+Box JsonRect(const std::string& line, const std::string& key) {
+    Box b;
+    const size_t at = line.find("\"" + key + "\":[");
+    if (at == std::string::npos) return b;
+    b.ok = sscanf(line.c_str() + at + key.size() + 3, "[%ld,%ld,%ld,%ld]", &b.x, &b.y, &b.w, &b.h) == 4;
+    return b;
+}
+
+// The quoted array of a report key, as its escaped texts.
+std::vector<std::string> JsonTexts(const std::string& line, const std::string& key) {
+    std::vector<std::string> out;
+    size_t at = line.find("\"" + key + "\":[");
+    if (at == std::string::npos) return out;
+    at += key.size() + 4;
+    while (at < line.size() && line[at] == '"') {
+        size_t end = at + 1;
+        while (end < line.size() && line[end] != '"') end += line[end] == '\\' ? 2 : 1;
+        out.push_back(line.substr(at + 1, end - at - 1));
+        at = end + 1;
+        if (at < line.size() && line[at] == ',') ++at;
+    }
+    return out;
+}
+
+std::string JsonText(const std::string& line, const std::string& key) {
+    size_t at = line.find("\"" + key + "\":\"");
+    if (at == std::string::npos) return "";
+    at += key.size() + 4;
+    size_t end = at;
+    while (end < line.size() && line[end] != '"') end += line[end] == '\\' ? 2 : 1;
+    return line.substr(at, end - at);
+}
+
+bool Has(const std::string& text, const std::string& needle) {
+    return text.find(needle) != std::string::npos;
+}
+
+// A report text holds a text as written by the host.
+bool Shows(const std::string& escaped, const std::string& text) {
+    return Has(escaped, CE2EReport::Escape(text));
+}
+
+// The lines of a JSON-lines log holding every fragment.
+std::vector<std::string> LinesWith(const std::string& log, const std::vector<std::string>& fragments) {
+    std::vector<std::string> out;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+        bool all = true;
+        for (const std::string& f : fragments) all = all && Has(line, f);
+        if (all) out.push_back(line);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- screenshots as PNG files
+
+void PutBig32(std::string* pOut, uint32_t v) {
+    for (int i = 3; i >= 0; --i) pOut->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void PutChunk(std::string* pOut, const char* pszType, const std::string& data) {
+    PutBig32(pOut, static_cast<uint32_t>(data.size()));
+    const std::string body = std::string(pszType, 4) + data;
+    pOut->append(body);
+    PutBig32(pOut, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                               static_cast<uInt>(body.size()))));
+}
+
+// An 8-bit RGB PNG of the image (rows unfiltered).
+bool WritePng(const mjtest::CScreenImage& img, const std::string& path) {
+    std::string raw;
+    raw.reserve(static_cast<size_t>(img.nHeight) * (static_cast<size_t>(img.nWidth) * 3 + 1));
+    for (int y = 0; y < img.nHeight; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < img.nWidth; ++x) {
+            const uint32_t c = img.At(x, y);
+            raw.push_back(static_cast<char>((c >> 16) & 0xFF));
+            raw.push_back(static_cast<char>((c >> 8) & 0xFF));
+            raw.push_back(static_cast<char>(c & 0xFF));
+        }
+    }
+    uLongf nPacked = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(nPacked, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &nPacked,
+                  reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 6) != Z_OK)
+        return false;
+    packed.resize(nPacked);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    PutBig32(&header, static_cast<uint32_t>(img.nWidth));
+    PutBig32(&header, static_cast<uint32_t>(img.nHeight));
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter, no interlace
+    PutChunk(&png, "IHDR", header);
+    PutChunk(&png, "IDAT", packed);
+    PutChunk(&png, "IEND", "");
+    WriteFile(path, png);
+    return fs::file_size(path) == png.size();
+}
+
+// ---------------------------------------------------------------- the run of one scenario
+
+class CRun {
+public:
+    CRun(const std::string& artefacts, const std::string& name) : m_dir(artefacts + "/" + name) {
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir + "/prog");
+        fs::create_directories(m_dir + "/root");
+        fs::create_directories(m_dir + "/system");
+    }
+    ~CRun() { StopAll(); }
+
+    const std::string& Dir() const { return m_dir; }
+    std::string HallLog() const { return ReadFile(m_dir + "/hall.jsonl"); }
+    std::string SeatLog() const { return ReadFile(m_dir + "/seat.jsonl"); }
+    std::string Report() const { return ReadFile(m_dir + "/report.json"); }
+
+    // The X server, the web stand-in, the server and the hall with the host.
+    bool Start(const std::string& scenario, const std::string& notifyText) {
+        if (!m_x.Start(kScreenW, kScreenH)) return Fail("the X server did not start");
+        std::string why;
+        if (!m_input.Open(m_x.Display(), &why)) return Fail(why);
+        if (!m_web.Start()) return Fail("the web stand-in did not start");
+        m_web.Put("notify/game/31.txt", notifyText);
+        // The program folder: the host, its link settings, its ini, the packs.
+        fs::copy_file(E2E_HOST, m_dir + "/prog/mje2ehost");
+        const std::string link = ReadFile(std::string(E2E_PROGRAM_DIR) + "/netlink.ini");
+        if (link.empty()) return Fail("no netlink.ini in " E2E_PROGRAM_DIR);
+        WriteFile(m_dir + "/prog/netlink.ini", link);
+        WriteFile(m_dir + "/prog/pavu.ini", "[GAMESET]\r\nKeepSilence=0\r\n");
+        fs::create_directory_symlink(std::string(E2E_PROGRAM_DIR) + "/skins", m_dir + "/prog/skins");
+        // The scenario with the web stand-in's host.
+        std::string sc = ReadFile(std::string(E2E_SCENARIO_DIR) + "/" + scenario);
+        if (sc.empty()) return Fail("no scenario " + scenario);
+        for (size_t at; (at = sc.find("@WEB@")) != std::string::npos;) sc.replace(at, 5, m_web.Host());
+        m_scenario = m_dir + "/scenario.ini";
+        WriteFile(m_scenario, sc);
+        // The server: any free port, a push port, the seat log.
+        WriteFile(m_dir + "/server.ini", link +
+                                             "\n[SERVER]\nPort=0\nPushPort=any\nTables=8\nBots=0\n"
+                                             "BotDelayMs=0\nVersionMajor=2\nVersionMinor=1\nScenario=" +
+                                             m_scenario + "\nSeatLog=" + m_dir + "/seat.jsonl\n");
+        if (!m_server.Start({E2E_SERVER, m_dir + "/server.ini"}, (m_dir + "/server.log").c_str()))
+            return Fail("the server did not start");
+        if (!WaitFor(kStepWaitMs, [&] {
+                const std::string log = ReadFile(m_dir + "/server.log");
+                m_wPort = static_cast<WORD>(PortAfter(log, "listening on 127.0.0.1:"));
+                m_wPush = static_cast<WORD>(PortAfter(log, "push port on 127.0.0.1:"));
+                return m_wPort != 0 && m_wPush != 0;
+            }))
+            return Fail("the server named no ports: " + ReadFile(m_dir + "/server.log"));
+        // The host's surroundings, which the hall hands on.
+        setenv("DISPLAY", m_x.Display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("MJ_SYSTEM_DIR", (m_dir + "/system").c_str(), 1);
+        setenv("MJ_E2E_REPORT", (m_dir + "/report.json").c_str(), 1);
+        m_started = Clock::now();
+        if (!m_hall.Start({E2E_HALL, "--scenario", m_scenario, "--client", m_dir + "/prog/mje2ehost",
+                           "--settings", m_dir + "/prog/netlink.ini", "--root", m_dir + "/root", "--server",
+                           "127.0.0.1:" + std::to_string(m_wPort), "--log", m_dir + "/hall.jsonl"},
+                          (m_dir + "/hall.out").c_str()))
+            return Fail("the hall did not start");
+        return true;
+    }
+
+    // Waits for a report that passes the test; the last report goes to *pLine.
+    bool WaitReport(int nMs, const std::function<bool(const std::string&)>& test, std::string* pLine) {
+        return WaitFor(nMs, [&] {
+            *pLine = Report();
+            return !pLine->empty() && test(*pLine);
+        });
+    }
+
+    // One line to the push port, answered "ok" or "error: ...".
+    std::string Push(const std::string& line) {
+        const int s = PushSocket();
+        if (s < 0) return "error: no push port";
+        const std::string out = line + "\n";
+        std::string answer;
+        if (write(s, out.data(), out.size()) == static_cast<ssize_t>(out.size())) {
+            char c;
+            while (read(s, &c, 1) == 1 && c != '\n') answer += c;
+        }
+        close(s);
+        return answer;
+    }
+
+    bool Screenshot(const std::string& name, mjtest::CScreenImage* pImage) {
+        std::string why;
+        bool ok = m_x.Screenshot(pImage, &why);
+        if (ok && !WritePng(*pImage, m_dir + "/" + name)) ok = false, why = "cannot write " + name;
+        Check(ok, "screenshot " + name, why);
+        return ok;
+    }
+
+    bool HallRunning(DWORD dwMs) { return m_hall.IsRunning(dwMs); }
+    int HallStatus() const { return m_hall.ExitStatus(); }
+    mjtest::CXInput& Input() { return m_input; }
+    Clock::time_point Started() const { return m_started; }
+
+    // Everything this run started, by its own records of the ids.
+    void StopAll() {
+        m_hall.Stop(5000);
+        StopHost();
+        m_server.Stop(5000);
+        m_web.Stop();
+        m_input.Close();
+        m_x.Stop();
+        unsetenv("MJ_E2E_REPORT");
+    }
+
+private:
+    // The host the hall started, when it outlived the hall (it hangs once its
+    // X server is gone): found by the id it reported, and only while that id
+    // still runs this run's copy of the program.
+    void StopHost() {
+        const long long pid = JsonInt(Report(), "pid");
+        if (pid <= 0) return;
+        const std::string proc = "/proc/" + std::to_string(pid) + "/exe";
+        auto isOurs = [&] {
+            std::error_code ec;
+            return fs::read_symlink(proc, ec).string() == m_dir + "/prog/mje2ehost";
+        };
+        if (!isOurs()) return;
+        kill(static_cast<pid_t>(pid), SIGTERM);
+        if (!WaitFor(3000, [&] { return !isOurs(); })) kill(static_cast<pid_t>(pid), SIGKILL);
+        printf("note %s: the host outlived the hall and was stopped\n", g_scenario.c_str());
+    }
+    bool Fail(const std::string& why) {
+        Check(false, "start", why);
+        return false;
+    }
+    static long PortAfter(const std::string& log, const std::string& key) {
+        const size_t at = log.find(key);
+        return at == std::string::npos ? 0 : std::atol(log.c_str() + at + key.size());
+    }
+    int PushSocket();
+
+    std::string m_dir;
+    std::string m_scenario;
+    mjtest::CXvfbDisplay m_x;
+    mjtest::CXInput m_input;
+    mjtest::CWebStandIn m_web;
+    CChildProcess m_server;
+    CChildProcess m_hall;
+    WORD m_wPort = 0;
+    WORD m_wPush = 0;
+    Clock::time_point m_started;
+};
+
+int CRun::PushSocket() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0) return -1;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(m_wPush);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------- pixel probes
+
+bool IsDark(uint32_t rgb) {
+    return ((rgb >> 16) & 0xFF) < 16 && ((rgb >> 8) & 0xFF) < 16 && (rgb & 0xFF) < 16;
+}
+
+// Share of the points of a rectangle (a grid of 10 x 10) that the window drew
+// (not the X server's black), and how many colours they hold.
+void ProbeRect(const mjtest::CScreenImage& img, const Box& b, double* pDrawn, size_t* pColours) {
+    int nDrawn = 0, nAll = 0;
+    std::set<uint32_t> colours;
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j) {
+            const long x = b.x + (b.w * (2 * i + 1)) / 20, y = b.y + (b.h * (2 * j + 1)) / 20;
+            if (x < 0 || y < 0 || x >= img.nWidth || y >= img.nHeight) continue;
+            const uint32_t c = img.At(static_cast<int>(x), static_cast<int>(y));
+            ++nAll;
+            if (!IsDark(c)) ++nDrawn;
+            colours.insert(c);
+        }
+    *pDrawn = nAll == 0 ? 0.0 : static_cast<double>(nDrawn) / nAll;
+    *pColours = colours.size();
+}
+
+// The frame's title-bar band (25 pixels) and the side panel strip were drawn.
+void ProbeFrame(const mjtest::CScreenImage& img, const std::string& report) {
+    const Box win = JsonRect(report, "window"), sub = JsonRect(report, "subsystem");
+    Check(win.ok && win.w > 600 && win.h > 400, "the window is open and sized",
+          "window " + std::to_string(win.w) + "x" + std::to_string(win.h));
+    double drawn = 0;
+    size_t colours = 0;
+    ProbeRect(img, Box{win.x, win.y, win.w, 25, true}, &drawn, &colours);
+    Check(drawn > 0.9 && colours >= 2, "the title-bar band is drawn",
+          "drawn " + std::to_string(drawn) + ", colours " + std::to_string(colours));
+    ProbeRect(img, sub, &drawn, &colours);
+    Check(sub.ok && sub.w > 100 && drawn > 0.9 && colours >= 3, "the side panel strip is drawn",
+          "drawn " + std::to_string(drawn) + ", colours " + std::to_string(colours));
+}
+
+// Share of the points of a rectangle that differ between two screenshots.
+double Changed(const mjtest::CScreenImage& a, const mjtest::CScreenImage& b, const Box& r) {
+    int nChanged = 0, nAll = 0;
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j) {
+            const long x = r.x + (r.w * (2 * i + 1)) / 40, y = r.y + (r.h * (2 * j + 1)) / 40;
+            if (x < 0 || y < 0 || x >= a.nWidth || y >= a.nHeight || a.nWidth != b.nWidth) continue;
+            ++nAll;
+            if (a.At(static_cast<int>(x), static_cast<int>(y)) !=
+                b.At(static_cast<int>(x), static_cast<int>(y)))
+                ++nChanged;
+        }
+    return nAll == 0 ? 0.0 : static_cast<double>(nChanged) / nAll;
+}
+
+// ---------------------------------------------------------------- checks shared by the scenarios
+
+// No resource of the framework and panels was missing: neither the host's
+// log nor its output names a picture or sound it could not find.
+void CheckResources(CRun& run) {
+    std::string logs = ReadFile(run.Dir() + "/hall.out");
+    for (const auto& e : fs::recursive_directory_iterator(run.Dir() + "/prog"))
+        if (e.path().extension() == ".log") logs += ReadFile(e.path().string());
+    // The character pictures are asked of the engine by name before they are
+    // loaded from their own files, which logs the name once per asking; the
+    // picture itself is found. Those lines are counted apart, not failed.
+    std::vector<std::string> missing;
+    size_t nCharacterAsks = 0;
+    for (const std::string& l : LinesWith(logs, {"does not exists!"})) {
+        if (Has(l, "res \"Character"))
+            ++nCharacterAsks;
+        else
+            missing.push_back(l);
+    }
+    if (nCharacterAsks > 0)
+        printf("note %s: %zu character-picture look-up line(s) before the picture's own file\n",
+               g_scenario.c_str(), nCharacterAsks);
+    const auto sound = LinesWith(logs, {"sound"});
+    std::string soundMissing;
+    for (const std::string& l : sound)
+        if (Has(l, "missing") || Has(l, "not found") || Has(l, "cannot")) soundMissing += l + "\n";
+    Check(missing.empty(), "no missing resource in the logs", missing.empty() ? "" : missing[0]);
+    Check(soundMissing.empty(), "no missing sound in the logs", soundMissing);
+}
+
+// The host is up at its table: the window ready, the start data taken, the room entered.
+bool WaitAtTable(CRun& run, std::string* pReport) {
+    const bool ok = run.WaitReport(
+        kStartWaitMs,
+        [](const std::string& r) { return JsonInt(r, "ready_ms") > 0 && JsonInt(r, "table") == 3; }, pReport);
+    Check(ok, "the host's window is ready at table 3", *pReport);
+    if (!ok) return false;
+    Figure("start-up to window ready (host clock)", static_cast<double>(JsonInt(*pReport, "ready_ms")), "ms");
+    const bool entered = WaitFor(kStepWaitMs, [&] {
+        return !LinesWith(run.SeatLog(), {"\"dir\":\"reply\"", "\"code\":210200,", "\"request\":200110,"})
+                    .empty();
+    });
+    Check(entered, "the server answered the entry 200110 with 210200", run.SeatLog());
+    return entered;
+}
+
+// Closes the window with its close button; the host leaves and ends.
+void CloseAndCheckExit(CRun& run, const std::string& report, int nNotice) {
+    const Box close = JsonRect(report, "close");
+    Check(close.ok, "the close button is placed", report);
+    if (!close.ok) return;
+    run.Input().Click(static_cast<int>(close.cx()), static_cast<int>(close.cy()));
+    const bool ended = !run.HallRunning(kStepWaitMs);
+    Check(ended, "the host and the hall end after the close");
+    if (!ended) return;
+    const std::string hall = run.HallLog();
+    Check(!LinesWith(hall, {"{\"code\":" + std::to_string(nNotice) + ","}).empty(),
+          "the hall received the exit notice code " + std::to_string(nNotice), hall);
+    Check(!LinesWith(hall, {"\"client ended\"", "\"status\":0"}).empty(), "the host exited with 0", hall);
+}
+
+// ---------------------------------------------------------------- the scenarios
+
+// The room's notify text (the page starts with its mark) and what the chat shows of it.
+const char* kNotifyPage = "<notify>e2e notify: the web stand-in greets the table";
+const char* kNotifyText = "e2e notify: the web stand-in greets the table";
+
+void ScenarioTable(CRun& run) {
+    if (!run.Start("e2e_table.ini", kNotifyPage)) return;
+    std::string r;
+    if (!WaitAtTable(run, &r)) return;
+    Check(!LinesWith(run.HallLog(), {"{\"post\":37125,"}).empty(), "the hall saw the window ready (37125)",
+          run.HallLog());
+
+    // The user list: the four seated players and the three other room users.
+    const bool listed = run.WaitReport(
+        kStepWaitMs, [](const std::string& l) { return JsonTexts(l, "users").size() >= 7; }, &r);
+    const std::vector<std::string> users = JsonTexts(r, "users");
+    std::string missing;
+    for (const char* id : {"7001:", "7002:", "7003:", "7004:", "7101:", "7102:", "7103:"}) {
+        bool found = false;
+        for (const std::string& u : users) found = found || u.rfind(id, 0) == 0;
+        if (!found) missing += id;
+    }
+    Check(listed && missing.empty(), "the user list shows the 4 seated players and 3 room users",
+          "missing " + missing + " in " + r);
+    Check(Shows(r, "7001:东风甲") && Shows(r, "7103:路人三"), "the user list shows the names", r);
+
+    // The welcome line and the notify text of the web stand-in.
+    const bool welcome = run.WaitReport(
+        kStepWaitMs,
+        [](const std::string& l) { return Shows(JsonText(l, "chat"), "您的位置：端到端房 第4桌"); }, &r);
+    Check(welcome, "the chat shows the welcome line", JsonText(r, "chat"));
+    const bool notify = run.WaitReport(
+        kStepWaitMs, [](const std::string& l) { return Shows(JsonText(l, "chat"), kNotifyText); }, &r);
+    Check(notify, "the chat shows the web stand-in's notify text", JsonText(r, "chat"));
+
+    mjtest::CScreenImage shot;
+    if (run.Screenshot("e2e_table.png", &shot)) ProbeFrame(shot, r);
+
+    // Resident memory and idle processor at the table, the panels shown.
+    const long long pid = JsonInt(r, "pid");
+    Figure("resident memory at the table", static_cast<double>(JsonInt(r, "rss_kb")) / 1024.0, "MB");
+    auto cpuTicks = [pid] {
+        const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) return -1LL;
+        std::istringstream in(stat.substr(close + 2));
+        std::string field;
+        long long ticks = 0;
+        for (int i = 3; i <= 15 && in >> field; ++i)
+            if (i == 14 || i == 15) ticks += std::atoll(field.c_str());
+        return ticks;
+    };
+    const long long before = cpuTicks();
+    const Clock::time_point t0 = Clock::now();
+    Pause(3000);
+    const long long after = cpuTicks();
+    if (before >= 0 && after >= before)
+        Figure("idle processor at the table",
+               100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) /
+                   (static_cast<double>(MsSince(t0)) / 1000.0),
+               "% of a core");
+
+    // A chat line typed at the input box reaches the server and comes back.
+    const Box input = JsonRect(r, "input");
+    Check(input.ok && input.w > 0, "the input box is placed", r);
+    if (input.ok) {
+        run.Input().Click(static_cast<int>(input.cx()), static_cast<int>(input.cy()));
+        Pause(300);
+        const std::string line = "hello from e2e";
+        Check(run.Input().Type(line) && run.Input().Key("Return"), "the chat line is typed");
+        const bool atServer = WaitFor(kStepWaitMs, [&] {
+            return !LinesWith(run.SeatLog(), {"\"dir\":\"in\"", "\"code\":201211,"}).empty();
+        });
+        Check(atServer, "the chat line reached the server (201211)", run.SeatLog());
+        const bool echoed = run.WaitReport(
+            kStepWaitMs,
+            [&](const std::string& l) {
+                return Shows(JsonText(l, "chat"), line) && JsonInt(l, "chat_echo_ms") > 0;
+            },
+            &r);
+        Check(echoed, "the chat line came back into the chat", JsonText(r, "chat"));
+        if (echoed) Figure("chat round trip", static_cast<double>(JsonInt(r, "chat_echo_ms")), "ms");
+    }
+    Check(JsonInt(r, "chat_links") == 0, "no link in the chat from the server's lines", r);
+
+    CloseAndCheckExit(run, r, 2);
+    const std::string seat = run.SeatLog();
+    Check(!LinesWith(seat, {"\"dir\":\"in\"", "\"code\":201130,"}).empty(),
+          "the host left the table (201130)", seat);
+    Check(!LinesWith(seat, {"\"dir\":\"in\"", "\"code\":201125,"}).empty(),
+          "the host told the server (201125)", seat);
+    CheckResources(run);
+}
+
+void ScenarioLostHall(CRun& run) {
+    if (!run.Start("e2e_lost_hall.ini", kNotifyPage)) return;
+    std::string r;
+    if (!WaitAtTable(run, &r)) return;
+    Clock::time_point closed;
+    const bool sawClose = WaitFor(kStepWaitMs, [&] {
+        closed = Clock::now();
+        return !LinesWith(run.HallLog(), {"{\"step\":\"close\""}).empty();
+    });
+    Check(sawClose, "the hall closed its channel", run.HallLog());
+    if (!sawClose) return;
+    const bool ended = !run.HallRunning(10000);
+    const long long ms = MsSince(closed);
+    Check(ended, "the host quit after the hall vanished");
+    if (ended) {
+        Figure("quit after the hall vanished", static_cast<double>(ms), "ms");
+        Check(ms < 3000, "the host quit within about 1.5 s (3 s allowed on a loaded machine)",
+              std::to_string(ms) + " ms");
+    }
+    CheckResources(run);
+}
+
+void ScenarioLostServer(CRun& run) {
+    if (!run.Start("e2e_table.ini", kNotifyPage)) return;
+    std::string r;
+    if (!WaitAtTable(run, &r)) return;
+    run.WaitReport(
+        kStepWaitMs, [](const std::string& l) { return Shows(JsonText(l, "chat"), kNotifyText); }, &r);
+    mjtest::CScreenImage before, after;
+    run.Screenshot("e2e_before_drop.png", &before);
+    Check(run.Push("drop 7001") == "ok", "the server dropped the host's link");
+    const bool boxed = run.WaitReport(
+        kStepWaitMs, [](const std::string& l) { return !JsonTexts(l, "boxes").empty(); }, &r);
+    Check(boxed && Shows(r, "与服务器连接断开"), "the lost-connection box shows", r);
+    if (boxed) {
+        Pause(1000);  // the box slides in
+        if (run.Screenshot("e2e_lost_server.png", &after)) {
+            const Box win = JsonRect(r, "window");
+            const Box mid{win.x + win.w / 4, win.y + win.h / 4, win.w / 2, win.h / 2, true};
+            const double changed = Changed(before, after, mid);
+            Check(changed > 0.05, "the box is drawn over the window's middle",
+                  std::to_string(changed * 100) + "% changed");
+        }
+    }
+    r = run.Report();
+    const Box close = JsonRect(r, "close");
+    if (close.ok) run.Input().Click(static_cast<int>(close.cx()), static_cast<int>(close.cy()));
+    Check(!run.HallRunning(kStepWaitMs), "the host ends after the close");
+    const auto notices = LinesWith(run.HallLog(), {"{\"code\":"});
+    printf("note %s: exit notices %s\n", g_scenario.c_str(),
+           notices.empty() ? "none" : notices.back().c_str());
+    CheckResources(run);
+}
+
+// Clicks the middle of a reported rectangle once it is reported.
+bool ClickWhenShown(CRun& run, const std::string& key, std::string* pReport) {
+    const bool shown = run.WaitReport(
+        kStepWaitMs, [&](const std::string& l) { return JsonRect(l, key).ok; }, pReport);
+    Check(shown, key + " is shown", *pReport);
+    if (!shown) return false;
+    const Box b = JsonRect(*pReport, key);
+    run.Input().Click(static_cast<int>(b.cx()), static_cast<int>(b.cy()));
+    Pause(200);
+    return true;
+}
+
+// The protection password typed on the keypad (its keys move on each showing).
+bool TypeOnKeyPad(CRun& run, const std::string& digits, std::string* pReport) {
+    if (!run.WaitReport(
+            kStepWaitMs, [](const std::string& l) { return JsonRect(l, "pad_ok").ok; }, pReport))
+        return false;
+    for (const char d : digits) {
+        const Box b = JsonRect(*pReport, std::string("digit") + d);
+        if (!b.ok) return false;
+        run.Input().Click(static_cast<int>(b.cx()), static_cast<int>(b.cy()));
+        Pause(100);
+    }
+    return true;
+}
+
+// Opens the safe box from the system bar's silver menu (its last item).
+bool OpenSafeBox(CRun& run, std::string* pReport) {
+    if (!ClickWhenShown(run, "silver_button", pReport)) return false;
+    const bool menu = run.WaitReport(
+        kStepWaitMs, [](const std::string& l) { return JsonRect(l, "menu0").ok; }, pReport);
+    Check(menu, "the silver menu opens", *pReport);
+    if (!menu) return false;
+    int nLast = 0;
+    while (JsonRect(*pReport, "menu" + std::to_string(nLast + 1)).ok) ++nLast;
+    return ClickWhenShown(run, "menu" + std::to_string(nLast), pReport);
+}
+
+void ScenarioSafeBox(CRun& run) {
+    if (!run.Start("e2e_table.ini", kNotifyPage)) return;
+    std::string r;
+    if (!WaitAtTable(run, &r) || !OpenSafeBox(run, &r)) return;
+    const bool open = run.WaitReport(
+        kStepWaitMs, [](const std::string& l) { return JsonInt(l, "safebox_balance") == 50000; }, &r);
+    Check(open, "the safe box opens with the server's 50000", r);
+    if (!open) return;
+    // A deposit of 1000.
+    if (!ClickWhenShown(run, "safebox_save", &r) || !ClickWhenShown(run, "save_amount", &r)) return;
+    run.Input().Type("1000");
+    if (!ClickWhenShown(run, "save_ok", &r)) return;
+    // The question whether to move the silver, answered yes.
+    if (!ClickWhenShown(run, "box_ok", &r)) return;
+    const bool saved = WaitFor(kStepWaitMs, [&] {
+        return !LinesWith(run.SeatLog(), {"\"dir\":\"in\"", "\"code\":200042,"}).empty();
+    });
+    Check(saved, "the deposit reached the server (200042)", run.SeatLog());
+    // The deposit's notice, acknowledged.
+    const bool told = run.WaitReport(
+        kStepWaitMs, [](const std::string& l) { return Shows(l, "银子已经存入保险箱"); }, &r);
+    Check(told, "the deposit is confirmed in a box", r);
+    Pause(500);
+    if (!ClickWhenShown(run, "box_ok", &r)) return;
+    // A withdrawal of 500, confirmed with the protection password on the keypad.
+    Pause(500);
+    r = run.Report();
+    if (!JsonRect(r, "safebox_take").ok && !OpenSafeBox(run, &r)) return;
+    if (!ClickWhenShown(run, "safebox_take", &r) || !ClickWhenShown(run, "take_amount", &r)) return;
+    run.Input().Type("500");
+    if (!ClickWhenShown(run, "take_ok", &r)) return;
+    const bool pad = run.WaitReport(
+        kStepWaitMs, [](const std::string& l) { return JsonRect(l, "pad_ok").ok; }, &r);
+    Check(pad, "the keypad asks for the protection password", r);
+    if (!pad) return;
+    Pause(500);
+    mjtest::CScreenImage shot;
+    if (run.Screenshot("e2e_keypad.png", &shot)) {
+        double drawn = 0;
+        size_t colours = 0;
+        const Box first = JsonRect(r, "digit0"), ok = JsonRect(r, "pad_ok");
+        long left = first.x, top = first.y, right = ok.x + ok.w, bottom = ok.y + ok.h;
+        for (const char* key : {"digit1", "digit2", "digit3", "digit4", "digit5", "digit6", "digit7",
+                                "digit8", "digit9", "pad_back"}) {
+            const Box k = JsonRect(r, key);
+            left = std::min(left, k.x), top = std::min(top, k.y);
+            right = std::max(right, k.x + k.w), bottom = std::max(bottom, k.y + k.h);
+        }
+        ProbeRect(shot, Box{left, top, right - left, bottom - top, true}, &drawn, &colours);
+        Check(drawn > 0.9 && colours >= 3, "the keypad's keys are drawn",
+              "drawn " + std::to_string(drawn) + ", colours " + std::to_string(colours));
+    }
+    Check(TypeOnKeyPad(run, "12345678", &r), "the password is typed on the keypad's keys");
+    Pause(300);
+    run.Screenshot("e2e_keypad_typed.png", &shot);
+    ClickWhenShown(run, "pad_ok", &r);
+    const bool taken = WaitFor(kStepWaitMs, [&] {
+        return !LinesWith(run.SeatLog(), {"\"dir\":\"in\"", "\"code\":200041,"}).empty();
+    });
+    Check(taken, "the withdrawal reached the server (200041)", run.SeatLog());
+    CheckResources(run);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        fprintf(stderr, "usage: mje2e <artefact folder> [table|lost_hall|lost_server|safebox ...]\n");
+        return 2;
+    }
+    if (!mjtest::CXvfbDisplay::Available()) {
+        fprintf(stderr, "mje2e: Xvfb and xwd are needed\n");
+        return 2;
+    }
+    const std::string artefacts = fs::absolute(argv[1]).string();
+    fs::create_directories(artefacts);
+    std::vector<std::string> names;
+    for (int i = 2; i < argc; ++i) names.emplace_back(argv[i]);
+    if (names.empty()) names = {"table", "lost_hall", "lost_server", "safebox"};
+    const struct {
+        const char* pszName;
+        void (*pfn)(CRun&);
+    } kScenarios[] = {{"table", ScenarioTable},
+                      {"lost_hall", ScenarioLostHall},
+                      {"lost_server", ScenarioLostServer},
+                      {"safebox", ScenarioSafeBox}};
+    for (const std::string& name : names) {
+        bool known = false;
+        for (const auto& s : kScenarios) {
+            if (name != s.pszName) continue;
+            known = true;
+            g_scenario = name;
+            const Clock::time_point t = Clock::now();
+            {
+                CRun run(artefacts, name);
+                s.pfn(run);
+            }
+            printf("done %s in %lld ms\n", name.c_str(), MsSince(t));
+        }
+        if (!known) {
+            fprintf(stderr, "mje2e: unknown scenario %s\n", name.c_str());
+            return 2;
+        }
+    }
+    printf("%s: %d check(s) failed\n", g_nFailed == 0 ? "PASS" : "FAIL", g_nFailed);
+    return g_nFailed == 0 ? 0 : 1;
+}
