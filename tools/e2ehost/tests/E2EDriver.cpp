@@ -442,20 +442,7 @@ void CheckResources(CRun& run) {
     std::string logs = ReadFile(run.Dir() + "/hall.out");
     for (const auto& e : fs::recursive_directory_iterator(run.Dir() + "/prog"))
         if (e.path().extension() == ".log") logs += ReadFile(e.path().string());
-    // The character pictures are asked of the engine by name before they are
-    // loaded from their own files, which logs the name once per asking; the
-    // picture itself is found. Those lines are counted apart, not failed.
-    std::vector<std::string> missing;
-    size_t nCharacterAsks = 0;
-    for (const std::string& l : LinesWith(logs, {"does not exists!"})) {
-        if (Has(l, "res \"Character"))
-            ++nCharacterAsks;
-        else
-            missing.push_back(l);
-    }
-    if (nCharacterAsks > 0)
-        printf("note %s: %zu character-picture look-up line(s) before the picture's own file\n",
-               g_scenario.c_str(), nCharacterAsks);
+    const std::vector<std::string> missing = LinesWith(logs, {"does not exists!"});
     const auto sound = LinesWith(logs, {"sound"});
     std::string soundMissing;
     for (const std::string& l : sound)
