@@ -98,9 +98,10 @@ TEST(TileSpriteFace, PictureByPlaceSeatScreenClassAndStyle) {
         {"shown W 1365", 1365, 768, 1000, 700, {TP_SHOWN, 1, 5, 0}, "1366_middle1", 5},
         {"shown small", 1000, 700, 1000, 700, {TP_SHOWN, 3, 143, 1}, "800_middle3", 41},
     };
+    CTileTable t(1024, 768);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CTileTable t(c.W, c.H, RECT{0, 0, c.MW, c.MH});
+        t.SetScreen(c.W, c.H, RECT{0, 0, c.MW, c.MH});
         CMJTileSprite* s = t.Sprite();
         Put(s, c.words);
         s->UpdateView();
@@ -193,9 +194,10 @@ TEST(TileSpriteFace, SpecialFaceIsFrame42OfTheClasssLargePicture) {
                           {1365, 768, "1024_largecard"},
                           {1366, 768, "1366_largecard"},
                           {1600, 900, "1600_largecard"}};
+    CTileTable t(1024, 768);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CTileTable t(c.W, c.H);
+        t.SetScreen(c.W, c.H, RECT{0, 0, c.W, c.H});
         CMJTileSprite* s = t.Sprite();
         Put(s, {TP_HAND, 3, 5, 1});
         s->UpdateView();
@@ -229,9 +231,9 @@ TEST(TileSpriteFace, OpacityAndKeyColourOfOwnTiles) {
         {"another seat", {TP_HAND, 0, 5, 1}, 1, 1, 1, 1.0, 0xFF00FF},
         {"river", {TP_RIVER, 3, 5, 1}, 1, 1, 1, 1.0, 0xFF00FF},
     };
+    CTileTable t(1024, 768);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CTileTable t(1024, 768);
         CMJTileSprite* s = t.Sprite();
         Put(s, c.words);
         s->m_bFaded = c.bFaded;
@@ -261,10 +263,11 @@ TEST(TileSpriteFace, FinalFactorBySidePanelsAndWidth) {
     };
     const Case cases[] = {{800, true, 0.75}, {801, true, 0.83}, {900, true, 0.83}, {1023, true, 0.83},
                           {1024, true, 1.0}, {1600, true, 1.0}, {800, false, 1.0}, {900, false, 1.0}};
+    CTileTable t(1024, 768);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.W << (c.bPanels ? " panels shown" : " panels hidden"));
         // A table under 800 wide: the small class at every width.
-        CTileTable t(c.W, 700, RECT{0, 0, 790, 700});
+        t.SetScreen(c.W, 700, RECT{0, 0, 790, 700});
         t.SetSidePanels(c.bPanels);
         t.view->scales.clear();
         CMJTileSprite* s = t.Sprite();
@@ -318,9 +321,10 @@ TEST(TileSprite, MarginsByWindowSize) {
         {800, 600, {15, 3, 3, 0, 50}},   {801, 601, {30, 3, 3, 5, 65}},   {1279, 767, {30, 3, 3, 5, 65}},
         {1280, 768, {30, 60, 3, 7, 65}}, {1599, 899, {30, 60, 3, 7, 65}}, {1600, 900, {30, 120, 3, 9, 65}},
     };
+    CTileTable t(1024, 768);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.W << "x" << c.H);
-        CTileTable t(c.W, c.H);
+        t.SetScreen(c.W, c.H, RECT{0, 0, c.W, c.H});
         CMJTileSprite* s = t.Sprite();
         s->UpdateView();  // free: hidden, the margins set all the same
         for (int k = 0; k < 5; ++k) EXPECT_EQ(s->m_anMargins[k], c.margins[k]) << "margin " << k;

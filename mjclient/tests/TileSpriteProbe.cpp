@@ -4,13 +4,22 @@
 // colour per frame), runs the engine until the scene is drawn and presented,
 // writes the paint module's finished frame to the frame file and creates the
 // ready file holding one line per tile that lies on top at its centre:
-// "place seat index tile x y". It ends when that file is removed again.
+// "place seat index tile x y". The direct file holds the same scene
+// composed here with the blitter directly (32-bit pixels): the
+// background, then every shown face, shadow and plate by depth at its
+// geometry. It ends when the ready file is removed again.
 //
-// usage: tile_sprite_probe <display> <W> <H> <frame file> <ready file>
+// usage: tile_sprite_probe <display> <W> <H> <direct file> <frame file> <ready file>
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/core/ResourceModule.h"
+#include "engine/graphics/Blitter.h"
+#include "engine/graphics/PictureObject.h"
+#include "engine/graphics/TextObject.h"
 #include "engine/objects/Scene.h"
 #include "framework/app/GameClientApp.h"
 #include "mjclient/MJGameFrame.h"
@@ -37,6 +46,7 @@ public:
 
 class CProbeView : public CMJMainGame {
 public:
+    CMJTileSprite* const* Pool() const { return m_apTilePool; }
     void ClearSeatRows() override {}
     void BuildAndShowWall() override {}
     void StartBackgroundMusic() override {}
@@ -106,10 +116,61 @@ public:
     }
 };
 
+constexpr COLORREF kBackground = 0x205030;
+
+// The scene as the paint module would draw it, blit by blit.
+bool WriteDirect(CMJTileSprite* const* ppPool, int W, int H, const std::string& strPath) {
+    std::vector<DWORD> px(
+        static_cast<size_t>(W) * static_cast<size_t>(H),
+        0xFF000000u | ((kBackground & 0xFF) << 16) | (kBackground & 0xFF00) | ((kBackground >> 16) & 0xFF));
+    struct Item {
+        BaseObject* pObject;
+        ImageInfo info;
+    };
+    std::vector<Item> items;
+    for (int k = 0; k < MJ_TILE_POOL; ++k) {
+        CMJTileSprite* s = ppPool[k];
+        if (s == nullptr || !s->IsVisible()) continue;
+        ImageInfo info;
+        s->m_pFace->GetImageInfo(&info);
+        items.push_back({s->m_pFace, info});
+        if (s->m_pShadow != nullptr && s->m_pShadow->IsVisible()) {
+            s->m_pShadow->GetImageInfo(&info);
+            items.push_back({s->m_pShadow, info});
+        }
+        if (s->m_pThrowBack != nullptr && s->m_pThrowBack->IsVisible()) {
+            s->m_pThrowBack->GetImageInfo(&info);
+            items.push_back({s->m_pThrowBack, info});
+        }
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.pObject->GetZ() < b.pObject->GetZ(); });
+    BlitTarget target;
+    target.pPixels = reinterpret_cast<BYTE*>(px.data());
+    target.nWidth = W;
+    target.nHeight = H;
+    for (Item& it : items) {
+        if (it.info.pPicture == nullptr) continue;
+        BaseObject* o = it.pObject;
+        BlitGeometry g;
+        g.nCenterX = g.nX = static_cast<int>(o->GetX());
+        g.nCenterY = g.nY = static_cast<int>(o->GetY());
+        g.nWidth = static_cast<int>(o->GetWidth());
+        g.nHeight = static_cast<int>(o->GetHeight());
+        g.dwFlags = o->GetFlags();
+        BlitPicture(target, g, *it.info.pPicture, it.info.nSrcX,
+                    it.info.nSrcY + it.info.nFrame * it.info.pPicture->wHeight, it.info.nWidth,
+                    it.info.nHeight, o->GetOpacity(), it.info.dwBlendColor);
+    }
+    std::ofstream out(strPath, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(px.data()), static_cast<std::streamsize>(px.size() * 4));
+    return static_cast<bool>(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 6) return 2;
+    if (argc < 7) return 2;
     mjtest::UseProbeDisplay(argv[1]);
     const int W = std::atoi(argv[2]);
     const int H = std::atoi(argv[3]);
@@ -127,7 +188,7 @@ int main(int argc, char** argv) {
     wnd.InitEngine(scene, res);
     for (const std::string* pack : {&tablePack, &tilePack})
         if (res->LoadPackMemory(reinterpret_cast<const BYTE*>(pack->data()), pack->size()) <= 0) return 9;
-    scene->FillBackground(0x205030);
+    scene->FillBackground(kBackground);
     auto* frame = new CProbeFrame();
     scene->AddObject(frame);
     frame->SetSceneRect(&rc);
@@ -138,5 +199,6 @@ int main(int argc, char** argv) {
     view->SetSceneRect(&table);
     frame->SetMainGame(view);
     const std::string lines = view->Lay();
-    return mjtest::RunProbeWindow(wnd, argv[4], argv[5], [&lines] { return lines; });
+    if (!WriteDirect(view->Pool(), W, H, argv[4])) return 10;
+    return mjtest::RunProbeWindow(wnd, argv[5], argv[6], [&lines] { return lines; });
 }

@@ -29,6 +29,11 @@ void CTileTable::SetTable(RECT table) {
     view->SetSceneRect(&table);
 }
 
+void CTileTable::SetScreen(int W, int H, RECT table) {
+    host.engine.paint->Resize(W, H);
+    SetTable(table);
+}
+
 void CTileTable::SetSidePanels(bool bShown) {
     if (host.frame->GetSplitter() == nullptr) host.frame->CreateFrameObjects();
     ASSERT_NE(host.frame->GetSplitter(), nullptr);

@@ -48,6 +48,8 @@ public:
     CTileTable& operator=(const CTileTable&) = delete;
 
     void SetTable(RECT table);
+    // Another drawing surface and table rectangle for the same view.
+    void SetScreen(int W, int H, RECT table);
     // Creates the frame's splitter on first use and sets its state.
     void SetSidePanels(bool bShown);
     CMJTileSprite* Sprite(int k = 0) { return view->m_apTilePool[k]; }
