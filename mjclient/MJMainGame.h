@@ -348,7 +348,8 @@ public:
     virtual void OnHandTileDragStart(MsgRecord* /*pRecord*/) {}
     virtual void OnHandTileDrop(MsgRecord* /*pRecord*/) {}
     virtual void OnHandTileDrag(MsgRecord* /*pRecord*/) {}
-    virtual POINT GetSeatAnchor(int /*nPosition*/) { return POINT{0, 0}; }
+    // Where a seat's marks stand; (0, 0) outside 0-3.
+    virtual POINT GetSeatAnchor(int nPosition);
     virtual void SetAutoPlay(BOOL /*bOn*/) {}
     virtual void ShowWaitSolo() {}
     virtual void HideWaitSolo() {}
@@ -359,20 +360,28 @@ public:
     virtual void RefreshPlayerBoards() {}
     virtual void PlaceWaitSolo() {}
     virtual void ReservedOperation() {}
-    virtual void ScaleTileMetrics(double /*fFactor*/) {}
-    virtual void GetWallRect(int /*nPosition*/, RECT* /*pRect*/) {}
-    virtual void GetRiverRect(int /*nPosition*/, RECT* /*pRect*/) {}
-    virtual void GetCenterRect(RECT* /*pRect*/) {}
-    virtual int ScaleCenterOffsetX(int n) { return n; }
-    virtual int ScaleCenterOffsetY(int n) { return n; }
-    virtual int ScaleCenterWidth(int n) { return n; }
-    virtual int ScaleCenterHeight(int n) { return n; }
-    virtual CMJTileSprite* FindWallSpriteOfSeat(int /*nPosition*/) { return nullptr; }
+    // ---- table geometry (in the view's own coordinates)
+    // Every metric set again for the screen class, times the factor, cut.
+    virtual void ScaleTileMetrics(double fFactor);
+    // A position outside 0-3 leaves the rectangle as it was.
+    virtual void GetWallRect(int nPosition, RECT* pRect);
+    virtual void GetRiverRect(int nPosition, RECT* pRect);
+    virtual void GetCenterRect(RECT* pRect);
+    virtual int ScaleCenterOffsetX(float fScale);
+    virtual int ScaleCenterOffsetY(float fScale);
+    virtual int ScaleCenterWidth(float fScale);
+    virtual int ScaleCenterHeight(float fScale);
+    // The first wall tile of the position; null when none.
+    virtual CMJTileSprite* FindWallSpriteOfSeat(int nPosition);
     virtual void OnMusicVolumeSlider() { OnMusicSlider(); }
     virtual void OnEffectVolumeSlider() { OnEffectSlider(); }
 
     // The first pooled sprite that is free; null when all are placed.
     CMJTileSprite* GetFreeTileSprite();
+    // The tile metric k (m_aTileMetrics) and the row metric k (m_aRowMetrics,
+    // metric 33 + k); 0 outside the tables.
+    int GetTileMetric(int k) const { return k >= 0 && k < 28 ? m_aTileMetrics[k] : 0; }
+    int GetRowMetric(int k) const { return k >= 0 && k < 17 ? m_aRowMetrics[k] : 0; }
 
 protected:
     int m_nPlayerCount = 0;
