@@ -249,25 +249,6 @@ TEST(InfoBoard, TheBaseSilverInDigitPicturesAndTheUnitGlyph) {
     }
 }
 
-TEST(InfoBoard, ABigBoardAfterASmallOneEqualsABigOneAlone) {
-    std::vector<uint64_t> alone;
-    {
-        Table t(601);
-        t.view->ShowInfoBoard(TRUE);
-        alone = Pixels(t.view->m_pInfoBoard);
-    }
-    Table t(600);
-    t.view->ShowInfoBoard(TRUE);
-    EXPECT_EQ(t.view->m_pInfoBoard->GetFrameWidth(), 120);
-    t.ScreenHeight(601);
-    t.view->LayoutInfoBoard();
-    EXPECT_EQ(t.view->m_pInfoBoard->GetFrameWidth(), 150);
-    EXPECT_EQ(t.view->m_pInfoBoard->GetFrameHeight(), 90);
-    EXPECT_EQ(Pixels(t.view->m_pInfoBoard), alone);
-    EXPECT_EQ(t.view->m_pInfoWildTile->GetWidth(), 26);
-    EXPECT_EQ(t.view->m_pInfoWildTile->GetHeight(), 38);
-}
-
 TEST(InfoBoard, ABigBoardEqualsItsPicturesComposedDirectly) {
     Table t(768);
     t.view->ShowInfoBoard(TRUE);
@@ -300,26 +281,30 @@ TEST(InfoBoard, HidingAndShowingAgainReplaysTheFadeFromNothing) {
 }
 
 #ifdef MJ_COMMON_PACK
-// The generated skin's pictures: the big board with an indicator tile and a
-// base silver of 500 against the same pictures composed here.
-TEST(InfoBoardSkin, TheBigBoardOfTheGeneratedSkinEqualsTheDirectComposition) {
-    CTableHost host(2, 1024, 768);
-    ASSERT_GT(host.engine.res->LoadPackFile(MJ_COMMON_PACK), 0) << MJ_COMMON_PACK;
-    auto* view = host.AddView(new CBoardView());
-    mjtest::CHostContext& ctx = host.app.context;
-    ctx.table.assign(4 * 41, 0);
-    auto put = [&ctx](int k, int v) {
-        for (int b = 0; b < 4; ++b)
-            ctx.table[static_cast<size_t>(4 * k + b)] =
-                static_cast<BYTE>(static_cast<uint32_t>(v) >> (8 * b));
-    };
-    put(9, 500);
-    put(34, kWildTile);
-    put(36, 9);
-    RECT rc{0, 0, 1024, 768};
-    view->SetSceneRect(&rc);
-    view->ShowInfoBoard(TRUE);
+// The table on the generated skin's pictures, whose backgrounds are not one
+// colour: a board drawn at one size and scaled to another shows it.
+struct SkinTable {
+    explicit SkinTable(int nScreenHeight) : host(2, 1024, nScreenHeight) {
+        EXPECT_GT(host.engine.res->LoadPackFile(MJ_COMMON_PACK), 0) << MJ_COMMON_PACK;
+        view = host.AddView(new CBoardView());
+        std::vector<BYTE>& table = host.app.context.table;
+        table.assign(4 * 41, 0);
+        const struct { int k, v; } kWords[] = {{9, 500}, {34, kWildTile}, {36, 9}};
+        for (const auto& w : kWords)
+            for (int b = 0; b < 4; ++b)
+                table[static_cast<size_t>(4 * w.k + b)] =
+                    static_cast<BYTE>(static_cast<uint32_t>(w.v) >> (8 * b));
+        RECT rc{0, 0, 1024, 768};
+        view->SetSceneRect(&rc);
+    }
+    CTableHost host;
+    CBoardView* view = nullptr;
+};
 
+TEST(InfoBoardSkin, TheBigBoardOfTheGeneratedSkinEqualsTheDirectComposition) {
+    SkinTable t(768);
+    CBoardView* view = t.view;
+    view->ShowInfoBoard(TRUE);
     ImageInfo bg;
     view->GetImageInfo(&bg, "gameinfo_bk_big", 0);
     ASSERT_NE(bg.pPicture, nullptr);
@@ -337,6 +322,26 @@ TEST(InfoBoardSkin, TheBigBoardOfTheGeneratedSkinEqualsTheDirectComposition) {
     TextObject* pTile = view->CreateTextObject(26, 38, kTextObjectKey);
     pTile->DrawImage(&face, 0, 0, 0, 0, 0.0, 1.0);
     EXPECT_EQ(Pixels(view->m_pInfoWildTile), Pixels(pTile));
+}
+
+TEST(InfoBoardSkin, ABigBoardAfterASmallOneEqualsABigOneAlone) {
+    std::vector<uint64_t> alone;
+    {
+        SkinTable t(601);
+        t.view->ShowInfoBoard(TRUE);
+        alone = Pixels(t.view->m_pInfoBoard);
+    }
+    SkinTable t(600);
+    t.view->ShowInfoBoard(TRUE);
+    EXPECT_EQ(t.view->m_pInfoBoard->GetFrameWidth(), 120);
+    t.host.engine.paint->Resize(1024, 601);
+    t.view->LayoutInfoBoard();
+    EXPECT_EQ(t.view->m_pInfoBoard->GetFrameWidth(), 150);
+    EXPECT_EQ(t.view->m_pInfoBoard->GetFrameHeight(), 90);
+    EXPECT_EQ(Pixels(t.view->m_pInfoBoard), alone);
+    // The tile keeps its size whatever the board's.
+    EXPECT_EQ(t.view->m_pInfoWildTile->GetWidth(), 26);
+    EXPECT_EQ(t.view->m_pInfoWildTile->GetHeight(), 38);
 }
 #endif
 

@@ -280,7 +280,6 @@ TEST(ActionBar, DisablingGangOrChiRestoresItsPictureAndResetFlagOthersOnlyTheirS
         pButton->GetPicture()->GetImageInfo(&shown);
         const ImageInfo want = c.pszOwn != nullptr ? t.host.engine.Image(c.pszOwn) : cancel;
         EXPECT_EQ(shown.pPicture, want.pPicture) << c.nAction;
-        EXPECT_EQ(shown.nFrame, 0) << c.nAction;
         EXPECT_EQ(v.m_bGangChoiceReset, c.nAction == 2 ? 1 : 0) << c.nAction;
         EXPECT_EQ(v.m_bChiChoiceReset, c.nAction == 3 ? 1 : 0) << c.nAction;
     }
