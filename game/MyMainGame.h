@@ -64,10 +64,11 @@ public:
     void LayAddedGang(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) override {}
     void InsertDrawnTile() override {}
     void RefreshOwnSide() override {}
-    void LayoutActionButtons() override {}
-    void ShowActionButtons(BOOL /*bShow*/) override {}
-    void EnableAllActionButtons() override {}
-    void ShowActionButton(int /*nAction*/, BOOL /*bShow*/) override {}
+    // The bar of six: the generic five and the peng with a wild tile (code 6).
+    void LayoutActionButtons() override;
+    void ShowActionButtons(BOOL bShow) override;
+    void EnableAllActionButtons(BOOL bEnable) override;
+    void ShowActionButton(int nAction, BOOL bEnable) override;
     void LayoutInfoBoard() override {}
     void ToggleGameSetPanel() override {}
     void OnClockExpired() override {}
@@ -114,4 +115,8 @@ public:
     virtual void ShowChatBubbles(const char* /*pszText*/) {}
     // The added gang of a tile (named apart so that it hides no generic sender).
     DWORD RequestAddedGang(int /*nTile*/) { return 0; }
+
+protected:
+    // The peng with a wild tile; null until the view's buttons make it.
+    Button* m_pBtnSuo = nullptr;
 };

@@ -29,6 +29,8 @@ constexpr int MJ_CLAIM_OFFER_WORDS = 49;
 
 // The view's own control notices (sent to the view by its controls).
 enum : DWORD {
+    // The turn clock's second, from its repeating event.
+    NM_MJ_CLOCK_TICK = 80000107,
     NM_MJ_INPUT_HOOK = 80000110,
     // Timed notices of the view to itself: the dice, the deal.
     NM_MJ_DICE_DONE = 80001107,
@@ -206,13 +208,19 @@ public:
     virtual void RebindHandClicks() {}
     // The own side of the table refreshed in one fixed order.
     virtual void RefreshOwnSide();
-    virtual void ResetActionBar() {}
-    virtual void StartTurnClock() {}
-    virtual void ShowSeatButtons() {}
-    virtual void ShowInfoBoard(BOOL /*bShow*/) {}
+    // The claim bar laid out, disabled and shown; on the own turn the gang
+    // and hu buttons offered as the tiles allow.
+    virtual void ResetActionBar();
+    // The clock shown with one repeating tick a second; own auto-play off.
+    virtual void StartTurnClock();
+    // A looker-on's view-hand button, or a player's tool panel opened once.
+    virtual void ShowSeatButtons();
+    // Made on first use; shown laid out with a fade-in, or hidden.
+    virtual void ShowInfoBoard(BOOL bShow);
     virtual void BindTileClick(CMJTileSprite* /*pSprite*/) {}
-    virtual void RestartTurnTimer() {}
-    virtual void StopTurnClock() {}
+    // The same operation as EndClaimChoice under the name its callers use.
+    virtual void RestartTurnTimer() { EndClaimChoice(); }
+    virtual void StopTurnClock();
 
     // ---- player actions to requests
     virtual DWORD RequestDiscard(int /*nTile*/) { return 0; }
@@ -300,14 +308,20 @@ public:
     virtual void ShowBankerDice() {}
 
     // ---- clock, claim buttons, info board, auto-play
-    virtual void CentreClock() {}
-    virtual void LayoutActionButtons() {}
-    virtual void ShowActionButtons(BOOL /*bShow*/) {}
-    virtual void ShowActionButton(int /*nAction*/, BOOL /*bShow*/) {}
-    virtual void EnableAllActionButtons() {}
-    virtual BOOL IsActionButtonEnabled(int /*nAction*/) { return FALSE; }
-    virtual void EndClaimChoice() {}
-    virtual void LayoutInfoBoard() {}
+    // Action codes of the claim buttons: 1 peng, 2 gang, 3 chi, 4 hu, 5 pass.
+    virtual void CentreClock();
+    virtual void LayoutActionButtons();
+    // Shown only to a player and only with bShow.
+    virtual void ShowActionButtons(BOOL bShow);
+    // Enables or disables one button; enabling flashes the main window.
+    virtual void ShowActionButton(int nAction, BOOL bEnable);
+    virtual void EnableAllActionButtons(BOOL bEnable);
+    virtual BOOL IsActionButtonEnabled(int nAction);
+    // The claim choice is over: buttons off, a pending own claim given up.
+    virtual void EndClaimChoice();
+    // Redrawn for the screen form and placed beside the clock; nothing
+    // before the board exists.
+    virtual void LayoutInfoBoard();
     virtual void UpdateInfoBoard(int /*nFlag*/) {}
     virtual void OnClockExpired() {}
     virtual void AutoPlayTick() {}
@@ -328,7 +342,7 @@ public:
     virtual DWORD SendGangKind3() { return 0; }
     virtual DWORD SendHu() { return 0; }
     virtual void UpdateGangButton() {}
-    virtual void UpdateHuButton() {}
+    virtual void UpdateHuButton(int /*nFlags*/) {}
     virtual void OnOwnTurnHook() {}
     virtual void MarkSingleConcealedGang() {}
     virtual void ShowClaimedTileMarker(int /*nPosition*/, int /*nTile*/) {}
@@ -409,7 +423,7 @@ protected:
     int m_aClaimOffers[MJ_CLAIM_OFFERS][MJ_CLAIM_OFFER_WORDS] = {};
     CDigitCounter* m_pClock = nullptr;
     PictureObject* m_pClockHand = nullptr;
-    GameObject* m_pInfoBoard = nullptr;
+    TextObject* m_pInfoBoard = nullptr;
     PictureObject* m_apDice[4] = {};
     GameObject* m_pWildEffect = nullptr;
     PictureObject* m_pWinPicture = nullptr;
@@ -417,8 +431,8 @@ protected:
     GameObject* m_pClaimedTileMarker = nullptr;
     GameObject* m_pWaitSolo = nullptr;
     TextObject* m_pSlogan = nullptr;
-    GameObject* m_pInfoWildTile = nullptr;
-    GameObject* m_pInfoCounter = nullptr;
+    TextObject* m_pInfoWildTile = nullptr;
+    CDigitCounter* m_pInfoCounter = nullptr;
     TextObject* m_pSkillPanel = nullptr;
     TextObject* m_pVolumePanel = nullptr;
     CVolumeSlider* m_pMusicSlider = nullptr;

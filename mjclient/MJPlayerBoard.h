@@ -21,6 +21,8 @@ public:
     virtual void ShowBanker(BOOL /*bOn*/) {}
     virtual void ShowDice(const int* /*pnDice*/) {}
     virtual void ClearFlowers() {}
+    // The seat's auto-play mark.
+    virtual void ShowAutoPlay(BOOL /*bOn*/) {}
 
     int GetPosition() const { return m_nPosition; }
 

@@ -902,7 +902,24 @@ BOOL SetForegroundWindow(HWND hWnd) {
     return TRUE;
 }
 
+namespace {
+
+std::mutex g_flashHookMutex;
+std::function<void(HWND)> g_flashHook;
+
+}  // namespace
+
+void SetFlashWindowHook(std::function<void(HWND)> hook) {
+    std::lock_guard<std::mutex> lock(g_flashHookMutex);
+    g_flashHook = std::move(hook);
+}
+
 BOOL FlashWindow(HWND hWnd, BOOL) {
+    std::function<void(HWND)> hook;
+    {
+        std::lock_guard<std::mutex> lock(g_flashHookMutex);
+        hook = g_flashHook;
+    }
     bool wasActive;
     {
         std::lock_guard<std::mutex> lock(S().mu);
@@ -911,10 +928,15 @@ BOOL FlashWindow(HWND hWnd, BOOL) {
         w = TopLevelLocked(w, nullptr);
         if (!w) return FALSE;
         wasActive = S().foreground == w->id;
-        w->wantFlash = true;
-        MarkSdlDirtyLocked(w);
+        if (!hook) {
+            w->wantFlash = true;
+            MarkSdlDirtyLocked(w);
+        }
     }
-    SyncSdlWindows();
+    if (hook)
+        hook(hWnd);
+    else
+        SyncSdlWindows();
     return wasActive ? TRUE : FALSE;
 }
 

@@ -131,6 +131,9 @@ BOOL SetForegroundWindow(HWND hWnd);
 // Asks the window system to draw attention to the window; answers whether it
 // was the foreground window.
 BOOL FlashWindow(HWND hWnd, BOOL bInvert);
+// While set, the hook takes every flash of an existing window instead of the
+// window system (tests record them); empty removes it.
+void SetFlashWindowHook(std::function<void(HWND)> hook);
 
 // ---- 4. messages --------------------------------------------------------------
 

@@ -192,6 +192,19 @@ TEST_F(WinTest, StylesBecomeWindowSystemFlags) {
     EXPECT_FALSE(SDL_GetWindowFlags(SdlWindow(popup)) & SDL_WINDOW_SHOWN);
 }
 
+TEST_F(WinTest, AFlashHookTakesTheFlashesOfExistingWindowsUntilRemoved) {
+    CRecorder a, b;
+    HWND front = Make(&a, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+    HWND child = Make(&b, WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, front);
+    std::vector<HWND> flashed;
+    SetFlashWindowHook([&flashed](HWND h) { flashed.push_back(h); });
+    EXPECT_EQ(FlashWindow(child, TRUE), GetForegroundWindow() == front ? TRUE : FALSE);
+    EXPECT_FALSE(FlashWindow(UlongToHandle(0xFFFFFF0u), TRUE));  // no such window: nothing
+    SetFlashWindowHook(nullptr);
+    FlashWindow(front, TRUE);
+    EXPECT_EQ(flashed, std::vector<HWND>{child});
+}
+
 TEST_F(WinTest, ScreenWorkAreaAndFixedMetrics) {
     int width = GetSystemMetrics(SM_CXSCREEN);  // starts video when nothing did yet
     SDL_Rect b;
