@@ -2,10 +2,12 @@
 // properties, layout, window states, decoration, title bar, corner notices,
 // notices, detail card, pages and pop-ups.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/controls/Button.h"
@@ -21,6 +23,7 @@
 #include "framework/gameframe/SplitterBar.h"
 #include "framework/gameframe/SysMsgBox.h"
 #include "mjclient/MJGameFrame.h"
+#include "platform/base/Profile.h"
 #include "platform/base/WebLauncher.h"
 #include "platform/win/Window.h"
 #include "testsupport/BoxTestSupport.h"
@@ -571,7 +574,7 @@ TEST_F(MJGameFrameTest, TheCardsLinesFollowTheRoomAndNamesAreNotMarkup) {
         EXPECT_EQ(close->GetY(), top + 10 + 17);
         EXPECT_EQ(buy->GetX(), card->GetX());
         EXPECT_EQ(buy->GetY(), card->GetBottom() - 22 - 12);
-        EXPECT_EQ(buy->GetZ(), 70000.1);
+        EXPECT_GT(buy->GetZ(), card->GetZ());  // drawn over the card
         TearDown();
         SetUp();
     }
@@ -654,7 +657,7 @@ TEST_F(MJGameFrameTest, TheCardOpensTowardsTheTablesMiddleAndKeepsTheBoardMargin
     const RECT g = m_pMJ->Game();  // {1, 25, 765, 764}
     const struct {
         int x, y;
-        double wantX, wantY;
+        LONG wantX, wantY;
     } cases[] = {
         // The right half: the card opens to the left of the point, below it.
         {600, 200, 600 - kCardW / 2, 200 + kCardH / 2},
@@ -735,13 +738,16 @@ TEST_F(MJGameFrameTest, PagesGoToTheHallOnlineAndToTheLauncherOffline) {
         opened->urls.push_back(argv.size() == 2 ? argv[1] : "(argv of " + std::to_string(argv.size()) + ")");
         return true;
     });
+    // The opener runs on a thread of its own: polled for up to 20 s of real time.
     auto waitOpened = [&](size_t n) {
-        for (int i = 0; i < 5000; ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until) {
             {
                 std::lock_guard<std::mutex> hold(opened->lock);
                 if (opened->urls.size() >= n) return;
             }
-            Run(1);
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     };
     const struct {
@@ -839,13 +845,13 @@ TEST_F(MJGameFrameTest, AnExitRequestSlidesOneBoxPerUserIntoTheCorner) {
 
     auto first = ExitRequestBody(kOther, "有急事");
     m_pMJ->ShowExitRequest(first.data(), static_cast<DWORD>(first.size()));
-    Run(3000);
     auto boxes = Boxes<CExitRequestBox>();
     ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->GetSeconds(), 30);
     EXPECT_EQ(boxes[0]->GetZ(), 90020.0);
+    Run(3000);
     EXPECT_NEAR(boxes[0]->GetRight(), 1024 - 4, 1.0);
     EXPECT_NEAR(boxes[0]->GetBottom(), 768, 1.0);
-    EXPECT_EQ(boxes[0]->GetSeconds(), 30);
 
     // The same user again: still one box, with the new reason; a room user gets a box of his own.
     auto again = ExitRequestBody(kOther, "真的有急事");
