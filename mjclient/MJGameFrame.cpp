@@ -8,7 +8,6 @@
 #include "engine/graphics/PictureData.h"
 #include "engine/graphics/TextObject.h"
 #include "framework/app/AdvertView.h"
-#include "framework/app/GameFrameApp.h"
 #include "framework/app/MainGame.h"
 #include "framework/app/NoticeIds.h"
 #include "framework/gameframe/SplitterBar.h"

@@ -723,7 +723,10 @@ TEST_F(MJGameFrameTest, ACardTheMatchFormMadeFirstGetsNoButtonsHere) {
 
 // ---------------------------------------------------------------- pages
 
-TEST_F(MJGameFrameTest, PagesGoToTheHallOnlineAndToTheLauncherOffline) {
+// Offline a page opens on a short-lived thread of its own.
+class MJGameFramePages : public MJGameFrameTest {};
+
+TEST_F(MJGameFramePages, PagesGoToTheHallOnlineAndToTheLauncherOffline) {
     ASSERT_TRUE(StartMJ());
     CWebSettings web;
     web.SetShopHost("shop.example.com");
