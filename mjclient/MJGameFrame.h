@@ -9,38 +9,52 @@
 
 class Button;
 
+// The mahjong frame's measures: the table view starts this far from the
+// left and from the side panels; below this work-area width the side panels
+// start collapsed; corner notices stack from this depth.
+constexpr int kMJFrameEdge = 1;
+constexpr int kMJNarrowWorkArea = 1024;
+constexpr double kMJCornerNoticeDepth = 90000.0;
+constexpr int kMJCornerNoticeGap = 4;
+// The auto-play picture stands this far above the table's middle.
+constexpr int kMJAutoPlayLift = 35;
+
 class CMJGameFrame : public CGameFrame {
 public:
-    CMJGameFrame() = default;
+    CMJGameFrame();
     ~CMJGameFrame() override = default;
 
-    DWORD OnMessage(MsgRecord* pRecord) override { return CGameFrame::OnMessage(pRecord); }
-    void OnLayout() override { CGameFrame::OnLayout(); }
-    void InitProperties() override { CGameFrame::InitProperties(); }
-    void DrawTableAndFrame() override { CGameFrame::DrawTableAndFrame(); }
-    void DrawTopFrame() override { CGameFrame::DrawTopFrame(); }
-    void DrawLeftFrame() override { CGameFrame::DrawLeftFrame(); }
-    void CreateFrameObjects() override { CGameFrame::CreateFrameObjects(); }
-    void ToggleFitWindow() override { CGameFrame::ToggleFitWindow(); }
-    void PlaceDetailNearPoint(DWORD dwUserId, int x, int y) override {
-        CGameFrame::PlaceDetailNearPoint(dwUserId, x, y);
-    }
-    void PlaceDetailBesideUserList(DWORD dwUserId) override {
-        CGameFrame::PlaceDetailBesideUserList(dwUserId);
-    }
-    void ShowAutoPlay(BOOL bOn) override { CGameFrame::ShowAutoPlay(bOn); }
-    void ShowPlayerDetail(const BYTE* pRecord, DWORD nLength) override {
-        CGameFrame::ShowPlayerDetail(pRecord, nLength);
-    }
-    void ShowExitRequest(const BYTE* pBody, DWORD nLength) override {
-        CGameFrame::ShowExitRequest(pBody, nLength);
-    }
+    // Notices 80000043 (props shop), 80000044 (pay page) and 80000051 (the
+    // card closed, with its clear-score button) here; the rest as the framework's.
+    DWORD OnMessage(MsgRecord* pRecord) override;
+    void OnLayout() override;
+    void InitProperties() override;
+    void DrawTopFrame() override;
+    void DrawLeftFrame() override;
+    void CreateFrameObjects() override;
+    void ToggleFitWindow() override;
+    void PlaceDetailNearPoint(DWORD dwUserId, int x, int y) override;
+    void PlaceDetailBesideUserList(DWORD dwUserId) override;
+    void ShowAutoPlay(BOOL bOn) override;
+    void ShowPlayerDetail(const BYTE* pRecord, DWORD nLength) override;
+    // Each box above the earlier ones; it rises until its bottom edge lies on
+    // the window's, 4 pixels from the right edge.
+    void SlideInBox(BaseObject* pBox) override;
 
-    // A box that slides in at the lower right.
-    virtual void SlideInBox(const char* /*pszText*/) {}
-    virtual void OpenPayPage() {}
-    virtual void OpenPropsShopPage() {}
+    // The pay host's root page and the shop's "/props": offline through the
+    // browser launcher, else the hall opens them.
+    virtual void OpenPayPage();
+    virtual void OpenPropsShopPage();
+
+    Button* GetClearScoreButton() const { return m_pClearScoreButton; }
 
 protected:
+    // Makes the card and its four buttons (the clear-score one kept).
+    void BuildDetailPanel(int nWidth, int nHeight);
+    // The clear-score button only for the own player with a negative score while playing.
+    void ShowClearScoreFor(DWORD dwUserId);
+    void SetClearScoreVisible(bool bShow);
+    void OpenPage(const CString& url);
+
     Button* m_pClearScoreButton = nullptr;  // made with the detail panel
 };

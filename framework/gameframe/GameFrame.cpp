@@ -264,7 +264,8 @@ void CGameFrame::DrawTableAndFrame() {
             const ImageInfo info = Image(this, c.pszName);
             if (!Drawable(info)) continue;
             const int iw = static_cast<int>(info.nWidth), ih = static_cast<int>(info.nHeight);
-            add(info, c.bRight ? l + w - iw : l, c.bBottom ? t + h - ih : t, iw, ih);
+            const int m = m_nTableCornerInset;
+            add(info, c.bRight ? l + w - iw - m : l + m, c.bBottom ? t + h - ih - m : t + m, iw, ih);
         }
     }
     DrawBackgroundList(draws, n);

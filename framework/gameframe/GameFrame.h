@@ -20,6 +20,7 @@ class CSplitterBar;
 class ImageFontLabel;
 class MessageQueueControl;
 class PictureObject;
+class PlayerRecord;
 class TextObject;
 
 // The frame's fixed measures: the title-bar band both children start below,
@@ -232,6 +233,9 @@ public:
     int IsDetailHeld() const { return m_bDetailHeld; }
     // The texts of the card's last drawing, in order (names as drawn).
     const std::vector<CString>& GetDetailTexts() const { return m_detailTexts; }
+    // The card's eleven lines of a player record, silver first in a silver
+    // room, the score first elsewhere; the level text escaped for the canvas.
+    static std::vector<CString> DetailLines(const PlayerRecord& record, BOOL bSilverRoom);
     // Shows a person's details (user id, hide flag); set by the detail
     // panel's work, nothing is shown while it is empty.
     std::function<void(DWORD, int)> m_fnShowUserInfo;
@@ -258,7 +262,7 @@ public:
     // {0, notice, p1, 0} straight to the receiver's OnMessage, when it exists.
     static void DeliverNotice(BaseObject* pReceiver, DWORD dwNotice, uintptr_t p1);
     // Stacks a pop-up box and slides it into the lower right corner.
-    void SlideInBox(BaseObject* pBox);
+    virtual void SlideInBox(BaseObject* pBox);
     // The match quit board's OK: the next close leaves instead of asking again.
     BOOL IsQuitConfirmed() const { return m_bQuitConfirmed; }
     void SetQuitConfirmed(BOOL bOn) { m_bQuitConfirmed = bOn; }
@@ -336,6 +340,8 @@ protected:
     int m_nDefaultTopHeight = kFrameDefaultTop;
     int m_nDefaultSideWidth = kFrameDefaultSide;
     int m_nDefaultBottomHeight = kFrameDefaultBottom;
+    // How far the table's corner pictures sit inside the game view.
+    int m_nTableCornerInset = 0;
     Button* m_pBtnClose = nullptr;
     Button* m_pBtnFit = nullptr;
     Button* m_pBtnMin = nullptr;
@@ -388,7 +394,9 @@ protected:
     // The card made once (the match form also binds the pointer), cleared with its background.
     void PrepareDetailPanel(bool bMatchForm);
     void DrawDetailText(int x, int y, const char* pszText, bool bCentred);
-    void DrawDetailPortrait(int nCharacterId);
+    void DrawDetailPortrait(int nCharacterId, int x = 10, int y = 10);
+    // A card button: frame notice, body flags 4, the frame's button sounds, just above the card.
+    Button* MakeDetailButton(const char* pszImage, DWORD dwNotice);
     // A message to the hall window (the show-user message).
     virtual BOOL PostToHall(UINT uMsg, WPARAM wParam, LPARAM lParam);
     // Posts WM_CLOSE to the main window.

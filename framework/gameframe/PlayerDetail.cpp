@@ -40,20 +40,20 @@ CString Rate(int nPart, int64_t nGames, const char* pszNoGames) {
     return s;
 }
 
-Button* MakePanelButton(CGameFrame* pFrame, TextObject* pPanel, const char* pszImage, DWORD dwNotice) {
+}  // namespace
+
+Button* CGameFrame::MakeDetailButton(const char* pszImage, DWORD dwNotice) {
     auto* pButton = new Button();
-    pFrame->AddObject(pButton);
+    AddObject(pButton);
     ImageInfo info;
-    pFrame->GetImageInfo(&info, pszImage, 0);
-    MsgRecord click{pFrame->GetId(), dwNotice, 0, 0};
+    GetImageInfo(&info, pszImage, 0);
+    MsgRecord click{GetId(), dwNotice, 0, 0};
     pButton->Create(&info, &click, 0, 4);
     pButton->SetSound(1, "SndTouchButton");
     pButton->SetSound(2, "SndHitButton");
-    pButton->SetZ(pPanel->GetZ() + 0.1);
+    if (m_pDetailPanel != nullptr) pButton->SetZ(m_pDetailPanel->GetZ() + 0.1);
     return pButton;
 }
-
-}  // namespace
 
 void CGameFrame::PrepareDetailPanel(bool bMatchForm) {
     ImageInfo back;
@@ -72,10 +72,10 @@ void CGameFrame::PrepareDetailPanel(bool bMatchForm) {
             m_pDetailPanel->BindEvent(EM_MOUSE_LEAVE, GetId(), NM_DETAIL_LEAVE, 0, 0);
         }
         TextObject* pPanel = m_pDetailPanel;
-        Button* pClose = MakePanelButton(this, pPanel, "btn_redcrossEx", NM_DETAIL_CLOSE);
+        Button* pClose = MakeDetailButton("btn_redcrossEx", NM_DETAIL_CLOSE);
         pClose->SetPos(pPanel->GetRight() - pClose->GetWidth() / 2 - 10, pPanel->GetTop() + 19);
         pPanel->AttachChild(pClose, LINK_FOLLOW_ALL);
-        Button* pBuy = MakePanelButton(this, pPanel, "btn_buycharacter", NM_CLOTHES_SHOP);
+        Button* pBuy = MakeDetailButton("btn_buycharacter", NM_CLOTHES_SHOP);
         pBuy->SetPos(bMatchForm ? pPanel->GetLeft() + 75 : pPanel->GetX(), pPanel->GetTop() + 290);
         pPanel->AttachChild(pBuy, LINK_FOLLOW_ALL);
     }
@@ -94,7 +94,7 @@ void CGameFrame::DrawDetailText(int x, int y, const char* pszText, bool bCentred
         m_pDetailPanel->DrawText(x, y, pszText);
 }
 
-void CGameFrame::DrawDetailPortrait(int nCharacterId) {
+void CGameFrame::DrawDetailPortrait(int nCharacterId, int x, int y) {
     const CString name = BuildCharacterImageName(nCharacterId, 3);
     m_detailTexts.push_back("portrait " + name);
     if (name.IsEmpty()) return;
@@ -103,7 +103,7 @@ void CGameFrame::DrawDetailPortrait(int nCharacterId) {
     if (figure.pPicture == nullptr) return;
     figure.nWidth = figure.nWidth < 135 ? figure.nWidth : 135;
     figure.nHeight = figure.nHeight < 270 ? figure.nHeight : 270;
-    m_pDetailPanel->DrawImage(&figure, 10, 10, 135, 270, 0.0, 1.0);
+    m_pDetailPanel->DrawImage(&figure, x, y, 135, 270, 0.0, 1.0);
 }
 
 void CGameFrame::ShowPlayerDetail(const BYTE* pRecord, DWORD nLength) {
@@ -120,11 +120,22 @@ void CGameFrame::ShowPlayerDetail(const BYTE* pRecord, DWORD nLength) {
     m_pDetailPanel->SetTextColor(kNameColor, 1.0);
     DrawDetailText(195, 46, MJ_EscapeTextScript(r.GetName()), true);
 
+    const std::vector<CString> lines = DetailLines(r, pApp->IsSilverRoom());
+    m_pDetailPanel->SetTextFont(12, 400, kFace);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        m_pDetailPanel->SetTextColor(i < 2 ? kFirstColor : kTextColor, 1.0);
+        DrawDetailText(145, 70 + 18 * static_cast<int>(i), lines[i], false);
+    }
+    DrawDetailPortrait(m_nShownClothes);
+    m_pDetailPanel->Refresh();
+}
+
+std::vector<CString> CGameFrame::DetailLines(const PlayerRecord& r, BOOL bSilverRoom) {
     const int wins = r.Int<PlayerRecord::kOffWins>();
     const int losses = r.Int<PlayerRecord::kOffLosses>();
     const int draws = r.Int<PlayerRecord::kOffDraws>();
     const int64_t games = static_cast<int64_t>(wins) + losses + draws;
-    char szWealth[64] = {};
+    char szWealth[128] = {};
     GetWealthTitle(r.GetSilver(), szWealth, sizeof(szWealth));
     CString silver, wealth, score, level;
     silver.Format("   银 子 ： %d 两", r.GetSilver());
@@ -132,7 +143,7 @@ void CGameFrame::ShowPlayerDetail(const BYTE* pRecord, DWORD nLength) {
     score.Format("   积 分 ： %d", r.GetScore());
     level.Format("   级 别 ： %s", MJ_EscapeTextScript(r.GetLevelText()).GetString());
     std::vector<CString> lines;
-    if (pApp->IsSilverRoom())
+    if (bSilverRoom)
         lines = {silver, wealth, score, level};
     else
         lines = {score, level, silver, wealth};
@@ -151,13 +162,7 @@ void CGameFrame::ShowPlayerDetail(const BYTE* pRecord, DWORD nLength) {
     lines.push_back(s);
     s.Format("   胜 率 ： %s", Rate(wins, games, "100%").GetString());
     lines.push_back(s);
-    m_pDetailPanel->SetTextFont(12, 400, kFace);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        m_pDetailPanel->SetTextColor(i < 2 ? kFirstColor : kTextColor, 1.0);
-        DrawDetailText(145, 70 + 18 * static_cast<int>(i), lines[i], false);
-    }
-    DrawDetailPortrait(m_nShownClothes);
-    m_pDetailPanel->Refresh();
+    return lines;
 }
 
 void CGameFrame::ShowMatchPlayerDetail(const BYTE* pRecord, DWORD nLength) {

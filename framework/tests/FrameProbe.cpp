@@ -12,6 +12,7 @@
 #include "framework/gameframe/GameFrame.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Window.h"
+#include "testsupport/FrameProbeWnd.h"
 #include "testsupport/ProbeWindow.h"
 
 namespace {
@@ -27,18 +28,6 @@ public:
     }
 };
 
-// The frame window's maximum: the restored size while the frame does not fill the work area.
-class CFrameProbeWnd : public mjtest::CProbeWnd {
-public:
-    LRESULT WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override {
-        if (uMsg == WM_GETMINMAXINFO)
-            if (auto* pFrame = dynamic_cast<CGameFrame*>(GetScene()); pFrame && !pFrame->IsFillingWorkArea())
-                reinterpret_cast<MINMAXINFO*>(lParam)->ptMaxSize =
-                    POINT{pFrame->GetRestoredWidth(), pFrame->GetRestoredHeight()};
-        return CVantorelWnd::WindowProc(hWnd, uMsg, wParam, lParam);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,7 +37,7 @@ int main(int argc, char** argv) {
     const bool restore = std::strcmp(argv[3], "restore") == 0;
     RECT work{};
     SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
-    CFrameProbeWnd wnd;
+    mjtest::CFrameProbeWnd wnd;
     if (!wnd.Open("frame probe", work)) return 3;
     auto* frame = new CProbeFrame();
     wnd.InitEngine(frame, nullptr);

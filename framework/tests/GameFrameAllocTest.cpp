@@ -2,8 +2,8 @@
 // out: nothing, idle or with the splitter's arrow redrawn under the pointer.
 // (This binary counts every operator new of the process.)
 #include "framework/gameframe/SplitterBar.h"
-#include "framework/tests/GameFrameTestSupport.h"
 #include "testsupport/AllocCounter.h"
+#include "testsupport/GameFrameTestSupport.h"
 
 // fontconfig keeps a few blocks from parsing the system configuration.
 extern "C" const char* __lsan_default_suppressions() {

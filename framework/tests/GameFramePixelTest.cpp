@@ -8,7 +8,7 @@
 #include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
 #include "framework/gameframe/SplitterBar.h"
-#include "framework/tests/GameFrameTestSupport.h"
+#include "testsupport/GameFrameTestSupport.h"
 
 using namespace frametest;
 

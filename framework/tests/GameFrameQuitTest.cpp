@@ -9,8 +9,8 @@
 #include "framework/app/GameQuitWords.h"
 #include "framework/app/WebSettings.h"
 #include "framework/gameframe/GameFrameQuit.h"
-#include "framework/tests/BoxTestSupport.h"
 #include "platform/base/Clock.h"
+#include "testsupport/BoxTestSupport.h"
 
 using namespace boxtest;
 

@@ -5,7 +5,7 @@
 #include "engine/controls/Button.h"
 #include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
-#include "framework/tests/BoxTestSupport.h"
+#include "testsupport/BoxTestSupport.h"
 
 using namespace boxtest;
 

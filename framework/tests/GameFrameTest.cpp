@@ -9,7 +9,7 @@
 #include "framework/app/MatchStatus.h"
 #include "framework/app/NoticeIds.h"
 #include "framework/gameframe/SplitterBar.h"
-#include "framework/tests/GameFrameTestSupport.h"
+#include "testsupport/GameFrameTestSupport.h"
 
 using namespace frametest;
 

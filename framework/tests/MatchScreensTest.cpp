@@ -9,7 +9,7 @@
 #include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
 #include "framework/app/MatchPlayerRecord.h"
-#include "framework/tests/BoxTestSupport.h"
+#include "testsupport/BoxTestSupport.h"
 
 namespace {
 

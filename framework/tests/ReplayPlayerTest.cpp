@@ -19,7 +19,6 @@
 #include "framework/app/ServerNotifyHandler.h"
 #include "framework/replay/GameReplay.h"
 #include "framework/replay/ReplayStart.h"
-#include "framework/tests/GameFrameTestSupport.h"
 #include "platform/base/Gbk.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/Paths.h"
@@ -27,6 +26,7 @@
 #include "platform/base/SystemFolder.h"
 #include "platform/win/AppRunner.h"
 #include "testsupport/FtpPeer.h"
+#include "testsupport/GameFrameTestSupport.h"
 #include "testsupport/TempFolder.h"
 
 namespace {

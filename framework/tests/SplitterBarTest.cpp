@@ -1,6 +1,6 @@
 #include "engine/graphics/TextObject.h"
 #include "framework/gameframe/SplitterBar.h"
-#include "framework/tests/GameFrameTestSupport.h"
+#include "testsupport/GameFrameTestSupport.h"
 
 using namespace frametest;
 

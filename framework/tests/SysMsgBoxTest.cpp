@@ -9,7 +9,7 @@
 #include "engine/core/EngineProps.h"
 #include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
-#include "framework/tests/BoxTestSupport.h"
+#include "testsupport/BoxTestSupport.h"
 
 using namespace boxtest;
 

@@ -13,8 +13,8 @@
 #include "framework/app/NoticeIds.h"
 #include "framework/app/PlayerRecord.h"
 #include "framework/gameframe/SysMsgBox.h"
-#include "framework/tests/GameFrameTestSupport.h"
 #include "platform/base/WebLauncher.h"
+#include "testsupport/GameFrameTestSupport.h"
 
 namespace boxtest {
 
