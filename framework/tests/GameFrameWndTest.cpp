@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -540,7 +541,18 @@ TEST(FrameWndNotifyNet, TheWindowShowsTheTextOnceAndFreesTheJob) {
     EXPECT_EQ(app.trace.lines, std::vector<std::string>{"panels 80000072: <notify>今日公告"});
 }
 
+// The threads of this process now.
+size_t ThreadCount() {
+    std::error_code ec;
+    size_t n = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end;
+         it.increment(ec))
+        ++n;
+    return n;
+}
+
 TEST(FrameWndNotifyNet, ADownloadRunningWhenTheWindowGoesIsCancelled) {
+    const size_t nThreadsBefore = ThreadCount();
     // A server that takes the request and never answers; it sees the
     // connection close once the cancelled download gives up.
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -583,6 +595,12 @@ TEST(FrameWndNotifyNet, ADownloadRunningWhenTheWindowGoesIsCancelled) {
     peer.join();
     close(fd);
     EXPECT_TRUE(app.trace.lines.empty());
+    // The cancelled download's thread runs on for a moment after it closed
+    // the connection; the process must not end (and destroy what that thread
+    // still signals) before it is gone.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ThreadCount() > nThreadsBefore && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 TEST(FrameWndNotifyNet, TheStandInServesANotifyTextForTheScenarioGame) {

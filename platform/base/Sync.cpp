@@ -7,14 +7,16 @@
 namespace {
 
 // All events share one lock and one condition so a thread can wait on any of
-// several; a client has few events, so the extra wake-ups are cheap.
+// several; a client has few events, so the extra wake-ups are cheap. Both live
+// as long as the process: a thread left running at exit (a cancelled download)
+// may still signal its end after the static destructors have run.
 std::mutex& EventMutex() {
-    static std::mutex s_mutex;
-    return s_mutex;
+    static auto* s_pMutex = new std::mutex;
+    return *s_pMutex;
 }
 std::condition_variable& EventCond() {
-    static std::condition_variable s_cond;
-    return s_cond;
+    static auto* s_pCond = new std::condition_variable;
+    return *s_pCond;
 }
 
 // Waits on cv until pred() holds or dwMs runs out; answers pred().
