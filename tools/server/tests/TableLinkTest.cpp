@@ -136,12 +136,16 @@ std::vector<BYTE> TableMessage(DWORD dwUser, DWORD dwKind, std::initializer_list
 // (requests, answers, messages) against its golden file.
 void ExpectTranscripts(const CScriptFolder& play, const std::string& name,
                        std::initializer_list<std::pair<int, CLinkClient*>> seats) {
-    // Until the log stops growing and each client holds what it says went to it.
+    // Until the log has not grown for half a second (a loaded machine can hold
+    // the server's thread between two lines of one step for longer than one
+    // pump) and each client holds what it says went to it.
     std::string last;
-    for (int i = 0; i < 100; ++i) {
+    int nQuiet = 0;
+    for (int i = 0; i < 150; ++i) {
         CTestClient::Pump(100);
         const std::string now = play.SeatLog();
-        bool bAll = now == last;
+        nQuiet = now == last ? nQuiet + 1 : 0;
+        bool bAll = nQuiet >= 5;
         for (const auto& s : seats)
             bAll = bAll && s.second->notices.size() >= SeatLines(now, s.first, false, true).size();
         if (bAll) break;
