@@ -33,15 +33,38 @@ int BodyWord(const BYTE* pBody, int k) {
     return n;
 }
 
-// The first block whose places from its top down are all empty; -1.
-int FindFreeBlock(CMJTileSprite* const* ppRow, int nPlaces) {
+// The first block whose places from its top down will all be empty once
+// the set's own tiles have left the row: each place is empty, or holds a
+// standing tile that is taken (listed in pnTaken) or that moves down below
+// the block (above nHighestAfter, the top of the standing run afterwards).
+// A laid tile never gives way. -1 when every block is taken.
+int FindFreeBlock(CMJTileSprite* const* ppRow, int nPlaces, int nHighestAfter = kRowCapacity,
+                  const int* pnTaken = nullptr, int nTaken = 0) {
     for (int b = 0; b < kSetBlocks; ++b) {
         const int nTop = kSetBlockTop[b];
         bool bFree = true;
-        for (int k = 0; k < nPlaces; ++k) bFree = bFree && ppRow[nTop - k] == nullptr;
+        for (int k = 0; k < nPlaces && bFree; ++k) {
+            const int i = nTop - k;
+            const CMJTileSprite* p = ppRow[i];
+            if (p == nullptr) continue;
+            const bool bTaken =
+                pnTaken != nullptr && std::find(pnTaken, pnTaken + nTaken, i) != pnTaken + nTaken;
+            bFree = p->m_bInHandRow && (bTaken || i > nHighestAfter);
+        }
         if (bFree) return b;
     }
     return -1;
+}
+
+// The number of standing places from 1 up that are not taken: the top of
+// the standing run once it has closed up.
+int StandingAfter(CMJTileSprite* const* ppRow, const int* pnTaken, int nTaken) {
+    int n = 0;
+    for (int i = 1; i < kRowCapacity; ++i) {
+        if (ppRow[i] == nullptr || !ppRow[i]->m_bShown || !ppRow[i]->m_bInHandRow) continue;
+        if (std::find(pnTaken, pnTaken + nTaken, i) == pnTaken + nTaken) ++n;
+    }
+    return n;
 }
 
 // The highest standing place below 14 holding the tile, skipping the
@@ -99,8 +122,6 @@ static void LayDiscardSet(CMJMainGame* pView, CMJTileSprite* (*ppRows)[MJ_ROW_PL
     const int d = pView->ChairToPosition(nDiscarder);
     if (!IsPosition(d) || d == p) return;
     const int q = ((d - p - 1) % 4 + 4) % 4;
-    const int nBlock = FindFreeBlock(ppRow, bGang ? 4 : 3);
-    if (nBlock < 0) return;
 
     // Where the claimer's own tiles come from.
     const bool bById = p == 3 && !bRestoring && pView->IsHandFaceUp(3);
@@ -127,6 +148,12 @@ static void LayDiscardSet(CMJMainGame* pView, CMJTileSprite* (*ppRows)[MJ_ROW_PL
     } else if (bById || nBelow < 0 || !IsStanding(ppRow[nBelow])) {
         return;
     }
+    int anTaken[4] = {anPlaces[0], anPlaces[1], anPlaces[2], -1};
+    if (bRestoring && !bGang) anTaken[nOwn] = nBelow;
+    const int nTaken = bRestoring && !bGang ? nOwn + 1 : nOwn;
+    const int nHighestAfter = bById ? StandingAfter(ppRow, anTaken, nTaken) : k - nTaken;
+    const int nBlock = FindFreeBlock(ppRow, bGang ? 4 : 3, nHighestAfter, anTaken, nTaken);
+    if (nBlock < 0) return;
 
     // Everything is there: the tiles leave the row.
     CMJTileSprite* apOwn[3] = {};
@@ -346,14 +373,15 @@ void PlaceConcealedGang(CMJMainGame* pView, CMJTileSprite** ppRow, int nBlock, i
 void CMJMainGame::LayConcealedGangOther(int nPosition, const BYTE* pBody, BOOL bRestoring) {
     if (pBody == nullptr || !IsPosition(nPosition)) return;
     CMJTileSprite** ppRow = m_apHand[nPosition];
-    const int nBlock = FindFreeBlock(ppRow, 4);
-    if (nBlock < 0) return;
     const int k = LastStandingIndex(nPosition);
     // Place 0 is the fourth tile when the gang happens now: the three come from above it.
     const int nLowest = bRestoring ? 0 : 1;
     if (k - 2 < nLowest) return;
     for (int i = 0; i < 3; ++i)
         if (!IsStanding(ppRow[k - i])) return;
+    const int anTaken[3] = {k, k - 1, k - 2};
+    const int nBlock = FindFreeBlock(ppRow, 4, k - 3, anTaken, 3);
+    if (nBlock < 0) return;
     CMJTileSprite* pFourth = bRestoring ? GetFreeTileSprite() : ppRow[0];
     if (pFourth == nullptr) return;
     CMJTileSprite* apThree[3] = {ppRow[k], ppRow[k - 1], ppRow[k - 2]};
@@ -367,18 +395,19 @@ void CMJMainGame::LayConcealedGangOther(int nPosition, const BYTE* pBody, BOOL b
 void CMJMainGame::LayConcealedGangOwn(const BYTE* pBody, BOOL bRestoring) {
     if (pBody == nullptr) return;
     CMJTileSprite** ppRow = m_apHand[3];
-    const int nBlock = FindFreeBlock(ppRow, 4);
-    if (nBlock < 0) return;
     const int anIds[4] = {BodyWord(pBody, 6), BodyWord(pBody, 7), BodyWord(pBody, 8), BodyWord(pBody, 5)};
     const bool bById = !bRestoring && IsHandFaceUp(3);
     CMJTileSprite* apThree[3] = {};
     CMJTileSprite* pFourth = nullptr;
+    int nBlock = -1;
     if (bById) {
         int anPlaces[4] = {-1, -1, -1, -1};
         for (int i = 0; i < 4; ++i) {
             anPlaces[i] = FindStandingTile(ppRow, anIds[i], anPlaces, i);
             if (anPlaces[i] < 0) return;
         }
+        nBlock = FindFreeBlock(ppRow, 4, StandingAfter(ppRow, anPlaces, 4), anPlaces, 4);
+        if (nBlock < 0) return;
         for (int i = 0; i < 3; ++i) apThree[i] = ppRow[anPlaces[i]];
         pFourth = ppRow[anPlaces[3]];
         for (int i : anPlaces) ppRow[i] = nullptr;
@@ -389,6 +418,9 @@ void CMJMainGame::LayConcealedGangOwn(const BYTE* pBody, BOOL bRestoring) {
         if (k - 2 < nLowest) return;
         for (int i = 0; i < 3; ++i)
             if (!IsStanding(ppRow[k - i])) return;
+        const int anTaken[3] = {k, k - 1, k - 2};
+        nBlock = FindFreeBlock(ppRow, 4, k - 3, anTaken, 3);
+        if (nBlock < 0) return;
         pFourth = bRestoring ? GetFreeTileSprite() : ppRow[0];
         if (pFourth == nullptr) return;
         for (int i = 0; i < 3; ++i) {
