@@ -137,6 +137,25 @@ TEST(ClaimSet, RefusedWholeWithoutDiscarderOrThrownTile) {
     EXPECT_NE(t.view->m_apThrown[1], nullptr);
 }
 
+TEST(ClaimSet, LaidTileFoundByKindAndSetCode) {
+    Table t;
+    FillRow(t, 0);
+    // Peng of kind 23 from position 1 (q 0: 92, 74, 83 at 17-15), chi 11 12 13
+    // from position 3 (q 2: 36, 37, 38 at 13-11), gang of kind 31 at 9-6.
+    t.view->LayClaimSet(0, kMeldPeng, Claim(ChairOf(0), ChairOf(1), 92, 74, 83).body, TRUE);
+    t.view->LayClaimSet(0, kMeldChi, Claim(ChairOf(0), ChairOf(3), 38, 36, 37).body, TRUE);
+    t.view->LayDiscardGang(0, Claim(ChairOf(0), ChairOf(2), 108, 115, 122, 129).body, TRUE);
+    struct Case {
+        int nTile;
+        int nPlace;  // -1: none
+    };
+    const Case cases[] = {{101, 16}, {45, 12}, {38, 12}, {37, 12}, {136 - 7, 6}, {0, -1}};
+    for (const Case& c : cases) {
+        CMJTileSprite* s = t.view->FindMeldTile(0, c.nTile);
+        EXPECT_EQ(s, c.nPlace < 0 ? nullptr : t.view->m_apHand[0][c.nPlace]) << c.nTile;
+    }
+}
+
 TEST(Gangs, GangOnADiscardFillsTheWholeBlock) {
     Table t;
     FillRow(t, 0);
