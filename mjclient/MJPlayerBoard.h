@@ -21,6 +21,8 @@ public:
     virtual void ShowBanker(BOOL /*bOn*/) {}
     virtual void ShowDice(const int* /*pnDice*/) {}
     virtual void ClearFlowers() {}
+    // One more flower laid aside by the seat.
+    virtual void AddFlower() {}
     // The seat's auto-play mark.
     virtual void ShowAutoPlay(BOOL /*bOn*/) {}
 

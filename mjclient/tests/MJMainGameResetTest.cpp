@@ -64,6 +64,9 @@ public:
     void ShowInfoBoard(BOOL b) override { steps.push_back(b ? "ShowInfoBoard(1)" : "ShowInfoBoard(0)"); }
     void ShowBankerDice() override { steps.push_back("ShowBankerDice"); }
     void RedrawHand(int p) override { steps.push_back("RedrawHand(" + std::to_string(p) + ")"); }
+    // The rows the deal tests lay themselves stay as they are.
+    void AllocateHandSprites() override { steps.push_back("AllocateHandSprites"); }
+    void RestoreHands() override { steps.push_back("RestoreHands"); }
 
     std::vector<Seen> seen;
     std::vector<std::string> steps;
