@@ -37,10 +37,9 @@ CGameFrameApp* App() {
 
 }  // namespace
 
-CMJPlayerBoard::~CMJPlayerBoard() {
-    // Without an engine the parts were never made, and Reset has nothing to do.
-    if (IsRegistered()) Reset();
-}
+// The parts are engine objects: the engine may have destroyed them already
+// when it tears down, so the board touches none of them here.
+CMJPlayerBoard::~CMJPlayerBoard() = default;
 
 void CMJPlayerBoard::CreateBoard(int nPosition) {
     m_nPosition = nPosition;

@@ -98,6 +98,9 @@ private:
 struct Table {
     Table() : host(2) {
         host.LoadTablePictures();
+        // The frame owns the side panels it is given; they take the chat lines.
+        sub = new mjtest::CRecordingSubSystem();
+        host.frame->SetSubSystem(sub);
         view = host.AddView(new CToolView());
         view->m_aTileMetrics[0] = 54;
         view->m_aTileMetrics[1] = 78;
@@ -114,7 +117,7 @@ struct Table {
     }
     void Playing(bool b) { host.app.context.bPlaying = b ? TRUE : FALSE; }
     void Run(int ms) { host.Tick(ms / 10, 10); }
-    std::vector<std::string>& Chat() { return host.app.Sub().chatLines; }
+    std::vector<std::string>& Chat() { return sub->chatLines; }
     int Objects() { return host.engine.om->GetObjectCount(); }
     // Runs until the sort is over (the particles ended), at most 20 s.
     void RunSort() {
@@ -122,6 +125,7 @@ struct Table {
     }
     CFixedRandom random;
     CTableHost host;
+    mjtest::CRecordingSubSystem* sub = nullptr;
     CToolView* view = nullptr;
 };
 
@@ -269,10 +273,13 @@ TEST(ToolPanelSort, DrawnTileSortsFromEntryZero) {
 
 TEST(ToolPanelSort, HundredSortsKeepTheDepthAtTheCap) {
     Table t;
-    for (int i = 0; i < 100; ++i) {
+    // Each sort raises the picture by 10000 from where the build left it.
+    const int nToCap = static_cast<int>((kDepthMax - t.view->m_pSortHand->GetZ()) / 10000.0) + 1;
+    for (int i = 0; i < nToCap + 100; ++i) {
         t.view->OnSortButton();
         t.RunSort();
         ASSERT_EQ(t.view->m_bSorting, 0) << i;
+        ASSERT_LE(t.view->m_pSortHand->GetZ(), kDepthMax) << i;
     }
     EXPECT_EQ(t.view->m_pSortHand->GetZ(), kDepthMax);
 }
@@ -433,6 +440,8 @@ TEST(ToolPanelSlide, SlidesOutAndInThenSwapsTheSlideButtons) {
     for (const auto& c : kCases) {
         Table t;
         TextObject* panel = t.view->m_pSkillPanel;
+        // Where the layout put it: out for a slide in, in for a slide out.
+        panel->SetPos(c.bShow ? -55 : 95, 745);
         t.view->SlideSkillPanel(c.bShow);
         for (int i = 0; i < 300; ++i) t.Run(10);
         // Panel 190 x 50 in a 1024 x 768 scene.

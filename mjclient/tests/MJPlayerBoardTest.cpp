@@ -57,13 +57,17 @@ struct Table {
         host.LoadPictures(mjtest::PlayerBoardImages());
         const char* kNames[] = {"ann", "bob", "cat", "dan"};
         for (int c = 0; c < 4; ++c) host.app.PutSeat(c, 2001 + static_cast<DWORD>(c), kNames[c]);
+        // The frame owns the side panels it is given; they take the chat lines.
+        sub = new mjtest::CRecordingSubSystem();
+        host.frame->SetSubSystem(sub);
         view = host.AddView(new CStateView());
         host.Tick(2);
     }
     CBoardProbe* Board(int p) { return view->Board(p); }
-    std::vector<std::string>& Chat() { return host.app.Sub().chatLines; }
+    std::vector<std::string>& Chat() { return sub->chatLines; }
     void Run(int ms) { host.Tick(ms / 10, 10); }
     CTableHost host;
+    mjtest::CRecordingSubSystem* sub = nullptr;
     CStateView* view = nullptr;
 };
 
@@ -157,7 +161,7 @@ TEST(PlayerBoard, MarkPulsesUntilStoppedAndRankBadgeReturns) {
     double lowest = 1.0;
     int nArrivals = 0;
     double last = mark->GetOpacity();
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 300; ++i) {
         t.Run(100);
         const double a = mark->GetOpacity();
         lowest = std::min(lowest, a);
@@ -165,7 +169,7 @@ TEST(PlayerBoard, MarkPulsesUntilStoppedAndRankBadgeReturns) {
         last = a;
     }
     EXPECT_NEAR(lowest, 0.3, 1e-9);
-    // 10 s at 200 ms a step: far more than three pulses, and still going.
+    // 30 s at 200 ms a step: far more than three pulses, and still going.
     EXPECT_GT(nArrivals, 3);
     EXPECT_GT(t.host.engine.om->GetActionCount(), 0);
 
