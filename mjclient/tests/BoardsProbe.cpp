@@ -1,7 +1,7 @@
 // Opens an engine window of 1024 x 768 under the real window system with the
 // table view built from the generated skin and its four seat boards filled:
 // the own board with the banker's dice, two flowers and the ready picture,
-// the left one in auto-play, the top one offline, the right one a match
+// the top one in auto-play, the left one offline, the right one a match
 // player with a rank badge; the tool panel out and the volume panel open.
 // Writes the paint module's finished frame to argv[3] and then creates the
 // file argv[4]; it ends when that file is removed again.
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/ResourceModule.h"
+#include "engine/graphics/PictureObject.h"
 #include "engine/objects/Scene.h"
 #include "framework/app/GameClientApp.h"
 #include "mjclient/MJGameFrame.h"
@@ -51,8 +52,27 @@ public:
     CMainGame* pView = nullptr;
 };
 
+// The pulse of a mark never ends; a frozen one lets the drawing go quiet for
+// the capture, at the full opacity it starts from.
+class CProbeBoard : public CMJPlayerBoard {
+public:
+    void Freeze() {
+        if (m_pStateMark != nullptr) StopActionsOf(m_pStateMark->GetId());
+    }
+};
+
 class CProbeView : public CMJMainGame {
 public:
+    void CreatePlayerBoards(int nCount) override {
+        m_nPlayerCount = nCount;
+        for (int nChair = 0; nChair < nCount; ++nChair) {
+            const int p = ChairToPosition(nChair);
+            auto* pBoard = new CProbeBoard();
+            m_apBoard[p] = pBoard;
+            AddObject(pBoard);
+            pBoard->CreateBoard(p);
+        }
+    }
     void Fill() {
         Show();
         OnResize();
@@ -63,11 +83,13 @@ public:
         m_apBoard[3]->AddFlower();
         m_apBoard[3]->AddFlower();
         m_apBoard[3]->ShowReady();
+        // The left board's mark stands at its lower end, under the open volume panel.
         m_apBoard[0]->SetPlayer(3);
-        m_apBoard[0]->ShowAutoPlay(TRUE);
+        m_apBoard[0]->ShowOffline(TRUE);
         m_apBoard[1]->SetPlayer(0);
-        m_apBoard[1]->ShowOffline(TRUE);
+        m_apBoard[1]->ShowAutoPlay(TRUE);
         m_apBoard[2]->SetPlayer(1);
+        for (CMJPlayerBoard* b : m_apBoard) static_cast<CProbeBoard*>(b)->Freeze();
         ShowSeatButtons();
         OnVolumeButton();
         RedrawAll();
@@ -86,8 +108,11 @@ int main(int argc, char** argv) {
     auto* res = new ResourceModule();
     auto* scene = new Scene();
     wnd.InitEngine(scene, res);
-    const std::string common = std::string(argv[2]) + "/common.vtr";
-    if (res->LoadPackFile(common.c_str()) <= 0) return 9;
+    // The table's pictures, and the frame's pack with the boards and their marks.
+    for (const char* pszPack : {"/common.vtr", "/frame.vtr"}) {
+        const std::string path = std::string(argv[2]) + pszPack;
+        if (res->LoadPackFile(path.c_str()) <= 0) return 9;
+    }
     scene->FillBackground(0x205030u);
     auto* frame = new CProbeFrame();
     frame->SetSceneRect(&rc);

@@ -37,4 +37,20 @@ TEST(BoardsXvfb, FourBoardsAndTheVolumePanelAreOnTheScreen) {
         {"right board", 1024 - 21, 384 - 100},
     };
     for (const auto& d : kDrawn) EXPECT_NE(run.shot.At(d.x, d.y), kBackground) << d.what;
+
+    // The marks over their plates (each plate sampled away from its marks and name).
+    const uint32_t top = run.shot.At(512 + 60, 32);
+    const uint32_t own = run.shot.At(512 + 60, 768 - 8);
+    const struct {
+        const char* what;
+        int x, y;
+        uint32_t plate;
+    } kMarks[] = {
+        {"top auto-play mark", 512 + 130 - 5, 24, top},
+        {"own banker dice", 512 - 130 + 20, 768 - 21 + 3, own},
+        {"own flower flag", 512 - 130 + 210, 768 - 41 + 11, own},
+    };
+    for (const auto& m : kMarks) EXPECT_NE(run.shot.At(m.x, m.y), m.plate) << m.what;
+    // The open volume panel over the table's lower left.
+    EXPECT_NE(run.shot.At(110, 600), kBackground) << "volume panel";
 }
