@@ -263,6 +263,8 @@ void CMJMainGame::ShowWaitSolo() {
         m_pWaitSolo->Show();
         PlaceWaitSolo();
     }
+    // Shown again while shown: one loop, not two.
+    StopActionsOf(m_pWaitSolo->GetId());
     PlayFrames(m_pWaitSolo, 0, -1, 0, 0, nullptr);
     Refreshed(m_pWaitSolo, true);
 }
