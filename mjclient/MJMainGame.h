@@ -28,6 +28,14 @@ constexpr int MJ_ROW_PLACES = 32;
 constexpr int MJ_RIVER_PLACES = 36;
 constexpr int MJ_TURN_WORDS = 21;
 constexpr int MJ_CLAIM_OFFERS = 9;
+// Words of the turn state: the mover has drawn, the arrow's frame for the
+// mover (2 x position), the frame it shows, the click mode of own tiles, a
+// discard waiting for claims.
+constexpr int kTurnDrawn = 1;
+constexpr int kTurnFrame = 4;
+constexpr int kTurnShownFrame = 5;
+constexpr int kTurnClickMode = 10;
+constexpr int kTurnDiscardPending = 11;
 constexpr int MJ_CLAIM_OFFER_WORDS = 49;
 
 // The view's own control notices (sent to the view by its controls).
@@ -80,7 +88,8 @@ public:
     // ---- engine and scene
     // Builds every object of the table once (the creators below, in order).
     void OnCreate() override;
-    DWORD OnMessage(MsgRecord* pRecord) override { return CMainGame::OnMessage(pRecord); }
+    // The turn arrow's steps; everything else is the base's.
+    DWORD OnMessage(MsgRecord* pRecord) override;
     // The scene rectangle was set: lay the view out again.
     void OnLayout() override { OnResize(); }
     virtual void OnResize();
@@ -173,57 +182,83 @@ public:
     virtual void OnTileThrown(int nPosition);
 
     // ---- hands, rivers and turn state
-    virtual void AllocateHandSprites() {}
-    virtual int LastStandingIndex(int /*nPosition*/) { return -1; }
-    virtual int FindTileIndex(int /*nPosition*/, int /*nTile*/) { return -1; }
-    virtual int GetHandTiles(int /*nPosition*/, int /*anTiles*/[32]) { return 0; }
-    virtual int GetSelectedTiles(int /*anTiles*/[32]) { return 0; }
-    virtual BOOL HasDisabledTile() { return FALSE; }
-    virtual int FindFlowerIndex() { return 0; }
-    virtual int CountFlowerTiles() { return 0; }
-    virtual int MarkFlowerTiles() { return 0; }
-    virtual void MarkChiTiles() {}
-    virtual void MarkConcealedGangTiles() {}
-    virtual void ClearHandMarks() {}
-    virtual int HitTestOwnHand(int /*nSkip*/, int /*x*/, int /*y*/) { return -1; }
-    virtual void GetHandRect(int /*nPosition*/, RECT* /*pRect*/) {}
-    virtual void RedrawHand(int /*nPosition*/) {}
-    virtual BOOL IsHandFaceUp(int /*nPosition*/) { return FALSE; }
-    virtual CMJTileSprite* TakeTileFromHand(int /*nPosition*/, int /*nTile*/) { return nullptr; }
-    virtual CMJTileSprite* FindMeldTile(int /*nPosition*/, int /*nTile*/) { return nullptr; }
-    virtual void MoveThrownToRiver(int /*nPosition*/) {}
-    virtual void RefreshRiver(int /*nPosition*/) {}
-    virtual CMJTileSprite* TakeLastRiverTile(int /*nPosition*/) { return nullptr; }
-    virtual CMJTileSprite* ReleaseThrownTile(int /*nChair*/) { return nullptr; }
-    virtual CMJTileSprite* PlaceDrawnTile(int /*nPosition*/, int /*nWallIndex*/, int /*nTile*/) {
-        return nullptr;
-    }
-    virtual void WriteRowTiles(int /*nPosition*/, BOOL /*bDrawnSlot*/, const int* /*pnTiles*/) {}
-    virtual void SetHandTiles(int /*nPosition*/, const int* /*pnTiles*/) {}
-    virtual void HideHandFaces(int /*nPosition*/) {}
-    virtual BOOL HasDrawnTile(int /*nPosition*/) { return FALSE; }
-    virtual BOOL HasThrownTile(int /*nPosition*/) { return FALSE; }
-    virtual void MoveHandTile(int /*nFrom*/, int /*nTo*/) {}
-    virtual void InsertDrawnTile() {}
-    virtual void ClearTurnState() {}
-    virtual void StartTurnState() {}
-    virtual void RestoreHands() {}
-    virtual void RestoreMelds() {}
-    virtual void RestoreRivers() {}
-    virtual void RestoreThrownTile() {}
-    virtual void RestoreFlowerCounts() {}
-    virtual int GetClockValue() { return 0; }
-    virtual void SetClockValue(int /*nSeconds*/) {}
-    virtual void DecrementClock() {}
-    virtual int GetClickMode() { return 0; }
-    virtual void SetClickMode(int /*nMode*/) {}
-    virtual int GetTurnFrame() { return 0; }
-    virtual void SetTurnFrame(int /*nFrame*/) {}
-    virtual void SetTurn(int /*nFrom*/, int /*nTo*/) {}
-    virtual void StepTurnAnimation(const int* /*pnFrames*/) {}
-    virtual BOOL IsTurnDrawn() { return FALSE; }
-    virtual BOOL IsDiscardPending() { return FALSE; }
-    virtual void RebindHandClicks() {}
+    // Every row emptied, then places 1-13 of each given free standing sprites.
+    virtual void AllocateHandSprites();
+    // Highest place below the row capacity holding a present standing tile; -1.
+    virtual int LastStandingIndex(int nPosition);
+    // Highest place below the row capacity whose present sprite shows the tile; -1.
+    virtual int FindTileIndex(int nPosition, int nTile);
+    // The ids of the present standing tiles in place order; their number.
+    virtual int GetHandTiles(int nPosition, int anTiles[32]);
+    virtual int GetSelectedTiles(int anTiles[32]);
+    virtual BOOL HasDisabledTile();
+    // The first present standing own flower; 0 also when there is none.
+    virtual int FindFlowerIndex();
+    virtual int CountFlowerTiles();
+    // With own flowers: every other standing tile dimmed, the claim buttons
+    // hidden; the count (0: nothing changed).
+    virtual int MarkFlowerTiles();
+    // Only the tiles of the chi offer's list stay enabled.
+    virtual void MarkChiTiles();
+    // Only standing tiles of a kind held four times (laid pengs counted) stay enabled.
+    virtual void MarkConcealedGangTiles();
+    virtual void ClearHandMarks();
+    // The own place a dragged tile is dropped on (x, y in the row's frame).
+    virtual int HitTestOwnHand(int nSkip, int x, int y);
+    // The own row's rectangle (other positions leave it as it is).
+    virtual void GetHandRect(int nPosition, RECT* pRect);
+    // Every sprite of the row updated; the own row's clicks bound again.
+    virtual void RedrawHand(int nPosition);
+    // The sprite holding the tile out of the row, the standing run closed up.
+    virtual CMJTileSprite* TakeTileFromHand(int nPosition, int nTile);
+    // A tile of a laid set of the tile's kind (see the set code); null.
+    virtual CMJTileSprite* FindMeldTile(int nPosition, int nTile);
+    virtual void MoveThrownToRiver(int nPosition);
+    virtual void RefreshRiver(int nPosition);
+    virtual CMJTileSprite* TakeLastRiverTile(int nPosition);
+    // The chair's thrown tile back in play as a hand tile, the plate emptied.
+    virtual CMJTileSprite* ReleaseThrownTile(int nChair);
+    // The wall sprite becomes the position's drawn tile (a back when the
+    // row's faces are hidden); null and nothing changed without a sprite.
+    virtual CMJTileSprite* PlaceDrawnTile(int nPosition, int nWallIndex, int nTile);
+    // The list's ids into consecutive sprites of the row from place 0 (or 1);
+    // an id whose place is empty is dropped. The number written.
+    virtual int WriteRowTiles(int nPosition, BOOL bDrawnSlot, const int* pnTiles);
+    virtual void SetHandTiles(int nPosition, const int* pnTiles);
+    virtual void HideHandFaces(int nPosition);
+    virtual BOOL HasDrawnTile(int nPosition);
+    // Place 1 holds a tile whose id is not 200: this client knows the faces.
+    virtual BOOL IsHandFaceUp(int nPosition);
+    virtual BOOL HasThrownTile(int nPosition);
+    // Drags an own standing tile; nTo -1 is the place after the last one.
+    virtual void MoveHandTile(int nFrom, int nTo);
+    // The own drawn tile sorted in (InsertDrawnTileOf(3)).
+    virtual void InsertDrawnTile() { InsertDrawnTileOf(3); }
+    // Place 0 of the position moved to its sorted place among the standing tiles.
+    virtual void InsertDrawnTileOf(int nPosition);
+    virtual void ClearTurnState();
+    virtual void StartTurnState();
+    // The restore steps after a table state.
+    virtual void RestoreHands();
+    virtual void RestoreMelds();
+    virtual void RestoreRivers();
+    virtual void RestoreThrownTile();
+    virtual void RestoreFlowerCounts();
+    virtual int GetClockValue();
+    // Negative values are ignored.
+    virtual void SetClockValue(int nSeconds);
+    virtual void DecrementClock();
+    virtual int GetClickMode() { return m_anTurn[kTurnClickMode]; }
+    // A change rebinds the own tiles' clicks.
+    virtual void SetClickMode(int nMode);
+    virtual int GetTurnFrame() { return m_anTurn[kTurnFrame]; }
+    virtual void SetTurnFrame(int nFrame);
+    // The arrow walks from the old frame to the new one a step every 100 ms.
+    virtual void SetTurn(int nFrom, int nTo);
+    virtual void StepTurnAnimation(int* pnFrames);
+    virtual BOOL IsTurnDrawn() { return m_anTurn[kTurnDrawn]; }
+    virtual BOOL IsDiscardPending() { return m_anTurn[kTurnDiscardPending]; }
+    virtual void RebindHandClicks();
     // The own side of the table refreshed in one fixed order.
     virtual void RefreshOwnSide();
     // The claim bar laid out, disabled and shown; on the own turn the gang
@@ -235,7 +270,8 @@ public:
     virtual void ShowSeatButtons();
     // Made on first use; shown laid out with a fade-in, or hidden.
     virtual void ShowInfoBoard(BOOL bShow);
-    virtual void BindTileClick(CMJTileSprite* /*pSprite*/) {}
+    // The click notice of an own tile by the turn and the click mode.
+    virtual void BindTileClick(CMJTileSprite* pSprite);
     // The same operation as EndClaimChoice under the name its callers use.
     virtual void RestartTurnTimer() { EndClaimChoice(); }
     virtual void StopTurnClock();
@@ -287,37 +323,73 @@ public:
     virtual void OnRoundResult(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
 
     // ---- tile operations, voices, the hu effect
-    virtual int TileSuit(int /*nTile*/) { return -1; }
-    virtual int TileValue(int /*nTile*/) { return 0; }
-    virtual int TileKind(int /*nTile*/) { return 0; }
-    virtual BOOL IsFlowerTile(int /*nTile*/) { return FALSE; }
-    virtual BOOL IsWildTile(int /*nTile*/) { return FALSE; }
-    virtual BOOL IsSubstituteTile(int /*nTile*/) { return FALSE; }
-    virtual void SortTiles(CMJTileSprite** /*ppRow*/, int /*nFirst*/, int /*nLast*/) {}
-    virtual int FindSameKindTiles(int /*nTile*/, int /*anOut*/[32]) { return 0; }
-    virtual void ClearHand(int /*anTiles*/[32]) {}
-    virtual int CountHand(const int /*anTiles*/[32]) { return 0; }
-    virtual void RemoveFromHand(int /*anTiles*/[32], int /*nTile*/) {}
+    // Suit 0-5 by the id ranges (below 36, negative ids too, 0; 152 up -1).
+    virtual int TileSuit(int nTile);
+    // 1-9 for the suits, 1-7 for honours, 1-8 for the two flower suits; 0 else.
+    virtual int TileValue(int nTile);
+    // Suit x 10 + value; a substitute tile takes the first wild tile's kind
+    // while substitutes are on and the hand has a wild tile.
+    virtual int TileKind(int nTile);
+    // Over the rules library with the hand's two wild tiles and the rule word.
+    virtual BOOL IsFlowerTile(int nTile);
+    virtual BOOL IsWildTile(int nTile);
+    virtual BOOL IsSubstituteTile(int nTile);
+    // Re-deals the ids of the sprites from nFirst to nLast (null entries
+    // skipped) in ascending key order, wild tiles first (the last met first)
+    // unless the wild group is off. Every id of a key is kept.
+    virtual void SortTiles(CMJTileSprite** ppRow, int nFirst, int nLast);
+    // The other own-row tiles (laid ones included) of the tile's suit and value.
+    virtual int FindSameKindTiles(int nTile, int anOut[32]);
+    virtual void ClearHand(int anTiles[32]);
+    virtual int CountHand(const int anTiles[32]);
+    virtual void RemoveFromHand(int anTiles[32], int nTile);
     // Silent while the player keeps silence.
     virtual void PlaySoundByName(const char* pszName);
-    virtual void PlayTileVoice(int /*nPosition*/, int /*nTile*/) {}
-    virtual void PlayActionVoice(int /*nPosition*/, const char* /*pszName*/) {}
-    virtual const char* ActionVoiceName(int /*nCode*/) { return ""; }
-    virtual void ShowHuEffect(int /*nPosition*/) {}
+    // "female_" or "male_" by the seat's player, then the kind or the name;
+    // the channel plays at the effect volume.
+    virtual void PlayTileVoice(int nPosition, int nTile);
+    virtual void PlayActionVoice(int nPosition, const char* pszName);
+    // "" outside codes 0-13.
+    virtual const char* ActionVoiceName(int nCode);
+    // The one win picture at the seat's board point and fifty sparks that
+    // rise, fade and are destroyed; "SndWin".
+    virtual void ShowHuEffect(int nPosition);
+    // The comparison the sort uses: -1, 0 or 1.
+    static int CompareInts(int a, int b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
     // ---- tile-rule tests, melds and the end of a hand
-    virtual BOOL CanPeng(const int* /*pnOwn*/, int /*nTile*/, int* /*pnOut*/) { return FALSE; }
-    virtual BOOL CanGang(const int* /*pnOwn*/, int /*nTile*/, int* /*pnOut*/) { return FALSE; }
-    virtual BOOL CanChi(const int* /*pnOwn*/, int /*nTile*/, int* /*pnOut*/) { return FALSE; }
-    virtual void LayClaimSet(int /*nPosition*/, int /*nAction*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) {
-    }
-    virtual void LayDiscardGang(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
-    virtual void LayConcealedGang(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
-    virtual void LayAddedGang(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
-    virtual void LayOpenHand(int /*nPosition*/) {}
-    virtual void LayOpenHandWithDrawn(int /*nPosition*/) {}
-    virtual void LayOpenHandWithTile(int /*nPosition*/, int /*nTile*/) {}
-    virtual void LayWinningTile(int /*nPosition*/, int /*nTile*/) {}
+    virtual BOOL CanPeng(const int* pnOwn, int nTile, int* pnOut);
+    virtual BOOL CanGang(const int* pnOwn, int nTile, int* pnOut);
+    virtual BOOL CanChi(const int* pnOwn, int nTile, int* pnOut);
+    // The side from which a position's tiles are seen: (position + 2) mod 4.
+    virtual int GetTileSideOfPosition(int nPosition) { return (nPosition + 2) % 4; }
+    // A claimed set (action 1 peng, 3 chi) laid into the position's row from
+    // a claim record (word 4 the discarder's chair, 5 the claimed tile, 6-8
+    // the claimer's own), turned toward the discarder; bRestoring lays it
+    // again from a table state. Laid whole or not at all.
+    virtual void LayClaimSet(int nPosition, int nAction, const BYTE* pBody, BOOL bRestoring);
+    virtual void LayClaimSetAt0(int nAction, const BYTE* pBody, BOOL bRestoring);
+    virtual void LayClaimSetAt1(int nAction, const BYTE* pBody, BOOL bRestoring);
+    virtual void LayClaimSetAt2(int nAction, const BYTE* pBody, BOOL bRestoring);
+    virtual void LayClaimSetOwn(int nAction, const BYTE* pBody, BOOL bRestoring);
+    // A gang on a discard.
+    virtual void LayDiscardGang(int nPosition, const BYTE* pBody, BOOL bRestoring);
+    virtual void LayDiscardGangAt0(const BYTE* pBody, BOOL bRestoring);
+    virtual void LayDiscardGangAt1(const BYTE* pBody, BOOL bRestoring);
+    virtual void LayDiscardGangAt2(const BYTE* pBody, BOOL bRestoring);
+    virtual void LayDiscardGangOwn(const BYTE* pBody, BOOL bRestoring);
+    // The fourth tile joins the highest laid peng of its kind.
+    virtual void LayAddedGang(int nPosition, const BYTE* pBody, BOOL bRestoring);
+    virtual void LayConcealedGang(int nPosition, const BYTE* pBody, BOOL bRestoring);
+    virtual void LayConcealedGangOther(int nPosition, const BYTE* pBody, BOOL bRestoring);
+    virtual void LayConcealedGangOwn(const BYTE* pBody, BOOL bRestoring);
+    // The end-of-hand display of a row: the list's ids laid aside face up.
+    virtual void LayOpenHand(int nPosition, const int* pnTiles);
+    virtual void LayOpenHandWithDrawn(int nPosition, const int* pnTiles);
+    virtual void LayOpenHandWithTile(int nPosition, int nTile, const int* pnTiles);
+    virtual void LayWinningTile(int nPosition, int nTile);
+    // With place 0 empty the standing tiles move down one place.
+    virtual void CloseDrawnGap(int nPosition);
     virtual void ClearSeatRows();
     virtual void BuildAndShowWall();
     virtual void RollDice();
@@ -445,6 +517,9 @@ protected:
     DWORD m_dwAutoPlayStopTime = 0;
     uint64_t m_nClockTimerId = 0;
     int m_anTurn[MJ_TURN_WORDS] = {};
+    // The frames the turn arrow still has to show (-1: done) and its walk.
+    int m_anArrowFrames[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    uint64_t m_nArrowWalkId = 0;
     int m_aTileMetrics[28] = {};
     int m_aRowMetrics[17] = {};
     int m_aClaimOffers[MJ_CLAIM_OFFERS][MJ_CLAIM_OFFER_WORDS] = {};

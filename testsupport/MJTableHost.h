@@ -52,7 +52,25 @@ public:
 class CHostContext : public CRecordContext {
 public:
     BOOL IsPlaying() override { return bPlaying; }
+    // The melds-and-discards block, the own tiles and the seats' tile
+    // counts as the test sets them (none by default).
+    const BYTE* GetMeldsBlock(DWORD* pnLength) override {
+        *pnLength = static_cast<DWORD>(melds.size());
+        return melds.empty() ? nullptr : melds.data();
+    }
+    int GetMyHand(int anTiles[32]) override {
+        int n = 0;
+        for (int i = 0; i < 32; ++i) {
+            anTiles[i] = i < static_cast<int>(myHand.size()) ? myHand[static_cast<size_t>(i)] : -1;
+            n += anTiles[i] != -1 ? 1 : 0;
+        }
+        return n;
+    }
+    int GetSeatTileCount(int nChair) override { return nChair >= 0 && nChair < 4 ? seatTiles[nChair] : 0; }
     BOOL bPlaying = FALSE;
+    std::vector<BYTE> melds;
+    std::vector<int> myHand;
+    int seatTiles[4] = {};
 };
 
 // The mahjong frame without its own objects: it holds the view as
