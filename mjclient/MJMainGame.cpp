@@ -3,8 +3,12 @@
 #include "framework/app/GameClientApp.h"
 #include "mjclient/GameContextInterface.h"
 #include "mjclient/MJTileSprite.h"
+#include "mjclient/ParticleEffect.h"
 
 CMJMainGame::CMJMainGame() = default;
+
+// The particle blocks go with the view; their pictures are the engine's.
+CMJMainGame::~CMJMainGame() = default;
 
 CGameFrameApp* CMJMainGame::GetApplication() {
     return CGameFrameApp::GetApp();

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "framework/app/MainGame.h"
 
@@ -17,6 +19,7 @@ class CMJPlayerBoard;
 class CMJTileSprite;
 class CVolumeSlider;
 class IGameContext;
+struct CParticleBlock;
 class PictureObject;
 class TextObject;
 
@@ -63,12 +66,24 @@ enum : DWORD {
     NM_MJ_VOLUME_PANEL_FOCUS = 80001151,
     NM_MJ_MUSIC_SLIDER = 80001152,
     NM_MJ_EFFECT_SLIDER = 80001153,
+    // The tool panel arrived after a slide out or in.
+    NM_MJ_SKILL_SLID_OUT = 80001158,
+    NM_MJ_SKILL_SLID_IN = 80001159,
+    // The sort's particles ended; the sort picture reached the hand.
+    NM_MJ_SORT_PARTICLES_DONE = 80001162,
+    NM_MJ_SORT_ARRIVED = 80001163,
 };
+
+// Table-message kinds of the own auto-play (data: the own chair).
+constexpr DWORD MJ_TABLE_AUTO_PLAY_ON = 19840329;
+constexpr DWORD MJ_TABLE_AUTO_PLAY_OFF = 19840330;
+// A new start is refused this long after the own auto-play stopped.
+constexpr DWORD kAutoPlayLockMs = 5000;
 
 class CMJMainGame : public CMainGame {
 public:
     CMJMainGame();
-    ~CMJMainGame() override = default;
+    ~CMJMainGame() override;
 
     // ---- engine and scene
     // Builds every object of the table once (the creators below, in order).
@@ -113,16 +128,19 @@ public:
     virtual void OnTableArranged() {}
     virtual void OnStartButton() {}
     virtual void OnClockTick() {}
-    virtual void OnAutoPlayButton() {}
-    virtual void OnSortButton() {}
-    virtual void OnVolumeButton() {}
-    virtual void OnVolumePanelClick(int /*x*/, int /*y*/) {}
-    virtual void ToggleMusic() {}
-    virtual void ToggleEffects() {}
-    virtual void OnMusicSlider() {}
-    virtual void OnEffectSlider() {}
-    virtual void SlideSkillPanel(BOOL /*bShow*/) {}
-    virtual void ShowSkillButtons(BOOL /*bSlidOut*/) {}
+    // Asks the server to switch the own auto-play; refused within the lock.
+    virtual void OnAutoPlayButton();
+    // The own standing tiles sorted under a moving picture with particles.
+    virtual void OnSortButton();
+    virtual void OnVolumeButton();
+    // The volume panel lost the focus to a click at (x, y).
+    virtual void OnVolumePanelClick(int x, int y);
+    virtual void ToggleMusic();
+    virtual void ToggleEffects();
+    virtual void OnMusicSlider();
+    virtual void OnEffectSlider();
+    virtual void SlideSkillPanel(BOOL bShow);
+    virtual void ShowSkillButtons(BOOL bSlidOut);
     virtual void OnAskViewHandButton() {}
     virtual void AnswerViewHand(uintptr_t /*p1*/, uintptr_t /*p2*/) {}
     virtual void StartBackgroundMusic();
@@ -426,7 +444,8 @@ public:
     virtual void OnHuButton() {}
     virtual DWORD OnTimerNotice(MsgRecord* /*pRecord*/) { return 0; }
     virtual DWORD OnButtonNotice(MsgRecord* /*pRecord*/) { return 0; }
-    virtual DWORD OnAnimationNotice(MsgRecord* /*pRecord*/) { return 0; }
+    // The view's own timed notices (tool panel slides, the sort's steps).
+    virtual DWORD OnAnimationNotice(MsgRecord* pRecord);
     virtual DWORD OnHandTileNotice(MsgRecord* /*pRecord*/) { return 0; }
     virtual void OnHandTileDiscard(MsgRecord* /*pRecord*/) {}
     virtual void OnHandTileChiPick(MsgRecord* /*pRecord*/) {}
@@ -436,15 +455,18 @@ public:
     virtual void OnHandTileDrag(MsgRecord* /*pRecord*/) {}
     // Where a seat's marks stand; (0, 0) outside 0-3.
     virtual POINT GetSeatAnchor(int nPosition);
-    virtual void SetAutoPlay(BOOL /*bOn*/) {}
-    virtual void ShowWaitSolo() {}
-    virtual void HideWaitSolo() {}
-    virtual void OnAutoPlayStarted() {}
-    virtual void OnAutoPlayStopped() {}
-    virtual void SetTileStyle(int /*nStyle*/) {}
-    virtual void ApplyTileStyle() {}
-    virtual void RefreshPlayerBoards() {}
-    virtual void PlaceWaitSolo() {}
+    // The flag and the frame's auto-play picture; only the relayed table
+    // messages switch it (OnAutoPlayStarted, OnAutoPlayStopped).
+    virtual void SetAutoPlay(BOOL bOn);
+    // Not at a match table; made once, looped while shown.
+    virtual void ShowWaitSolo();
+    virtual void HideWaitSolo();
+    virtual void OnAutoPlayStarted(int nChair);
+    virtual void OnAutoPlayStopped(int nChair);
+    virtual void SetTileStyle(int nStyle);
+    virtual void ApplyTileStyle();
+    virtual void RefreshPlayerBoards();
+    virtual void PlaceWaitSolo();
     virtual void ReservedOperation() {}
     // ---- table geometry (in the view's own coordinates)
     // Every metric set again for the screen class, times the factor, cut.
@@ -461,6 +483,11 @@ public:
     virtual CMJTileSprite* FindWallSpriteOfSeat(int nPosition);
     virtual void OnMusicVolumeSlider() { OnMusicSlider(); }
     virtual void OnEffectVolumeSlider() { OnEffectSlider(); }
+
+    int GetTileStyle() const { return m_nTableStyle; }
+    BOOL IsAutoPlay() const { return m_bAutoPlay; }
+    // The board of a chair's screen position; null for a chair without one.
+    CMJPlayerBoard* BoardOfChair(int nChair);
 
     // The first pooled sprite that is free; null when all are placed.
     CMJTileSprite* GetFreeTileSprite();
@@ -504,7 +531,7 @@ protected:
     PictureObject* m_pWinPicture = nullptr;
     PictureObject* m_pSortHand = nullptr;
     GameObject* m_pClaimedTileMarker = nullptr;
-    GameObject* m_pWaitSolo = nullptr;
+    BaseObject* m_pWaitSolo = nullptr;
     TextObject* m_pSlogan = nullptr;
     TextObject* m_pInfoWildTile = nullptr;
     CDigitCounter* m_pInfoCounter = nullptr;
@@ -532,4 +559,7 @@ protected:
     Button* m_pBtnGang = nullptr;
     Button* m_pBtnPeng = nullptr;
     Button* m_pBtnChi = nullptr;
+    // The running and ended particle effects; an ended one is freed when the
+    // next starts (its action may still be delivering its end record).
+    std::vector<std::unique_ptr<CParticleBlock>> m_particleBlocks;
 };

@@ -73,6 +73,20 @@ std::vector<FixtureImage> TableViewImages() {
     return v;
 }
 
+std::vector<FixtureImage> PlayerBoardImages() {
+    return {
+        Img("PlayerBoardSmall", 260, 40, 3),
+        Img("animation_AutoPlay", 24, 24),
+        Img("animation_Offline", 24, 24),
+        Img("animation_Ready", 80, 40),
+        Img("animation_autoplaying", 200, 60, 4),
+        Img("banker_dice", 20, 20, 6),
+        Img("flag_hua", 20, 20),
+        Img("digit_flower", 8, 12, 10),
+        Img("bit_Duan", 40, 20, 20),
+    };
+}
+
 std::vector<FixtureImage> VariantViewImages() {
     return {
         Img("杠牌动画", 300, 150, 4),

@@ -13,6 +13,9 @@ namespace mjtest {
 // of the result window, at their usual sizes and frame counts.
 std::vector<FixtureImage> TableViewImages();
 std::vector<FixtureImage> VariantViewImages();
+// The seat boards' pictures: the plate (3 frames), the marks, the dice, the
+// flag, the counter's digits, the rank badges (20 frames).
+std::vector<FixtureImage> PlayerBoardImages();
 std::vector<FixtureImage> TileImages();
 std::vector<FixtureImage> ResultWindowImages();
 // The entry of that name in the list (the first), or null.

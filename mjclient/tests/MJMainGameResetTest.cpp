@@ -64,9 +64,14 @@ public:
     void ShowInfoBoard(BOOL b) override { steps.push_back(b ? "ShowInfoBoard(1)" : "ShowInfoBoard(0)"); }
     void ShowBankerDice() override { steps.push_back("ShowBankerDice"); }
     void RedrawHand(int p) override { steps.push_back("RedrawHand(" + std::to_string(p) + ")"); }
-    // The rows the deal tests lay themselves stay as they are.
-    void AllocateHandSprites() override { steps.push_back("AllocateHandSprites"); }
-    void RestoreHands() override { steps.push_back("RestoreHands"); }
+    // Rows laid by the test stay as they are: the deal takes them, not the table state.
+    void AllocateHandSprites() override {
+        if (!bKeepRows) CMJMainGame::AllocateHandSprites();
+    }
+    void RestoreHands() override {
+        if (!bKeepRows) CMJMainGame::RestoreHands();
+    }
+    bool bKeepRows = false;
 
     std::vector<Seen> seen;
     std::vector<std::string> steps;
@@ -104,6 +109,7 @@ struct Hand {
 TEST(HandDeal, SeatNoticesEvery500MsFromTheBankerInPlayingOrder) {
     Hand h(2);
     h.Put(11, 0);  // banker chair 0: position 1 for own chair 2
+    h.view->bKeepRows = true;
     for (int p = 0; p < 4; ++p) {
         for (int k = 0; k < 14; ++k) {
             CMJTileSprite* t = h.view->m_apTilePool[p * 14 + k];
