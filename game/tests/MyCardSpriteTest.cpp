@@ -337,7 +337,8 @@ TEST(MyCardSpriteView, HiddenHandTileChangesNothingElse) {
     EXPECT_DOUBLE_EQ(s->GetX(), x);
     EXPECT_DOUBLE_EQ(s->GetY(), y);
     EXPECT_EQ(s->m_nDepth, nDepth);
-    EXPECT_TRUE(t.Shows(s, "1366_largecard", 5));
+    // Tile 9 is face 0.
+    EXPECT_TRUE(t.Shows(s, "1366_largecard", 0));
 }
 
 TEST(MyCardSpriteView, LargeTileOnItsPlateAndThePlateHiddenOtherwise) {
@@ -416,5 +417,33 @@ TEST(MyCardSpriteView, SmallerFacesBesideTheOpenSidePanels) {
     s->UpdateView();
     EXPECT_DOUBLE_EQ(s->m_pFace->GetWidth(), 54);
 }
+
+#ifdef MY_COMMON_PACK
+// Every picture the naming scheme can ask for, and the companions, is in the
+// generated skin.
+TEST(MyCardSpriteFace, TheGeneratedSkinHoldsEveryNamedPicture) {
+    mjtest::CTableHost host(2, 1024, 768);
+    ASSERT_GT(host.engine.res->LoadPackFile(MY_COMMON_PACK), 0) << MY_COMMON_PACK;
+    std::vector<std::string> names = {"1366_deal02", "1366_deal13", "1366_back02", "1366_back13",
+                                      "1600_back02", "1600_back13", "shadow",      "LaiZi2",
+                                      "Riff2",       "throw_cardbk"};
+    for (const char* pszClass : {"800", "1366", "1600"})
+        for (int k = 0; k < 4; ++k) names.push_back(std::string(pszClass) + "_middle" + std::to_string(k));
+    for (const char* pszClass : {"800", "1024", "1366", "1600"}) {
+        names.push_back(std::string(pszClass) + "_largecard");
+        for (int k = 0; k < 3; ++k) names.push_back(std::string(pszClass) + "_side" + std::to_string(k));
+    }
+    EXPECT_EQ(names.size(), 38u);
+    for (const std::string& name : names) {
+        ImageInfo info;
+        host.frame->GetImageInfo(&info, name.c_str(), 0);
+        EXPECT_NE(info.pPicture, nullptr) << name;
+    }
+    // The faces' frames: the 42 faces and the hidden face 47.
+    ImageInfo info;
+    host.frame->GetImageInfo(&info, "1366_largecard", 47);
+    EXPECT_EQ(info.nFrame, 47);
+}
+#endif
 
 }  // namespace

@@ -102,9 +102,13 @@ public:
     CMyTileTable(const CMyTileTable&) = delete;
     CMyTileTable& operator=(const CMyTileTable&) = delete;
 
+    // The view's tile metrics are set here, each of its own size (the own
+    // large tile 86 high), so that a formula reading the wrong one shows.
     void SetScreen(int W, int H, RECT table) {
         host.engine.paint->Resize(W, H);
         view->SetSceneRect(&table);
+        for (int k = 0; k < 28; ++k) view->m_aTileMetrics[k] = 3 + k;
+        view->m_aTileMetrics[1] = 86;
     }
     void SetSidePanels(bool bShown) {
         if (host.frame->GetSplitter() == nullptr) host.frame->CreateFrameObjects();
