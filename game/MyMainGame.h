@@ -17,7 +17,8 @@ public:
     void RebuildTable() override {}
     void QueryWelfareConfig(int /*nValue*/) override {}
     void ClaimWelfare(int /*a*/, int /*b*/) override {}
-    void CreateTileSprites() override {}
+    // The pool of this game's tile sprites.
+    void CreateTileSprites() override;
     void CreatePlayerBoards(int /*nCount*/) override {}
     void CreateActionButtons() override {}
     void CreateSloganPictures() override {}
@@ -53,16 +54,23 @@ public:
     void OnGangKindNotify(DWORD /*dwCode*/, const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
     void OnFlowerNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
     void OnRoundResult(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
-    int TileKind(int /*nTile*/) override { return 0; }
+    // Suit * 10 + value: a substitute tile keeps the key of its own kind.
+    int TileKind(int nTile) override;
     int FindSameKindTiles(int /*nTile*/, int /*anOut*/[32]) override { return 0; }
-    void SortTiles(CMJTileSprite** /*ppRow*/, int /*nFirst*/, int /*nLast*/) override {}
+    // Places nFirst..nLast of a row: ordinary tiles by descending key, then
+    // the riff tiles, then the wild tiles, each group in its previous order.
+    // Only the tile ids move; a place without a sprite is passed over.
+    void SortTiles(CMJTileSprite** ppRow, int nFirst, int nLast) override;
     void PlayTileVoice(int /*nPosition*/, int /*nTile*/) override {}
     void PlayActionVoice(int /*nPosition*/, const char* /*pszName*/) override {}
     void ShowHuEffect(int /*nPosition*/) override {}
     const char* ActionVoiceName(int /*nCode*/) override { return ""; }
     BOOL CanChi(const int* /*pnOwn*/, int /*nTile*/, int* /*pnOut*/) override { return FALSE; }
     void LayAddedGang(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) override {}
-    void InsertDrawnTile() override {}
+    // The drawn tile of a position (place 0) moved into the standing tiles:
+    // a wild tile above the last one, any other by its key. It never lands
+    // on a laid set: with the standing area full it stays at place 0.
+    void InsertDrawnTileOf(int nPosition) override;
     void RefreshOwnSide() override {}
     // The bar of six: the generic five and the peng with a wild tile (code 6).
     void LayoutActionButtons() override;
@@ -95,7 +103,8 @@ public:
     virtual void LayGangKind4(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
     virtual void LayOwnGangKind4(const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
     virtual void LayOtherGangKind4(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
-    virtual void SortWholeHand() {}
+    // Auto-play off, then the whole standing hand sorted and laid out.
+    virtual void SortWholeHand();
     // A 211200 body, checked by the notification handler.
     virtual void OnChatLine(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
     // The variant's notifications, each body checked by the handler.
@@ -116,7 +125,25 @@ public:
     // The added gang of a tile (named apart so that it hides no generic sender).
     DWORD RequestAddedGang(int /*nTile*/) { return 0; }
 
+    // ---- the hand order
+    // The riff tile of the hand now starting: the table's riff reference
+    // tile, or tile 111 when that one is a red dragon; -1 without one.
+    int GetRiffTile();
+    // The tile is a red dragon or of the riff tile's kind.
+    BOOL IsRiffTile(int nTile);
+    // After the own discard: the own standing tiles from the first wild or
+    // riff tile up sorted again (not when that tile is the drawn one).
+    void ResortHandTail();
+    // The own hand's riff tiles take the riff tint.
+    void MarkRiffTiles();
+
 protected:
+    // The view's sort and hand guards: a hand in play, no sort animation, no
+    // pending choice, no dimmed own tile, a visible last standing tile.
+    bool CanResortOwnHand();
+
     // The peng with a wild tile; null until the view's buttons make it.
     Button* m_pBtnSuo = nullptr;
+    // The riff tile of the hand in play (a tile id; -1: none).
+    int m_nRiffTile = -1;
 };

@@ -16,11 +16,16 @@
 #include "engine/graphics/TextObject.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/gameframe/GameFrame.h"
-#include "framework/gameframe/SplitterBar.h"
 #include "mjclient/MJMainGame.h"
+#include "mjclient/MJSpriteNames.h"
 #include "rules/MJTiles.h"
 
 namespace {
+
+using mjsprite::Cut;
+using mjsprite::IsPosition;
+using mjsprite::PairDigits;
+using mjsprite::SidePanelsShown;
 
 constexpr double kThrownDepth = 3000.0;
 constexpr double kPlateDepth = 2999.0;
@@ -28,29 +33,9 @@ constexpr int kPlateMargin = 28;
 constexpr int kShadowHeight = 20;
 constexpr int kShadowExtraWidth = 4;
 
-int Cut(double d) {
-    return static_cast<int>(d);
-}
-
-bool IsPosition(int n) {
-    return n >= 0 && n <= 3;
-}
-
 // The column of a wall tile: both layers of a stack share it.
 int WallColumn(int i) {
     return i % 2 == 0 ? i / 2 : (i - 1) / 2;
-}
-
-bool SidePanelsShown() {
-    CGameFrameApp* pApp = CGameFrameApp::GetApp();
-    CGameFrame* pFrame = pApp != nullptr ? pApp->GetGameFrame() : nullptr;
-    CSplitterBar* pSplitter = pFrame != nullptr ? pFrame->GetSplitter() : nullptr;
-    return pSplitter != nullptr && pSplitter->IsExpanded();
-}
-
-// "02" for the side seats, "13" for the others.
-const char* PairDigits(int nPosition) {
-    return nPosition == 0 || nPosition == 2 ? "02" : "13";
 }
 
 // The style-0 wall's pictures by surface height.
@@ -258,11 +243,11 @@ void CMJTileSprite::ChooseFace(FaceChoice* pChoice) {
     const int H = GetViewHeight();
     RECT rc{};
     CGameFrame::GetMainGameRect(&rc);
-    const bool bLarge = W >= 1024 && rc.right - rc.left >= 800 && rc.bottom - rc.top > 600;
+    const bool bLarge = mjsprite::IsLargeScreen(W, rc);
     // Large faces and side views come in four classes, lying faces in three.
     const char* pszFour = !bLarge ? "800" : (W < 1366 ? "1024" : (W < 1600 ? "1366" : "1600"));
     const char* pszThree = !bLarge ? "800" : (W < 1600 ? "1366" : "1600");
-    const bool bValid = m_nTile >= 0 && m_nTile < 144;
+    const bool bValid = mjsprite::IsFaceTile(m_nTile);
     const bool bFace = m_bFaceUp != 0 && bValid;
     const int nFace = bValid ? GetTileFaceIndex(m_nTile) : 0;
     const int p = m_nSeat;
@@ -330,7 +315,7 @@ void CMJTileSprite::UpdateImage() {
     const int H = GetViewHeight();
     FaceChoice choice;
     ChooseFace(&choice);
-    const bool bValid = m_nTile >= 0 && m_nTile < 144;
+    const bool bValid = mjsprite::IsFaceTile(m_nTile);
     const bool bFace = m_bFaceUp != 0 && bValid;
     const bool bOwnConcealed = m_nPlace == TP_HAND && m_nSeat == 3 && m_nMeld == 0;
 
@@ -411,7 +396,7 @@ void CMJTileSprite::ShowSpecialFace() {
     const int W = GetViewWidth();
     RECT rc{};
     CGameFrame::GetMainGameRect(&rc);
-    const bool bLarge = W >= 1024 && rc.right - rc.left >= 800 && rc.bottom - rc.top > 600;
+    const bool bLarge = mjsprite::IsLargeScreen(W, rc);
     const char* pszName =
         !bLarge ? "800_largecard"
                 : (W < 1366 ? "1024_largecard" : (W < 1600 ? "1366_largecard" : "1600_largecard"));
