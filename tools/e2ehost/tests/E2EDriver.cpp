@@ -565,6 +565,8 @@ void CheckChannelHasNoRoute(const std::string& report) {
 
 // ---------------------------------------------------------------- the scenarios
 
+void CloseAnsweringAndCheckExit(CRun& run, std::string* pReport, int nNotice);
+
 // The room's notify text (the page starts with its mark) and what the chat
 // shows of it: one link in the chat's own markup, and an HTML anchor, which
 // is no markup of the chat and stays text.
@@ -845,14 +847,24 @@ void ScenarioSafeBox(CRun& run) {
         return !LinesWith(run.SeatLog(), {"\"dir\":\"in\"", "\"code\":200041,"}).empty();
     });
     Check(taken, "the withdrawal reached the server (200041)", run.SeatLog());
+    // The withdrawal's notice, acknowledged; then the window is closed.
+    const bool tookOut = run.WaitReport(
+        kStepWaitMs,
+        [](const std::string& l) { return Shows(l, "银子已经成功划入") && JsonRect(l, "box_ok").ok; }, &r);
+    Check(tookOut, "the withdrawal is confirmed in a box", r);
+    Pause(500);
+    ClickWhenShown(run, "box_ok", &r);
+    Pause(500);
+    r = run.Report();
+    CloseAnsweringAndCheckExit(run, &r, 2);
     CheckResources(run);
 }
 
 // ---------------------------------------------------------------- the match
 
-// Closes the window after a match: the close button, then the question's OK
-// when one is asked; the host ends with the given exit notice.
-void CloseMatchAndCheckExit(CRun& run, std::string* pReport, int nNotice) {
+// Closes the window: the close button, then the question's OK when one is
+// asked; the host ends with the given exit notice.
+void CloseAnsweringAndCheckExit(CRun& run, std::string* pReport, int nNotice) {
     const Box close = JsonRect(*pReport, "close");
     Check(close.ok, "the close button is placed", *pReport);
     if (!close.ok) return;
@@ -946,7 +958,7 @@ void ScenarioMatch(CRun& run) {
               "the ranking bar is drawn with its rows",
               "drawn " + std::to_string(drawn) + ", colours " + std::to_string(colours));
     }
-    CloseMatchAndCheckExit(run, &r, 2);
+    CloseAnsweringAndCheckExit(run, &r, 2);
     CheckResources(run);
 }
 
