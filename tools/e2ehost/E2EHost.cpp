@@ -27,6 +27,7 @@
 #include "framework/app/ServerNotifyHandler.h"
 #include "framework/gameframe/GameFrame.h"
 #include "framework/gameframe/SysMsgBox.h"
+#include "framework/panels/AdvertBar.h"
 #include "framework/panels/ChatBox.h"
 #include "framework/panels/ChatView.h"
 #include "framework/panels/ComboInputBox.h"
@@ -184,6 +185,25 @@ void PutMatch(CE2EReport* pReport, CGameFrame* pFrame, Scene* pSub, POINT origin
     }
 }
 
+// The advert bar: its tabs, the tab shown, and the page view (the
+// placeholder window) while shown, with the page a click would open.
+void PutAdvert(CE2EReport* pReport, Scene* pSub, POINT origin) {
+    auto* pAdv =
+        pSub == nullptr ? nullptr : dynamic_cast<CAdvertBar*>(pSub->FindObjectByName(kAdvertBarName));
+    if (pAdv == nullptr) return;
+    PutShown(pReport, "advert_tab", pAdv->GetAdvertTab(), origin);
+    PutShown(pReport, "score_tab", pAdv->GetScoreTab(), origin);
+    pReport->Int("advert_current_tab", pAdv->GetCurrentTab());
+    CAdvertHtmlCtrl& view = pAdv->GetWebView();
+    if (HWND h = view.GetHwnd(); h != nullptr && IsWindowVisible(h)) {
+        RECT rc{};
+        GetWindowRect(h, &rc);
+        pReport->Rect("advert_view", rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+    }
+    pReport->Text("advert_page", view.GetPage());
+    pReport->Int("advert_refused", view.GetRefusedCount());
+}
+
 class CHostWnd : public CGameFrameWnd {
 public:
     explicit CHostWnd(std::string path) : m_strReport(std::move(path)) {}
@@ -319,6 +339,7 @@ private:
             }
         }
         PutMatch(&report, pFrame, pSub, origin);
+        PutAdvert(&report, pSub, origin);
         pScene->Unlock();
         report.Texts("boxes", g_boxes);
         report.WriteTo(m_strReport);

@@ -9,7 +9,7 @@
 // line; the exit status is 0 only when every check held.
 //
 // Scenarios (all by default): table, lost_hall, lost_server, safebox,
-// match. Everything it keeps for people (screenshots, logs, reports) stays
+// match, links. Everything it keeps for people (screenshots, logs, reports) stays
 // under the artefact folder, one sub-folder per scenario.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/PacketCodec.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WebStandIn.h"
@@ -232,6 +233,8 @@ public:
     std::string HallLog() const { return ReadFile(m_dir + "/hall.jsonl"); }
     std::string SeatLog() const { return ReadFile(m_dir + "/seat.jsonl"); }
     std::string Report() const { return ReadFile(m_dir + "/report.json"); }
+    // The pages the host handed to the browser, one a line.
+    std::string BrowserLog() const { return ReadFile(m_dir + "/browser.txt"); }
 
     // The X server, the web stand-in, the server and the hall with the host.
     bool Start(const std::string& scenario, const std::string& notifyText) {
@@ -279,6 +282,10 @@ public:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("MJ_SYSTEM_DIR", (m_dir + "/system").c_str(), 1);
         setenv("MJ_E2E_REPORT", (m_dir + "/report.json").c_str(), 1);
+        // Pages the host opens go to a recorder, never to a browser.
+        WriteFile(m_dir + "/browser.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + m_dir + "/browser.txt'\n");
+        fs::permissions(m_dir + "/browser.sh", fs::perms::owner_all);
+        setenv("BROWSER", (m_dir + "/browser.sh").c_str(), 1);
         m_started = Clock::now();
         if (!m_hall.Start({E2E_HALL, "--scenario", m_scenario, "--client", m_dir + "/prog/mje2ehost",
                            "--settings", m_dir + "/prog/netlink.ini", "--root", m_dir + "/root", "--server",
@@ -336,6 +343,7 @@ public:
         m_input.Close();
         m_x.Stop();
         unsetenv("MJ_E2E_REPORT");
+        unsetenv("BROWSER");
     }
 
 private:
@@ -663,6 +671,9 @@ void ScenarioTable(CRun& run) {
     const std::string chat = JsonText(r, "chat");
     Check(Shows(chat, "the rules") && !Has(chat, "url_text"), "the notify text's link is drawn as a link",
           chat);
+    Check(JsonText(r, "advert_page").empty() && JsonInt(r, "advert_refused") >= 1 &&
+              !JsonRect(r, "advert_view").ok,
+          "without its host on the advert list the advert page is refused", r);
     Check(JsonInt(r, "chat_links") == 1,
           "the notify text's link is the chat's only link (none from the server's lines or the HTML anchor)",
           r);
@@ -962,11 +973,83 @@ void ScenarioMatch(CRun& run) {
     CheckResources(run);
 }
 
+// ---------------------------------------------------------------- links
+
+// One record of the advert host list: the host enciphered with the link
+// settings' [ADVERT] DomainKey, as the installation's list holds it.
+std::string HostRecord(const std::string& settings, const std::string& host) {
+    const size_t at = settings.find("DomainKey=");
+    if (at == std::string::npos || settings.size() < at + 10 + 32 || host.size() >= 63) return "";
+    BYTE key[16];
+    for (size_t i = 0; i < 16; ++i)
+        key[i] = static_cast<BYTE>(std::stoi(settings.substr(at + 10 + 2 * i, 2), nullptr, 16));
+    BYTE plain[63] = {}, record[64] = {};
+    std::memcpy(plain, host.data(), host.size());
+    DWORD n = sizeof record;
+    if (!CCipherStep::Transform(key, 128, plain, sizeof plain, record, &n, YSK_STEP_CIPHER | 1) || n != 64)
+        return "";
+    return std::string(reinterpret_cast<const char*>(record), 64);
+}
+
+// The advert bar's page view on a host the installation's list allows: its
+// placeholder is drawn, and a click hands the page to the browser once. (The
+// table run checks the other side: without the host on the list the view
+// refuses the page and opens nothing.)
+void ScenarioLinks(CRun& run) {
+    const std::string record =
+        HostRecord(ReadFile(std::string(E2E_PROGRAM_DIR) + "/netlink.ini"), "127.0.0.1");
+    Check(!record.empty(), "the advert host list is made with the installation's key");
+    if (record.empty()) return;
+    fs::create_directories(run.Dir() + "/root/Share/advert");
+    WriteFile(run.Dir() + "/root/Share/advert/domain.dat", record);
+    if (!run.Start("e2e_table.ini", kNotifyPage)) return;
+    std::string r;
+    if (!WaitAtTable(run, &r)) return;
+    const bool loaded = run.WaitReport(
+        kStepWaitMs,
+        [](const std::string& l) { return Has(JsonText(l, "advert_page"), "/advert/window/31/vt.htm"); }, &r);
+    Check(loaded && JsonText(r, "advert_page").rfind("http://127.0.0.1:", 0) == 0,
+          "the advert view took the allowed page", r);
+    if (!loaded) return;
+    if (!JsonRect(r, "advert_view").ok && !ClickWhenShown(run, "advert_tab", &r)) return;
+    const bool shown = run.WaitReport(
+        kStepWaitMs, [](const std::string& l) { return JsonRect(l, "advert_view").ok; }, &r);
+    Check(shown, "the advert tab shows the page view", r);
+    if (!shown) return;
+    Pause(500);
+    r = run.Report();
+    const Box view = JsonRect(r, "advert_view");
+    mjtest::CScreenImage shot;
+    if (run.Screenshot("e2e_links_advert.png", &shot)) {
+        // The placeholder's flat panel colour (0xE8EEF4 as red, green, blue) fills most of it.
+        int nPanel = 0, nAll = 0;
+        for (int i = 0; i < 10; ++i)
+            for (int j = 0; j < 10; ++j) {
+                const long x = view.x + (view.w * (2 * i + 1)) / 20, y = view.y + (view.h * (2 * j + 1)) / 20;
+                if (x < 0 || y < 0 || x >= shot.nWidth || y >= shot.nHeight) continue;
+                ++nAll;
+                if ((shot.At(static_cast<int>(x), static_cast<int>(y)) & 0xFFFFFF) == 0xE8EEF4) ++nPanel;
+            }
+        Check(view.w > 50 && view.h > 50 && nPanel * 2 > nAll, "the placeholder panel is drawn in the view",
+              std::to_string(nPanel) + " of " + std::to_string(nAll) + " points in its colour");
+    }
+    run.Input().Click(static_cast<int>(view.cx()), static_cast<int>(view.cy()));
+    const std::string page = JsonText(r, "advert_page");
+    const bool opened = WaitFor(kStepWaitMs, [&] { return !run.BrowserLog().empty(); });
+    Pause(1000);  // a second opening would show by now
+    Check(opened && run.BrowserLog() == page + "\n", "a click hands the page to the browser once",
+          run.BrowserLog());
+    r = run.Report();
+    CloseAnsweringAndCheckExit(run, &r, 2);
+    CheckResources(run);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: mje2e <artefact folder> [table|lost_hall|lost_server|safebox|match ...]\n");
+        fprintf(stderr,
+                "usage: mje2e <artefact folder> [table|lost_hall|lost_server|safebox|match|links ...]\n");
         return 2;
     }
     if (!mjtest::CXvfbDisplay::Available()) {
@@ -977,15 +1060,13 @@ int main(int argc, char** argv) {
     fs::create_directories(artefacts);
     std::vector<std::string> names;
     for (int i = 2; i < argc; ++i) names.emplace_back(argv[i]);
-    if (names.empty()) names = {"table", "lost_hall", "lost_server", "safebox", "match"};
+    if (names.empty()) names = {"table", "lost_hall", "lost_server", "safebox", "match", "links"};
     const struct {
         const char* pszName;
         void (*pfn)(CRun&);
-    } kScenarios[] = {{"table", ScenarioTable},
-                      {"lost_hall", ScenarioLostHall},
-                      {"lost_server", ScenarioLostServer},
-                      {"safebox", ScenarioSafeBox},
-                      {"match", ScenarioMatch}};
+    } kScenarios[] = {
+        {"table", ScenarioTable},     {"lost_hall", ScenarioLostHall}, {"lost_server", ScenarioLostServer},
+        {"safebox", ScenarioSafeBox}, {"match", ScenarioMatch},        {"links", ScenarioLinks}};
     for (const std::string& name : names) {
         bool known = false;
         for (const auto& s : kScenarios) {
