@@ -247,7 +247,10 @@ public:
         fs::copy_file(E2E_HOST, m_dir + "/prog/mje2ehost");
         const std::string link = ReadFile(std::string(E2E_PROGRAM_DIR) + "/netlink.ini");
         if (link.empty()) return Fail("no netlink.ini in " E2E_PROGRAM_DIR);
-        WriteFile(m_dir + "/prog/netlink.ini", link);
+        std::string hostLink = link;
+        if (const size_t at = hostLink.find("\nScheme=http"); m_bHttps && at != std::string::npos)
+            hostLink.insert(at + 12, "s");
+        WriteFile(m_dir + "/prog/netlink.ini", hostLink);
         WriteFile(m_dir + "/prog/pavu.ini", "[GAMESET]\r\nKeepSilence=0\r\n" + m_strAppIniExtra);
         fs::create_directory_symlink(std::string(E2E_PROGRAM_DIR) + "/skins", m_dir + "/prog/skins");
         // The scenario with the web stand-in's host.
@@ -325,6 +328,8 @@ public:
         return ok;
     }
 
+    // The host builds its web addresses with https (before Start).
+    void SetHttps() { m_bHttps = true; }
     // More of the host's own ini (before Start): [Test] IsMatch=1 makes it a match client.
     void SetAppIniExtra(const std::string& text) { m_strAppIniExtra = text; }
     // How long the server's bots think over each move (before Start).
@@ -385,6 +390,7 @@ private:
     Clock::time_point m_started;
     int m_nBotDelayMs = 0;
     std::string m_strAppIniExtra;
+    bool m_bHttps = false;
 };
 
 int CRun::PushSocket() {
@@ -1002,13 +1008,14 @@ void ScenarioLinks(CRun& run) {
     if (record.empty()) return;
     fs::create_directories(run.Dir() + "/root/Share/advert");
     WriteFile(run.Dir() + "/root/Share/advert/domain.dat", record);
+    run.SetHttps();
     if (!run.Start("e2e_table.ini", kNotifyPage)) return;
     std::string r;
     if (!WaitAtTable(run, &r)) return;
     const bool loaded = run.WaitReport(
         kStepWaitMs,
         [](const std::string& l) { return Has(JsonText(l, "advert_page"), "/advert/window/31/vt.htm"); }, &r);
-    Check(loaded && JsonText(r, "advert_page").rfind("http://127.0.0.1:", 0) == 0,
+    Check(loaded && JsonText(r, "advert_page").rfind("https://127.0.0.1:", 0) == 0,
           "the advert view took the allowed page", r);
     if (!loaded) return;
     if (!JsonRect(r, "advert_view").ok && !ClickWhenShown(run, "advert_tab", &r)) return;
@@ -1038,6 +1045,32 @@ void ScenarioLinks(CRun& run) {
     const bool opened = WaitFor(kStepWaitMs, [&] { return !run.BrowserLog().empty(); });
     Pause(1000);  // a second opening would show by now
     Check(opened && run.BrowserLog() == page + "\n", "a click hands the page to the browser once",
+          run.BrowserLog());
+    // Link commands the server sends the advert view (211400, the address at
+    // byte 32): a new-scheme link opens its page once, as https, in the
+    // browser; an old-scheme link to a host off the list is refused.
+    auto advertCommand = [&](const std::string& url) {
+        std::string hex(64, '0');
+        for (const char c : url + std::string(1, '\0')) {
+            char sz[3];
+            snprintf(sz, sizeof sz, "%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            hex += sz;
+        }
+        return run.Push("push 7001 211400 " + hex);
+    };
+    const long long refusedBefore = JsonInt(run.Report(), "advert_refused");
+    Check(advertCommand("kronew://127.0.0.1/e2e/command.htm") == "ok", "the server sends a new-scheme link");
+    const bool commanded =
+        WaitFor(kStepWaitMs, [&] { return LinesWith(run.BrowserLog(), {"//"}).size() >= 2; });
+    Check(advertCommand("kroold://other.example/e2e/elsewhere.htm") == "ok",
+          "the server sends an old-scheme link to another host");
+    const bool refused = run.WaitReport(
+        kStepWaitMs, [&](const std::string& l) { return JsonInt(l, "advert_refused") > refusedBefore; }, &r);
+    Pause(1000);  // a late opening would show by now
+    const std::vector<std::string> opened2 = LinesWith(run.BrowserLog(), {"//"});
+    Check(commanded && opened2.size() == 2 && opened2[1].rfind("https://127.0.0.1/e2e/command.htm", 0) == 0,
+          "the new-scheme link reached the browser once as https", run.BrowserLog());
+    Check(refused && !Has(run.BrowserLog(), "other.example"), "the link to another host was refused",
           run.BrowserLog());
     r = run.Report();
     CloseAnsweringAndCheckExit(run, &r, 2);
