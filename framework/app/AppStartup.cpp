@@ -11,6 +11,7 @@
 #include "framework/app/HallExchange.h"
 #include "framework/app/PlatformUtil.h"
 #include "framework/app/WebView.h"
+#include "framework/gameframe/GameFrame.h"
 #include "framework/replay/ReplayStart.h"
 #include "net/LinkSettings.h"
 #include "net/ServerConnection.h"
@@ -90,7 +91,9 @@ public:
     void OnPlayerLeft(const HallPlayerLeft& left) override {
         if (m_pApp->m_pMainWnd != nullptr) m_pApp->m_pMainWnd->OnHallPlayerLeft(left);
     }
-    void ForwardRoomUser(const PlayerRecord&) override {}
+    // The exchange's copy is taken over by the application first (OnHallRecord),
+    // which then tells the frame about its own copy.
+    void ForwardRoomUser(const PlayerRecord& record) override { m_dwNewRoomUser = record.GetUserId(); }
     void ShowPlayerDetail(const BYTE*, size_t) override {}
     BOOL IsDetailShownFor(DWORD) override { return FALSE; }
     void PlaceDetailNearPoint(DWORD, int, int) override {}
@@ -99,6 +102,7 @@ public:
 
     CHallState m_state;
     HallStartFields m_fields;
+    DWORD m_dwNewRoomUser = 0;
 
 private:
     CGameFrameApp* m_pApp;
@@ -143,6 +147,17 @@ BOOL CGameFrameApp::OnHallRecord(HWND hSender, const COPYDATASTRUCT* pCds) {
         const CHallState& st = m_pHallHost->m_state;
         m_Table = st.table;
         for (int i = 0; i < kRoomUserRecords && i < HALL_ROOM_USERS; ++i) m_aRoomUser[i] = st.users[i];
+        // The frame hears of the new room user with the application's record of it.
+        const DWORD dwNew = m_pHallHost->m_dwNewRoomUser;
+        m_pHallHost->m_dwNewRoomUser = 0;
+        CGameFrame* pFrame = GetGameFrame();
+        for (int i = 0; dwNew != 0 && pFrame != nullptr && i < kRoomUserRecords; ++i) {
+            if (m_aRoomUser[i].GetUserId() != dwNew) continue;
+            pFrame->Lock();
+            pFrame->ForwardNotice15(reinterpret_cast<uintptr_t>(&m_aRoomUser[i]));
+            pFrame->Unlock();
+            break;
+        }
     }
     return TRUE;
 }

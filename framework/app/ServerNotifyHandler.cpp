@@ -6,6 +6,7 @@
 #include "framework/app/ServerNotifyHandler.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -699,9 +700,16 @@ int CServerNotifyHandler::OnNotify211400(const BYTE* pBody, DWORD nLength) {
     CString text;
     if (!BodyText(pBody, nLength, 32, &text)) return 0;
     m_strAdvertText = text;
-    const int nText = text.GetLength();
-    SendBodyNotice(NM_ADVERT_NAVIGATE, reinterpret_cast<const BYTE*>(text.GetString()),
-                   static_cast<DWORD>(nText), false, true);
+    // The side panels' container takes this block and frees it; padded as the other body copies.
+    const auto nText = static_cast<DWORD>(text.GetLength());
+    CGameFrameApp* pApp = App();
+    Scene* pSub = pApp != nullptr ? pApp->GetSubSystem() : nullptr;
+    if (pSub == nullptr) return 1;
+    auto* pBlock = static_cast<char*>(std::calloc(std::max(nText, kNoticeRecordMin) + 1, 1));
+    if (pBlock == nullptr) return 1;
+    std::memcpy(pBlock, text.GetString(), nText);
+    MsgRecord rec;
+    pSub->OnMessage(MakeMsgRecord(&rec, 0, NM_ADVERT_NAVIGATE, reinterpret_cast<uintptr_t>(pBlock), 0));
     return 1;
 }
 

@@ -4,6 +4,7 @@
 // snapshot of every record a handler may change.
 #pragma once
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 #include "framework/app/GameCommThread.h"
 #include "framework/app/GameQuitWords.h"
 #include "framework/app/MainGame.h"
+
 #include "framework/app/NoticeIds.h"
 #include "framework/app/ServerNotifyHandler.h"
 #include "framework/gameframe/GameFrame.h"
@@ -86,6 +88,8 @@ public:
     explicit CTracePanels(Trace& t) : m_t(t) {}
     DWORD OnMessage(MsgRecord* p) override {
         m_t.Notice("panels", p);
+        // The advert address is the container's to free, as the side panels do.
+        if (p->message == NM_ADVERT_NAVIGATE) std::free(reinterpret_cast<void*>(p->param1));
         return 1;
     }
 

@@ -14,21 +14,26 @@
 #include <vector>
 
 #include "engine/controls/Button.h"
+#include "engine/controls/ImageFontLabel.h"
 #include "engine/controls/richtext/RichTextBox.h"
 #include "engine/controls/richtext/TextInput.h"
 #include "engine/core/BaseObject.h"
 #include "engine/core/EngineUtil.h"
 #include "engine/core/ObjectModule.h"
+#include "engine/graphics/PictureObject.h"
 #include "framework/app/GameClientApp.h"
 #include "framework/app/GameFrameWnd.h"
 #include "framework/app/MainGame.h"
 #include "framework/app/ServerNotifyHandler.h"
 #include "framework/gameframe/GameFrame.h"
 #include "framework/gameframe/SysMsgBox.h"
+#include "framework/panels/AdvertBar.h"
 #include "framework/panels/ChatBox.h"
 #include "framework/panels/ChatView.h"
 #include "framework/panels/ComboInputBox.h"
 #include "framework/panels/InputBar.h"
+#include "framework/panels/MatchListBar.h"
+#include "framework/panels/MatchListView.h"
 #include "framework/panels/NumKeyPadDlg.h"
 #include "framework/panels/PopupMenu.h"
 #include "framework/panels/SafeBoxDialogs.h"
@@ -151,6 +156,52 @@ void PutSafeBox(CE2EReport* pReport, CInputBar* pBar, POINT origin) {
             PutRect(pReport, key.c_str(), pPad->GetKey(k), origin);
         }
     }
+}
+
+// The match screens while shown: the countdown and its text, the state
+// picture, the withdraw button, the result dialog and its rank, the ranking
+// bar's rows and clock line.
+void PutMatch(CE2EReport* pReport, CGameFrame* pFrame, Scene* pSub, POINT origin) {
+    if (ImageFontLabel* pLabel = pFrame->GetCountdownLabel(); pLabel != nullptr && pLabel->IsVisible()) {
+        PutRect(pReport, "countdown", pLabel, origin);
+        pReport->Text("countdown_text", std::string(pFrame->GetLabelText(pLabel).GetString()));
+    }
+    PutShown(pReport, "state_picture", pFrame->GetStatePicture(), origin);
+    PutShown(pReport, "withdraw", pFrame->GetGiveUpButton(), origin);
+    if (BaseObject* pDialog = pFrame->GetMatchResultDialog(); pDialog != nullptr && pDialog->IsVisible()) {
+        PutRect(pReport, "result", pDialog, origin);
+        pReport->Text("result_rank", std::string(pFrame->GetResultRankText().GetString()));
+        const std::vector<Button*> buttons = pFrame->GetResultButtons();
+        if (!buttons.empty()) PutShown(pReport, "result_close", buttons.front(), origin);
+    }
+    auto* pBar =
+        pSub == nullptr ? nullptr : dynamic_cast<CMatchListBar*>(pSub->FindObjectByName(kMatchListBarName));
+    if (pBar != nullptr && pBar->IsVisible()) {
+        PutRect(pReport, "ranking", pBar, origin);
+        pReport->Int("ranking_rows", pBar->GetListView() == nullptr
+                                         ? 0
+                                         : static_cast<long long>(pBar->GetListView()->GetBlocks().size()));
+        pReport->Text("ranking_clock", std::string(pBar->GetClockLine().GetString()));
+    }
+}
+
+// The advert bar: its tabs, the tab shown, and the page view (the
+// placeholder window) while shown, with the page a click would open.
+void PutAdvert(CE2EReport* pReport, Scene* pSub, POINT origin) {
+    auto* pAdv =
+        pSub == nullptr ? nullptr : dynamic_cast<CAdvertBar*>(pSub->FindObjectByName(kAdvertBarName));
+    if (pAdv == nullptr) return;
+    PutShown(pReport, "advert_tab", pAdv->GetAdvertTab(), origin);
+    PutShown(pReport, "score_tab", pAdv->GetScoreTab(), origin);
+    pReport->Int("advert_current_tab", pAdv->GetCurrentTab());
+    CAdvertHtmlCtrl& view = pAdv->GetWebView();
+    if (HWND h = view.GetHwnd(); h != nullptr && IsWindowVisible(h)) {
+        RECT rc{};
+        GetWindowRect(h, &rc);
+        pReport->Rect("advert_view", rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+    }
+    pReport->Text("advert_page", view.GetPage());
+    pReport->Int("advert_refused", view.GetRefusedCount());
 }
 
 class CHostWnd : public CGameFrameWnd {
@@ -287,6 +338,8 @@ private:
                 PutShown(&report, "box_cancel", pTop->GetCancelButton(), origin);
             }
         }
+        PutMatch(&report, pFrame, pSub, origin);
+        PutAdvert(&report, pSub, origin);
         pScene->Unlock();
         report.Texts("boxes", g_boxes);
         report.WriteTo(m_strReport);

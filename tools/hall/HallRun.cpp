@@ -175,6 +175,13 @@ void Hall::RunStep(const HallStep& s) {
         SendRecord(7, HallShowPlayerRecord(*u));
     } else if (s.strWhat == "ignored") {
         SendRecord(13, HallBytes(16, 0));
+    } else if (s.strWhat == "garbled" && u) {
+        SendRecord(4, HallPlayerRecord(*u), true);
+    } else if (s.strWhat == "oversized" && u) {
+        // The user's record padded past the most one datagram may carry.
+        HallBytes big = HallPlayerRecord(*u);
+        big.resize(HALL_DG_MAX_BYTES + 16, 0);
+        SendRecord(4, big);
     } else if (s.strWhat == "close") {
         CloseChannel();
     }
@@ -244,13 +251,14 @@ bool HallReadTimeline(const CRoomScenario& sc, std::vector<HallStep>* pOut, std:
         std::string atText, user;
         in >> atText >> s.strWhat >> user;
         const bool known = s.strWhat == "roomuser" || s.strWhat == "playerleft" || s.strWhat == "show" ||
-                           s.strWhat == "ignored" || s.strWhat == "close";
+                           s.strWhat == "garbled" || s.strWhat == "oversized" || s.strWhat == "ignored" ||
+                           s.strWhat == "close";
         int64_t id = 0;
         const bool needsUser = s.strWhat != "ignored" && s.strWhat != "close";
         if (!ScnParseInt(atText, &at) || at < 0 || !known ||
             (needsUser && (!ScnParseInt(user, &id) || !sc.FindUser(static_cast<uint32_t>(id))))) {
             *pError = "[HALL] " + std::to_string(i) + "=" + *v +
-                      ": not <ms> <roomuser|playerleft|show|ignored|close> [user]";
+                      ": not <ms> <roomuser|playerleft|show|garbled|oversized|ignored|close> [user]";
             return false;
         }
         s.dwAtMs = static_cast<uint32_t>(at);

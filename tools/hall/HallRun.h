@@ -31,7 +31,10 @@ struct HallOptions {
 // [HALL] SignDelayMs, default 7000), wrong_user_sign (the answer names another user).
 struct HallStep {
     uint32_t dwAtMs = 0;
-    std::string strWhat;  // roomuser, playerleft, show, ignored, close
+    // roomuser, playerleft, show, ignored, close; garbled and oversized send
+    // the user's room-user record undecipherable (one byte short of whole
+    // blocks) or longer than a datagram may be.
+    std::string strWhat;
     uint32_t dwUser = 0;
 };
 

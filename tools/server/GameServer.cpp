@@ -791,7 +791,8 @@ std::string CGameServer::ExecutePush(const CPushCommand& cmd, BOOL bInScript) {
     }
     DWORD dwLink = 0;
     for (const auto& it : m_links)
-        if (it.second.dwUser == cmd.dwUser && (it.second.bEntered || it.second.nMatch != MATCH_NONE))
+        if (it.second.dwUser == cmd.dwUser &&
+            (it.second.bEntered || it.second.bLookOn || it.second.nMatch != MATCH_NONE))
             dwLink = it.first;
     CLinkState* pLink = dwLink != 0 ? FindLink(dwLink) : nullptr;
     static const char* const kVerbs[] = {"push", "drop", "close", "script", "state", "table"};

@@ -8,10 +8,11 @@
 // every process it started by its id. Each check prints one "ok" or "FAIL"
 // line; the exit status is 0 only when every check held.
 //
-// Scenarios (all four by default): table, lost_hall, lost_server,
-// safebox. Everything it keeps for people (screenshots, logs, reports) stays
+// Scenarios (all by default): table, lost_hall, lost_server, safebox,
+// match, links. Everything it keeps for people (screenshots, logs, reports) stays
 // under the artefact folder, one sub-folder per scenario.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -32,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/PacketCodec.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WebStandIn.h"
@@ -231,6 +233,8 @@ public:
     std::string HallLog() const { return ReadFile(m_dir + "/hall.jsonl"); }
     std::string SeatLog() const { return ReadFile(m_dir + "/seat.jsonl"); }
     std::string Report() const { return ReadFile(m_dir + "/report.json"); }
+    // The pages the host handed to the browser, one a line.
+    std::string BrowserLog() const { return ReadFile(m_dir + "/browser.txt"); }
 
     // The X server, the web stand-in, the server and the hall with the host.
     bool Start(const std::string& scenario, const std::string& notifyText) {
@@ -243,8 +247,11 @@ public:
         fs::copy_file(E2E_HOST, m_dir + "/prog/mje2ehost");
         const std::string link = ReadFile(std::string(E2E_PROGRAM_DIR) + "/netlink.ini");
         if (link.empty()) return Fail("no netlink.ini in " E2E_PROGRAM_DIR);
-        WriteFile(m_dir + "/prog/netlink.ini", link);
-        WriteFile(m_dir + "/prog/pavu.ini", "[GAMESET]\r\nKeepSilence=0\r\n");
+        std::string hostLink = link;
+        if (const size_t at = hostLink.find("\nScheme=http"); m_bHttps && at != std::string::npos)
+            hostLink.insert(at + 12, "s");
+        WriteFile(m_dir + "/prog/netlink.ini", hostLink);
+        WriteFile(m_dir + "/prog/pavu.ini", "[GAMESET]\r\nKeepSilence=0\r\n" + m_strAppIniExtra);
         fs::create_directory_symlink(std::string(E2E_PROGRAM_DIR) + "/skins", m_dir + "/prog/skins");
         // The scenario with the web stand-in's host.
         std::string sc = ReadFile(std::string(E2E_SCENARIO_DIR) + "/" + scenario);
@@ -252,11 +259,17 @@ public:
         for (size_t at; (at = sc.find("@WEB@")) != std::string::npos;) sc.replace(at, 5, m_web.Host());
         m_scenario = m_dir + "/scenario.ini";
         WriteFile(m_scenario, sc);
+        // The table scripts a scenario names lie beside it.
+        for (const auto& e : fs::directory_iterator(E2E_SCENARIO_DIR))
+            if (e.path().extension() == ".table")
+                fs::copy_file(e.path(), m_dir + "/" + e.path().filename().string());
         // The server: any free port, a push port, the seat log.
         WriteFile(m_dir + "/server.ini", link +
                                              "\n[SERVER]\nPort=0\nPushPort=any\nTables=8\nBots=0\n"
-                                             "BotDelayMs=0\nVersionMajor=2\nVersionMinor=1\nScenario=" +
-                                             m_scenario + "\nSeatLog=" + m_dir + "/seat.jsonl\n");
+                                             "BotDelayMs=" +
+                                             std::to_string(m_nBotDelayMs) +
+                                             "\nVersionMajor=2\nVersionMinor=1\nScenario=" + m_scenario +
+                                             "\nSeatLog=" + m_dir + "/seat.jsonl\n");
         if (!m_server.Start({E2E_SERVER, m_dir + "/server.ini"}, (m_dir + "/server.log").c_str()))
             return Fail("the server did not start");
         if (!WaitFor(kStepWaitMs, [&] {
@@ -272,6 +285,10 @@ public:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("MJ_SYSTEM_DIR", (m_dir + "/system").c_str(), 1);
         setenv("MJ_E2E_REPORT", (m_dir + "/report.json").c_str(), 1);
+        // Pages the host opens go to a recorder, never to a browser.
+        WriteFile(m_dir + "/browser.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + m_dir + "/browser.txt'\n");
+        fs::permissions(m_dir + "/browser.sh", fs::perms::owner_all);
+        setenv("BROWSER", (m_dir + "/browser.sh").c_str(), 1);
         m_started = Clock::now();
         if (!m_hall.Start({E2E_HALL, "--scenario", m_scenario, "--client", m_dir + "/prog/mje2ehost",
                            "--settings", m_dir + "/prog/netlink.ini", "--root", m_dir + "/root", "--server",
@@ -311,6 +328,12 @@ public:
         return ok;
     }
 
+    // The host builds its web addresses with https (before Start).
+    void SetHttps() { m_bHttps = true; }
+    // More of the host's own ini (before Start): [Test] IsMatch=1 makes it a match client.
+    void SetAppIniExtra(const std::string& text) { m_strAppIniExtra = text; }
+    // How long the server's bots think over each move (before Start).
+    void SetBotDelay(int nMs) { m_nBotDelayMs = nMs; }
     bool HallRunning(DWORD dwMs) { return m_hall.IsRunning(dwMs); }
     int HallStatus() const { return m_hall.ExitStatus(); }
     mjtest::CXInput& Input() { return m_input; }
@@ -325,6 +348,7 @@ public:
         m_input.Close();
         m_x.Stop();
         unsetenv("MJ_E2E_REPORT");
+        unsetenv("BROWSER");
     }
 
 private:
@@ -364,6 +388,9 @@ private:
     WORD m_wPort = 0;
     WORD m_wPush = 0;
     Clock::time_point m_started;
+    int m_nBotDelayMs = 0;
+    std::string m_strAppIniExtra;
+    bool m_bHttps = false;
 };
 
 int CRun::PushSocket() {
@@ -482,10 +509,84 @@ void CloseAndCheckExit(CRun& run, const std::string& report, int nNotice) {
     Check(!LinesWith(hall, {"\"client ended\"", "\"status\":0"}).empty(), "the host exited with 0", hall);
 }
 
+// ---------------------------------------------------------------- the hall's channel
+
+// What the host wrote to its own log.
+std::string HostLog(CRun& run) {
+    std::string logs;
+    for (const auto& e : fs::recursive_directory_iterator(run.Dir() + "/prog"))
+        if (e.path().extension() == ".log") logs += ReadFile(e.path().string());
+    return logs;
+}
+
+// The hall's undecipherable and oversized records were dropped by the host,
+// which took the whole record after them (the user list checks that); the
+// undecipherable one is named in its log.
+void CheckHallBadRecords(CRun& run) {
+    const std::string hall = run.HallLog();
+    Check(!LinesWith(hall, {"{\"step\":\"garbled\""}).empty() &&
+              !LinesWith(hall, {"{\"step\":\"oversized\""}).empty(),
+          "the hall sent an undecipherable and an oversized record", hall);
+    std::string log;
+    const bool dropped = WaitFor(kStepWaitMs, [&] {
+        log = HostLog(run);
+        return Has(log, "hall: code 4 of ") && Has(log, "does not decipher, dropped");
+    });
+    Check(dropped, "the host dropped the undecipherable record with a line in its log", log);
+}
+
+// The host's end of the hall's channel is an unnamed socket it inherited: no
+// other process has a route to it. This process tries as a stranger would:
+// through the host's descriptor in /proc (refused), and by looking for an
+// address to connect to (there is none).
+void CheckChannelHasNoRoute(const std::string& report) {
+    const long long pid = JsonInt(report, "pid");
+    std::string cmdline = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+    // argv[1] is the hall's line; its fourth field the channel's descriptor.
+    const size_t arg1 = cmdline.find('\0');
+    std::vector<std::string> fields;
+    if (arg1 != std::string::npos) {
+        std::istringstream in(cmdline.substr(arg1 + 1, cmdline.find('\0', arg1 + 1) - arg1 - 1));
+        for (std::string f; std::getline(in, f, '|');) fields.push_back(f);
+    }
+    Check(fields.size() == 15, "the host's command line holds the hall's fifteen fields", cmdline);
+    if (fields.size() != 15) return;
+    const std::string fd = "/proc/" + std::to_string(pid) + "/fd/" + fields[3];
+    std::error_code ec;
+    const std::string target = fs::read_symlink(fd, ec).string();
+    Check(target.rfind("socket:[", 0) == 0, "the channel is a socket the host holds", fd + " -> " + target);
+    const int h = open(fd.c_str(), O_WRONLY | O_NONBLOCK);
+    const int err = errno;
+    Check(h < 0 && err == ENXIO, "a second process cannot open the host's channel to write to it",
+          h >= 0 ? "opened" : strerror(err));
+    if (h >= 0) close(h);
+    // The socket's line in the table of local sockets names no path to connect to.
+    const std::string inode = target.size() > 9 ? target.substr(8, target.size() - 9) : "?";
+    bool found = false, named = false;
+    std::istringstream table(ReadFile("/proc/net/unix"));
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream cols(line);
+        std::vector<std::string> c;
+        for (std::string w; cols >> w;) c.push_back(w);
+        if (c.size() >= 7 && c[6] == inode) {
+            found = true;
+            named = c.size() >= 8;
+        }
+    }
+    Check(found && !named, "the channel has no address another process could reach",
+          found ? "it is named" : "socket " + inode + " not listed");
+}
+
 // ---------------------------------------------------------------- the scenarios
 
-// The room's notify text (the page starts with its mark) and what the chat shows of it.
-const char* kNotifyPage = "<notify>e2e notify: the web stand-in greets the table";
+void CloseAnsweringAndCheckExit(CRun& run, std::string* pReport, int nNotice);
+
+// The room's notify text (the page starts with its mark) and what the chat
+// shows of it: one link in the chat's own markup, and an HTML anchor, which
+// is no markup of the chat and stays text.
+const char* kNotifyPage =
+    "<notify>e2e notify: the web stand-in greets the table, <url_text=https://127.0.0.1/e2e,the rules> "
+    "<a href=\"https://127.0.0.1/other\">other</a>";
 const char* kNotifyText = "e2e notify: the web stand-in greets the table";
 
 void ScenarioTable(CRun& run) {
@@ -495,19 +596,26 @@ void ScenarioTable(CRun& run) {
     Check(!LinesWith(run.HallLog(), {"{\"post\":37125,"}).empty(), "the hall saw the window ready (37125)",
           run.HallLog());
 
-    // The user list: the four seated players and the three other room users.
+    // The user list: the four seated players and the three other room users
+    // (the last of them sent by the hall after the start data, behind two bad records).
+    auto missingIn = [](const std::string& l) {
+        const std::vector<std::string> users = JsonTexts(l, "users");
+        std::string missing;
+        for (const char* id : {"7001:", "7002:", "7003:", "7004:", "7101:", "7102:", "7103:"}) {
+            bool found = false;
+            for (const std::string& u : users) found = found || u.rfind(id, 0) == 0;
+            if (!found) missing += id;
+        }
+        return missing;
+    };
     const bool listed = run.WaitReport(
-        kStepWaitMs, [](const std::string& l) { return JsonTexts(l, "users").size() >= 7; }, &r);
-    const std::vector<std::string> users = JsonTexts(r, "users");
-    std::string missing;
-    for (const char* id : {"7001:", "7002:", "7003:", "7004:", "7101:", "7102:", "7103:"}) {
-        bool found = false;
-        for (const std::string& u : users) found = found || u.rfind(id, 0) == 0;
-        if (!found) missing += id;
-    }
+        kStepWaitMs, [&](const std::string& l) { return missingIn(l).empty(); }, &r);
+    const std::string missing = missingIn(r);
     Check(listed && missing.empty(), "the user list shows the 4 seated players and 3 room users",
           "missing " + missing + " in " + r);
     Check(Shows(r, "7001:东风甲") && Shows(r, "7103:路人三"), "the user list shows the names", r);
+    CheckHallBadRecords(run);
+    CheckChannelHasNoRoute(r);
 
     // The welcome line and the notify text of the web stand-in.
     const bool welcome = run.WaitReport(
@@ -566,7 +674,15 @@ void ScenarioTable(CRun& run) {
         Check(echoed, "the chat line came back into the chat", JsonText(r, "chat"));
         if (echoed) Figure("chat round trip", static_cast<double>(JsonInt(r, "chat_echo_ms")), "ms");
     }
-    Check(JsonInt(r, "chat_links") == 0, "no link in the chat from the server's lines", r);
+    const std::string chat = JsonText(r, "chat");
+    Check(Shows(chat, "the rules") && !Has(chat, "url_text"), "the notify text's link is drawn as a link",
+          chat);
+    Check(JsonText(r, "advert_page").empty() && JsonInt(r, "advert_refused") >= 1 &&
+              !JsonRect(r, "advert_view").ok,
+          "without its host on the advert list the advert page is refused", r);
+    Check(JsonInt(r, "chat_links") == 1,
+          "the notify text's link is the chat's only link (none from the server's lines or the HTML anchor)",
+          r);
 
     CloseAndCheckExit(run, r, 2);
     const std::string seat = run.SeatLog();
@@ -599,15 +715,31 @@ void ScenarioLostHall(CRun& run) {
     CheckResources(run);
 }
 
+// The server drops the host's link while a hand runs at its table: the
+// lost-connection box, then on close the hall is told the game was lost
+// (exit notice code 5).
 void ScenarioLostServer(CRun& run) {
-    if (!run.Start("e2e_table.ini", kNotifyPage)) return;
+    run.SetBotDelay(400);  // the hand lasts well beyond the drop
+    if (!run.Start("e2e_lost_round.ini", kNotifyPage)) return;
     std::string r;
-    if (!WaitAtTable(run, &r)) return;
+    const bool watching = run.WaitReport(
+        kStartWaitMs,
+        [](const std::string& l) {
+            return JsonInt(l, "ready_ms") > 0 && JsonInt(l, "table") == 3 && JsonInt(l, "round") == 1;
+        },
+        &r);
+    Check(watching, "the host is at table 3 with the hand running", r);
+    if (!watching) return;
+    const bool running = WaitFor(kStepWaitMs, [&] {
+        return !LinesWith(run.SeatLog(), {"\"dir\":\"reply\"", "\"code\":210220,", "\"request\":200110,"})
+                    .empty();
+    });
+    Check(running, "the server answered the entry with the running table (210220)", run.SeatLog());
     run.WaitReport(
         kStepWaitMs, [](const std::string& l) { return Shows(JsonText(l, "chat"), kNotifyText); }, &r);
     mjtest::CScreenImage before, after;
     run.Screenshot("e2e_before_drop.png", &before);
-    Check(run.Push("drop 7001") == "ok", "the server dropped the host's link");
+    Check(run.Push("drop 7201") == "ok", "the server dropped the host's link during the hand");
     const bool boxed = run.WaitReport(
         kStepWaitMs, [](const std::string& l) { return !JsonTexts(l, "boxes").empty(); }, &r);
     Check(boxed && Shows(r, "与服务器连接断开"), "the lost-connection box shows", r);
@@ -623,11 +755,14 @@ void ScenarioLostServer(CRun& run) {
     }
     r = run.Report();
     const Box close = JsonRect(r, "close");
+    Check(close.ok, "the close button is placed", r);
     if (close.ok) run.Input().Click(static_cast<int>(close.cx()), static_cast<int>(close.cy()));
     Check(!run.HallRunning(kStepWaitMs), "the host ends after the close");
-    const auto notices = LinesWith(run.HallLog(), {"{\"code\":"});
-    printf("note %s: exit notices %s\n", g_scenario.c_str(),
-           notices.empty() ? "none" : notices.back().c_str());
+    const std::string hall = run.HallLog();
+    Check(!LinesWith(hall, {"{\"code\":5,", "\"lost\":1,"}).empty() &&
+              LinesWith(hall, {"{\"code\":2,"}).empty(),
+          "the hall received the exit notice code 5 (lost during a game), not 2", hall);
+    Check(!LinesWith(hall, {"\"client ended\"", "\"status\":0"}).empty(), "the host exited with 0", hall);
     CheckResources(run);
 }
 
@@ -729,6 +864,216 @@ void ScenarioSafeBox(CRun& run) {
         return !LinesWith(run.SeatLog(), {"\"dir\":\"in\"", "\"code\":200041,"}).empty();
     });
     Check(taken, "the withdrawal reached the server (200041)", run.SeatLog());
+    // The withdrawal's notice, acknowledged; then the window is closed.
+    const bool tookOut = run.WaitReport(
+        kStepWaitMs,
+        [](const std::string& l) { return Shows(l, "银子已经成功划入") && JsonRect(l, "box_ok").ok; }, &r);
+    Check(tookOut, "the withdrawal is confirmed in a box", r);
+    Pause(500);
+    ClickWhenShown(run, "box_ok", &r);
+    Pause(500);
+    r = run.Report();
+    CloseAnsweringAndCheckExit(run, &r, 2);
+    CheckResources(run);
+}
+
+// ---------------------------------------------------------------- the match
+
+// Closes the window: the close button, then the question's OK when one is
+// asked; the host ends with the given exit notice.
+void CloseAnsweringAndCheckExit(CRun& run, std::string* pReport, int nNotice) {
+    const Box close = JsonRect(*pReport, "close");
+    Check(close.ok, "the close button is placed", *pReport);
+    if (!close.ok) return;
+    run.Input().Click(static_cast<int>(close.cx()), static_cast<int>(close.cy()));
+    if (run.HallRunning(3000)) {
+        if (run.WaitReport(
+                kStepWaitMs, [](const std::string& l) { return JsonRect(l, "box_ok").ok; }, pReport)) {
+            const Box ok = JsonRect(*pReport, "box_ok");
+            run.Input().Click(static_cast<int>(ok.cx()), static_cast<int>(ok.cy()));
+        }
+    }
+    const bool ended = !run.HallRunning(kStepWaitMs);
+    Check(ended, "the host and the hall end after the close");
+    if (!ended) return;
+    const std::string hall = run.HallLog();
+    Check(!LinesWith(hall, {"{\"code\":" + std::to_string(nNotice) + ","}).empty(),
+          "the hall received the exit notice code " + std::to_string(nNotice), hall);
+    Check(!LinesWith(hall, {"\"client ended\"", "\"status\":0"}).empty(), "the host exited with 0", hall);
+}
+
+// A match-mode host started by the hall with its match data follows the
+// server's timeline: the countdown, the begin, the table, the ranking in the
+// side panels, the end and the result dialog; then it is closed.
+void ScenarioMatch(CRun& run) {
+    run.SetAppIniExtra("[Test]\r\nIsMatch=1\r\n");
+    if (!run.Start("e2e_match.ini", kNotifyPage)) return;
+    std::string r;
+    const bool counting = run.WaitReport(
+        kStartWaitMs,
+        [](const std::string& l) {
+            return JsonRect(l, "countdown").ok && Shows(JsonText(l, "countdown_text"), "比赛倒计时:1分2");
+        },
+        &r);
+    Check(counting, "the countdown shows about a minute and a half", r);
+    if (!counting) return;
+    Figure("start-up to window ready (host clock)", static_cast<double>(JsonInt(r, "ready_ms")), "ms");
+    Check(!LinesWith(run.HallLog(), {"{\"post\":37144,"}).empty(), "the hall saw the match window ready",
+          run.HallLog());
+    Check(JsonRect(r, "withdraw").ok, "the withdraw button shows before the start", r);
+    // The countdown label ticks: two screenshots a second and a half apart
+    // differ inside it, and it holds more than one colour.
+    mjtest::CScreenImage first, counted;
+    const Box label = JsonRect(r, "countdown");
+    const std::string firstText = JsonText(r, "countdown_text");
+    run.Screenshot("e2e_match_countdown.png", &first);
+    Pause(1500);
+    r = run.Report();
+    if (run.Screenshot("e2e_match_countdown_later.png", &counted)) {
+        double drawn = 0;
+        size_t colours = 0;
+        ProbeRect(first, label, &drawn, &colours);
+        Check(colours >= 2, "the countdown label is drawn", "colours " + std::to_string(colours));
+        Check(JsonText(r, "countdown_text") != firstText && Changed(first, counted, label) > 0.005,
+              "the countdown ticks on the screen",
+              JsonText(r, "countdown_text") + ", " + std::to_string(Changed(first, counted, label) * 100) +
+                  "% changed");
+        ProbeFrame(first, r);
+    }
+
+    // The begin ends the countdown; the ranking fills the side panels' bar.
+    const bool begun = run.WaitReport(
+        kStepWaitMs, [](const std::string& l) { return !JsonRect(l, "countdown").ok; }, &r);
+    Check(begun, "the begin ends the countdown", r);
+    const bool ranked = run.WaitReport(
+        kStepWaitMs, [](const std::string& l) { return JsonInt(l, "ranking_rows") >= 4; }, &r);
+    Check(ranked, "the ranking bar lists the four signed-up players", r);
+
+    // The end, then the result dialog for second place.
+    const bool result = run.WaitReport(
+        kStepWaitMs, [](const std::string& l) { return JsonRect(l, "result").ok; }, &r);
+    Check(result, "the result dialog shows", r);
+    if (!result) return;
+    Check(JsonText(r, "result_rank") == "2" || Has(JsonText(r, "result_rank"), "2"),
+          "the result names rank 2", JsonText(r, "result_rank"));
+    Pause(1000);  // the dialog and its shade settle
+    r = run.Report();
+    mjtest::CScreenImage shot;
+    if (run.Screenshot("e2e_match_result.png", &shot)) {
+        const Box dialog = JsonRect(r, "result");
+        double drawn = 0;
+        size_t colours = 0;
+        ProbeRect(shot, dialog, &drawn, &colours);
+        Check(dialog.w > 100 && dialog.h > 100 && drawn > 0.9 && colours >= 3, "the result dialog is drawn",
+              "drawn " + std::to_string(drawn) + ", colours " + std::to_string(colours));
+        Check(Changed(first, shot, dialog) > 0.3, "the dialog covers what was there before",
+              std::to_string(Changed(first, shot, dialog) * 100) + "% changed");
+        // The ranking bar took the side panels' upper part, its rows differing from the sign-up screen.
+        const Box ranking = JsonRect(r, "ranking");
+        ProbeRect(shot, ranking, &drawn, &colours);
+        Check(ranking.ok && drawn > 0.9 && colours >= 3 && Changed(first, shot, ranking) > 0.05,
+              "the ranking bar is drawn with its rows",
+              "drawn " + std::to_string(drawn) + ", colours " + std::to_string(colours));
+    }
+    CloseAnsweringAndCheckExit(run, &r, 2);
+    CheckResources(run);
+}
+
+// ---------------------------------------------------------------- links
+
+// One record of the advert host list: the host enciphered with the link
+// settings' [ADVERT] DomainKey, as the installation's list holds it.
+std::string HostRecord(const std::string& settings, const std::string& host) {
+    const size_t at = settings.find("DomainKey=");
+    if (at == std::string::npos || settings.size() < at + 10 + 32 || host.size() >= 63) return "";
+    BYTE key[16];
+    for (size_t i = 0; i < 16; ++i)
+        key[i] = static_cast<BYTE>(std::stoi(settings.substr(at + 10 + 2 * i, 2), nullptr, 16));
+    BYTE plain[63] = {}, record[64] = {};
+    std::memcpy(plain, host.data(), host.size());
+    DWORD n = sizeof record;
+    if (!CCipherStep::Transform(key, 128, plain, sizeof plain, record, &n, YSK_STEP_CIPHER | 1) || n != 64)
+        return "";
+    return std::string(reinterpret_cast<const char*>(record), 64);
+}
+
+// The advert bar's page view on a host the installation's list allows: its
+// placeholder is drawn, and a click hands the page to the browser once. (The
+// table run checks the other side: without the host on the list the view
+// refuses the page and opens nothing.)
+void ScenarioLinks(CRun& run) {
+    const std::string record =
+        HostRecord(ReadFile(std::string(E2E_PROGRAM_DIR) + "/netlink.ini"), "127.0.0.1");
+    Check(!record.empty(), "the advert host list is made with the installation's key");
+    if (record.empty()) return;
+    fs::create_directories(run.Dir() + "/root/Share/advert");
+    WriteFile(run.Dir() + "/root/Share/advert/domain.dat", record);
+    run.SetHttps();
+    if (!run.Start("e2e_table.ini", kNotifyPage)) return;
+    std::string r;
+    if (!WaitAtTable(run, &r)) return;
+    const bool loaded = run.WaitReport(
+        kStepWaitMs,
+        [](const std::string& l) { return Has(JsonText(l, "advert_page"), "/advert/window/31/vt.htm"); }, &r);
+    Check(loaded && JsonText(r, "advert_page").rfind("https://127.0.0.1:", 0) == 0,
+          "the advert view took the allowed page", r);
+    if (!loaded) return;
+    if (!JsonRect(r, "advert_view").ok && !ClickWhenShown(run, "advert_tab", &r)) return;
+    const bool shown = run.WaitReport(
+        kStepWaitMs, [](const std::string& l) { return JsonRect(l, "advert_view").ok; }, &r);
+    Check(shown, "the advert tab shows the page view", r);
+    if (!shown) return;
+    Pause(500);
+    r = run.Report();
+    const Box view = JsonRect(r, "advert_view");
+    mjtest::CScreenImage shot;
+    if (run.Screenshot("e2e_links_advert.png", &shot)) {
+        // The placeholder's flat panel colour (0xE8EEF4 as red, green, blue) fills most of it.
+        int nPanel = 0, nAll = 0;
+        for (int i = 0; i < 10; ++i)
+            for (int j = 0; j < 10; ++j) {
+                const long x = view.x + (view.w * (2 * i + 1)) / 20, y = view.y + (view.h * (2 * j + 1)) / 20;
+                if (x < 0 || y < 0 || x >= shot.nWidth || y >= shot.nHeight) continue;
+                ++nAll;
+                if ((shot.At(static_cast<int>(x), static_cast<int>(y)) & 0xFFFFFF) == 0xE8EEF4) ++nPanel;
+            }
+        Check(view.w > 50 && view.h > 50 && nPanel * 2 > nAll, "the placeholder panel is drawn in the view",
+              std::to_string(nPanel) + " of " + std::to_string(nAll) + " points in its colour");
+    }
+    run.Input().Click(static_cast<int>(view.cx()), static_cast<int>(view.cy()));
+    const std::string page = JsonText(r, "advert_page");
+    const bool opened = WaitFor(kStepWaitMs, [&] { return !run.BrowserLog().empty(); });
+    Pause(1000);  // a second opening would show by now
+    Check(opened && run.BrowserLog() == page + "\n", "a click hands the page to the browser once",
+          run.BrowserLog());
+    // Link commands the server sends the advert view (211400, the address at
+    // byte 32): a new-scheme link opens its page once, as https, in the
+    // browser; an old-scheme link to a host off the list is refused.
+    auto advertCommand = [&](const std::string& url) {
+        std::string hex(64, '0');
+        for (const char c : url + std::string(1, '\0')) {
+            char sz[3];
+            snprintf(sz, sizeof sz, "%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            hex += sz;
+        }
+        return run.Push("push 7001 211400 " + hex);
+    };
+    const long long refusedBefore = JsonInt(run.Report(), "advert_refused");
+    Check(advertCommand("kronew://127.0.0.1/e2e/command.htm") == "ok", "the server sends a new-scheme link");
+    const bool commanded =
+        WaitFor(kStepWaitMs, [&] { return LinesWith(run.BrowserLog(), {"//"}).size() >= 2; });
+    Check(advertCommand("kroold://other.example/e2e/elsewhere.htm") == "ok",
+          "the server sends an old-scheme link to another host");
+    const bool refused = run.WaitReport(
+        kStepWaitMs, [&](const std::string& l) { return JsonInt(l, "advert_refused") > refusedBefore; }, &r);
+    Pause(1000);  // a late opening would show by now
+    const std::vector<std::string> opened2 = LinesWith(run.BrowserLog(), {"//"});
+    Check(commanded && opened2.size() == 2 && opened2[1].rfind("https://127.0.0.1/e2e/command.htm", 0) == 0,
+          "the new-scheme link reached the browser once as https", run.BrowserLog());
+    Check(refused && !Has(run.BrowserLog(), "other.example"), "the link to another host was refused",
+          run.BrowserLog());
+    r = run.Report();
+    CloseAnsweringAndCheckExit(run, &r, 2);
     CheckResources(run);
 }
 
@@ -736,7 +1081,8 @@ void ScenarioSafeBox(CRun& run) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: mje2e <artefact folder> [table|lost_hall|lost_server|safebox ...]\n");
+        fprintf(stderr,
+                "usage: mje2e <artefact folder> [table|lost_hall|lost_server|safebox|match|links ...]\n");
         return 2;
     }
     if (!mjtest::CXvfbDisplay::Available()) {
@@ -747,14 +1093,13 @@ int main(int argc, char** argv) {
     fs::create_directories(artefacts);
     std::vector<std::string> names;
     for (int i = 2; i < argc; ++i) names.emplace_back(argv[i]);
-    if (names.empty()) names = {"table", "lost_hall", "lost_server", "safebox"};
+    if (names.empty()) names = {"table", "lost_hall", "lost_server", "safebox", "match", "links"};
     const struct {
         const char* pszName;
         void (*pfn)(CRun&);
-    } kScenarios[] = {{"table", ScenarioTable},
-                      {"lost_hall", ScenarioLostHall},
-                      {"lost_server", ScenarioLostServer},
-                      {"safebox", ScenarioSafeBox}};
+    } kScenarios[] = {
+        {"table", ScenarioTable},     {"lost_hall", ScenarioLostHall}, {"lost_server", ScenarioLostServer},
+        {"safebox", ScenarioSafeBox}, {"match", ScenarioMatch},        {"links", ScenarioLinks}};
     for (const std::string& name : names) {
         bool known = false;
         for (const auto& s : kScenarios) {

@@ -169,7 +169,19 @@ TEST_F(HallWire, TimelineAndCommandLine) {
     ASSERT_EQ(steps.size(), 4u);
     EXPECT_EQ(steps[1].strWhat, "playerleft");
     EXPECT_EQ(steps[1].dwUser, 1002u);
-    for (const char* bad : {"x roomuser 3001", "10 dance 3001", "10 show 4242", "10 show"}) {
+    {
+        // The bad records are sent for a user of the scenario.
+        CRoomScenario sc = m_sc;
+        const std::string text = "[HALL]\n1=10 garbled 1002\n2=20 oversized 1002\n";
+        ASSERT_TRUE(sc.ini.Parse(text.data(), text.size(), &why));
+        ASSERT_TRUE(HallReadTimeline(sc, &steps, &why)) << why;
+        ASSERT_EQ(steps.size(), 2u);
+        EXPECT_EQ(steps[0].strWhat, "garbled");
+        EXPECT_EQ(steps[1].strWhat, "oversized");
+        EXPECT_EQ(steps[1].dwUser, 1002u);
+    }
+    for (const char* bad :
+         {"x roomuser 3001", "10 dance 3001", "10 show 4242", "10 show", "10 garbled", "10 oversized 4242"}) {
         CRoomScenario sc = m_sc;
         std::string text = std::string("[HALL]\n1=") + bad + "\n";
         ASSERT_TRUE(sc.ini.Parse(text.data(), text.size(), &why));

@@ -529,6 +529,26 @@ TEST(FrameworkServer, ThePushPortSendsWhatItIsToldAndLogsIt) {
     EXPECT_EQ(gotB[0].dwCode, 211230u);
     EXPECT_TRUE(gotB[1].bLibrary);
     EXPECT_EQ(gotB[1].dwCode, YSK_NOTICE_CLOSED);
+    // A looker-on is reached as a player is: a push, then a drop.
+    CTestClient looker(rig.Key(), kGreeting);
+    ASSERT_TRUE(looker.Connect(rig.Port()));
+    ASSERT_EQ(
+        looker
+            .Request(SRV_GR_ENTER_GAME,
+                     Words({9001, 0, 357, 7, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, SrvLoginRecord::SIZE), TRUE)
+            .dwCode,
+        SRV_RC_LOOKING_ON);
+    CTestNotice seen;
+    while (looker.WaitNotice(&seen, 200)) {
+    }
+    EXPECT_EQ(push.Line("push 9001 211230 07"), "ok");
+    EXPECT_EQ(push.Line("drop 9001"), "ok");
+    std::vector<CTestNotice> gotLooker;
+    while (gotLooker.size() < 2 && looker.WaitNotice(&seen, 5000)) gotLooker.push_back(seen);
+    ASSERT_EQ(gotLooker.size(), 2u);
+    EXPECT_TRUE(SameNotices({gotLooker[0]}, {{211230, {0x07}}}));
+    EXPECT_TRUE(gotLooker[1].bLibrary);
+    EXPECT_EQ(gotLooker[1].dwCode, YSK_NOTICE_CLOSED);
     // A close under the link: the client sees its connection end.
     EXPECT_EQ(push.Line("close 5001"), "ok");
     std::vector<CTestNotice> gotA = a.Next(1);
