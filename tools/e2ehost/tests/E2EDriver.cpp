@@ -311,6 +311,11 @@ public:
         return ok;
     }
 
+    // The X server goes away under the running host.
+    void StopX() {
+        m_input.Close();
+        m_x.Stop();
+    }
     bool HallRunning(DWORD dwMs) { return m_hall.IsRunning(dwMs); }
     int HallStatus() const { return m_hall.ExitStatus(); }
     mjtest::CXInput& Input() { return m_input; }
@@ -537,7 +542,9 @@ void ScenarioTable(CRun& run) {
     };
     const long long before = cpuTicks();
     const Clock::time_point t0 = Clock::now();
-    Pause(3000);
+    // MJ_E2E_IDLE_MS lengthens the rest, to profile the host at the table.
+    const char* pszIdle = std::getenv("MJ_E2E_IDLE_MS");
+    Pause(pszIdle != nullptr ? std::max(3000, std::atoi(pszIdle)) : 3000);
     const long long after = cpuTicks();
     if (before >= 0 && after >= before)
         Figure("idle processor at the table",
@@ -597,6 +604,28 @@ void ScenarioLostHall(CRun& run) {
               std::to_string(ms) + " ms");
     }
     CheckResources(run);
+}
+
+// The X server vanishes: the host must end on its own, not hang.
+void ScenarioLostX(CRun& run) {
+    if (!run.Start("e2e_table.ini", kNotifyPage)) return;
+    std::string r;
+    if (!WaitAtTable(run, &r)) return;
+    const long long pid = JsonInt(r, "pid");
+    const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+    const std::string copy = run.Dir() + "/prog/mje2ehost";
+    auto running = [&] {
+        std::error_code ec;
+        return fs::read_symlink(exe, ec).string() == copy;
+    };
+    Check(pid > 0 && running(), "the host runs at the table", r);
+    const Clock::time_point gone = Clock::now();
+    run.StopX();
+    const bool ended = WaitFor(10000, [&] { return !running(); });
+    Check(ended, "the host ended after its X server was gone");
+    if (ended) Figure("end after the X server was gone", static_cast<double>(MsSince(gone)), "ms");
+    const std::string out = ReadFile(run.Dir() + "/hall.out");
+    Check(Has(out, "the connection to the X server is lost"), "the host said why it ended", out);
 }
 
 void ScenarioLostServer(CRun& run) {
@@ -736,7 +765,7 @@ void ScenarioSafeBox(CRun& run) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: mje2e <artefact folder> [table|lost_hall|lost_server|safebox ...]\n");
+        fprintf(stderr, "usage: mje2e <artefact folder> [table|lost_hall|lost_server|safebox|lost_x ...]\n");
         return 2;
     }
     if (!mjtest::CXvfbDisplay::Available()) {
@@ -747,14 +776,15 @@ int main(int argc, char** argv) {
     fs::create_directories(artefacts);
     std::vector<std::string> names;
     for (int i = 2; i < argc; ++i) names.emplace_back(argv[i]);
-    if (names.empty()) names = {"table", "lost_hall", "lost_server", "safebox"};
+    if (names.empty()) names = {"table", "lost_hall", "lost_server", "safebox", "lost_x"};
     const struct {
         const char* pszName;
         void (*pfn)(CRun&);
     } kScenarios[] = {{"table", ScenarioTable},
                       {"lost_hall", ScenarioLostHall},
                       {"lost_server", ScenarioLostServer},
-                      {"safebox", ScenarioSafeBox}};
+                      {"safebox", ScenarioSafeBox},
+                      {"lost_x", ScenarioLostX}};
     for (const std::string& name : names) {
         bool known = false;
         for (const auto& s : kScenarios) {
