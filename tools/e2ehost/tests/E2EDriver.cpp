@@ -8,11 +8,12 @@
 // every process it started by its id. Each check prints one "ok" or "FAIL"
 // line; the exit status is 0 only when every check held.
 //
-// Scenarios (all four by default): table, lost_hall, lost_server,
-// safebox. Everything it keeps for people (screenshots, logs, reports) stays
+// Scenarios (all five by default): table, lost_hall, lost_server,
+// safebox, lost_x. Everything it keeps for people (screenshots, logs, reports) stays
 // under the artefact folder, one sub-folder per scenario.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -387,6 +389,37 @@ int CRun::PushSocket() {
 
 // ---------------------------------------------------------------- pixel probes
 
+// The processor time of every thread of a process, in nanoseconds, from the
+// scheduler's own account (the first field of each thread's schedstat); -1
+// when the process is gone.
+long long ProcessCpuNs(long long pid) {
+    std::error_code ec;
+    long long total = 0;
+    bool any = false;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        const std::string stat = ReadFile(task.path().string() + "/schedstat");
+        if (stat.empty()) continue;  // a thread that ended meanwhile
+        total += std::atoll(stat.c_str());
+        any = true;
+    }
+    return any && !ec ? total : -1;
+}
+
+// Sleeps in 5 ms waits for about nMs and answers the processor time this
+// thread spent, in percent of the time that passed.
+double WakeLoopCpuPercent(int nMs) {
+    auto threadNs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    };
+    const long long cpu0 = threadNs();
+    const Clock::time_point t0 = Clock::now();
+    while (MsSince(t0) < nMs) poll(nullptr, 0, 5);
+    const double wallNs = static_cast<double>(MsSince(t0)) * 1e6;
+    return 100.0 * static_cast<double>(threadNs() - cpu0) / wallNs;
+}
+
 bool IsDark(uint32_t rgb) {
     return ((rgb >> 16) & 0xFF) < 16 && ((rgb >> 8) & 0xFF) < 16 && (rgb & 0xFF) < 16;
 }
@@ -541,16 +574,28 @@ void ScenarioTable(CRun& run) {
         return ticks;
     };
     const long long before = cpuTicks();
+    const long long beforeNs = ProcessCpuNs(pid);
     const Clock::time_point t0 = Clock::now();
     // MJ_E2E_IDLE_MS lengthens the rest, to profile the host at the table.
     const char* pszIdle = std::getenv("MJ_E2E_IDLE_MS");
-    Pause(pszIdle != nullptr ? std::max(3000, std::atoi(pszIdle)) : 3000);
+    // Meanwhile the driver wakes every 5 ms doing nothing, as the host's run
+    // step does: its cost is the floor that machine's wake-ups set.
+    const double floor = WakeLoopCpuPercent(pszIdle != nullptr ? std::max(3000, std::atoi(pszIdle)) : 3000);
     const long long after = cpuTicks();
-    if (before >= 0 && after >= before)
-        Figure("idle processor at the table",
-               100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) /
-                   (static_cast<double>(MsSince(t0)) / 1000.0),
+    const long long afterNs = ProcessCpuNs(pid);
+    const double seconds = static_cast<double>(MsSince(t0)) / 1000.0;
+    if (beforeNs >= 0 && afterNs >= beforeNs)
+        Figure("idle processor at the table", 100.0 * static_cast<double>(afterNs - beforeNs) / 1e9 / seconds,
                "% of a core");
+    Figure("a bare 5 ms wake-up loop on this machine meanwhile", floor, "% of a core");
+    // The kernel's tick-sampled account: a thread woken in step with the
+    // timer interrupt is caught running more often than it runs, so this one
+    // reads high; kept to compare with earlier runs.
+    if (before >= 0 && after >= before)
+        Figure(
+            "idle processor at the table, tick-sampled",
+            100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds,
+            "% of a core");
 
     // A chat line typed at the input box reaches the server and comes back.
     const Box input = JsonRect(r, "input");
