@@ -225,7 +225,12 @@ BOOL CGameFrameApp::CheckStartedFromHall() {
     if (n > 13) m_Room.SetWord<RoomInfo::kOffTypeFlags>(static_cast<DWORD>(atoi(apField[13])));
     if (n > 14) m_Room.SetWord<RoomInfo::kOffFlags3>(static_cast<DWORD>(atoi(apField[14])));
     // The hall's window is the channel it handed down under that number.
-    if (PlatGetHallWindow() == nullptr && m_dwHallWnd > 2) PlatOpenHallChannel(static_cast<int>(m_dwHallWnd));
+    // Its log lines (refused descriptors, dropped records, the hang-up) go to
+    // the program's log.
+    if (PlatGetHallWindow() == nullptr && m_dwHallWnd > 2) {
+        PlatSetHallLog(WriteLogLine);
+        PlatOpenHallChannel(static_cast<int>(m_dwHallWnd));
+    }
     // The hall's records decipher with the key of the link settings; without it
     // every record is refused.
     if (m_dwHallWnd > 2) MJ_LoadHallKey(CLinkSettings::DefaultPath());
@@ -472,5 +477,6 @@ int CGameFrameApp::ExitInstance() {
     // The channel's reader thread must end before the process does; every
     // notice to the hall has been sent by now.
     PlatCloseHallChannel();
+    PlatSetHallLog(nullptr);
     return CPlatWinApp::ExitInstance();
 }

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 #include "framework/app/GameCommThread.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/HallRecords.h"
@@ -52,8 +54,11 @@ public:
         m_reader.join();
         PlatCloseHallChannel();
         PlatCloseHallEnd(m_fd);
+        PlatSetHallLog(nullptr);
     }
     int ClientEnd() const { return m_client; }
+    // One raw datagram to the client.
+    bool Send(const Bytes& dg) const { return PlatHallSendRaw(m_fd, dg.data(), dg.size()) != FALSE; }
     struct Dg {
         DWORD kind, code, w;
         Bytes bytes;
@@ -307,6 +312,53 @@ TEST_F(AppStartup, TheRelaunchFlagStartsTheProgramAgainAtExitOnce) {
     ASSERT_TRUE(plain.CheckStartedFromHall());
     plain.ExitInstance();
     EXPECT_TRUE(plain.spawns.empty());
+}
+
+// The hall channel's own lines land in the program's log: a descriptor it
+// refuses while the command line is read, and a bad datagram its reader
+// thread drops later.
+TEST_F(AppStartup, TheHallChannelWritesToTheProgramLog) {
+    auto lineLike = [](const mjtest::CSocketLogCapture& log, const std::string& needle) {
+        for (const std::string& line : log.Messages())
+            if (line.find(needle) != std::string::npos) return true;
+        return false;
+    };
+    {
+        mjtest::CSocketLogCapture log;
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const std::string line = "31|h|200|" + std::to_string(pipeFds[0]) + "|5|1001|3|2|0";
+        PlatSetCommandLineText(line.c_str());
+        {
+            CTestApp app;
+            EXPECT_TRUE(app.CheckStartedFromHall());
+        }
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        EXPECT_TRUE(lineLike(
+            log, "hall channel: descriptor " + std::to_string(pipeFds[0]) + " is no sequenced-packet socket"))
+            << log.Text();
+        PlatSetHallLog(nullptr);
+    }
+    {
+        mjtest::CSocketLogCapture log;
+        CTestHall hall;
+        const std::string line = "31|h|200|" + std::to_string(hall.ClientEnd()) + "|5|1001|3|2|0";
+        PlatSetCommandLineText(line.c_str());
+        CTestApp app;
+        ASSERT_TRUE(app.CheckStartedFromHall());
+        ASSERT_NE(PlatGetHallWindow(), nullptr);
+        Bytes dg(24, 0);
+        PutWord(dg, 0, 77);  // no kind the channel knows
+        PutWord(dg, 4, 1);
+        ASSERT_TRUE(hall.Send(dg));
+        bool logged = false;
+        for (int i = 0; i < 500 && !logged; ++i) {
+            logged = lineLike(log, "hall channel: a datagram of unknown kind 77 (code 1) dropped");
+            if (!logged) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(logged) << log.Text();
+    }
 }
 
 TEST_F(AppStartup, OfflineNeedsNoHallAndNoServer) {

@@ -20,6 +20,18 @@ int g_xFd = -1;
 Display* g_display = nullptr;
 std::atomic<bool> g_requests{false};  // SDL was asked to do something since the last sleep
 
+// The X server is gone (killed, or the connection broke). Nothing drawn can
+// reach the player any more, so the program ends at once: Xlib's own handler
+// calls exit(), whose destructors and exit handlers run while the other
+// threads still hold the locks they wait on, and the process could hang
+// there instead of ending.
+int OnXConnectionLost(Display*) {
+    static const char kLine[] = "window layer: the connection to the X server is lost; the program ends\n";
+    ssize_t n = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    (void)n;
+    _exit(1);
+}
+
 }  // namespace
 
 bool X11WaitReady() {
@@ -49,6 +61,7 @@ bool X11WaitReady() {
     }
     g_display = info.info.x11.display;
     g_xFd = XConnectionNumber(g_display);
+    XSetIOErrorHandler(OnXConnectionLost);
     return true;
 }
 

@@ -57,6 +57,8 @@ namespace {
 
 constexpr UINT_PTR kReportTimer = 0xE2E;
 constexpr UINT kReportMs = 100;
+// At rest the report is rewritten this often.
+constexpr DWORD kReportRestMs = 1000;
 
 DWORD g_dwStartTick = 0;
 
@@ -263,12 +265,14 @@ private:
         Scene* pScene = GetScene();
         auto* pFrame = dynamic_cast<CGameFrame*>(pScene);
         if (pApp == nullptr || pFrame == nullptr) return;
+        // The report is written when what it shows changed, else once a
+        // second, so that watching the host at rest costs it little.
+        const DWORD dwNow = GetTickCount();
+        const bool bDue = m_dwWritten == 0 || dwNow - m_dwWritten >= kReportRestMs;
+        if (bDue) ReadOwnProcess(&m_nPid, &m_nRssKb);
         CE2EReport report;
-        long long nPid = 0, nRssKb = 0;
-        ReadOwnProcess(&nPid, &nRssKb);
-        report.Int("pid", nPid);
-        report.Int("rss_kb", nRssKb);
-        report.Int("tick", static_cast<long long>(GetTickCount() - g_dwStartTick));
+        report.Int("pid", m_nPid);
+        report.Int("rss_kb", m_nRssKb);
         report.Int("ready_ms", m_dwReadyMs);
         report.Int("table", pApp->GetTableNo());
         report.Int("seat", pApp->GetMySeat());
@@ -342,10 +346,20 @@ private:
         PutAdvert(&report, pSub, origin);
         pScene->Unlock();
         report.Texts("boxes", g_boxes);
-        report.WriteTo(m_strReport);
+        const std::string shown = report.Line();
+        if (!bDue && shown == m_strWritten) return;
+        report.Int("tick", static_cast<long long>(dwNow - g_dwStartTick));
+        if (report.WriteTo(m_strReport)) {
+            m_strWritten = shown;
+            m_dwWritten = dwNow;
+        }
     }
 
     std::string m_strReport;
+    std::string m_strWritten;  // the last report written, without its tick
+    DWORD m_dwWritten = 0;
+    long long m_nPid = 0;
+    long long m_nRssKb = 0;
     DWORD m_dwReadyMs = 0;
     DWORD m_dwEchoOf = 0;
     DWORD m_dwEchoMs = 0;

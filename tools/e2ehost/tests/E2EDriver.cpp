@@ -9,11 +9,12 @@
 // line; the exit status is 0 only when every check held.
 //
 // Scenarios (all by default): table, lost_hall, lost_server, safebox,
-// match, links. Everything it keeps for people (screenshots, logs, reports) stays
+// match, links, lost_x. Everything it keeps for people (screenshots, logs, reports) stays
 // under the artefact folder, one sub-folder per scenario.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -334,6 +336,11 @@ public:
     void SetAppIniExtra(const std::string& text) { m_strAppIniExtra = text; }
     // How long the server's bots think over each move (before Start).
     void SetBotDelay(int nMs) { m_nBotDelayMs = nMs; }
+    // The X server goes away under the running host.
+    void StopX() {
+        m_input.Close();
+        m_x.Stop();
+    }
     bool HallRunning(DWORD dwMs) { return m_hall.IsRunning(dwMs); }
     int HallStatus() const { return m_hall.ExitStatus(); }
     mjtest::CXInput& Input() { return m_input; }
@@ -408,6 +415,37 @@ int CRun::PushSocket() {
 }
 
 // ---------------------------------------------------------------- pixel probes
+
+// The processor time of every thread of a process, in nanoseconds, from the
+// scheduler's own account (the first field of each thread's schedstat); -1
+// when the process is gone.
+long long ProcessCpuNs(long long pid) {
+    std::error_code ec;
+    long long total = 0;
+    bool any = false;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        const std::string stat = ReadFile(task.path().string() + "/schedstat");
+        if (stat.empty()) continue;  // a thread that ended meanwhile
+        total += std::atoll(stat.c_str());
+        any = true;
+    }
+    return any && !ec ? total : -1;
+}
+
+// Sleeps in 5 ms waits for about nMs and answers the processor time this
+// thread spent, in percent of the time that passed.
+double WakeLoopCpuPercent(int nMs) {
+    auto threadNs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    };
+    const long long cpu0 = threadNs();
+    const Clock::time_point t0 = Clock::now();
+    while (MsSince(t0) < nMs) poll(nullptr, 0, 5);
+    const double wallNs = static_cast<double>(MsSince(t0)) * 1e6;
+    return 100.0 * static_cast<double>(threadNs() - cpu0) / wallNs;
+}
 
 bool IsDark(uint32_t rgb) {
     return ((rgb >> 16) & 0xFF) < 16 && ((rgb >> 8) & 0xFF) < 16 && (rgb & 0xFF) < 16;
@@ -644,14 +682,28 @@ void ScenarioTable(CRun& run) {
         return ticks;
     };
     const long long before = cpuTicks();
+    const long long beforeNs = ProcessCpuNs(pid);
     const Clock::time_point t0 = Clock::now();
-    Pause(3000);
+    // MJ_E2E_IDLE_MS lengthens the rest, to profile the host at the table.
+    const char* pszIdle = std::getenv("MJ_E2E_IDLE_MS");
+    // Meanwhile the driver wakes every 5 ms doing nothing, as the host's run
+    // step does: its cost is the floor that machine's wake-ups set.
+    const double floor = WakeLoopCpuPercent(pszIdle != nullptr ? std::max(3000, std::atoi(pszIdle)) : 3000);
     const long long after = cpuTicks();
-    if (before >= 0 && after >= before)
-        Figure("idle processor at the table",
-               100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) /
-                   (static_cast<double>(MsSince(t0)) / 1000.0),
+    const long long afterNs = ProcessCpuNs(pid);
+    const double seconds = static_cast<double>(MsSince(t0)) / 1000.0;
+    if (beforeNs >= 0 && afterNs >= beforeNs)
+        Figure("idle processor at the table", 100.0 * static_cast<double>(afterNs - beforeNs) / 1e9 / seconds,
                "% of a core");
+    Figure("a bare 5 ms wake-up loop on this machine meanwhile", floor, "% of a core");
+    // The kernel's tick-sampled account: a thread woken in step with the
+    // timer interrupt is caught running more often than it runs, so this one
+    // reads high; kept to compare with earlier runs.
+    if (before >= 0 && after >= before)
+        Figure(
+            "idle processor at the table, tick-sampled",
+            100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds,
+            "% of a core");
 
     // A chat line typed at the input box reaches the server and comes back.
     const Box input = JsonRect(r, "input");
@@ -713,6 +765,28 @@ void ScenarioLostHall(CRun& run) {
               std::to_string(ms) + " ms");
     }
     CheckResources(run);
+}
+
+// The X server vanishes: the host must end on its own, not hang.
+void ScenarioLostX(CRun& run) {
+    if (!run.Start("e2e_table.ini", kNotifyPage)) return;
+    std::string r;
+    if (!WaitAtTable(run, &r)) return;
+    const long long pid = JsonInt(r, "pid");
+    const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+    const std::string copy = run.Dir() + "/prog/mje2ehost";
+    auto running = [&] {
+        std::error_code ec;
+        return fs::read_symlink(exe, ec).string() == copy;
+    };
+    Check(pid > 0 && running(), "the host runs at the table", r);
+    const Clock::time_point gone = Clock::now();
+    run.StopX();
+    const bool ended = WaitFor(10000, [&] { return !running(); });
+    Check(ended, "the host ended after its X server was gone");
+    if (ended) Figure("end after the X server was gone", static_cast<double>(MsSince(gone)), "ms");
+    const std::string out = ReadFile(run.Dir() + "/hall.out");
+    Check(Has(out, "the connection to the X server is lost"), "the host said why it ended", out);
 }
 
 // The server drops the host's link while a hand runs at its table: the
@@ -1081,8 +1155,9 @@ void ScenarioLinks(CRun& run) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(stderr,
-                "usage: mje2e <artefact folder> [table|lost_hall|lost_server|safebox|match|links ...]\n");
+        fprintf(
+            stderr,
+            "usage: mje2e <artefact folder> [table|lost_hall|lost_server|safebox|match|links|lost_x ...]\n");
         return 2;
     }
     if (!mjtest::CXvfbDisplay::Available()) {
@@ -1093,13 +1168,14 @@ int main(int argc, char** argv) {
     fs::create_directories(artefacts);
     std::vector<std::string> names;
     for (int i = 2; i < argc; ++i) names.emplace_back(argv[i]);
-    if (names.empty()) names = {"table", "lost_hall", "lost_server", "safebox", "match", "links"};
+    if (names.empty()) names = {"table", "lost_hall", "lost_server", "safebox", "match", "links", "lost_x"};
     const struct {
         const char* pszName;
         void (*pfn)(CRun&);
     } kScenarios[] = {
         {"table", ScenarioTable},     {"lost_hall", ScenarioLostHall}, {"lost_server", ScenarioLostServer},
-        {"safebox", ScenarioSafeBox}, {"match", ScenarioMatch},        {"links", ScenarioLinks}};
+        {"safebox", ScenarioSafeBox}, {"match", ScenarioMatch},        {"links", ScenarioLinks},
+        {"lost_x", ScenarioLostX}};
     for (const std::string& name : names) {
         bool known = false;
         for (const auto& s : kScenarios) {
