@@ -41,6 +41,18 @@ public:
     using CMJMainGame::m_nTableStyle;
     using CMJMainGame::m_pWaitSolo;
 
+    // The generic boards, made as the view makes them, with their parts in reach.
+    void CreatePlayerBoards(int nCount) override {
+        m_nPlayerCount = nCount;
+        for (int nChair = 0; nChair < nCount; ++nChair) {
+            const int p = ChairToPosition(nChair);
+            if (p < 0 || p > 3) continue;
+            auto* pBoard = new CBoardProbe();
+            m_apBoard[p] = pBoard;
+            AddObject(pBoard);
+            pBoard->CreateBoard(p);
+        }
+    }
     CBoardProbe* Board(int p) { return static_cast<CBoardProbe*>(m_apBoard[p]); }
 };
 
