@@ -31,7 +31,6 @@ using mjsprite::PairDigits;
 
 // The marks follow the face in everything but showing and hiding.
 constexpr DWORD kMarkLinkFlags = 0x3c0eb;
-constexpr double kPlateDepth = 2999.0;
 constexpr double kLargeDepth = 3000.0;
 constexpr int kPlateMargin = 28;
 constexpr int kShadowHeight = 20;
@@ -108,50 +107,11 @@ TextObject* MakeMark(CMyCardSprite* pSprite, PictureObject* pFace, const char* p
 // ---------------------------------------------------------------- engine hooks
 
 void CMyCardSprite::OnCreate() {
-    ImageInfo face;
-    GetImageInfo(&face, "1366_largecard", 0);
-    m_pFace = dynamic_cast<PictureObject*>(CreatePictureObject(&face));
+    // The generic tile (face, shadow, plate, pointer bindings), then the marks on its face.
+    CMJTileSprite::OnCreate();
     if (m_pFace == nullptr) return;
-    m_pFace->SetPos(GetX(), GetY());
-    m_pFace->SetZ(GetZ());
-    SetBody(m_pFace, LINK_FOLLOW_ALL);
-
-    ImageInfo shadow;
-    GetImageInfo(&shadow, "shadow", 0);
-    m_pShadow = CreateTextObject(shadow.nWidth, shadow.nHeight, kTextObjectKey);
-    if (m_pShadow != nullptr) {
-        if (shadow.pPicture != nullptr) m_pShadow->DrawImage(&shadow, 0, 0, 0, 0, 0.0, 1.0);
-        m_pShadow->SetZ(m_pFace->GetZ() - 1.0);
-        m_pFace->AttachChild(m_pShadow, LINK_FOLLOW_ALL);
-    }
-
     m_pWildMark = MakeMark(this, m_pFace, "LaiZi2");
     m_pRiffMark = MakeMark(this, m_pFace, "Riff2");
-
-    ImageInfo plate;
-    GetImageInfo(&plate, "throw_cardbk", 0);
-    m_pThrowBack = CreateTextObject(plate.nWidth, plate.nHeight, kTextObjectKey);
-    if (m_pThrowBack != nullptr) {
-        if (plate.pPicture != nullptr) m_pThrowBack->DrawImage(&plate, 0, 0, 0, 0, 0.0, 1.0);
-        m_pThrowBack->SetZ(kPlateDepth);
-        // Shown only under the large tile: never at the origin before one.
-        HideAndRefresh(m_pThrowBack);
-    }
-
-    CMJMainGame* pView = GetView();
-    const DWORD dwView = pView != nullptr ? pView->GetId() : 0;
-    const auto self = reinterpret_cast<uintptr_t>(this);
-    CGameFrameApp* pApp = CGameFrameApp::GetApp();
-    if (pApp != nullptr && pApp->IsLookOn()) {
-        m_pFace->BindEvent(EM_MOUSE_ENTER, dwView, NM_MJ_LOOKON_TILE_ENTER, self, 0);
-        m_pFace->BindEvent(EM_MOUSE_LEAVE, dwView, NM_MJ_LOOKON_TILE_LEAVE, self, 0);
-        return;
-    }
-    m_pFace->BindEvent(EM_MOUSE_ENTER, dwView, NM_MJ_TILE_ENTER, self, 0);
-    m_pFace->BindEvent(EM_MOUSE_LEAVE, dwView, NM_MJ_TILE_LEAVE, self, 0);
-    m_pFace->BindEvent(EM_RBUTTON_DOWN, dwView, NM_MJ_TILE_RBUTTON_DOWN, self, 0);
-    m_pFace->BindEvent(EM_RBUTTON_UP, dwView, NM_MJ_TILE_RBUTTON_UP, self, 0);
-    m_pFace->BindEvent(EM_RBUTTON_DRAG, dwView, NM_MJ_TILE_RBUTTON_DRAG, self, 0);
 }
 
 int CMyCardSprite::IsSameKindAsEither(int nTile, int a, int b, DWORD dwRule) {
