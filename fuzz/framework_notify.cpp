@@ -49,6 +49,8 @@ class CReadingPanels : public Scene {
 public:
     DWORD OnMessage(MsgRecord* p) override {
         ReadCopy(p);
+        // The advert address is a block the side panels own and free.
+        if (p->message == NM_ADVERT_NAVIGATE) std::free(reinterpret_cast<void*>(p->param1));
         return 1;
     }
 };
