@@ -18,6 +18,7 @@
 
 #include "framework/app/GameClientApp.h"
 #include "framework/app/MainGame.h"
+#include "framework/app/NoticeIds.h"
 #include "framework/app/ServerNotifyHandler.h"
 #include "framework/gameframe/GameFrame.h"
 #include "framework/replay/GameReplay.h"
@@ -40,7 +41,11 @@ public:
 
 class CQuietPanels : public Scene {
 public:
-    DWORD OnMessage(MsgRecord*) override { return 1; }
+    // The advert address is a block the side panels own and free.
+    DWORD OnMessage(MsgRecord* p) override {
+        if (p->message == NM_ADVERT_NAVIGATE) std::free(reinterpret_cast<void*>(p->param1));
+        return 1;
+    }
 };
 
 class CFuzzApp : public CGameClientApp {
