@@ -144,7 +144,8 @@ void CMJMainGame::CheckAutoPlayClick(uintptr_t p2) {
 
 void CMJMainGame::OnGameReady() {
     CGameFrameApp* pApp = GetApplication();
-    if (pApp != nullptr && m_apBoard[kOwnPosition] != nullptr) m_apBoard[kOwnPosition]->SetPlayer(pApp->GetMySeat());
+    if (pApp != nullptr && m_apBoard[kOwnPosition] != nullptr)
+        m_apBoard[kOwnPosition]->SetPlayer(pApp->GetMySeat());
 }
 
 void CMJMainGame::RefreshTableState() {
@@ -237,7 +238,8 @@ void CMJMainGame::OnClockTick() {
     if (nValue < 0) return;
     if (m_nClockIdleTicks == 0) OnClockExpired();
     ++m_nClockIdleTicks;
-    if (m_nClockIdleTicks > 0 && m_nClockIdleTicks % 10 == 3) PostTableMessage(kTableIdlePing, 0, nullptr, FALSE);
+    if (m_nClockIdleTicks > 0 && m_nClockIdleTicks % 10 == 3)
+        PostTableMessage(kTableIdlePing, 0, nullptr, FALSE);
 }
 
 void CMJMainGame::OnAskViewHandButton() {

@@ -8,7 +8,6 @@
 
 #include "engine/core/EngineUtil.h"
 #include "engine/graphics/PictureObject.h"
-#include "mjclient/DigitCounter.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/PeerText.h"
 #include "framework/app/PlayerRecord.h"
@@ -16,6 +15,7 @@
 #include "framework/gameframe/GameFrame.h"
 #include "framework/gameframe/SysMsgBox.h"
 #include "framework/panels/AdvertBar.h"
+#include "mjclient/DigitCounter.h"
 #include "mjclient/GameCodes.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJMainGame.h"
@@ -126,9 +126,7 @@ void CMJMainGame::OnDiscardNotify(const BYTE* pBody, DWORD nLength) {
 
     int a = -1, b = -1;
     GetOtherPositions(p, &a, &b);
-    auto flags = [&](int nWhose) -> int {
-        return nWhose >= 0 && nWhose < 4 ? W(pBody, 6 + nWhose) : 0;
-    };
+    auto flags = [&](int nWhose) -> int { return nWhose >= 0 && nWhose < 4 ? W(pBody, 6 + nWhose) : 0; };
     const int fa = IsPos(a) ? flags(PositionToChair(a)) : 0;
     const int fb = IsPos(b) ? flags(PositionToChair(b)) : 0;
     const int fOwn = flags(nOwnChair);
@@ -360,8 +358,9 @@ void CMJMainGame::OnAskViewHandNotify(const BYTE* pBody, DWORD nLength) {
     PlayerRecord* pRecord = pApp->FindUserRecord(dwAsker);
     if (pRecord == nullptr) return;
     CGameFrame* pFrame = pApp->GetGameFrame();
-    const CString picture =
-        pFrame != nullptr ? pFrame->BuildCharacterImageName(pRecord->Int<PlayerRecord::kOffWord76>(), 1) : CString();
+    const CString picture = pFrame != nullptr
+                                ? pFrame->BuildCharacterImageName(pRecord->Int<PlayerRecord::kOffWord76>(), 1)
+                                : CString();
     auto* pBox = new CLookCardBox();
     AddObject(pBox);
     const MsgRecord allow{GetId(), kNoticeAnswerViewHand, dwAsker, 1};
@@ -416,7 +415,8 @@ void CMJMainGame::ClickAdvertRanking() {
     CGameFrameApp* pApp = GetApplication();
     CServerNotifyHandler* pHandler = pApp != nullptr ? pApp->GetNotifyHandler() : nullptr;
     if (pHandler == nullptr || pHandler->GetAdvertText().GetLength() == 0) return;
-    if (auto* pBar = dynamic_cast<CAdvertBar*>(FindObjectByName("AdvertBar"))) pBar->ClickPageText("刷新排名");
+    if (auto* pBar = dynamic_cast<CAdvertBar*>(FindObjectByName("AdvertBar")))
+        pBar->ClickPageText("刷新排名");
 }
 
 void CMJMainGame::OnRoundResult(const BYTE* pBody, DWORD nLength) {
@@ -494,7 +494,8 @@ void CMJMainGame::OnTableStatusMessage(DWORD dwKind, const BYTE* pData, DWORD nL
                     pApp != nullptr ? MJ_EscapeRichText(pApp->GetSeatName(nChair)).GetString() : "");
         Chat(pApp, line);
         pBoard->ShowOffline(FALSE);
-        for (BaseObject* pObject : {static_cast<BaseObject*>(m_pClock), static_cast<BaseObject*>(m_pClockHand)})
+        for (BaseObject* pObject :
+             {static_cast<BaseObject*>(m_pClock), static_cast<BaseObject*>(m_pClockHand)})
             if (pObject != nullptr) {
                 pObject->Show();
                 pObject->Refresh();
@@ -518,7 +519,8 @@ void CMJMainGame::OnPlayerOfflineNotify(DWORD dwUserId) {
         return;
     }
     CString line;
-    line.Format(" <z=kr系统通知> <c=%d>%s掉线了!\r\n", 0, MJ_EscapeRichText(pApp->GetSeatName(nChair)).GetString());
+    line.Format(" <z=kr系统通知> <c=%d>%s掉线了!\r\n", 0,
+                MJ_EscapeRichText(pApp->GetSeatName(nChair)).GetString());
     Chat(pApp, line);
     if (CMJPlayerBoard* pBoard = BoardOfChair(nChair)) pBoard->ShowOffline(TRUE);
 }

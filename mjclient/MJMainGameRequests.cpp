@@ -232,8 +232,8 @@ DWORD CMJMainGame::RequestHu() {
     const int* pOffer = m_aClaimOffers[kOfferHu];
     const int nKind = pOffer[kOfferGangKind];
     HuBody body;
-    MJ_BuildHuBody(body, pApp, pOffer[kOfferChair], pOffer[kOfferTile], nKind != 0 ? HU_ON_GANG : HU_ON_DISCARD,
-                   nKind);
+    MJ_BuildHuBody(body, pApp, pOffer[kOfferChair], pOffer[kOfferTile],
+                   nKind != 0 ? HU_ON_GANG : HU_ON_DISCARD, nKind);
     CString strError;
     return pLink->SendHu(strError, body);
 }
