@@ -247,7 +247,7 @@ void CMJMainGame::OnAskViewHandButton() {
     IGameContext* pContext = GetGameContext();
     if (pApp == nullptr || !pApp->IsLookOn() || pApp->IsRandomSeatRoom()) return;
     if (pContext == nullptr || !pContext->IsPlaying() || IsHandFaceUp(kOwnPosition)) return;
-    if (m_pBtnAskCardView != nullptr && !m_pBtnAskCardView->IsEnabled()) return;
+    if (m_pBtnAskCardView != nullptr && !m_pBtnAskCardView->IsInputEnabled()) return;
     if (auto* pLink = dynamic_cast<CGameRequestClient*>(pApp->GetServerLink())) pLink->AskViewHand();
     PlaySoundByName("SndHitButton");
     if (m_pBtnAskCardView != nullptr) {

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/controls/Button.h"
 #include "engine/core/InputState.h"
+#include "engine/graphics/TextObject.h"
 #include "framework/app/ServerNotifyHandler.h"
+#include "framework/panels/AdvertBar.h"
 #include "mjclient/GameCodes.h"
 #include "mjclient/tests/RowsTestSupport.h"
 #include "net/ByteBuffer.h"
@@ -533,6 +536,168 @@ TEST(TableNotify, ShowHandsForAnotherChairIsIgnored) {
     f.view->OnShowHandsNotify(own.data(), own.size());
     EXPECT_TRUE(f.view->IsHandFaceUp(3));
     EXPECT_EQ(f.host.music->CountOf("play", "SndTanPai"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TableNotify, LookerOnAsksToSeeAHandOnceInFifteenSeconds) {
+    Flow f;
+    f.host.app.PutLookOn(TRUE);
+    f.host.app.context.bPlaying = TRUE;
+    f.StandRow(3, 1, {200, 200, 200});
+    f.view->OnAskViewHandButton();
+    f.view->OnAskViewHandButton();
+    EXPECT_EQ(f.Sent(GR_ASK_VIEW_HAND).size(), 1u) << "the button is locked after a request";
+    ASSERT_EQ(f.sub->chatLines.size(), 1u);
+    EXPECT_EQ(f.sub->chatLines[0], " <c=2906200>请求自己给我看牌\r\n");
+    EXPECT_EQ(f.host.music->CountOf("play", "SndHitButton"), 1);
+    f.host.Tick(16, 1000);
+    f.view->OnAskViewHandButton();
+    EXPECT_EQ(f.Sent(GR_ASK_VIEW_HAND).size(), 2u) << "unlocked after 15 s";
+
+    // A player, or a looker-on who already sees the faces, asks nothing.
+    Flow g;
+    g.host.app.context.bPlaying = TRUE;
+    g.view->OnAskViewHandButton();
+    g.host.app.PutLookOn(TRUE);
+    g.StandRow(3, 1, {5, 6, 7});
+    g.view->OnAskViewHandButton();
+    EXPECT_TRUE(g.Sent(GR_ASK_VIEW_HAND).empty());
+}
+
+TEST(TableNotify, AnsweringAViewHandRequestShowsTheAnswerAtOnce) {
+    Flow f;
+    f.view->AnswerViewHand(5000, 0);
+    const auto sent = f.Sent(229560);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Word(sent[0].body, 4), 5000);
+    EXPECT_EQ(Word(sent[0].body, 5), 0);
+    ASSERT_EQ(f.sub->chatLines.size(), 1u);
+    EXPECT_EQ(f.sub->chatLines[0], " <c=2906200>自己禁止甲看牌 \r\n");
+}
+
+TEST(TableState, StartButtonOrWaitPictureByRoomAndRole) {
+    struct Case {
+        DWORD dwTypeFlags;
+        BOOL bLookOn;
+        bool bStart;
+        bool bWait;
+    };
+    const Case cases[] = {
+        {0, FALSE, true, false},
+        {0, TRUE, false, false},
+        {0x2, FALSE, false, true},
+        {0x2, TRUE, false, false},
+    };
+    for (const Case& c : cases) {
+        Flow f;
+        f.host.app.PutRoom(0, c.dwTypeFlags);
+        f.host.app.PutLookOn(c.bLookOn);
+        f.ctx().marked[3] = true;
+        f.view->RefreshTableState();
+        ASSERT_NE(f.view->m_pBtnStartGame, nullptr);
+        EXPECT_EQ(f.view->m_pBtnStartGame->IsVisible() != 0, c.bStart) << c.dwTypeFlags << c.bLookOn;
+        EXPECT_EQ(f.view->m_pSlogan != nullptr && f.view->m_pSlogan->IsVisible() != 0, c.bStart);
+        EXPECT_EQ(f.view->m_pWaitSolo != nullptr && f.view->m_pWaitSolo->IsVisible() != 0, c.bWait)
+            << c.dwTypeFlags << c.bLookOn;
+        EXPECT_EQ(f.view->Board(0)->GetChair(), 3);
+    }
+}
+
+// Records the end-of-hand operations in their order.
+class CResultView : public rowstest::CRowView {
+public:
+    std::vector<std::string> ops;
+    void ShowHuEffect(int p) override { ops.push_back("hu" + std::to_string(p)); }
+    void LayOpenHand(int p, const int*) override { ops.push_back("open" + std::to_string(p)); }
+    void LayOpenHandWithDrawn(int p, const int*) override { ops.push_back("drawn" + std::to_string(p)); }
+    void LayOpenHandWithTile(int p, int t, const int*) override {
+        ops.push_back("tile" + std::to_string(p) + ":" + std::to_string(t));
+    }
+    void LayWinningTile(int p, int t) override {
+        ops.push_back("win" + std::to_string(p) + ":" + std::to_string(t));
+    }
+};
+
+class CAdvertRecorder : public CAdvertBar {
+public:
+    void OnCreate() override { SetName("AdvertBar"); }
+    void ClickPageText(const char* psz) override { clicks.emplace_back(psz); }
+    std::vector<std::string> clicks;
+};
+
+class CAdvertNotify : public CServerNotifyHandler {
+public:
+    void Keep(const char* psz) { m_strAdvertText = psz; }
+};
+
+TEST(TableNotify, RoundResultLaysEveryHandOpen) {
+    struct Case {
+        int nWinner;  // chair, -1 none
+        int nGiver;
+        int nQuiet;
+        const char* pszAdvert;
+        std::vector<std::string> ops;
+        int nTanPai;
+        size_t nClicks;
+    };
+    const Case cases[] = {
+        // Chair 3 (position 0) wins on chair 1's tile 33; chair 0 (position 1) holds a drawn tile.
+        // The hands go by chair: chair 0 (position 1) first, chair 3 (position 0) last.
+        {3, 1, 0, "http://ad", {"tile1:33", "open2", "open3", "hu0", "open0", "win0:33"}, 1, 1},
+        // No winner: the drawn tile stays apart; quiet hands and no advert address.
+        {-1, -1, 1, "", {"drawn1", "open2", "open3", "open0"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        mjtest::CTableHost host(kOwnChair, 1024, 768);
+        host.LoadTablePictures();
+        auto* view = host.AddView(new CResultView());
+        auto* pBar = host.engine.Add(new CAdvertRecorder());
+        CAdvertNotify notify;
+        notify.Keep(c.pszAdvert);
+        host.app.pNotify = &notify;
+        CMJTileSprite* s = view->GetFreeTileSprite();
+        s->m_nPlace = TP_HAND;
+        s->m_bShown = 1;
+        s->m_nTile = 200;
+        view->m_apHand[1][0] = s;
+        Body b(140);
+        if (c.nWinner >= 0) b.Set(static_cast<size_t>(129 + c.nWinner), 1);
+        b.Set(133, c.nGiver).Set(135, 33).Set(139, c.nQuiet);
+        view->OnRoundResult(b.data(), b.size());
+        EXPECT_EQ(view->ops, c.ops) << c.nWinner;
+        EXPECT_EQ(host.music->CountOf("play", "SndTanPai"), c.nTanPai) << c.nWinner;
+        EXPECT_EQ(pBar->clicks.size(), c.nClicks) << c.nWinner;
+        if (c.nClicks > 0) {
+            EXPECT_EQ(pBar->clicks[0], "刷新排名");
+        }
+    }
+}
+
+TEST(PlayNotify, ADrawByEachSeatMovesThePreviousThrowToItsRiver) {
+    for (int p = 0; p < 3; ++p) {
+        Flow f;
+        const int q = f.view->NextPosition(p);
+        CMJTileSprite* pThrown = f.view->GetFreeTileSprite();
+        pThrown->m_nPlace = TP_THROWN;
+        pThrown->m_bShown = 1;
+        pThrown->m_nTile = 11;
+        f.view->m_apThrown[q] = pThrown;
+        CMJTileSprite* pWall = f.view->GetFreeTileSprite();
+        pWall->m_nPlace = TP_WALL;
+        pWall->m_bShown = 1;
+        f.view->m_apWall[50] = pWall;
+        const Body b = Body(3).Set(0, f.view->PositionToChair(p)).Set(1, 200).Set(2, 50);
+        f.view->OnDrawNotify(b.data(), b.size());
+        EXPECT_EQ(f.view->m_apThrown[q], nullptr) << p;
+        EXPECT_EQ(f.view->m_apRiver[q][0], pThrown) << p;
+        EXPECT_EQ(f.view->m_apHand[p][0], pWall) << p;
+        EXPECT_EQ(f.view->m_anTurn[kTurnDrawn], 1);
+        EXPECT_EQ(f.view->GetClockValue(), 20);
+        EXPECT_EQ(f.view->GetTurnFrame(), 2 * p);
+    }
 }
 
 }  // namespace
