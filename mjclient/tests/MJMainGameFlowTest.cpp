@@ -701,3 +701,56 @@ TEST(PlayNotify, ADrawByEachSeatMovesThePreviousThrowToItsRiver) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayNotify, AnotherSeatsPengIsLaidAndTheTurnIsItsOwn) {
+    Flow f;
+    for (int i = 1; i <= 13; ++i) f.Stand(0, i, 200);
+    CMJTileSprite* pThrown = f.view->GetFreeTileSprite();
+    pThrown->m_nPlace = TP_THROWN;
+    pThrown->m_bShown = 1;
+    pThrown->m_nTile = 27;
+    f.view->m_apThrown[1] = pThrown;
+    // Chair 3 (position 0) pengs chair 0's tile 27 with its own 0 and 9.
+    const Body b = Body(16).Set(3, 3).Set(4, 0).Set(5, 27).Set(6, 0).Set(7, 9).Set(8, -1);
+    f.view->OnPengTakenNotify(b.data(), b.size());
+    EXPECT_EQ(f.view->m_apThrown[1], nullptr);
+    int nLaid = 0;
+    for (CMJTileSprite* s : f.view->m_apHand[0]) nLaid += s != nullptr && s->m_nMeld == kMeldPeng ? 1 : 0;
+    EXPECT_EQ(nLaid, 3);
+    EXPECT_EQ(f.view->GetClockValue(), 20);
+    EXPECT_EQ(f.view->GetTurnFrame(), 0);
+    EXPECT_EQ(f.view->m_anTurn[kTurnDrawn], 0);
+}
+
+TEST(TableNotify, AViewHandQuestionOpensTheAnswerBox) {
+    Flow f;
+    const Body ask = Body(8).Set(0, 5003).Set(3, 3);
+    f.view->OnAskViewHandNotify(ask.data(), ask.size());
+    EXPECT_EQ(f.host.music->CountOf("play", "SndHi"), 1);
+    // A user this client does not know opens nothing.
+    const Body stranger = Body(8).Set(0, 999999).Set(3, 3);
+    f.view->OnAskViewHandNotify(stranger.data(), stranger.size());
+    EXPECT_EQ(f.host.music->CountOf("play", "SndHi"), 1);
+}
+
+TEST(TableNotify, RefusedLookerOnSeesTheBacksAgain) {
+    struct Case {
+        int nAllow;
+        int nChair;
+        bool bBacks;
+    };
+    for (const Case c : {Case{0, kOwnChair, true}, Case{1, kOwnChair, false}, Case{0, 3, false}}) {
+        Flow f;
+        f.host.app.PutLookOn(TRUE);
+        f.StandRow(3, 1, {5, 6, 7});
+        // The answerer at the chair, the asker this client (user 1001).
+        const Body b = Body(10).Set(0, 5003).Set(3, c.nChair).Set(4, 1001).Set(5, c.nAllow);
+        f.view->OnViewHandResultNotify(b.data(), b.size());
+        EXPECT_EQ(f.view->IsHandFaceUp(3) == FALSE, c.bBacks) << c.nAllow << c.nChair;
+        EXPECT_EQ(f.sub->chatLines.size(), 1u);
+    }
+}
+
+}  // namespace
