@@ -93,7 +93,7 @@ public:
     // The scene rectangle was set: lay the view out again.
     void OnLayout() override { OnResize(); }
     virtual void OnResize();
-    virtual void OnGameReady() {}
+    virtual void OnGameReady();
     // The two hooks of a network error: clear the table, rebuild it.
     void NetworkErrorHook1() override { ClearRound(); }
     void NetworkErrorHook2() override { RebuildTable(); }
@@ -119,15 +119,16 @@ public:
                                  DWORD dwStyle, DWORD dwBodyFlags);
 
     // ---- framework notices and buttons
-    virtual void RefreshTableState() {}
-    virtual void RefreshPlayers() {}
-    virtual void OnPlayerEnter(const BYTE* /*pRecord*/) {}
-    virtual void OnPlayerLeave(const BYTE* /*pRecord*/) {}
+    virtual void RefreshTableState();
+    virtual void RefreshPlayers();
+    virtual void OnPlayerEnter(const BYTE* pRecord);
+    virtual void OnPlayerLeave(const BYTE* pRecord);
     virtual void OnPlayerRecord1(const BYTE* /*pRecord*/) {}
     virtual void OnPlayerRecord2(const BYTE* /*pRecord*/) {}
-    virtual void OnTableArranged() {}
-    virtual void OnStartButton() {}
-    virtual void OnClockTick() {}
+    virtual void OnTableArranged();
+    virtual void OnStartButton();
+    // Down while above 0; at 0 the expiry once and the idle ping at ticks 3, 13, ...
+    virtual void OnClockTick();
     // Asks the server to switch the own auto-play; refused within the lock.
     virtual void OnAutoPlayButton();
     // The own standing tiles sorted under a moving picture with particles.
@@ -141,8 +142,10 @@ public:
     virtual void OnEffectSlider();
     virtual void SlideSkillPanel(BOOL bShow);
     virtual void ShowSkillButtons(BOOL bSlidOut);
-    virtual void OnAskViewHandButton() {}
-    virtual void AnswerViewHand(uintptr_t /*p1*/, uintptr_t /*p2*/) {}
+    virtual void OnAskViewHandButton();
+    virtual void AnswerViewHand(uintptr_t p1, uintptr_t p2);
+    // Notice 80000110: a press on no object inside the view ends the own auto-play.
+    virtual void CheckAutoPlayClick(uintptr_t p2);
     virtual void StartBackgroundMusic();
     virtual void ToggleGameSetPanel() {}
 
@@ -276,51 +279,74 @@ public:
     virtual void RestartTurnTimer() { EndClaimChoice(); }
     virtual void StopTurnClock();
 
-    // ---- player actions to requests
-    virtual DWORD RequestDiscard(int /*nTile*/) { return 0; }
-    virtual BOOL RequestDraw(BYTE* /*pDrawReply*/) { return FALSE; }
-    virtual void RequestPass() {}
-    virtual void RequestPeng() {}
-    virtual BOOL RequestGang(BYTE* /*pReply48*/) { return FALSE; }
-    virtual BOOL RequestGangWithTiles(const int* /*pnTiles*/, BYTE* /*pReply48*/) { return FALSE; }
-    virtual void RequestChi() {}
-    virtual DWORD RequestPengTake(BYTE* /*pCopy64*/) { return 0; }
-    virtual DWORD RequestGangKind1(BYTE* /*pCopy64*/, BYTE* /*pReply32*/) { return 0; }
-    virtual DWORD RequestGangKind2(int /*nTile*/, BYTE* /*pCopy64*/, BYTE* /*pReply32*/) { return 0; }
-    virtual DWORD RequestGangKind3(const int* /*pnTiles*/, BYTE* /*pCopy64*/, BYTE* /*pReply32*/) {
-        return 0;
-    }
-    virtual DWORD RequestChiTake(const int* /*pnTiles*/, BYTE* /*pCopy64*/) { return 0; }
-    virtual BOOL RequestFlower(int /*nTile*/, BYTE* /*pDrawReply*/) { return FALSE; }
-    virtual DWORD RequestHuSelfDrawn() { return 0; }
-    virtual DWORD RequestHu() { return 0; }
-    virtual DWORD PostTableMessage(DWORD /*dwKind*/, DWORD /*nLength*/, const BYTE* /*pData*/,
-                                   BOOL /*bWantReply*/) {
-        return 0;
-    }
+    // ---- player actions to requests (the bodies from the own identity and
+    // the claim offers; sent over the application's server link)
+    // The result code, RC_SEND_FAILED without a link.
+    virtual DWORD RequestDiscard(int nTile);
+    // The reply copied out (32 bytes); TRUE only on RC_GAME_OK.
+    virtual BOOL RequestDraw(BYTE* pDrawReply);
+    virtual void RequestPass();
+    virtual void RequestPeng();
+    virtual BOOL RequestGang(BYTE* pReply48);
+    virtual BOOL RequestGangWithTiles(const int* pnTiles, BYTE* pReply48);
+    virtual void RequestChi();
+    // The body sent is copied out (64 bytes) before it goes.
+    virtual DWORD RequestPengTake(BYTE* pCopy64);
+    virtual DWORD RequestGangKind1(BYTE* pCopy64, BYTE* pReply32);
+    // TRUE on RC_GAME_OK; the partners are the own tiles of the tile's kind.
+    virtual DWORD RequestGangKind2(int nTile, BYTE* pCopy64, BYTE* pReply32);
+    virtual DWORD RequestGangKind3(const int* pnTiles, BYTE* pCopy64, BYTE* pReply32);
+    virtual DWORD RequestChiTake(const int* pnTiles, BYTE* pCopy64);
+    virtual BOOL RequestFlower(int nTile, BYTE* pDrawReply);
+    virtual DWORD RequestHuSelfDrawn();
+    // On a gang's tile (the hu offer's word 39) 4 and the gang's kind, else 1.
+    virtual DWORD RequestHu();
+    // Without a reply: 0 when it went out. With one: a reply body is handed
+    // to the notification handler as a relayed table message; the result,
+    // RC_SEND_FAILED when the request failed.
+    virtual DWORD PostTableMessage(DWORD dwKind, DWORD nLength, const BYTE* pData, BOOL bWantReply);
 
-    // ---- game notifications (bodies checked by the notification handler)
-    virtual void OnPlayerStartedNotify(int /*nChair*/) {}
-    virtual void OnPlayerOfflineNotify(DWORD /*dwUserId*/) {}
-    virtual void OnTableWaitNotify() {}
-    virtual void OnDiscardNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void OnDrawNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void OnClaimEndNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void OnPengNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void OnChiNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void OnGangNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void OnPengTakenNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void OnChiTakenNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void OnGangKindNotify(DWORD /*dwCode*/, const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void OnFlowerNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void OnTableMessageNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void OnAskViewHandNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void OnViewHandResultNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void OnShowHandsNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void OnTableStatusMessage(DWORD /*dwKind*/, const BYTE* /*pData*/, DWORD /*nLength*/) {}
+    // ---- game notifications (bodies checked by the notification handler;
+    // each handler works on screen positions)
+    // A chat line for another chair (its name as text), the ready mark.
+    virtual void OnPlayerStartedNotify(int nChair);
+    // The own chair while playing: one table message 19840325; else the
+    // line and the offline mark. A user not seated here: nothing.
+    virtual void OnPlayerOfflineNotify(DWORD dwUserId);
+    virtual void OnTableWaitNotify();
+    // The own echo changes nothing; another seat's discard prepares the
+    // claim offers and shows the five buttons from the own claim flags.
+    virtual void OnDiscardNotify(const BYTE* pBody, DWORD nLength);
+    virtual void OnDrawNotify(const BYTE* pBody, DWORD nLength);
+    virtual void OnClaimEndNotify(const BYTE* pBody, DWORD nLength);
+    virtual void OnPengNotify(const BYTE* pBody, DWORD nLength);
+    virtual void OnChiNotify(const BYTE* pBody, DWORD nLength);
+    // Kind 2 starts the claim clock; a seat that may rob gets hu and pass.
+    virtual void OnGangNotify(const BYTE* pBody, DWORD nLength);
+    // The completions below are ignored by a player when they name its own
+    // chair: it laid the set from its own reply.
+    virtual void OnPengTakenNotify(const BYTE* pBody, DWORD nLength);
+    virtual void OnChiTakenNotify(const BYTE* pBody, DWORD nLength);
+    virtual void OnGangKindNotify(DWORD dwCode, const BYTE* pBody, DWORD nLength);
+    virtual void OnFlowerNotify(const BYTE* pBody, DWORD nLength);
+    // Status kinds about a chair count only from the user seated there.
+    virtual void OnTableMessageNotify(const BYTE* pBody, DWORD nLength);
+    virtual void OnAskViewHandNotify(const BYTE* pBody, DWORD nLength);
+    virtual void OnViewHandResultNotify(const BYTE* pBody, DWORD nLength);
+    // Only the chair this client sees from the bottom.
+    virtual void OnShowHandsNotify(const BYTE* pBody, DWORD nLength);
+    virtual void OnTableStatusMessage(DWORD dwKind, const BYTE* pData, DWORD nLength);
     virtual void OnTableExtraMessage(DWORD /*dwKind*/, const BYTE* /*pData*/, DWORD /*nLength*/) {}
-    virtual void OnRoundStart(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void OnRoundResult(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    // The two header lines, the rows emptied, the board updated.
+    virtual void OnRoundStart(const BYTE* pBody, DWORD nLength);
+    // Every chair's hand laid open; the round phase ended.
+    virtual void OnRoundResult(const BYTE* pBody, DWORD nLength);
+    // A completion naming the own chair while this client plays.
+    virtual BOOL IsOwnCompletion(int nChair);
+    // A taken peng (1) or chi (3) of another seat laid with its marker.
+    virtual void LayTakenSet(int nAction, const BYTE* pBody, DWORD nLength);
+    // "刷新排名" clicked on the advert bar when an advert address is kept.
+    virtual void ClickAdvertRanking();
 
     // ---- tile operations, voices, the hu effect
     // Suit 0-5 by the id ranges (below 36, negative ids too, 0; 152 up -1).

@@ -61,14 +61,6 @@ void PutWord(BYTE* pBody, int k, int n) {
 
 }  // namespace
 
-DWORD CMJMainGame::OnMessage(MsgRecord* pRecord) {
-    if (pRecord != nullptr && pRecord->message == NM_MJ_TURN_ARROW_STEP && pRecord->target == GetId()) {
-        StepTurnAnimation(m_anArrowFrames);
-        return 1;
-    }
-    return CMainGame::OnMessage(pRecord);
-}
-
 // ---- reading the rows
 
 int CMJMainGame::LastStandingIndex(int nPosition) {

@@ -87,8 +87,13 @@ public:
     CGameFrame* GetGameFrame() override { return pFrame; }
     IGameQuitWords* GetGameData2() override { return &context; }
     IGameQuitWords* GetGameData() override { return &context; }
+    // The server link and notification handler a test gives (none by default).
+    CServerConnection* GetServerLink() override { return pLink; }
+    CServerNotifyHandler* GetNotifyHandler() override { return pNotify; }
 
     CHostContext context;
+    CServerConnection* pLink = nullptr;
+    CServerNotifyHandler* pNotify = nullptr;
     CMainGame* pView = nullptr;
     CGameFrame* pFrame = nullptr;
 };

@@ -41,8 +41,11 @@ public:
     using CMJMainGame::m_aTileMetrics;
     using CMJMainGame::m_fEffectVolume;
     using CMJMainGame::m_pBtnPeng;
+    using CMJMainGame::m_pBtnStartGame;
     using CMJMainGame::m_pClock;
     using CMJMainGame::m_pClockHand;
+    using CMJMainGame::m_pSlogan;
+    using CMJMainGame::m_pWaitSolo;
     using CMJMainGame::m_pWinPicture;
 
     void CreatePlayerBoards(int nCount) override {
