@@ -453,6 +453,9 @@ public:
     virtual DWORD SendChiTake() { return 0; }
     virtual BOOL SendFlower() { return FALSE; }
     virtual void ShowWildTileEffect() {}
+    // Notices 80001113 and 80001114: the replacement tile of a gang or a
+    // flower drawn from the wall's far end (the record in parameter 1).
+    virtual void OnReplacementDraw(MsgRecord* /*pRecord*/) {}
     virtual DWORD SendGangKind1() { return 0; }
     virtual DWORD SendGangKind2() { return 0; }
     virtual DWORD SendGangKind3() { return 0; }
