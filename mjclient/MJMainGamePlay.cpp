@@ -32,7 +32,6 @@ constexpr int kOfferPeng = 1;
 constexpr int kOfferGang = 2;
 constexpr int kOfferChi = 3;
 constexpr int kOfferHu = 4;
-constexpr int kOfferPass = 5;
 constexpr int kOfferList = 3;
 constexpr int kOfferAvailable = 35;
 constexpr int kOfferExtra = 37;

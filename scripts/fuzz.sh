@@ -1,39 +1,58 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for a
-# bounded time on its saved inputs.  New inputs go to a scratch folder; crash
-# inputs land in build-fuzz/artifacts/.  usage: scripts/fuzz.sh [seconds per target]
+# bounded time on its saved inputs, as many at a time as there are cores.
+# New inputs go to a scratch folder; crash inputs land in build-fuzz/artifacts/.
+# Every target runs even when one fails; the failures are listed at the end.
+# usage: scripts/fuzz.sh [seconds per target]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-secs=${1:-20}
-"$root/scripts/deps.sh"
 dir="$root/build-fuzz"
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMJ_FUZZ=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-cmake --build "$dir"
-mkdir -p "$dir/artifacts" "$dir/logs"
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-shopt -s nullglob
-ran=0
-for bin in "$dir"/fuzz/*; do
-  [[ -x "$bin" && -f "$bin" ]] || continue
+
+# One target: scripts/fuzz.sh --one <binary> <seconds>; its log in build-fuzz/logs.
+if [[ "${1:-}" == "--one" ]]; then
+  bin=$2
+  secs=$3
   name=$(basename "$bin")
   scratch=$(mktemp -d)
   corpus=()
   [[ -d "$root/fuzz/corpus/$name" ]] && corpus=("$root/fuzz/corpus/$name")
-  echo "== fuzz $name for ${secs}s"
   log="$dir/logs/$name.log"
   set +e
-  "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$dir/artifacts/$name-" "$scratch" "${corpus[@]}" > "$log" 2>&1
   rc=$?
   set -e
   rm -rf "$scratch"
   if [[ $rc -ne 0 ]]; then
-    tail -n 80 "$log"
-    echo "fuzz target $name failed (exit $rc); full log: $log"
-    exit 1
+    echo "FAILED $name (exit $rc)"
+    echo "$name" >> "$dir/logs/failed"
+  else
+    echo "ok $name $(grep -E '^stat::number_of_executed_units' "$log" | tr -s ' ')"
   fi
-  grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$log" || true
-  ran=$((ran + 1))
+  exit 0
+fi
+
+secs=${1:-20}
+"$root/scripts/deps.sh"
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMJ_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+cmake --build "$dir"
+mkdir -p "$dir/artifacts" "$dir/logs"
+rm -f "$dir/logs/failed"
+jobs=$(nproc)
+targets=()
+for bin in "$dir"/fuzz/*; do
+  [[ -x "$bin" && -f "$bin" ]] && targets+=("$bin")
 done
-echo "fuzzed $ran targets"
+echo "== fuzz ${#targets[@]} targets for ${secs}s each, $jobs at a time"
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} "$0" --one {} "$secs"
+if [[ -s "$dir/logs/failed" ]]; then
+  while read -r name; do
+    echo "==== $name"
+    tail -n 80 "$dir/logs/$name.log"
+  done < "$dir/logs/failed"
+  echo "fuzz targets failed: $(tr '\n' ' ' < "$dir/logs/failed")(logs in $dir/logs)"
+  exit 1
+fi
+echo "fuzzed ${#targets[@]} targets"
