@@ -1602,6 +1602,9 @@ void ScenarioRelaunch(CRun& run) {
     });
     Check(entered, "the new host entered the table again (200110 -> 210200)");
     CloseAnsweringAndCheckExit(run, &r, 2);
+    // The hall ends when the channel is hung up, just before the new host's
+    // process ends; that one is no child of the hall's, so it is watched here.
+    Check(WaitFor(kStepWaitMs, [&] { return !runs(pid2); }), "the new host ends after the close");
     CheckResources(run);
 }
 
