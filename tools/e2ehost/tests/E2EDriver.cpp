@@ -1440,7 +1440,13 @@ void ScenarioHostile(CRun& run) {
     std::vector<std::string> refused;
     const Clock::time_point t0 = Clock::now();
     bool paced = true;
+    // A whole run's budget: the storm may not crowd the other scenarios out.
+    constexpr long long kStormBudgetMs = 60000;
     for (int b = 0; b < kBatches && paced; ++b) {
+        if (MsSince(t0) > kStormBudgetMs) {
+            Check(false, "the host takes the storm within a minute", std::to_string(b) + " batches taken");
+            return;
+        }
         std::vector<char> kinds(kBatch, 0);
         std::fill(kinds.begin(), kinds.begin() + kBatch / 2, 1);
         std::shuffle(kinds.begin(), kinds.end(), storm.Rng());
