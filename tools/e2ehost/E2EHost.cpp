@@ -2,6 +2,8 @@
 // framework's application with the least a game gives it: four seats, a game
 // frame that loads the generated packs and makes the plain side panels and a
 // plain game view, silence from [GAMESET] KeepSilence, no chat commands.
+// Notification 290044 (sent by the stand-in server's push port only) makes it
+// take the network failure path.
 //
 // With MJ_E2E_REPORT=<file> it writes one JSON line of what its window shows
 // to that file every 100 ms (written beside it and renamed, so a reader never
@@ -366,6 +368,20 @@ private:
     int m_nElementsAtSend = -1;
 };
 
+// A notification code no server of the game sends: the stand-in server's
+// push port sends it to make the host take its network failure path (the
+// game's view calls it when its link fails in play; this host plays none).
+constexpr DWORD kNetworkErrorProbe = 290044;
+
+class CHostNotify : public CServerNotifyHandler {
+public:
+    int DispatchNotify(DWORD dwCode, const BYTE* pBody, DWORD nLength) override {
+        if (dwCode != kNetworkErrorProbe) return CServerNotifyHandler::DispatchNotify(dwCode, pBody, nLength);
+        if (auto* pApp = dynamic_cast<CGameClientApp*>(CGameFrameApp::GetApp())) pApp->OnNetworkError();
+        return 1;
+    }
+};
+
 class CHostApp : public CGameClientApp {
 public:
     CHostApp() : CGameClientApp("pavu", 21670, 2, 1) { m_Notify.SetApp(this); }
@@ -390,7 +406,7 @@ protected:
 
 private:
     CServerConnection m_Link{nullptr, 0, 0, 0};
-    CServerNotifyHandler m_Notify;
+    CHostNotify m_Notify;
     BOOL m_bSilent = FALSE;
 };
 

@@ -60,6 +60,9 @@ private:
     uint32_t m_seq = 0;
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
     bool m_startSent = false;
+    // A second window ready comes from a client that started itself again
+    // on the channel: it is sent the start data once more.
+    bool m_restartSent = false;
     uint32_t m_startAt = 0;
     size_t m_nextStep = 0;
     struct LateSign {
@@ -136,16 +139,22 @@ void Hall::OnDatagram(const HallBytes& dg) {
     }
     Log("{\"post\":" + std::to_string(code) + ",\"w\":" + std::to_string(w) + ",\"l\":" + std::to_string(l) +
         "}");
-    if ((code == kMsgGameReady || code == kMsgMatchReady) && !m_startSent) {
-        m_startSent = true;
-        m_startAt = NowMs();
+    const bool again = m_startSent && !m_restartSent;
+    if ((code == kMsgGameReady || code == kMsgMatchReady) && (!m_startSent || again)) {
+        if (again) {
+            m_restartSent = true;
+            Log("{\"event\":\"restarted client ready\"}");
+        } else {
+            m_startSent = true;
+            m_startAt = NowMs();
+        }
         if (m_fault == "close") {
             CloseChannel();
             return;
         }
         std::vector<uint32_t> later;
-        for (const HallStep& s : m_steps)
-            if (s.strWhat == "roomuser") later.push_back(s.dwUser);
+        for (size_t i = m_nextStep; i < m_steps.size(); ++i)
+            if (m_steps[i].strWhat == "roomuser") later.push_back(m_steps[i].dwUser);
         HallBytes start;
         if (m_sc.room.bMatch) {
             start = HallMatchDataRecord(m_sc, *m_sc.FindUser(m_seat.dwUserId));
@@ -208,8 +217,15 @@ int Hall::Run() {
     }
     HallBytes buf(HALL_DG_HEADER_SIZE + HALL_DG_MAX_BYTES + 1);
     int status = 0;
+    // Once the client ended, the channel is served on while another process
+    // holds its end (a client that started itself again inherits it); the
+    // run ends when that one hangs up too.
+    bool ended = false;
     for (;;) {
-        if (PlatWaitProcess(pid, 0, &status)) break;
+        if (!ended && PlatWaitProcess(pid, 0, &status)) {
+            ended = true;
+            Log("{\"event\":\"client ended\",\"status\":" + std::to_string(status) + "}");
+        }
         if (m_fd >= 0) {
             int n = PlatHallRecvRaw(m_fd, buf.data(), buf.size(), 10);
             if (n > 0) {
@@ -218,7 +234,11 @@ int Hall::Run() {
                 Log("{\"event\":\"client hung up\"}");
                 CloseChannel();
             }
+        } else if (ended) {
+            break;
         } else if (PlatWaitProcess(pid, 10, &status)) {
+            ended = true;
+            Log("{\"event\":\"client ended\",\"status\":" + std::to_string(status) + "}");
             break;
         }
         const uint32_t now = NowMs();
@@ -234,7 +254,6 @@ int Hall::Run() {
         }
     }
     CloseChannel();
-    Log("{\"event\":\"client ended\",\"status\":" + std::to_string(status) + "}");
     return status;
 }
 

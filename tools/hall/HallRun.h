@@ -3,7 +3,9 @@
 // client's window is ready and then the scenario's timeline of room users,
 // players leaving, players to show and ignored records, answers sign
 // queries, logs every record it receives as one JSON line, and ends with the
-// client. Faults on request make it misbehave the ways a test needs.
+// client (or, when the client started itself again on the channel, once that
+// one hangs up; the restarted client's window ready gets the start data
+// again). Faults on request make it misbehave the ways a test needs.
 #pragma once
 
 #include <cstdint>

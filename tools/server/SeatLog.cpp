@@ -38,6 +38,7 @@ const std::vector<CLayout>& Layouts() {
          SEAT_LOG_IN,
          {{"kind", 2}, {"length", 4}, {"chair", 5}, {"tile", 6}, {"row", 7}, {"decision", 8}}},
         {SRV_GR_START, SEAT_LOG_IN, {{"chair", 3}}},
+        {SRV_GR_NOTIFY_FAILED, SEAT_LOG_IN, {{"failed", 5}, {"length", 7}}},
         {SRV_GR_ANSWER_VIEW_HAND, SEAT_LOG_IN, {{"chair", 3}, {"asker", 4}, {"allow", 5}}},
         {SRV_GN_PLAYER_STARTED, SEAT_LOG_OUT, {{"chair", 3}}},
         {SRV_GN_ROUND_START,

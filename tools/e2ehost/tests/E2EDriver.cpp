@@ -9,7 +9,7 @@
 // line; the exit status is 0 only when every check held.
 //
 // Scenarios (all by default): table, lost_hall, lost_server, safebox,
-// match, links, lost_x. Everything it keeps for people (screenshots, logs, reports) stays
+// match, links, hostile, relaunch, lost_x. Everything it keeps for people (screenshots, logs, reports) stays
 // under the artefact folder, one sub-folder per scenario.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -29,6 +29,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -1151,13 +1153,474 @@ void ScenarioLinks(CRun& run) {
     CheckResources(run);
 }
 
+// ---------------------------------------------------------------- a hostile server
+
+// The storm's notifications: half of them well formed with random values,
+// half malformed (bodies too short, counts past what the records or the body
+// hold, seats out of range). Peer texts and names carry the chat's markup,
+// high bytes and no NUL; no '#' goes into any body, so that nothing a peer
+// sends may legitimately become a face.
+struct CStormItem {
+    DWORD dwCode = 0;
+    std::string body;
+    bool bRefused = false;
+};
+
+class CStorm {
+public:
+    explicit CStorm(uint32_t seed) : m_rng(seed) {}
+
+    CStormItem WellFormed() {
+        CStormItem it;
+        switch (U(0, 7)) {
+            case 0:  // a peer's chat line
+                it.dwCode = 201210;
+                it.body = Random(48);
+                Put(&it.body, 0, Sender());
+                it.body += PeerText(U(0, 1) == 0);
+                break;
+            case 1: {  // a player takes a seat beside the host, with markup in the name
+                it.dwCode = 211011;
+                it.body = Random(20 + 136 + U(0, 40));
+                const uint32_t seat = U(1, 3);
+                Put(&it.body, 0, U(1, 8));
+                Put(&it.body, 16, seat);
+                Put(&it.body, 20, 7300 + seat);
+                Put(&it.body, 20 + 4, 0);  // no flags: a blue-diamond player gets the framework's own icon
+                Put(&it.body, 20 + 12, 3);
+                Put(&it.body, 20 + 16, seat);
+                it.body.replace(20 + 36, 32, MarkupName(seat));
+                break;
+            }
+            case 2:  // a user's record changed
+                it.dwCode = 211020;
+                it.body = Random(U(4, 40));
+                Put(&it.body, 0, U(0, 1) == 0 ? Sender() : U(0, 0xFFFFFFFF));
+                break;
+            case 3: {  // scores and silver of listed users, level texts without NUL
+                it.dwCode = 211030;
+                const uint32_t n = U(0, 12);
+                it.body = Random(20 + 52 * n + U(0, 51));
+                Put(&it.body, 0, U(0, n));
+                for (uint32_t i = 0; i < n; ++i) Put(&it.body, 20 + 52 * i, Sender());
+                break;
+            }
+            case 4:  // an answer to an exit request, between named users
+                it.dwCode = 201213;
+                it.body = Random(U(24, 60));
+                Put(&it.body, 0, Sender());
+                Put(&it.body, 16, Sender());
+                Put(&it.body, 20, U(0, 1));
+                break;
+            case 5:  // a user calls another
+                it.dwCode = 201200;
+                it.body = Random(U(20, 40));
+                Put(&it.body, 0, Sender());
+                Put(&it.body, 16, Sender());
+                break;
+            case 6:  // a chat line from somebody unknown
+                it.dwCode = 201210;
+                it.body = Random(48);
+                Put(&it.body, 0, U(8000000, 0xFFFFFFF0));
+                it.body += PeerText(true);
+                break;
+            default: {  // somebody unknown leaves a seat
+                it.dwCode = 211010;
+                it.body = Random(U(36, 60));
+                Put(&it.body, 0, U(8000000, 0xFFFFFFF0));
+                Put(&it.body, 4, U(0, 7));
+                break;
+            }
+        }
+        return it;
+    }
+
+    CStormItem Malformed() {
+        CStormItem it;
+        it.bRefused = true;
+        // Seats past the eight seat records, and negative ones.
+        auto badSeat = [&] {
+            const uint32_t kBad[] = {0xFFFFFFFF, 8, 0x7FFFFFFF, 0x80000000};
+            return U(0, 4) == 4 ? U(9, 0x7FFFFFFF) : kBad[U(0, 3)];
+        };
+        // Counts of more seats than the records hold (8 is the most), and negative ones.
+        auto badCount = [&] {
+            const uint32_t kBad[] = {0xFFFFFFFF, 9, 0x7FFFFFFF, 0x80000000};
+            return U(0, 4) == 4 ? U(10, 0x7FFFFFFF) : kBad[U(0, 3)];
+        };
+        switch (U(0, 12)) {
+            case 0:
+                it.dwCode = 201210, it.body = Random(U(0, 47));
+                break;
+            case 1:
+                it.dwCode = 201200, it.body = Random(U(0, 19));
+                break;
+            case 2:
+                it.dwCode = 201213, it.body = Random(U(0, 23));
+                break;
+            case 3:
+                it.dwCode = 211011, it.body = Random(U(0, 155));
+                break;
+            case 4:  // a seat entry with a count of none or of more than there are seats
+                it.dwCode = 211011, it.body = Random(156 + U(0, 40));
+                Put(&it.body, 0, U(0, 1) == 0 ? 0 : badCount());
+                Put(&it.body, 16, U(1, 3));
+                break;
+            case 5:  // a seat entry for a seat that is not there
+                it.dwCode = 211011, it.body = Random(156 + U(0, 40));
+                Put(&it.body, 0, U(1, 8));
+                Put(&it.body, 16, badSeat());
+                break;
+            case 6:
+                it.dwCode = 211010, it.body = Random(U(0, 35));
+                break;
+            case 7:
+                it.dwCode = 211010, it.body = Random(U(36, 60));
+                Put(&it.body, 4, badSeat());
+                break;
+            case 8:  // a seat list longer than the seats
+                it.dwCode = 211028, it.body = Random(U(12, 100));
+                Put(&it.body, 8, U(9, 0xFFFFFFFF));
+                break;
+            case 9: {  // more users than the records hold, or than the body holds
+                it.dwCode = 211030;
+                const uint32_t n = U(0, 10);
+                it.body = Random(20 + 52 * n + U(0, 51));
+                Put(&it.body, 0, U(0, 1) == 0 ? U(73, 0xFFFFFFFF) : U(n + 1, 72));
+                break;
+            }
+            case 10:  // more opening periods than the body has room for
+                it.dwCode = 211137, it.body = Random(U(12, 100));
+                Put(&it.body, 8, U(9, 0xFFFFFFFF));
+                break;
+            case 11:
+                it.dwCode = 211020, it.body = Random(U(0, 3));
+                break;
+            default:
+                it.dwCode = 60031, it.body = Random(U(0, 15));
+                break;
+        }
+        return it;
+    }
+
+    // A name of 32 bytes at most in the chat's markup (a link, an inline
+    // picture, colours); the longest fill the field with no NUL.
+    static std::string MarkupName(uint32_t seat) {
+        static const char* const kNames[] = {"<url_text=http://e.x,go>", "<m=krx><i=1>",
+                                             "<url=http://evil.example/aaaaaa>"};
+        std::string name = kNames[(seat - 1) % 3];
+        name.resize(32, '\0');
+        return name;
+    }
+
+    uint32_t U(uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(m_rng); }
+    std::mt19937& Rng() { return m_rng; }
+
+private:
+    std::string Random(size_t n) {
+        std::string s(n, '\0');
+        // No '#': a peer's '#' with two characters after it asks for a face
+        // by its code, which is the chat's own feature, not markup.
+        for (char& c : s) {
+            c = static_cast<char>(U(0, 255));
+            if (c == '#') c = '\xff';
+        }
+        return s;
+    }
+    static void Put(std::string* pBody, size_t at, uint32_t v) {
+        if (pBody->size() < at + 4) pBody->resize(at + 4);
+        for (size_t i = 0; i < 4; ++i) (*pBody)[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+    // The table's players, the room users, the players with markup names, or nobody.
+    uint32_t Sender() {
+        const uint32_t kUsers[] = {7001, 7002, 7003, 7004, 7101, 7102, 7103, 7301, 7302, 7303};
+        return U(0, 10) == 10 ? U(0, 0xFFFFFFFF) : kUsers[U(0, 9)];
+    }
+    // Letters, the chat's markup, high bytes; with or without its NUL.
+    std::string PeerText(bool bNul) {
+        static const char* const kBits[] = {"<url=http://e.x>go<>",
+                                            "<url_text=https://e.x,go>",
+                                            "<i=1>",
+                                            "<m=krx>",
+                                            "<c=255>",
+                                            "<>",
+                                            "%s%n",
+                                            "\xff\x88<",
+                                            "\xb0"};
+        std::string text;
+        for (uint32_t n = U(1, 8), i = 0; i < n; ++i) {
+            if (U(0, 1) == 0)
+                text += kBits[U(0, 8)];
+            else
+                for (uint32_t k = U(1, 12); k > 0; --k) text += static_cast<char>(U('a', 'z'));
+        }
+        if (bNul) text += '\0';
+        return text;
+    }
+
+    std::mt19937 m_rng;
+};
+
+// What one list of "<code>/<length>" holds that the other does not, both ways.
+std::string Difference(std::vector<std::string> expected, std::vector<std::string> seen) {
+    std::sort(expected.begin(), expected.end());
+    std::sort(seen.begin(), seen.end());
+    std::vector<std::string> missing, extra;
+    std::set_difference(expected.begin(), expected.end(), seen.begin(), seen.end(),
+                        std::back_inserter(missing));
+    std::set_difference(seen.begin(), seen.end(), expected.begin(), expected.end(),
+                        std::back_inserter(extra));
+    std::string out = "not reported:";
+    for (size_t i = 0; i < missing.size() && i < 20; ++i) out += " " + missing[i];
+    out += "; reported, not refused:";
+    for (size_t i = 0; i < extra.size() && i < 20; ++i) out += " " + extra[i];
+    return out;
+}
+
+std::string Hex(const std::string& bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        out += kDigits[(static_cast<unsigned char>(c) >> 4) & 0xF];
+        out += kDigits[static_cast<unsigned char>(c) & 0xF];
+    }
+    return out;
+}
+
+// The notifications the host reported as failed (201162), from the
+// server's seat log as it grows: "<code>/<length>" each.
+class CFailedReports {
+public:
+    explicit CFailedReports(std::string path) : m_path(std::move(path)) {}
+    const std::vector<std::string>& Read() {
+        std::ifstream f(m_path, std::ios::binary);
+        f.seekg(static_cast<std::streamoff>(m_nOffset));
+        std::string chunk((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        const size_t end = chunk.rfind('\n');
+        if (end == std::string::npos) return m_seen;
+        m_nOffset += end + 1;
+        std::istringstream in(chunk.substr(0, end + 1));
+        for (std::string line; std::getline(in, line);)
+            if (Has(line, "\"dir\":\"in\"") && Has(line, "\"code\":201162,"))
+                m_seen.push_back(std::to_string(JsonInt(line, "failed")) + "/" +
+                                 std::to_string(JsonInt(line, "length")));
+        return m_seen;
+    }
+
+private:
+    std::string m_path;
+    size_t m_nOffset = 0;
+    std::vector<std::string> m_seen;
+};
+
+// The push port sends the host 10,000 framework notifications, in batches
+// the server sends whole (a script each), each batch ending with a refused
+// one: once the server has heard of that one the host has taken the whole
+// batch. The host must stay up and usable, report each refused notification
+// once and nothing else, keep its records in range, and show no link or
+// inline picture that came from a peer.
+void ScenarioHostile(CRun& run) {
+    if (!run.Start("e2e_table.ini", kNotifyPage)) return;
+    std::string r;
+    if (!WaitAtTable(run, &r)) return;
+    // The notify text's link is the chat's own before the storm.
+    run.WaitReport(
+        kStepWaitMs, [](const std::string& l) { return Shows(JsonText(l, "chat"), kNotifyText); }, &r);
+    const long long pid = JsonInt(r, "pid");
+    Check(JsonInt(r, "chat_links") == 1 && JsonInt(r, "chat_objects") == 0,
+          "the chat holds the notify text's link before the storm, and no picture", r);
+
+    constexpr int kBatches = 40;
+    constexpr int kBatch = 250;  // 10,000 in all
+    const uint32_t seed = 20261215;
+    printf("note %s: %d notifications, seed %u\n", g_scenario.c_str(), kBatches * kBatch, seed);
+    CStorm storm(seed);
+    CFailedReports failed(run.Dir() + "/seat.jsonl");
+    std::vector<std::string> refused;
+    const Clock::time_point t0 = Clock::now();
+    bool paced = true;
+    // A whole run's budget: the storm may not crowd the other scenarios out.
+    constexpr long long kStormBudgetMs = 60000;
+    for (int b = 0; b < kBatches && paced; ++b) {
+        if (MsSince(t0) > kStormBudgetMs) {
+            Check(false, "the host takes the storm within a minute", std::to_string(b) + " batches taken");
+            return;
+        }
+        std::vector<char> kinds(kBatch, 0);
+        std::fill(kinds.begin(), kinds.begin() + kBatch / 2, 1);
+        std::shuffle(kinds.begin(), kinds.end(), storm.Rng());
+        if (kinds.back() == 0) std::swap(*std::find(kinds.begin(), kinds.end(), 1), kinds.back());
+        std::string script;
+        for (const char bRefused : kinds) {
+            const CStormItem it = bRefused ? storm.Malformed() : storm.WellFormed();
+            if (it.bRefused)
+                refused.push_back(std::to_string(it.dwCode) + "/" + std::to_string(it.body.size()));
+            script +=
+                "push 7001 " + std::to_string(it.dwCode) + (it.body.empty() ? "" : " " + Hex(it.body)) + "\n";
+        }
+        const std::string file = run.Dir() + "/storm.txt";
+        WriteFile(file, script);
+        const std::string answer = run.Push("script " + file);
+        if (answer != "ok") {
+            Check(false, "the server sends batch " + std::to_string(b + 1), answer);
+            paced = false;
+            break;
+        }
+        paced = WaitFor(kStepWaitMs, [&] { return failed.Read().size() >= refused.size(); });
+        if (!paced)
+            Check(false, "the host took batch " + std::to_string(b + 1),
+                  std::to_string(failed.Read().size()) + " of " + std::to_string(refused.size()) +
+                      " refused ones reported; " + Difference(refused, failed.Read()));
+    }
+    const long long ms = MsSince(t0);
+    if (!paced) return;
+    Check(true, "the host took the 10,000 notifications");
+    Figure("10,000 notifications taken", static_cast<double>(ms), "ms");
+    Pause(1000);  // a late or second report would show by now
+    std::vector<std::string> seen = failed.Read();
+    std::sort(seen.begin(), seen.end());
+    std::sort(refused.begin(), refused.end());
+    Check(seen == refused, "each refused notification was reported (201162) once, and no other",
+          std::to_string(seen.size()) + " reports for " + std::to_string(refused.size()) + " refused; " +
+              Difference(refused, seen));
+    const size_t inHostLog = LinesWith(HostLog(run), {"notify: ", " refused ("}).size();
+    Check(inHostLog == refused.size(), "the host's log names each refused notification once",
+          std::to_string(inHostLog) + " lines");
+
+    // The host is up, its window still answers, its records are in range.
+    const std::string copy = run.Dir() + "/prog/mje2ehost";
+    std::error_code ec;
+    Check(fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string() == copy,
+          "the host is still running");
+    const long long tick = JsonInt(run.Report(), "tick");
+    const bool alive = run.WaitReport(
+        kStepWaitMs, [&](const std::string& l) { return JsonInt(l, "tick") > tick; }, &r);
+    Check(alive, "the host's window goes on reporting", r);
+    Check(JsonInt(r, "pid") == pid && JsonInt(r, "table") == 3 && JsonInt(r, "seat") == 0 &&
+              JsonInt(r, "user") == 7001,
+          "the host is still user 7001 at seat 0 of table 3", r);
+    const std::vector<std::string> users = JsonTexts(r, "users");
+    bool usersOk = users.size() <= static_cast<size_t>(8 + 64);
+    for (const std::string& u : users) usersOk = usersOk && std::atoll(u.c_str()) > 0;
+    Check(usersOk, "the user list holds only real users, no more than the records",
+          std::to_string(users.size()) + " rows");
+    const std::string chat = JsonText(r, "chat");
+    // The chat keeps its latest lines: the storm's lines pushed out the
+    // notify text and its link, so every link or picture now would be a peer's.
+    Check(!Shows(chat, kNotifyText), "the storm's lines filled the chat", chat.substr(0, 200));
+    Check(JsonInt(r, "chat_links") == 0 && JsonInt(r, "chat_objects") == 0,
+          "no link or inline picture from a peer's name or text appears in the chat",
+          "links " + std::to_string(JsonInt(r, "chat_links")) + ", objects " +
+              std::to_string(JsonInt(r, "chat_objects")));
+    Check(Shows(chat, "<url_text=http://e.x,go>说") || Shows(chat, "<m=krx><i=1>说"),
+          "a peer's name in markup shows as its text",
+          chat.substr(chat.size() > 2000 ? chat.size() - 2000 : 0));
+    mjtest::CScreenImage shot;
+    if (run.Screenshot("e2e_hostile.png", &shot)) ProbeFrame(shot, r);
+    CloseAnsweringAndCheckExit(run, &r, 2);
+    CheckResources(run);
+}
+
+// ---------------------------------------------------------------- relaunch
+
+// The hall's fifteen fields of a running host's command line; empty when it is gone.
+std::vector<std::string> HallFields(long long pid) {
+    const std::string cmdline = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+    std::vector<std::string> fields;
+    const size_t arg1 = cmdline.find('\0');
+    if (arg1 == std::string::npos) return fields;
+    std::string line = cmdline.substr(arg1 + 1, cmdline.find('\0', arg1 + 1) - arg1 - 1);
+    if (line.size() >= 2 && line.front() == '"' && line.back() == '"') line = line.substr(1, line.size() - 2);
+    std::istringstream in(line);
+    for (std::string f; std::getline(in, f, '|');) fields.push_back(f);
+    return fields;
+}
+
+// The host takes its network failure path (the server's push port sends
+// the host's probe code): it tells the player, and when its window is closed
+// it starts itself again with the hall's fields (look-on 0, relaunch 1) on
+// the channel it inherited; the hall, still on that channel, sees the new
+// process get ready and sends it the start data, and the new host enters
+// the table again and leaves with the usual exit notice.
+void ScenarioRelaunch(CRun& run) {
+    if (!run.Start("e2e_table.ini", kNotifyPage)) return;
+    std::string r;
+    if (!WaitAtTable(run, &r)) return;
+    const long long pid = JsonInt(r, "pid");
+    const std::vector<std::string> before = HallFields(pid);
+    Check(before.size() == 15, "the first host's command line holds the hall's fifteen fields");
+    if (before.size() != 15) return;
+    std::error_code ec;
+    const std::string channel =
+        fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + before[3], ec).string();
+    Check(run.Push("push 7001 290044") == "ok", "the server sends the host's network failure probe");
+    const bool told = run.WaitReport(
+        kStepWaitMs, [](const std::string& l) { return Shows(l, "您的网络出现了异常"); }, &r);
+    Check(told, "the host tells the player the network failed", r);
+    if (!told) return;
+    Pause(500);
+    r = run.Report();
+    const Box close = JsonRect(r, "close");
+    Check(close.ok, "the close button is placed", r);
+    if (!close.ok) return;
+    const std::string copy = run.Dir() + "/prog/mje2ehost";
+    auto runs = [&](long long p) {
+        return fs::read_symlink("/proc/" + std::to_string(p) + "/exe", ec).string() == copy;
+    };
+    run.Input().Click(static_cast<int>(close.cx()), static_cast<int>(close.cy()));
+    if (!WaitFor(3000, [&] { return !runs(pid); }) &&
+        run.WaitReport(
+            kStepWaitMs, [](const std::string& l) { return JsonRect(l, "box_ok").ok; }, &r)) {
+        const Box ok = JsonRect(r, "box_ok");
+        run.Input().Click(static_cast<int>(ok.cx()), static_cast<int>(ok.cy()));
+    }
+    Check(WaitFor(kStepWaitMs, [&] { return !runs(pid); }), "the first host ends after the close");
+    const bool again = run.WaitReport(
+        kStartWaitMs,
+        [&](const std::string& l) {
+            return JsonInt(l, "pid") != pid && JsonInt(l, "ready_ms") > 0 && JsonInt(l, "table") == 3;
+        },
+        &r);
+    Check(again, "a new host is up at table 3", r);
+    if (!again) return;
+    const long long pid2 = JsonInt(r, "pid");
+    const std::vector<std::string> after = HallFields(pid2);
+    bool same = after.size() == 15;
+    for (size_t i = 0; same && i < 15; ++i) same = i == 8 || i == 9 || after[i] == before[i];
+    Check(same && after[8] == "0" && after[9] == "1",
+          "the new host has the same fifteen fields, look-on 0 and relaunch 1",
+          std::to_string(after.size()) + " fields");
+    if (after.size() == 15)
+        Check(
+            !channel.empty() &&
+                fs::read_symlink("/proc/" + std::to_string(pid2) + "/fd/" + after[3], ec).string() == channel,
+            "the new host holds the very channel the hall gave the first", channel);
+    const std::string hall = run.HallLog();
+    Check(LinesWith(hall, {"{\"post\":37125,"}).size() == 2 &&
+              !LinesWith(hall, {"\"restarted client ready\""}).empty(),
+          "the hall saw the new host's window ready on the same channel and sent the start data again", hall);
+    Check(LinesWith(hall, {"{\"code\":2,"}).empty() && LinesWith(hall, {"{\"code\":5,"}).empty(),
+          "the first host sent no exit notice (it starts again)", hall);
+    const bool entered = WaitFor(kStepWaitMs, [&] {
+        return LinesWith(run.SeatLog(), {"\"dir\":\"reply\"", "\"code\":210200,", "\"request\":200110,"})
+                   .size() >= 2;
+    });
+    Check(entered, "the new host entered the table again (200110 -> 210200)");
+    CloseAnsweringAndCheckExit(run, &r, 2);
+    // The hall ends when the channel is hung up, just before the new host's
+    // process ends; that one is no child of the hall's, so it is watched here.
+    Check(WaitFor(kStepWaitMs, [&] { return !runs(pid2); }), "the new host ends after the close");
+    CheckResources(run);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(
-            stderr,
-            "usage: mje2e <artefact folder> [table|lost_hall|lost_server|safebox|match|links|lost_x ...]\n");
+        fprintf(stderr,
+                "usage: mje2e <artefact folder> "
+                "[table|lost_hall|lost_server|safebox|match|links|hostile|relaunch|lost_x ...]\n");
         return 2;
     }
     if (!mjtest::CXvfbDisplay::Available()) {
@@ -1168,14 +1631,16 @@ int main(int argc, char** argv) {
     fs::create_directories(artefacts);
     std::vector<std::string> names;
     for (int i = 2; i < argc; ++i) names.emplace_back(argv[i]);
-    if (names.empty()) names = {"table", "lost_hall", "lost_server", "safebox", "match", "links", "lost_x"};
+    if (names.empty())
+        names = {"table", "lost_hall", "lost_server", "safebox", "match",
+                 "links", "hostile",   "relaunch",    "lost_x"};
     const struct {
         const char* pszName;
         void (*pfn)(CRun&);
     } kScenarios[] = {
         {"table", ScenarioTable},     {"lost_hall", ScenarioLostHall}, {"lost_server", ScenarioLostServer},
         {"safebox", ScenarioSafeBox}, {"match", ScenarioMatch},        {"links", ScenarioLinks},
-        {"lost_x", ScenarioLostX}};
+        {"lost_x", ScenarioLostX},    {"hostile", ScenarioHostile},    {"relaunch", ScenarioRelaunch}};
     for (const std::string& name : names) {
         bool known = false;
         for (const auto& s : kScenarios) {
