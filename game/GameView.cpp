@@ -1,10 +1,70 @@
+// This game's table view as a whole: its creation steps, its layout on every
+// change of the scene rectangle, the background music under the player's
+// settings and the volume panel bound to those settings.
+#include <algorithm>
+
+#include "engine/controls/Button.h"
+#include "engine/core/EngineMsg.h"
+#include "engine/core/MusicModule.h"
+#include "engine/graphics/PictureObject.h"
+#include "engine/graphics/TextObject.h"
+#include "engine/objects/CursorObject.h"
 #include "framework/app/NoticeIds.h"
 #include "game/MyGameApp.h"
+#include "game/MyGameSetPanel.h"
 #include "game/MyMainGame.h"
+#include "game/MyPlayerBoard.h"
+#include "game/MyResultPanel.h"
+#include "mjclient/MJTileSprite.h"
+#include "mjclient/VolumeSlider.h"
+
+namespace {
+
+constexpr int kOwnPosition = 3;
+constexpr int kLaidSprites = 136;
+constexpr double kHuMarkerDepth = 5000.0;
+// The executable's normal and hand cursors.
+constexpr UINT kNormalCursor = 288;
+constexpr UINT kHandCursor = 291;
+constexpr DWORD kMusicVolumeAttribute = 2;
+constexpr int kMusicLoops = 10000;
+constexpr const char* kMusicName = "SndBKMusic";
+
+// A stored volume is a percentage; out of range it plays at the nearer end.
+float VolumeOf(int nPercent) {
+    return static_cast<float>(std::clamp(nPercent, 0, 100)) * 0.01f;
+}
+
+void ShowRefreshed(BaseObject* pObject) {
+    if (pObject == nullptr) return;
+    pObject->Show();
+    pObject->Refresh();
+}
+
+void PlaceRefreshed(BaseObject* pObject, double x, double y) {
+    if (pObject == nullptr) return;
+    pObject->SetPos(x, y);
+    pObject->Refresh();
+}
+
+}  // namespace
+
+CMyMainGame::CMyMainGame() {
+    m_nPlayerCount = 4;
+    m_nChairCount = 4;
+}
+
+CMyGameApp* CMyMainGame::GetMyApp() {
+    return dynamic_cast<CMyGameApp*>(GetApplication());
+}
 
 DWORD CMyMainGame::OnMessage(MsgRecord* pRecord) {
     if (pRecord != nullptr && pRecord->message == NM_ENTER_REPLY_200) {
         RefreshTableState();
+        return 1;
+    }
+    if (pRecord != nullptr && pRecord->message == NM_OPEN_SETTINGS) {
+        ToggleGameSetPanel();
         return 1;
     }
     return CMJMainGame::OnMessage(pRecord);
@@ -12,8 +72,199 @@ DWORD CMyMainGame::OnMessage(MsgRecord* pRecord) {
 
 void CMyMainGame::RefreshTableState() {
     CMJMainGame::RefreshTableState();
-    auto* pApp = dynamic_cast<CMyGameApp*>(CGameFrameApp::GetApp());
+    CMyGameApp* pApp = GetMyApp();
     if (pApp == nullptr) return;
     pApp->RefreshAdvertBar();
     if (!pApp->IsLookOn()) pApp->Connect().RequestWelfareConfig();
+}
+
+// ---------------------------------------------------------------- creation
+
+DWORD CMyMainGame::CreateInputHook() {
+    m_pCursorObj = new CursorObject();
+    AddObject(m_pCursorObj);
+    SetCaptureObject(m_pCursorObj->GetId());
+    MsgRecord rec;
+    MakeMsgRecord(&rec, GetId(), NM_MJ_INPUT_HOOK, 0, 0);
+    BindOnCaptureObject(EM_RBUTTON_DOWN, &rec);
+    BindOnCaptureObject(EM_LBUTTON_DOWN, &rec);
+    m_pCursorObj->AddResourceCursor(kNormalCursor, 0);
+    m_pCursorObj->AddResourceCursor(kHandCursor, 1);
+    m_pCursorObj->UseCursor(0);
+    return m_pCursorObj->GetId();
+}
+
+void CMyMainGame::CreatePlayerBoards(int nCount) {
+    m_nChairCount = nCount;
+    for (int nChair = 0; nChair < nCount; ++nChair) {
+        const int nPosition = ChairToPosition(nChair);
+        // Without the own seat one chair has no screen position yet.
+        if (nPosition < 0 || nPosition > 3) continue;
+        auto* pBoard = new CMyPlayerBoard();
+        m_apBoard[nPosition] = pBoard;
+        AddObject(pBoard);
+        pBoard->CreateBoard(nPosition);
+    }
+}
+
+void CMyMainGame::CreateSloganPictures() {
+    m_pGameSetPanel = new CMyGameSetPanel();
+    AddObject(m_pGameSetPanel);
+    // Closed until the frame's settings button asks for it.
+    m_pGameSetPanel->Hide();
+    m_pResultPanel = new CMyResultPanel();
+    AddObject(m_pResultPanel);
+    m_pResultPanel->Hide();
+    if (CMyGameApp* pApp = GetMyApp()) {
+        m_fEffectVolume = VolumeOf(pApp->m_nSoundVolume);
+        m_fMusicVolume = VolumeOf(pApp->m_nBKVolume);
+    }
+    ImageInfo riff;
+    GetImageInfo(&riff, "NotHuHaveRiff", 0);
+    m_pNotHuRiffPicture = dynamic_cast<PictureObject*>(CreatePictureObject(&riff));
+    if (m_pNotHuRiffPicture != nullptr) {
+        m_pNotHuRiffPicture->SetImage(&riff, true);
+        // Shown only at the end of a hand that has it.
+        m_pNotHuRiffPicture->Hide();
+    }
+    CMJMainGame::CreateSloganPictures();
+}
+
+// ---------------------------------------------------------------- table state
+
+void CMyMainGame::OnGameReady() {
+    CMJMainGame::OnGameReady();
+    CGameFrameApp* pApp = GetApplication();
+    if (pApp == nullptr || !pApp->IsOffline()) return;
+    for (int nChair = 0; nChair < 4; ++nChair)
+        if (CMJPlayerBoard* pBoard = BoardOfChair(nChair)) pBoard->SetPlayer(nChair);
+    ShowRefreshed(m_pSlogan);
+    ShowRefreshed(m_pBtnStartGame);
+}
+
+void CMyMainGame::OnRoundStart(const BYTE* /*pBody*/, DWORD /*nLength*/) {
+    m_nRiffTile = GetRiffTile();
+    SetRoundPhaseRunning();
+}
+
+void CMyMainGame::RebuildTable() {
+    // A view that joins a running table, or looks on, marks and sorts by the
+    // riff tile of that table at once.
+    m_nRiffTile = GetRiffTile();
+    SetRoundPhaseRunning();
+}
+
+void CMyMainGame::ToggleGameSetPanel() {
+    if (m_pGameSetPanel == nullptr) return;
+    if (!m_pGameSetPanel->IsVisible()) {
+        m_pGameSetPanel->SetZ(kGameSetPanelDepth);
+        m_pGameSetPanel->Show();
+    } else {
+        m_pGameSetPanel->Hide();
+    }
+    m_pGameSetPanel->Refresh();
+}
+
+// ---------------------------------------------------------------- layout
+
+void CMyMainGame::RelayoutTilePool() {
+    for (int i = 0; i < kLaidSprites; ++i)
+        if (m_apTilePool[i] != nullptr) m_apTilePool[i]->UpdateView();
+}
+
+void CMyMainGame::CentreClaimAnimation() {
+    if (m_pClaimAnimation == nullptr) return;
+    RECT rc{};
+    GetSceneRect(&rc);
+    PlaceRefreshed(m_pClaimAnimation, rc.left + (rc.right - rc.left) / 2, rc.top + (rc.bottom - rc.top) / 2);
+}
+
+void CMyMainGame::OnResize() {
+    CMJMainGame::OnResize();
+    RECT rc{};
+    GetSceneRect(&rc);
+    const int L = rc.left;
+    const int T = rc.top;
+    const int W = rc.right - rc.left;
+    const int H = rc.bottom - rc.top;
+    InitTileMetrics(W, H);
+
+    PlaceRefreshed(m_pGameSetPanel, L + W / 2, T + H / 2);
+    PlaceRefreshed(m_pResultPanel, L + W / 2, T + H / 2);
+    for (int p = 0; p < 4; ++p) {
+        GameObject* pMarker = m_apHuMarker[p];
+        if (pMarker == nullptr || !pMarker->IsVisible()) continue;
+        const POINT pt = GetSeatAnchor(p);
+        pMarker->SetPos(pt.x, pt.y);
+        pMarker->SetZ(kHuMarkerDepth);
+        ShowRefreshed(pMarker);
+    }
+    const int nDiceY = T + (H - 99) / 2 - 35;
+    for (int i = 0; i < 4; ++i)
+        if (m_apDice[i] != nullptr) m_apDice[i]->SetPos(L + W / 2 + (i % 2 == 0 ? -33 : 33), nDiceY);
+
+    RelayoutTilePool();
+    for (int p = 0; p < m_nChairCount && p < 4; ++p) {
+        CMJTileSprite* pDrawn = m_apHand[p][0];
+        if (pDrawn != nullptr && pDrawn->IsVisible()) pDrawn->UpdateView();
+    }
+    for (int nChair = 0; nChair < m_nChairCount; ++nChair)
+        if (CMJPlayerBoard* pBoard = BoardOfChair(nChair)) pBoard->Layout();
+    CentreClaimAnimation();
+
+    if (m_pBtnVoice != nullptr)
+        PlaceRefreshed(m_pBtnVoice, L + W - m_pBtnVoice->GetWidth() / 2 - 12,
+                       T + H - m_pBtnVoice->GetHeight() / 2 - 5);
+    if (m_pBtnWelfare != nullptr)
+        PlaceRefreshed(m_pBtnWelfare, L + W - m_pBtnWelfare->GetWidth() / 2,
+                       T + H - 30 - m_pBtnWelfare->GetHeight() / 2);
+    PlaceRefreshed(m_pNotHuRiffPicture, L + W / 2, T + H / 2 + 80);
+    PlaceRefreshed(m_pBtnWildGang, L + W / 2 + 50, T + H / 2 + 197);
+    PlaceRefreshed(m_pBtnNoWildGang, L + W / 2 - 105, T + H / 2 + 197);
+    RedrawAll();
+}
+
+// ---------------------------------------------------------------- music and volumes
+
+void CMyMainGame::StartBackgroundMusic() {
+    MusicModule* pMusic = GetMusicModule();
+    CMyGameApp* pApp = GetMyApp();
+    if (pMusic == nullptr || pApp == nullptr) return;
+    const BOOL bSilent = pApp->m_nKeepSilence != 0 ? TRUE : FALSE;
+    pMusic->SetMuted(bSilent);
+    if (pApp->m_nBKMusic != 0) {
+        // Already playing: a second settings change does not start it twice.
+        if (m_hMusicChannel != 0 && pMusic->IsChannelPlaying(m_hMusicChannel) != 0) return;
+        if (bSilent) pMusic->SetMuted(FALSE);
+        m_hMusicChannel = pMusic->PlaySound(kMusicName, kMusicLoops, nullptr);
+        pMusic->SetChannelAttribute(m_hMusicChannel, kMusicVolumeAttribute, m_fMusicVolume);
+        if (bSilent) pMusic->SetMuted(TRUE);
+        return;
+    }
+    if (bSilent) pMusic->SetMuted(FALSE);
+    if (m_hMusicChannel != 0) pMusic->StopChannel(m_hMusicChannel);
+    if (bSilent) pMusic->SetMuted(TRUE);
+    m_hMusicChannel = 0;
+}
+
+void CMyMainGame::OnVolumeButton() {
+    CMJMainGame::OnVolumeButton();
+    if (m_pBtnVolume == nullptr || !m_pBtnVolume->IsDown()) return;
+    CMyGameApp* pApp = GetMyApp();
+    if (pApp == nullptr) return;
+    // A stored value outside 0-100 leaves the slider where it was.
+    if (m_pMusicSlider != nullptr) m_pMusicSlider->SetValue(pApp->m_nBKVolume);
+    if (m_pEffectSlider != nullptr) m_pEffectSlider->SetValue(pApp->m_nSoundVolume);
+}
+
+void CMyMainGame::OnMusicSlider() {
+    CMJMainGame::OnMusicSlider();
+    CMyGameApp* pApp = GetMyApp();
+    if (pApp != nullptr && m_pMusicSlider != nullptr) pApp->m_nBKVolume = m_pMusicSlider->GetValue();
+}
+
+void CMyMainGame::OnEffectSlider() {
+    CMJMainGame::OnEffectSlider();
+    CMyGameApp* pApp = GetMyApp();
+    if (pApp != nullptr && m_pEffectSlider != nullptr) pApp->m_nSoundVolume = m_pEffectSlider->GetValue();
 }

@@ -1,12 +1,14 @@
-// CMyFacePanel: this game's emoticon panel.
+// CMyFacePanel: this game's emoticon grid: a left press picks an emoticon as
+// in the generic grid; the right button picks nothing.
 #pragma once
 
-#include "engine/objects/GameObject.h"
+#include "framework/panels/FacePanel.h"
 
-class CMyFacePanel : public GameObject {
+class CMyFacePanel : public CFacePanel {
 public:
     CMyFacePanel() = default;
     ~CMyFacePanel() override = default;
 
-    virtual void Layout() {}
+    // No notice is sent and the grid stays open.
+    void PickToInputAt(int /*x*/, int /*y*/) override {}
 };

@@ -4,34 +4,56 @@
 
 #include "mjclient/MJMainGame.h"
 
+class CMyGameApp;
+class CMyGameSetPanel;
+class CMyResultPanel;
+class CursorObject;
+
+// The settings panel's depth while it is shown.
+constexpr double kGameSetPanelDepth = 80000.0;
+
 class CMyMainGame : public CMJMainGame {
 public:
-    CMyMainGame() = default;
+    // Four seats and four chairs.
+    CMyMainGame();
     ~CMyMainGame() override = default;
 
     // The enter reply's notice refreshes the table; the rest is the generic view's.
+    // The settings button's notice opens or closes the settings panel.
     DWORD OnMessage(MsgRecord* pRecord) override;
-    void OnResize() override {}
-    void OnGameReady() override {}
+    // The generic layout, then this game's panels, marks, dice, sprites,
+    // boards and buttons; missing objects are passed over.
+    void OnResize() override;
+    // The own board; offline (a replay) every board, the slogan and start button.
+    void OnGameReady() override;
     void ClearRound() override {}
-    void RebuildTable() override {}
+    // A rebuild takes the riff tile of the table it shows.
+    void RebuildTable() override;
     void QueryWelfareConfig(int /*nValue*/) override {}
     void ClaimWelfare(int /*a*/, int /*b*/) override {}
     // The pool of this game's tile sprites.
     void CreateTileSprites() override;
-    void CreatePlayerBoards(int /*nCount*/) override {}
+    // This game's board at the screen position of each chair.
+    void CreatePlayerBoards(int nCount) override;
     void CreateActionButtons() override {}
-    void CreateSloganPictures() override {}
-    DWORD CreateInputHook() override { return 0; }
+    // The settings and result panels, the volumes from the settings, the
+    // riff picture, then the generic slogan pictures.
+    void CreateSloganPictures() override;
+    // The cursor object: the capture object (a press anywhere reaches the
+    // view as NM_MJ_INPUT_HOOK) and the owner of the normal and hand cursors.
+    DWORD CreateInputHook() override;
     void LoadViewSettings() override {}
     // The generic refresh, the advert bar, and for a player the welfare query.
     void RefreshTableState() override;
     void OnStartButton() override { CMJMainGame::OnStartButton(); }
     void OnAutoPlayButton() override { CMJMainGame::OnAutoPlayButton(); }
-    void OnVolumeButton() override {}
-    void OnMusicVolumeSlider() override {}
-    void OnEffectVolumeSlider() override {}
-    void StartBackgroundMusic() override {}
+    // The generic open or close; an opening panel shows the stored volumes.
+    void OnVolumeButton() override;
+    // The generic slider handling, the value kept in the settings.
+    void OnMusicSlider() override;
+    void OnEffectSlider() override;
+    // The background music under BKMusic and KeepSilence; started once.
+    void StartBackgroundMusic() override;
     virtual int GetConstant1() { return 0; }
     virtual int GetConstant2() { return 0; }
     int GetTileRuleMode() override { return 3; }
@@ -46,7 +68,8 @@ public:
     DWORD RequestPengTake(BYTE* /*pCopy64*/) override { return 0; }
     DWORD RequestGangKind2(int /*nTile*/, BYTE* /*pCopy64*/, BYTE* /*pReply32*/) override { return 0; }
     DWORD RequestChiTake(const int* /*pnTiles*/, BYTE* /*pCopy64*/) override { return 0; }
-    void OnRoundStart(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
+    // A hand starts: its riff tile is taken and the round runs.
+    void OnRoundStart(const BYTE* pBody, DWORD nLength) override;
     void OnDiscardNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
     void OnPengTakenNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
     void OnChiNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
@@ -78,7 +101,8 @@ public:
     void EnableAllActionButtons(BOOL bEnable) override;
     void ShowActionButton(int nAction, BOOL bEnable) override;
     void LayoutInfoBoard() override {}
-    void ToggleGameSetPanel() override {}
+    // Shown above everything, or hidden.
+    void ToggleGameSetPanel() override;
     void OnClockExpired() override {}
     void AutoPlayTick() override {}
     void OnResultContinue() override {}
@@ -118,7 +142,7 @@ public:
     virtual void FlipAutoPlayFlag() { m_bAutoPlay = m_bAutoPlay != 0 ? 0 : 1; }
     BOOL IsAutoPlayOn() const { return m_bAutoPlay != 0 ? TRUE : FALSE; }
     // Each of the first 136 sprites of the pool lays itself out again.
-    virtual void RelayoutTilePool() {}
+    virtual void RelayoutTilePool();
     // The start button and the slogan picture hidden and refreshed.
     virtual void HideStartAndSlogan() {}
     virtual void ShowChatBubbles(const char* /*pszText*/) {}
@@ -137,13 +161,48 @@ public:
     // The own hand's riff tiles take the riff tint.
     void MarkRiffTiles();
 
+    CMyGameSetPanel* GetGameSetPanel() const { return m_pGameSetPanel; }
+    CMyResultPanel* GetResultPanel() const { return m_pResultPanel; }
+    CursorObject* GetCursorObject() const { return m_pCursorObj; }
+    PictureObject* GetNotHuRiffPicture() const { return m_pNotHuRiffPicture; }
+    int GetRiffTileNow() const { return m_nRiffTile; }
+
 protected:
+    // The application's settings; null outside this game's application.
+    virtual CMyGameApp* GetMyApp();
+    // The claim animation picture at the centre of the view.
+    virtual void CentreClaimAnimation();
+
     // The view's sort and hand guards: a hand in play, no sort animation, no
     // pending choice, no dimmed own tile, a visible last standing tile.
     bool CanResortOwnHand();
 
+    // The voice box's phrase list, the voice button and the welfare button.
+    GameObject* m_pPhraseList = nullptr;
+    Button* m_pBtnVoice = nullptr;
     // The peng with a wild tile; null until the view's buttons make it.
     Button* m_pBtnSuo = nullptr;
+    GameObject* m_pVoiceBox = nullptr;
+    Button* m_pBtnWelfare = nullptr;
+    // The auto-play weights, read while the view is built.
+    int m_nWeightShape = 0;
+    int m_nWeightJiang = 0;
+    int m_nWeightPnPn = 0;
+    int m_nWeightShun = 0;
+    int m_nWeightUse = 0;
     // The riff tile of the hand in play (a tile id; -1: none).
     int m_nRiffTile = -1;
+    // The wild substitute of each tile kind.
+    int m_anWildSubstitute[49] = {};
+    // The lay-out-or-discard decision of a drawn wild tile.
+    Button* m_pBtnWildGang = nullptr;
+    Button* m_pBtnNoWildGang = nullptr;
+    int m_anPendingWild[8] = {};
+    CMyResultPanel* m_pResultPanel = nullptr;
+    CMyGameSetPanel* m_pGameSetPanel = nullptr;
+    CursorObject* m_pCursorObj = nullptr;
+    // The hu marks by screen position.
+    GameObject* m_apHuMarker[4] = {};
+    PictureObject* m_pClaimAnimation = nullptr;
+    PictureObject* m_pNotHuRiffPicture = nullptr;
 };

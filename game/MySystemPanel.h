@@ -1,4 +1,4 @@
-// CMySystemPanel: this game's side panels: the generic ones with the game's
+// CMySystemPanel: this game's side panels: the mahjong ones with the game's
 // own chat bar.
 #pragma once
 
@@ -9,5 +9,5 @@ public:
     CMySystemPanel() = default;
     ~CMySystemPanel() override = default;
 
-    void CreateChatBox() override {}
+    void CreateChatBox() override;
 };

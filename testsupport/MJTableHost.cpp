@@ -40,6 +40,18 @@ BOOL CRecordingMusic::SetChannelAttribute(DWORD dwChannel, DWORD dwAttrib, float
     return TRUE;
 }
 
+int CRecordingMusic::IsChannelPlaying(DWORD dwChannel) {
+    if (dwChannel == 0) return 0;
+    int nPlaying = 0;
+    for (const MusicCall& c : calls) {
+        if (c.op == "stopall") nPlaying = 0;
+        if (c.dwChannel != dwChannel) continue;
+        if (c.op == "play") nPlaying = 1;
+        if (c.op == "stop") nPlaying = 0;
+    }
+    return nPlaying;
+}
+
 int CRecordingMusic::CountOf(const std::string& op, const std::string& name) const {
     int n = 0;
     for (const MusicCall& c : calls)

@@ -41,6 +41,8 @@ public:
     void ResumeChannel(DWORD dwChannel, BOOL bRestart) override;
     void StopAll() override;
     BOOL SetChannelAttribute(DWORD dwChannel, DWORD dwAttrib, float fValue) override;
+    // 1 for a channel a play answered and nothing stopped since.
+    int IsChannelPlaying(DWORD dwChannel) override;
     int CountOf(const std::string& op, const std::string& name = "") const;
 
     std::vector<MusicCall> calls;

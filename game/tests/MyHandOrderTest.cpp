@@ -373,3 +373,26 @@ TEST_F(HandOrder, RiffTileAndItsKinds) {
 }
 
 }  // namespace
+
+TEST_F(HandOrder, ARebuildAndAHandStartTakeTheTablesRiffTile) {
+    // A view that joins a running table sorts by its riff tile at once.
+    const struct {
+        const char* pszWhat;
+        void (CMyMainGame::*pStep)();
+    } steps[] = {
+        {"rebuild", &CMyMainGame::RebuildTable},
+        {"hand start", nullptr},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.pszWhat);
+        v().m_nRiffTile = -1;
+        v().m_nRoundPhase = 0;
+        v().data.nRiff = 119;
+        if (s.pStep != nullptr)
+            (v().*s.pStep)();
+        else
+            v().OnRoundStart(nullptr, 0);
+        EXPECT_EQ(v().m_nRiffTile, 111);
+        EXPECT_EQ(v().m_nRoundPhase, 1);
+    }
+}
