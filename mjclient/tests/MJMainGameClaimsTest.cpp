@@ -377,7 +377,7 @@ TEST(ClaimStates, OneRaisedTileWithTwoCandidatesCompletesTheChi) {
 
 // ---------------------------------------------------------------- gangs
 
-TEST(Gangs, OneGangIsSentAtOnceAndItsReplacementArrives) {
+TEST(ClaimGangs, OneGangIsSentAtOnceAndItsReplacementArrives) {
     struct Case {
         const char* name;
         bool bAdded;
@@ -424,7 +424,7 @@ TEST(Gangs, OneGangIsSentAtOnceAndItsReplacementArrives) {
     }
 }
 
-TEST(Gangs, TwoPossibleGangsOpenTheChoiceAndTheSecondPressClosesIt) {
+TEST(ClaimGangs, TwoPossibleGangsOpenTheChoiceAndTheSecondPressClosesIt) {
     Claims c;
     c.Stand(3, 0, 5);
     c.StandRow(3, 1, {0, 9, 18, 27, 36, 45, 54, 63, 7});
@@ -445,7 +445,7 @@ TEST(Gangs, TwoPossibleGangsOpenTheChoiceAndTheSecondPressClosesIt) {
     EXPECT_TRUE(c.link->sent.empty()) << "opening and closing the choice asks nothing";
 }
 
-TEST(Gangs, ARefusedGangCostsOnePressNotALoop) {
+TEST(ClaimGangs, ARefusedGangCostsOnePressNotALoop) {
     Claims c;
     c.Stand(3, 0, 5);
     c.StandRow(3, 1, {0, 9, 18, 27, 6, 7});
@@ -477,7 +477,7 @@ TEST(Gangs, ARefusedGangCostsOnePressNotALoop) {
     EXPECT_EQ(d.view->m_bGangChoiceReset, 1);
 }
 
-TEST(Gangs, TheButtonsAfterADraw) {
+TEST(ClaimGangs, TheButtonsAfterADraw) {
     struct Case {
         const char* name;
         std::function<void(Claims&)> setUp;
@@ -527,7 +527,7 @@ TEST(Gangs, TheButtonsAfterADraw) {
 
 // ---------------------------------------------------------------- the clock and auto-play
 
-TEST(ClockExpiry, TheOwnTurnPlaysPlaceZeroAndSwitchesAutoPlayOn) {
+TEST(ClaimClock, TheOwnTurnPlaysPlaceZeroAndSwitchesAutoPlayOn) {
     struct Case {
         int nDrawn;
         bool bFlower;
@@ -552,7 +552,7 @@ TEST(ClockExpiry, TheOwnTurnPlaysPlaceZeroAndSwitchesAutoPlayOn) {
     }
 }
 
-TEST(AutoPlay, ActsOnTheSecondTick) {
+TEST(ClaimAutoPlay, ActsOnTheSecondTick) {
     struct Case {
         const char* name;
         bool bOwnTurn;
@@ -584,7 +584,7 @@ TEST(AutoPlay, ActsOnTheSecondTick) {
 
 // ---------------------------------------------------------------- marker, flowers, draws
 
-TEST(ClaimedTileMarker, PointsAtTheClaimedTileFromEachSide) {
+TEST(ClaimMarker, PointsAtTheClaimedTileFromEachSide) {
     struct Case {
         int p;
         double dx;  // times the width
@@ -612,7 +612,7 @@ TEST(ClaimedTileMarker, PointsAtTheClaimedTileFromEachSide) {
     }
 }
 
-TEST(Flowers, WithoutAReplacementTheTurnPassesOn) {
+TEST(ClaimFlowers, WithoutAReplacementTheTurnPassesOn) {
     struct Case {
         int nReplacement;
         BOOL bResult;
@@ -650,7 +650,7 @@ TEST(Flowers, WithoutAReplacementTheTurnPassesOn) {
     EXPECT_EQ(c.view->Board(3)->nFlowers, 0);
 }
 
-TEST(Draws, AReplyWithoutARealTileOrWallPlaceChangesNothing) {
+TEST(ClaimDraws, AReplyWithoutARealTileOrWallPlaceChangesNothing) {
     struct Case {
         int nTile;
         int nWall;
@@ -684,7 +684,7 @@ TEST(Draws, AReplyWithoutARealTileOrWallPlaceChangesNothing) {
 
 // The records of the replacement notices belong to them: freed when handled,
 // and with the view when it goes first (the sanitizer build sees a leak).
-TEST(DrawRecords, FreedOnDeliveryAndWithTheView) {
+TEST(ClaimDrawRecords, FreedOnDeliveryAndWithTheView) {
     for (const bool bDeliver : {true, false}) {
         Claims c;
         c.StandRow(3, 0, {140, 141, 5});
@@ -703,7 +703,7 @@ TEST(DrawRecords, FreedOnDeliveryAndWithTheView) {
     }
 }
 
-TEST(DrawRecords, ARecordTheViewDidNotPostIsNotRead) {
+TEST(ClaimDrawRecords, ARecordTheViewDidNotPostIsNotRead) {
     Claims c;
     c.WallTile(20);
     const std::vector<BYTE> foreign = DrawReply(7, 20);
@@ -715,7 +715,7 @@ TEST(DrawRecords, ARecordTheViewDidNotPostIsNotRead) {
     EXPECT_NE(c.view->m_apWall[20], nullptr);
 }
 
-TEST(WildEffect, ThePictureOfTheScreenClassPlaysOnce) {
+TEST(ClaimWildEffect, ThePictureOfTheScreenClassPlaysOnce) {
     struct Case {
         int nWidth;
         int nHeight;
