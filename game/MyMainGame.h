@@ -109,12 +109,12 @@ public:
     void OnContinueAndReady() override {}
     int DiscardTile(int /*nTile*/) override { return 1; }
     DWORD SendPengTake() override { return 0; }
-    BOOL SendFlower() override { return FALSE; }
+    BOOL SendFlower(int /*nPlace*/) override { return FALSE; }
     DWORD SendGangKind1() override { return 0; }
-    DWORD SendGangKind2() override { return 0; }
-    DWORD SendGangKind3() override { return 0; }
+    DWORD SendGangKind2(int /*nTile*/) override { return 0; }
+    DWORD SendGangKind3(int /*nTile*/) override { return 0; }
     void UpdateGangButton() override {}
-    void MarkSingleConcealedGang() override {}
+    int MarkSingleConcealedGang() override { return 0; }
     void OnGangButton() override {}
     void OnChiButton() override {}
     DWORD OnHandTileNotice(MsgRecord* /*pRecord*/) override { return 0; }

@@ -72,6 +72,12 @@ enum : DWORD {
     // The sort's particles ended; the sort picture reached the hand.
     NM_MJ_SORT_PARTICLES_DONE = 80001162,
     NM_MJ_SORT_ARRIVED = 80001163,
+    // The replacement tile of an own gang or flower (a draw record in
+    // parameter 1); the drawn tile arrived in the row; the wild effect ended.
+    NM_MJ_GANG_DRAW = 80001113,
+    NM_MJ_FLOWER_DRAW = 80001114,
+    NM_MJ_DRAW_DONE = 80001160,
+    NM_MJ_WILD_EFFECT_DONE = 80001165,
 };
 
 // Table-message kinds of the own auto-play (data: the own chair).
@@ -439,8 +445,11 @@ public:
     // before the board exists.
     virtual void LayoutInfoBoard();
     virtual void UpdateInfoBoard(int /*nFlag*/) {}
-    virtual void OnClockExpired() {}
-    virtual void AutoPlayTick() {}
+    // The turn clock ran out or the claim window closed: a waiting take is
+    // sent again, an open choice closed, the own turn played (auto-play on).
+    virtual void OnClockExpired();
+    // One clock tick with auto-play on; acts every AutoTickLimit ticks.
+    virtual void AutoPlayTick();
     virtual void OnResultContinue() {}
     virtual void OnContinueAndReady() {}
     virtual void OnRoundClosed() {}
@@ -448,29 +457,46 @@ public:
     virtual void SetRoundPhaseEnded() { m_nRoundPhase = 0; }
     virtual void SetRoundPhaseContinued() { m_nRoundPhase = 2; }
     virtual int DiscardTile(int /*nTile*/) { return 1; }
-    virtual BOOL DrawTile() { return FALSE; }
-    virtual DWORD SendPengTake() { return 0; }
-    virtual DWORD SendChiTake() { return 0; }
-    virtual BOOL SendFlower() { return FALSE; }
-    virtual void ShowWildTileEffect() {}
+    // The own draw: TRUE when a tile came (a reply naming no real tile or a
+    // place outside the wall is no tile, and changes nothing).
+    virtual BOOL DrawTile();
+    // The takes that complete a claim: 1 done; 0 waiting (210050) or refused.
+    virtual DWORD SendPengTake();
+    // With the two raised tiles, or one raised and exactly two candidates.
+    virtual DWORD SendChiTake();
+    // Lays out the own flower-kind tile at the row place; TRUE when a
+    // replacement tile follows (notice 80001114).
+    virtual BOOL SendFlower(int nPlace);
+    virtual void ShowWildTileEffect();
     // Notices 80001113 and 80001114: the replacement tile of a gang or a
-    // flower drawn from the wall's far end (the record in parameter 1).
-    virtual void OnReplacementDraw(MsgRecord* /*pRecord*/) {}
-    virtual DWORD SendGangKind1() { return 0; }
-    virtual DWORD SendGangKind2() { return 0; }
-    virtual DWORD SendGangKind3() { return 0; }
-    virtual DWORD SendHu() { return 0; }
-    virtual void UpdateGangButton() {}
-    virtual void UpdateHuButton(int /*nFlags*/) {}
+    // flower drawn from the wall's far end (the record in parameter 1). The
+    // notice owns its record: handled, it is freed here; a notice that is
+    // never handled frees it with the view. A record the view did not post
+    // is not read.
+    virtual void OnReplacementDraw(MsgRecord* pRecord);
+    // The three gangs, each under the busy cursor: 1 done, 0 not.
+    virtual DWORD SendGangKind1();
+    virtual DWORD SendGangKind2(int nTile);
+    virtual DWORD SendGangKind3(int nTile);
+    // 0 not offered, waiting or not sent; 1 otherwise.
+    virtual DWORD SendHu();
+    virtual void UpdateGangButton();
+    virtual void UpdateHuButton(int nFlags);
     virtual void OnOwnTurnHook() {}
-    virtual void MarkSingleConcealedGang() {}
-    virtual void ShowClaimedTileMarker(int /*nPosition*/, int /*nTile*/) {}
-    virtual void HideClaimedTileMarker() {}
-    virtual void OnPassButton() {}
-    virtual void OnPengButton() {}
-    virtual void OnGangButton() {}
-    virtual void OnChiButton() {}
-    virtual void OnHuButton() {}
+    // The number of kinds held four times; a single one gets its first
+    // standing tile raised.
+    virtual int MarkSingleConcealedGang();
+    // The looping arrow over the claimed tile of the position's laid set.
+    virtual void ShowClaimedTileMarker(int nPosition, int nTile);
+    virtual void HideClaimedTileMarker();
+    virtual void OnPassButton();
+    virtual void OnPengButton();
+    // Own turn with a drawn tile: one gang sent at once, several open the
+    // choice and a second press closes it; otherwise a gang on the discard.
+    virtual void OnGangButton();
+    // The first press opens the choice of the chi tiles, the second cancels it.
+    virtual void OnChiButton();
+    virtual void OnHuButton();
     virtual DWORD OnTimerNotice(MsgRecord* /*pRecord*/) { return 0; }
     virtual DWORD OnButtonNotice(MsgRecord* /*pRecord*/) { return 0; }
     // The view's own timed notices (tool panel slides, the sort's steps).
@@ -556,10 +582,10 @@ protected:
     PictureObject* m_pClockHand = nullptr;
     TextObject* m_pInfoBoard = nullptr;
     PictureObject* m_apDice[4] = {};
-    GameObject* m_pWildEffect = nullptr;
+    PictureObject* m_pWildEffect = nullptr;
     PictureObject* m_pWinPicture = nullptr;
     PictureObject* m_pSortHand = nullptr;
-    GameObject* m_pClaimedTileMarker = nullptr;
+    PictureObject* m_pClaimedTileMarker = nullptr;
     BaseObject* m_pWaitSolo = nullptr;
     TextObject* m_pSlogan = nullptr;
     TextObject* m_pInfoWildTile = nullptr;
@@ -588,6 +614,12 @@ protected:
     Button* m_pBtnGang = nullptr;
     Button* m_pBtnPeng = nullptr;
     Button* m_pBtnChi = nullptr;
+    // The draw records travelling in the replacement-draw notices, each
+    // until its notice is handled or the view goes.
+    std::vector<std::unique_ptr<BYTE[]>> m_drawNoticeRecords;
+    // Set while the gang button's step runs again after a refused gang: it
+    // may close an open choice but sends nothing.
+    int m_bGangRerun = 0;
     // The running and ended particle effects; an ended one is freed when the
     // next starts (its action may still be delivering its end record).
     std::vector<std::unique_ptr<CParticleBlock>> m_particleBlocks;
