@@ -183,9 +183,11 @@ int CGameNotifyHandler::OnChiTaken(const BYTE* pBody, DWORD nLength) {
 }
 
 int CGameNotifyHandler::OnGangKind(DWORD dwCode, const BYTE* pBody, DWORD nLength) {
-    if (nLength < 48 || !IsSeatedChair(Word(pBody, 3)) || !IsTile(Word(pBody, 5)) ||
-        !IsReplacement(Word(pBody, 10), Word(pBody, 11)))
+    if (nLength < 48 || !IsSeatedChair(Word(pBody, 3)) || !IsReplacement(Word(pBody, 10), Word(pBody, 11)))
         return 0;
+    // A concealed gang shows the other clients no face.
+    const int nTile = Word(pBody, 5);
+    if (dwCode == GN_GANG_KIND2 ? !IsTileOrHidden(nTile) : !IsTile(nTile)) return 0;
     if (CMJMainGame* pView = GetView()) pView->OnGangKindNotify(dwCode, pBody, nLength);
     return 1;
 }

@@ -185,8 +185,10 @@ void CMJMainGame::OnDrawNotify(const BYTE* pBody, DWORD nLength) {
         MoveThrownToRiver(q);
         RefreshRiver(q);
     }
+    // Only the drawn slot of the row changes, and PlaceDrawnTile lays that
+    // tile out; the own row's clicks are bound again for it.
     PlaceDrawnTile(p, W(pBody, 2), W(pBody, 1));
-    RedrawHand(p);
+    if (p == kOwnPosition) RebindHandClicks();
     m_anTurn[kTurnDrawn] = 1;
     if (pContext != nullptr) SetClockValue(pContext->GetTurnSeconds());
     SetTurn(GetTurnFrame(), 2 * p);

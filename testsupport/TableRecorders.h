@@ -112,7 +112,8 @@ public:
     void OnGangKindNotify(DWORD dwCode, const BYTE* p, DWORD n) override {
         Need("OnGangKindNotify", n, 48);
         Chair("OnGangKindNotify", W(p, n, 3));
-        Tile("OnGangKindNotify", W(p, n, 5), false, false);
+        // A concealed gang's tile may be a face this client does not see.
+        Tile("OnGangKindNotify", W(p, n, 5), dwCode == 229197, false);
         Tile("OnGangKindNotify", W(p, n, 10), true, true);
         Place("OnGangKindNotify", W(p, n, 11), W(p, n, 10) == -1);
         Log("OnGangKindNotify", {static_cast<int>(dwCode)}, p, n);

@@ -181,6 +181,9 @@ TEST(GameNotifyChecks, BadBodiesAreDroppedAndReportedOnce) {
         {"gang kind replacement 136", 229199, With(With(kGangKind, 10, 136), 11, 3)},
         {"gang kind wall 136", 229199, With(With(kGangKind, 10, 40), 11, 136)},
         {"gang kind tile without a place", 229199, With(kGangKind, 10, 40)},
+        {"gang on a discard hidden tile", 229195, With(kGangKind, 5, 200)},
+        {"added gang hidden tile", 229199, With(kGangKind, 5, 200)},
+        {"concealed gang tile 136", 229197, With(kGangKind, 5, 136)},
         {"flower short", 229210, Short(kFlower)},
         {"flower tile 136", 229210, With(kFlower, 4, 136)},
         {"flower replacement without a place", 229210, With(kFlower, 5, 200)},
@@ -215,7 +218,8 @@ TEST(GameNotifyChecks, TheEdgesOfEachRangeAreAccepted) {
         {222170, With(kDiscard, 21, 135)},
         {229160, With(kDraw, 2, 135)},
         {229199, With(With(kGangKind, 10, 200), 11, 0)},
-        {229210, With(kFlower, 6, 10)},  // no tile, a place: passed on
+        {229197, With(kGangKind, 5, 200)},  // another seat's concealed gang: no face
+        {229210, With(kFlower, 6, 10)},     // no tile, a place: passed on
         {229580, With(Cat(kShowHands, Zeros(30)), 2, 32)},
         {229500, With(kTableMsg, 4, 0)},
     };

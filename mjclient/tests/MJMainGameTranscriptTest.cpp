@@ -1,0 +1,319 @@
+// Whole hands of the stand-in server's table scripts, played in-process by
+// its bots with a looker-on, and the notifications that looker-on received
+// replayed into the headless table view through the notification handler:
+// at the end of the hand every row, river, flower count and wall place of
+// the view agrees with the rules' own table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mjclient/GameCodes.h"
+#include "mjclient/GameContext.h"
+#include "mjclient/GameNotifyHandler.h"
+#include "mjclient/tests/RowsTestSupport.h"
+#include "net/ByteBuffer.h"
+#include "platform/base/Clock.h"
+#include "rules/MyGameTable.h"
+#include "tools/server/ServerCodes.h"
+#include "tools/server/ServerTable.h"
+#include "tools/server/TableScript.h"
+
+namespace {
+
+constexpr DWORD kLookerLink = 200;
+constexpr int kWatchedChair = 2;  // the host's own chair: position 3
+constexpr int kWallPlaces = 136;
+constexpr size_t kResultWinner0 = 129;  // the round result's winner flags, by chair
+
+struct CNotice {
+    DWORD dwCode = 0;
+    std::vector<BYTE> body;
+};
+
+// What the rules' table holds at the end of a hand, by chair.
+struct CTableEnd {
+    std::vector<int> hand[4];
+    std::vector<int> meldTiles[4];
+    std::vector<int> discards[4];
+    int flowers[4] = {};
+    bool won[4] = {};
+    int nWinTile = -1;
+    bool inWall[kWallPlaces] = {};
+};
+
+// Keeps what the table sends the looker-on, and the rules' table as the
+// hand ends (before anything is reset for the next).
+class CTranscriptHost : public ITableHost {
+public:
+    void SendReply(const CReplyTo&, DWORD, const std::vector<BYTE>&) override {}
+    void SendNotify(DWORD dwLink, DWORD dwCode, const std::vector<BYTE>& body) override {
+        if (dwLink == kLookerLink) notices.push_back(CNotice{dwCode, body});
+    }
+    void OnHandEnd(const CServerTable& table, const std::vector<BYTE>& result) override {
+        CMyGameTable& t = const_cast<CServerTable&>(table).Rules();
+        // A winner shows the tile it won on (a discard or a robbed gang) beside its hand.
+        for (int c = 0; c < 4; ++c) {
+            const size_t off = 4 * (kResultWinner0 + static_cast<size_t>(c));
+            end.won[c] = off + 4 <= result.size() && static_cast<int>(MJ_ReadU32(result.data() + off)) > 0;
+        }
+        end.nWinTile = t.m_nWinTile;
+        for (int c = 0; c < 4; ++c) {
+            int anHand[64];
+            std::fill(std::begin(anHand), std::end(anHand), -1);
+            const int n = t.ListSeatTiles(c, anHand, 64);
+            end.hand[c].assign(anHand, anHand + std::max(n, 0));
+            for (auto* lists :
+                 {t.m_arrPeng, t.m_arrChi, t.m_arrExposedGang, t.m_arrConcealedGang, t.m_arrAddedGang})
+                for (const MJMeldRecord& m : lists[c])
+                    for (int id : m.nTiles)
+                        if (id >= 0) end.meldTiles[c].push_back(id);
+            // The rules keep a laid flower among the discards too; the view
+            // counts it on the seat's board, not in the river.
+            const std::vector<int>& flowers = t.m_arrFlowers[c];
+            for (int id : t.m_arrDiscards[c])
+                if (std::find(flowers.begin(), flowers.end(), id) == flowers.end())
+                    end.discards[c].push_back(id);
+            end.flowers[c] = static_cast<int>(flowers.size());
+        }
+        for (int i = 0; i < kWallPlaces; ++i)
+            end.inWall[i] = t.GetTileState(t.GetWallTile(i)) == CMJTable::TS_WALL;
+        ++hands;
+    }
+    std::vector<CNotice> notices;
+    CTableEnd end;
+    int hands = 0;
+};
+
+// The records a hand's notifications leave, as the game's data keeps them:
+// the seat view as the start of the table state, and the round result.
+class CTranscriptContext : public CGameContext {
+public:
+    BOOL IsChairReady(int) override { return FALSE; }
+    void ClearTableState() override { state.clear(); }
+    void MarkSeat(const BYTE*, DWORD) override {}
+    BOOL SetTableState(const BYTE* p, DWORD n) override {
+        state.assign(p, p + n);
+        return TRUE;
+    }
+    BOOL SetRoundResult(const BYTE* p, DWORD n) override {
+        result.assign(p, p + n);
+        return TRUE;
+    }
+    BYTE* GetTableState(DWORD* pn) override {
+        *pn = static_cast<DWORD>(state.size());
+        return state.empty() ? nullptr : state.data();
+    }
+    const BYTE* GetRoundResult(DWORD* pn) override {
+        *pn = static_cast<DWORD>(result.size());
+        return result.empty() ? nullptr : result.data();
+    }
+    int GetMyHand(int anTiles[32]) override { return List(state, MySeatView::OFF_HAND, anTiles); }
+    int GetResultHand(int nChair, int anTiles[32]) override {
+        return List(result, MyRoundResult::OFF_HANDS + 128 * std::clamp(nChair, 0, 3), anTiles);
+    }
+    int GetSeatTileCount(int nChair) override {
+        const size_t off = MySeatView::OFF_TILE_COUNTS + 4 * static_cast<size_t>(std::clamp(nChair, 0, 3));
+        return off + 4 <= state.size() ? static_cast<int>(MJ_ReadU32(state.data() + off)) : 0;
+    }
+    std::vector<BYTE> state, result;
+
+private:
+    static int List(const std::vector<BYTE>& rec, int nOffset, int anTiles[32]) {
+        int n = 0;
+        for (int i = 0; i < 32; ++i) {
+            const size_t off = static_cast<size_t>(nOffset) + 4 * static_cast<size_t>(i);
+            anTiles[i] = off + 4 <= rec.size() ? static_cast<int>(MJ_ReadU32(rec.data() + off)) : -1;
+            n += anTiles[i] != -1 ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+// The generic view with this game's wall and the test's records.
+class CTranscriptView : public rowstest::CRowView {
+public:
+    int GetWallTileCount() override { return kWallPlaces; }
+    IGameContext* GetGameContext() override { return pRecords; }
+    void StartBackgroundMusic() override {}
+    CTranscriptContext* pRecords = nullptr;
+};
+
+// A row as the view shows it: the standing tiles and the laid ones.
+struct CRowSeen {
+    std::vector<int> standing, laid;
+};
+
+std::vector<int> Sorted(std::vector<int> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+struct Replay {
+    Replay() : host(kWatchedChair, 1024, 768) {
+        host.LoadTablePictures();
+        view = host.AddView(new CTranscriptView());
+        records.SetApp(&host.app);
+        view->pRecords = &records;
+        host.app.PutLookOn(TRUE);
+        for (int c = 0; c < 4; ++c)
+            host.app.PutSeat(c, 900000 + static_cast<DWORD>(c), ("bot" + std::to_string(c)).c_str());
+        handler.SetApp(&host.app);
+        host.app.pNotify = &handler;
+    }
+
+    // One notification as the game's handler takes it: the start and the end
+    // of a hand fill the records first; the start deals the rows from them.
+    void Feed(const CNotice& n) {
+        const BYTE* p = n.body.empty() ? nullptr : n.body.data();
+        const auto len = static_cast<DWORD>(n.body.size());
+        if (n.dwCode == SRV_GN_ROUND_START) {
+            ASSERT_GE(len, static_cast<DWORD>(MySeatView::SIZE));
+            records.SetTableState(p, len);
+            view->OnRoundStart(p, len);
+            // The table of the last hand is cleared: every tile back in the pool.
+            view->ClearRound();
+            for (CMJTileSprite* s : view->m_apTilePool) {
+                s->Reset();
+                s->m_nPlace = TP_FREE;
+                s->UpdateView();
+            }
+            view->BuildAndShowWall();
+            view->PlayDealAnimation();
+            host.Tick(200, 20);
+            // The deal ends with every row laid out.
+            for (int pos = 0; pos < 4; ++pos) view->RedrawHand(pos);
+            return;
+        }
+        if (n.dwCode == SRV_GN_ROUND_RESULT) {
+            ASSERT_GE(len, static_cast<DWORD>(MyRoundResult::SIZE));
+            records.SetRoundResult(p, len);
+            view->OnRoundResult(p, len);
+            return;
+        }
+        EXPECT_EQ(handler.DispatchNotify(n.dwCode, p, len), 1) << "notification " << n.dwCode << " refused";
+        host.Tick(2, 20);
+        // Every tile the handler moved is where a full relayout puts it.
+        const std::vector<CPlaced> before = Placed();
+        for (int pos = 0; pos < 4; ++pos) {
+            view->RedrawHand(pos);
+            view->RefreshRiver(pos);
+            if (view->m_apThrown[pos] != nullptr) view->m_apThrown[pos]->UpdateView();
+        }
+        const std::vector<CPlaced> after = Placed();
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i)
+            EXPECT_TRUE(after[i] == before[i])
+                << "after notification " << n.dwCode << ": tile " << before[i].nTile << " at " << before[i].x
+                << "," << before[i].y << " belongs at " << after[i].x << "," << after[i].y;
+    }
+
+    struct CPlaced {
+        const CMJTileSprite* pSprite;
+        double x, y, z;
+        int nTile;
+        bool operator==(const CPlaced&) const = default;
+    };
+    std::vector<CPlaced> Placed() {
+        std::vector<CPlaced> v;
+        auto add = [&v](CMJTileSprite* s) {
+            if (s != nullptr) v.push_back(CPlaced{s, s->GetLeft(), s->GetTop(), s->GetZ(), s->m_nTile});
+        };
+        for (int pos = 0; pos < 4; ++pos) {
+            for (CMJTileSprite* s : view->m_apHand[pos]) add(s);
+            for (CMJTileSprite* s : view->m_apRiver[pos]) add(s);
+            add(view->m_apThrown[pos]);
+        }
+        return v;
+    }
+
+    CRowSeen Row(int nChair) {
+        CRowSeen r;
+        const int pos = view->ChairToPosition(nChair);
+        for (CMJTileSprite* s : view->m_apHand[pos]) {
+            if (s == nullptr) continue;
+            (s->m_nMeld != 0 ? r.laid : r.standing).push_back(s->m_nTile);
+        }
+        return r;
+    }
+    std::vector<int> River(int nChair) {
+        std::vector<int> v;
+        const int pos = view->ChairToPosition(nChair);
+        for (CMJTileSprite* s : view->m_apRiver[pos])
+            if (s != nullptr) v.push_back(s->m_nTile);
+        if (view->m_apThrown[pos] != nullptr) v.push_back(view->m_apThrown[pos]->m_nTile);
+        return v;
+    }
+
+    mjtest::CTableHost host;
+    CTranscriptView* view = nullptr;
+    CTranscriptContext records;
+    CGameNotifyHandler handler;
+};
+
+// The scripts whose hands use only the generic table's moves (pengs,
+// concealed gangs, flowers, wild tiles laid out or thrown, a robbed added
+// gang); the others let bots make this game's gang of the indicator's kind,
+// which the game's own view lays.
+TEST(TableTranscript, ReplayedHandLeavesEveryRowRiverAndWallPlaceAsTheTableHasThem) {
+    for (const char* pszScript : {"concealed_gang", "rob_added_gang", "wild_discarded", "wild_laid_out"}) {
+        SCOPED_TRACE(pszScript);
+        auto sc = std::make_shared<CTableScript>();
+        std::string error;
+        const std::string path = std::string(MJ_SCENARIO_DIR) + "/" + pszScript + ".table";
+        ASSERT_TRUE(SrvLoadTableScript(path.c_str(), sc.get(), &error)) << error;
+
+        CTranscriptHost server;
+        {
+            CScopedFakeClock clock;
+            CTableConfig cfg;
+            SrvApplyScript(sc, &cfg);
+            cfg.nBots = 4;
+            CServerTable table(0, cfg, server);
+            std::vector<BYTE> state;
+            ASSERT_EQ(table.LookOn(7000, kWatchedChair, kLookerLink, &state), SRV_RC_LOOKING_ON);
+            table.PlayBotHands(1);
+            ASSERT_EQ(table.GetScriptError(), "");
+        }
+        ASSERT_EQ(server.hands, 1);
+        ASSERT_FALSE(server.notices.empty());
+
+        Replay r;
+        for (const CNotice& n : server.notices) {
+            r.Feed(n);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+
+        const CTableEnd& end = server.end;
+        for (int c = 0; c < 4; ++c) {
+            SCOPED_TRACE("chair " + std::to_string(c));
+            const CRowSeen row = r.Row(c);
+            std::vector<int> shown = end.hand[c];
+            if (end.won[c] && std::find(shown.begin(), shown.end(), end.nWinTile) == shown.end())
+                shown.push_back(end.nWinTile);
+            EXPECT_EQ(Sorted(row.standing), Sorted(shown));
+            // A concealed gang of another seat may lie face down: its backs count, its faces match.
+            EXPECT_EQ(row.laid.size(), end.meldTiles[c].size());
+            for (int id : row.laid) {
+                if (id == kHiddenTile) continue;
+                EXPECT_NE(std::find(end.meldTiles[c].begin(), end.meldTiles[c].end(), id),
+                          end.meldTiles[c].end())
+                    << "laid tile " << id;
+            }
+            EXPECT_EQ(r.River(c), end.discards[c]);
+            const int pos = r.view->ChairToPosition(c);
+            ASSERT_NE(r.view->Board(pos), nullptr);
+            EXPECT_EQ(r.view->Board(pos)->nFlowers, end.flowers[c]);
+        }
+        std::vector<int> wallMismatch;
+        for (int i = 0; i < kWallPlaces; ++i) {
+            const bool bShown = r.view->m_apWall[i] != nullptr && r.view->m_apWall[i]->m_nPlace == TP_WALL;
+            if (bShown != end.inWall[i]) wallMismatch.push_back(i);
+        }
+        EXPECT_EQ(wallMismatch, std::vector<int>{});
+    }
+}
+
+}  // namespace
