@@ -85,16 +85,16 @@ public:
     void OnContinueAndReady() override {}
     int DiscardTile(int /*nTile*/) override { return 1; }
     DWORD SendPengTake() override { return 0; }
-    BOOL SendFlower() override { return FALSE; }
+    BOOL SendFlower(int /*nPlace*/) override { return FALSE; }
     DWORD SendGangKind1() override { return 0; }
-    DWORD SendGangKind2() override { return 0; }
-    DWORD SendGangKind3() override { return 0; }
+    DWORD SendGangKind2(int /*nTile*/) override { return 0; }
+    DWORD SendGangKind3(int /*nTile*/) override { return 0; }
     void UpdateGangButton() override {}
     void MarkSingleConcealedGang() override {}
     void OnGangButton() override {}
     void OnChiButton() override {}
     DWORD OnHandTileNotice(MsgRecord* /*pRecord*/) override { return 0; }
-    void OnHandTileDiscard(MsgRecord* /*pRecord*/) override {}
+    void OnHandTileDiscard(CMJTileSprite* /*pSprite*/) override {}
 
     // The variant's own operations.
     virtual DWORD SendGangKind4() { return 0; }
