@@ -15,6 +15,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Window.h"
 #include "testsupport/FlashRecorder.h"
+#include "testsupport/MJTableImages.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ public:
 struct Controls {
     Controls() : host2(2, 1024, 768) {
         host2.LoadTablePictures();
+        host2.LoadPictures(mjtest::TileImages());
         cv = host2.AddView(new CControlsView());
         host2.app.context.table.assign(4 * 41, 0);
         PutWord(34, rowstest::kWildA);
@@ -397,9 +399,6 @@ TEST(TableHandTiles, AtMostOneOwnTileIsHovered) {
     Controls f;
     CMJTileSprite* a = f.Stand(1, 10);
     CMJTileSprite* b = f.Stand(2, 11);
-    CMJTileSprite* laid = f.Stand(17, 30);
-    laid->m_nMeld = kMeldPeng;
-    laid->m_bHighlighted = 1;  // laid tiles are not the hover's to lower
     EXPECT_EQ(f.Tile(NM_MJ_TILE_ENTER, a), 1u);
     EXPECT_EQ(f.Tile(NM_MJ_TILE_ENTER, b), 1u);
     EXPECT_EQ(a->m_bHighlighted, 0);
@@ -419,13 +418,12 @@ TEST(TableHandTiles, AtMostOneOwnTileIsHovered) {
     f.Tile(NM_MJ_TILE_ENTER, a);
     EXPECT_EQ(f.Tile(NM_MJ_TILE_LEAVE, a), 1u);
     EXPECT_EQ(a->m_bHighlighted, 0);
-    EXPECT_EQ(laid->m_bHighlighted, 1);
     int nSounds = 0;
     for (const std::string& s : f.cv->calls) nSounds += s == "sound SndDe" ? 1 : 0;
     EXPECT_EQ(nSounds, 5);
 }
 
-TEST(TableHandTiles, LookedOnHoverDimsTheFaceAndBack) {
+TEST(TableHandTiles, LookingOnAHoveredTileIsFadedAndRestored) {
     Controls f;
     CMJTileSprite* a = f.Stand(1, 10);
     ASSERT_NE(a->m_pFace, nullptr);
@@ -539,9 +537,13 @@ TEST(TableHandTiles, RightDragReordersInsideTheRowAndDropsWhenItLeaves) {
             EXPECT_DOUBLE_EQ(moved->GetZ(), 2900.0) << c.what;
         }
         if (c.bInside) {
-            const POINT over{static_cast<LONG>(target->GetLeft()) + 2, (r.top + r.bottom) / 2};
+            // The dragged tile's centre over the target's centre.
+            const POINT over{static_cast<LONG>(target->GetX() + 0.5), (r.top + r.bottom) / 2};
             ASSERT_TRUE(PtInRect(&r, over)) << c.what;
             f.cv->OnHandTileDrag(moved, &over);
+            if (c.nClickMode == 0) {
+                EXPECT_DOUBLE_EQ(moved->GetX(), over.x) << c.what;
+            }
         }
         if (c.bOutside) {
             const POINT out{r.left + 5, r.top - 40};

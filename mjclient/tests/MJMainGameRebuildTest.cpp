@@ -168,8 +168,11 @@ TEST(TableReset, ClearRoundFreesEveryTileAndLeavesTheWallAndBoardsClean) {
     f.view->m_bClaimWaiting = 1;
     f.view->m_bSorting = 1;
     f.view->ShowActionButtons(TRUE);
-    ASSERT_NE(f.view->m_pWinPicture, nullptr);
-    f.view->m_pWinPicture->Show();
+    // The win picture is made by the first hu; one stands in for it.
+    auto* pWin = new PictureObject();
+    f.view->AddObject(pWin);
+    pWin->Show();
+    f.view->m_pWinPicture = pWin;
 
     f.view->ClearRound();
     EXPECT_EQ(f.view->m_bClaimWaiting, 0);
@@ -266,7 +269,14 @@ TEST(TableReset, NetworkErrorClearsAndRebuildsWithTheLinkDown) {
     EXPECT_EQ(f.view->m_nRoundPhase, 1);
     EXPECT_EQ(f.Sent(GR_TABLE_MESSAGE), 1);  // only the first rebuild's, while connected
     EXPECT_EQ(f.link->sent.size(), 1u);
-    EXPECT_EQ(f.view->PostTableMessage(kTablePresence, 0, nullptr, TRUE), RC_DISCONNECTED);
+    // Any request of the view meets the down link at once: not connected.
+    EXPECT_EQ(f.view->PostTableMessage(kTablePresence, 0, nullptr, FALSE), RC_SEND_FAILED);
+    EXPECT_NE(f.view->RequestDiscard(5), RC_GAME_OK);
+    CString strError;
+    DWORD dwResult = 0;
+    EXPECT_FALSE(f.link->Request(strError, GR_TABLE_MESSAGE, 0, nullptr, &dwResult, nullptr, FALSE));
+    EXPECT_EQ(dwResult, RC_DISCONNECTED);
+    EXPECT_EQ(f.link->sent.size(), 1u);
     f.ExpectEachSpriteOnce();
 }
 
