@@ -35,16 +35,23 @@ void ShowAndRefresh(BaseObject* pObject, bool bShow) {
 void CMJMainGame::ClearRound() {
     m_bClaimWaiting = 0;
     m_bSorting = 0;
+    // Every sprite in use is freed; those the wall does not take back at
+    // once are redrawn (hidden) after it, so a wall tile is not hidden and
+    // shown again within one clear.
+    CMJTileSprite* apFreed[MJ_TILE_POOL];
+    int nFreed = 0;
     for (CMJTileSprite* p : m_apTilePool) {
         if (p == nullptr || p->m_nPlace == TP_FREE) continue;
         p->Reset();
-        p->UpdateView();
+        apFreed[nFreed++] = p;
     }
     // The rows and rivers would otherwise point at sprites the wall takes next.
     for (auto& row : m_apHand) std::fill(std::begin(row), std::end(row), nullptr);
     std::fill(std::begin(m_apThrown), std::end(m_apThrown), nullptr);
     for (auto& river : m_apRiver) std::fill(std::begin(river), std::end(river), nullptr);
     BuildAndShowWall();
+    for (int i = 0; i < nFreed; ++i)
+        if (apFreed[i]->m_nPlace == TP_FREE) apFreed[i]->UpdateView();
     for (int nChair = 0; nChair < m_nPlayerCount; ++nChair) {
         CMJPlayerBoard* pBoard = BoardOfChair(nChair);
         if (pBoard == nullptr) continue;

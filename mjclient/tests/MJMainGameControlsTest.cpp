@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/InputState.h"
@@ -328,7 +329,7 @@ TEST(TableControls, DrawnTileArrivalLaysTheRowOutAndMarksAWildTile) {
 TEST(TableControls, WildEffectEndHidesIt) {
     Controls f;
     EXPECT_EQ(f.Send(80001165), 1u);  // not made yet: nothing to hide
-    auto* pEffect = new GameObject();
+    auto* pEffect = new std::remove_pointer_t<decltype(f.cv->m_pWildEffect)>();
     f.cv->AddObject(pEffect);
     pEffect->Show();
     f.cv->m_pWildEffect = pEffect;
