@@ -118,7 +118,7 @@ public:
     void OnGangButton() override {}
     void OnChiButton() override {}
     DWORD OnHandTileNotice(MsgRecord* /*pRecord*/) override { return 0; }
-    void OnHandTileDiscard(MsgRecord* /*pRecord*/) override {}
+    void OnHandTileDiscard(CMJTileSprite* /*pSprite*/) override {}
 
     // The variant's own operations.
     virtual DWORD SendGangKind4() { return 0; }

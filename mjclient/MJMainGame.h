@@ -103,8 +103,12 @@ public:
     // The two hooks of a network error: clear the table, rebuild it.
     void NetworkErrorHook1() override { ClearRound(); }
     void NetworkErrorHook2() override { RebuildTable(); }
-    virtual void ClearRound() {}
-    virtual void RebuildTable() {}
+    // The table emptied for a new hand: every pooled sprite free, the wall
+    // rebuilt and shown, the boards without marks, the claim bar hidden.
+    virtual void ClearRound();
+    // The table laid again from the table state (on a cleared table): the
+    // rows, sets, rivers and wall, the bar, the board, the clock, the turn.
+    virtual void RebuildTable();
 
     // ---- building the view
     virtual void CreateDice();
@@ -427,7 +431,8 @@ public:
     virtual void RollDice();
     virtual void RelayoutAllRows();
     virtual void ScheduleNotice80001112();
-    virtual void ShowBankerDice() {}
+    // The dice of the table state on the banker's board.
+    virtual void ShowBankerDice();
 
     // ---- clock, claim buttons, info board, auto-play
     // Action codes of the claim buttons: 1 peng, 2 gang, 3 chi, 4 hu, 5 pass.
@@ -450,9 +455,13 @@ public:
     virtual void OnClockExpired();
     // One clock tick with auto-play on; acts every AutoTickLimit ticks.
     virtual void AutoPlayTick();
-    virtual void OnResultContinue() {}
-    virtual void OnContinueAndReady() {}
-    virtual void OnRoundClosed() {}
+    // After a result: nothing at a match table; else the round phase
+    // continued and, outside a match, the table cleared for the next start.
+    virtual void OnResultContinue();
+    // A player's continue: the table cleared, the ready marks, the start request.
+    virtual void OnContinueAndReady();
+    // No round runs any more: the wait picture, the table state and the table cleared.
+    virtual void OnRoundClosed();
     virtual void SetRoundPhaseRunning() { m_nRoundPhase = 1; }
     virtual void SetRoundPhaseEnded() { m_nRoundPhase = 0; }
     virtual void SetRoundPhaseContinued() { m_nRoundPhase = 2; }
@@ -497,17 +506,23 @@ public:
     // The first press opens the choice of the chi tiles, the second cancels it.
     virtual void OnChiButton();
     virtual void OnHuButton();
-    virtual DWORD OnTimerNotice(MsgRecord* /*pRecord*/) { return 0; }
-    virtual DWORD OnButtonNotice(MsgRecord* /*pRecord*/) { return 0; }
-    // The view's own timed notices (tool panel slides, the sort's steps).
+    // The four dispatchers of the view's own notices; each answers 1 when it
+    // took the notice. The timed ones: dice, deal, own side, replacement draws.
+    virtual DWORD OnTimerNotice(MsgRecord* pRecord);
+    // The buttons of the table and the volume panel.
+    virtual DWORD OnButtonNotice(MsgRecord* pRecord);
+    // The view's own animation ends (arrow, tool panel, drawn tile, sort, wild effect).
     virtual DWORD OnAnimationNotice(MsgRecord* pRecord);
-    virtual DWORD OnHandTileNotice(MsgRecord* /*pRecord*/) { return 0; }
-    virtual void OnHandTileDiscard(MsgRecord* /*pRecord*/) {}
-    virtual void OnHandTileChiPick(MsgRecord* /*pRecord*/) {}
-    virtual void OnHandTileGangPick(MsgRecord* /*pRecord*/) {}
-    virtual void OnHandTileDragStart(MsgRecord* /*pRecord*/) {}
-    virtual void OnHandTileDrop(MsgRecord* /*pRecord*/) {}
-    virtual void OnHandTileDrag(MsgRecord* /*pRecord*/) {}
+    // An own standing tile's pointer notices (parameter 1 the sprite); 0
+    // for a missing, foreign or laid sprite so that the caller passes it on.
+    virtual DWORD OnHandTileNotice(MsgRecord* pRecord);
+    virtual void OnHandTileDiscard(CMJTileSprite* pSprite);
+    virtual void OnHandTileChiPick(CMJTileSprite* pSprite);
+    virtual void OnHandTileGangPick(CMJTileSprite* pSprite);
+    // A right-drag of an own tile: lifted, moved along the row, dropped.
+    virtual void OnHandTileDragStart(CMJTileSprite* pSprite);
+    virtual void OnHandTileDrop(CMJTileSprite* pSprite);
+    virtual void OnHandTileDrag(CMJTileSprite* pSprite, const POINT* pPoint);
     // Where a seat's marks stand; (0, 0) outside 0-3.
     virtual POINT GetSeatAnchor(int nPosition);
     // The flag and the frame's auto-play picture; only the relayed table

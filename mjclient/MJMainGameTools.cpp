@@ -23,8 +23,6 @@ constexpr int kOwnPosition = 3;
 constexpr DWORD kMusicVolumeAttribute = 2;
 constexpr double kSortHandRaise = 10000.0;
 constexpr double kWaitSoloDepth = 52000.0;
-// The sort picture fades out by this step once it reached the hand.
-constexpr double kSortFadeStep = -0.05;
 
 void Refreshed(BaseObject* pObject, bool bShow) {
     if (pObject == nullptr) return;
@@ -140,30 +138,6 @@ void CMJMainGame::OnSortButton() {
     MakeMsgRecord(&arrived, GetId(), NM_MJ_SORT_ARRIVED, 0, 0);
     MoveTo(m_pSortHand, Whole(pTarget->GetLeft()), Whole(pTarget->GetTop() + nTileHeight / 4), 5.0, 3.0, 0.0,
            &arrived);
-}
-
-DWORD CMJMainGame::OnAnimationNotice(MsgRecord* pRecord) {
-    if (pRecord == nullptr) return 0;
-    switch (pRecord->message) {
-        case NM_MJ_SKILL_SLID_OUT:
-            ShowSkillButtons(FALSE);
-            return 1;
-        case NM_MJ_SKILL_SLID_IN:
-            ShowSkillButtons(TRUE);
-            return 1;
-        case NM_MJ_SORT_PARTICLES_DONE:
-            m_bSorting = 0;
-            return 1;
-        case NM_MJ_SORT_ARRIVED: {
-            const int nFirst = HasDrawnTile(kOwnPosition) ? 0 : 1;
-            SortTiles(m_apHand[kOwnPosition], nFirst, LastStandingIndex(kOwnPosition));
-            RedrawHand(kOwnPosition);
-            if (m_pSortHand != nullptr) FadeTo(m_pSortHand, kSortFadeStep, 0.0, 0, nullptr);
-            return 1;
-        }
-        default:
-            return 0;
-    }
 }
 
 // ---------------------------------------------------------------- volume

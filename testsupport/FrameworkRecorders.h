@@ -161,6 +161,7 @@ public:
         m_nMySeat = nSeat;
     }
     void PutLookOn(BOOL b) { m_bLookOn = b; }
+    void PutPlayerCount(int n) { m_Table.SetInt<TableInfo::kOffPlayerCount>(n); }
     void PutGameId(int n) { m_nGameId = n; }
     void PutRoom(DWORD dwOptions, DWORD dwTypeFlags) {
         m_Room.SetWord<RoomInfo::kOffOptions>(dwOptions);

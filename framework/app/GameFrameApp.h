@@ -274,6 +274,9 @@ public:
     // Whether a match table was received (211150), apart from the round flag.
     BOOL HasMatchTable() const { return m_bHasMatchTable; }
     void SetHasMatchTable(BOOL bOn) { m_bHasMatchTable = bOn; }
+    // Set in matches whose seat boards stay between rounds; 0 elsewhere.
+    BOOL IsBoardKeeping() const { return m_bBoardKeeping; }
+    void SetBoardKeeping(BOOL bOn) { m_bBoardKeeping = bOn; }
     CString GetTitleText() const { return m_MatchText.GetTitle(); }
     CString GetAwardUrlBase() const { return m_MatchText.GetAwardUrlBase(); }
     // The sign-up fee of the match start data: kind 1 silver, 2 the second currency.
@@ -418,6 +421,7 @@ protected:
     BOOL m_bRoundRunning = FALSE;
     BOOL m_bPlaying = FALSE;
     BOOL m_bHasMatchTable = FALSE;
+    BOOL m_bBoardKeeping = FALSE;
     int m_nServerNewMajor = 0;
     int m_nServerNewMinor = 0;
     int m_nWaitCursor = 0;

@@ -75,6 +75,13 @@ public:
 
     std::vector<Seen> seen;
     std::vector<std::string> steps;
+    // The dice notices alone (the pair's end starts the deal, whose notices follow).
+    std::vector<Seen> DiceSeen() const {
+        std::vector<Seen> v;
+        for (const Seen& x : seen)
+            if (x.dwMessage == NM_MJ_DICE_DONE || x.dwMessage == NM_MJ_DICE_PAIR_DONE) v.push_back(x);
+        return v;
+    }
 };
 
 struct Hand {
@@ -174,14 +181,20 @@ TEST(HandDice, OnePairShowsItsPicturesAndSendsOnlyThePairNotice) {
     EXPECT_EQ(shown.pPicture, before2.pPicture);
     EXPECT_EQ(h.host.music->CountOf("play", "SndDice"), 1);
 
-    h.Run(1500);
+    h.Run(900);
     EXPECT_TRUE(h.view->m_apDice[0]->IsVisible());
     EXPECT_TRUE(h.view->m_apDice[1]->IsVisible());
     EXPECT_FALSE(h.view->m_apDice[2]->IsVisible());
-    ASSERT_EQ(h.view->seen.size(), 1u);
-    EXPECT_EQ(h.view->seen[0].dwMessage, NM_MJ_DICE_PAIR_DONE);
-    EXPECT_EQ(h.view->seen[0].p1, 1u);
-    EXPECT_GE(h.view->seen[0].dwAt - t0, 1000u);
+    EXPECT_TRUE(h.view->DiceSeen().empty());
+    h.Run(600);
+    const std::vector<Seen> dice = h.view->DiceSeen();
+    ASSERT_EQ(dice.size(), 1u);
+    EXPECT_EQ(dice[0].dwMessage, NM_MJ_DICE_PAIR_DONE);
+    EXPECT_EQ(dice[0].p1, 1u);
+    EXPECT_GE(dice[0].dwAt - t0, 1000u);
+    // The pair's notice takes its dice away again.
+    EXPECT_FALSE(h.view->m_apDice[0]->IsVisible());
+    EXPECT_FALSE(h.view->m_apDice[1]->IsVisible());
 }
 
 TEST(HandDice, TwoPairsInTurnTheSecondAfterTheFirstNotice) {
@@ -192,14 +205,15 @@ TEST(HandDice, TwoPairsInTurnTheSecondAfterTheFirstNotice) {
     h.Run(900);
     EXPECT_TRUE(h.view->seen.empty());
     h.Run(1300);
-    ASSERT_EQ(h.view->seen.size(), 2u);
-    EXPECT_EQ(h.view->seen[0].dwMessage, NM_MJ_DICE_DONE);
-    EXPECT_EQ(h.view->seen[1].dwMessage, NM_MJ_DICE_PAIR_DONE);
-    EXPECT_EQ(h.view->seen[1].p1, 2u);
-    EXPECT_GE(h.view->seen[0].dwAt - t0, 1000u);
-    EXPECT_GE(h.view->seen[1].dwAt - h.view->seen[0].dwAt, 1000u);
-    EXPECT_TRUE(h.view->m_apDice[2]->IsVisible());
-    EXPECT_TRUE(h.view->m_apDice[3]->IsVisible());
+    const std::vector<Seen> dice = h.view->DiceSeen();
+    ASSERT_EQ(dice.size(), 2u);
+    EXPECT_EQ(dice[0].dwMessage, NM_MJ_DICE_DONE);
+    EXPECT_EQ(dice[1].dwMessage, NM_MJ_DICE_PAIR_DONE);
+    EXPECT_EQ(dice[1].p1, 2u);
+    EXPECT_GE(dice[0].dwAt - t0, 1000u);
+    EXPECT_GE(dice[1].dwAt - dice[0].dwAt, 1000u);
+    // Each notice took its pair away again.
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(h.view->m_apDice[i]->IsVisible()) << i;
 }
 
 TEST(HandDice, ValuesOutsideOneToSixKeepThePictureAndAMissingDieSkipsItsPair) {
@@ -219,8 +233,9 @@ TEST(HandDice, ValuesOutsideOneToSixKeepThePictureAndAMissingDieSkipsItsPair) {
     EXPECT_EQ(shown.pPicture, before0.pPicture);
     h.Run(1200);
     EXPECT_FALSE(h.view->m_apDice[0]->IsVisible());
-    ASSERT_EQ(h.view->seen.size(), 1u);
-    EXPECT_EQ(h.view->seen[0].dwMessage, NM_MJ_DICE_PAIR_DONE);
+    const std::vector<Seen> dice = h.view->DiceSeen();
+    ASSERT_EQ(dice.size(), 1u);
+    EXPECT_EQ(dice[0].dwMessage, NM_MJ_DICE_PAIR_DONE);
 }
 
 TEST(HandDice, OfflineDiceComeFromThePlatformSourceAndGoToTheChat) {
@@ -242,7 +257,7 @@ TEST(HandDice, OfflineDiceComeFromThePlatformSourceAndGoToTheChat) {
     ASSERT_EQ(pSub->chatLines.size(), 1u);
     EXPECT_EQ(pSub->chatLines[0], "3,6,4,6\r\n");
     h.Run(2200);
-    ASSERT_EQ(h.view->seen.size(), 2u) << "four dice: two pairs";
+    ASSERT_EQ(h.view->DiceSeen().size(), 2u) << "four dice: two pairs";
 
     // In a replay the recorded dice hold.
     Hand r;
