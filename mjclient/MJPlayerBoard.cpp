@@ -104,8 +104,11 @@ void CMJPlayerBoard::Redraw() {
     const int nHeight = static_cast<int>(m_pBoardCanvas->GetHeight());
     m_pBoardCanvas->DrawImage(&board, 0, 0, nWidth, nHeight, 0.0, 1.0);
     const CString avatarName = CGameFrame::GetCharacterImageName(pRecord->Int<PlayerRecord::kOffWord76>(), 1);
-    const ImageInfo avatar = Image(this, avatarName.GetString(), 0);
-    m_pBoardCanvas->DrawImage(&avatar, 50, board.nHeight - 33, avatar.nWidth, avatar.nHeight, 0.0, 1.0);
+    // A player without a character has no portrait (and no missing picture).
+    if (!avatarName.IsEmpty()) {
+        const ImageInfo avatar = Image(this, avatarName.GetString(), 0);
+        m_pBoardCanvas->DrawImage(&avatar, 50, board.nHeight - 33, avatar.nWidth, avatar.nHeight, 0.0, 1.0);
+    }
     m_pBoardCanvas->SetTextColor(kNameColour, 1.0);
     m_pBoardCanvas->SetTextFont(kNameSize, kNameWeight, "宋体");
     // Another player chose the name: it never becomes markup.

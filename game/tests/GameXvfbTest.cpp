@@ -180,17 +180,13 @@ TEST(GameXvfb, TheHallStartsTheGameWhoseFramePanelsAndTableFillTheScreen) {
         EXPECT_TRUE(bDrawn) << "see " << png;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << dir.Read("output.txt");
 
-        // The run logs beside the program name no missing picture. (A seat
-        // whose player has no character asks for the avatar "" and is told
-        // so; that names no picture.)
+        // The run logs beside the program name no missing picture.
         std::string logs;
         for (const auto& e : std::filesystem::directory_iterator(dir.Disk("prog")))
             if (e.path().extension() == ".log") logs += mjtest::ReadWholeFile(e.path().string());
         EXPECT_NE(logs.find("GameCore Start"), std::string::npos) << logs;
         for (const std::string& line : mjtest::SplitCrLfLines(logs))
-            EXPECT_TRUE(line.find("does not exist") == std::string::npos ||
-                        line.find("res \"\" does not exist") != std::string::npos)
-                << line;
+            EXPECT_EQ(line.find("does not exist"), std::string::npos) << line;
         x.Stop();
     }
 }

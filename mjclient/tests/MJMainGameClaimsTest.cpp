@@ -703,6 +703,24 @@ TEST(ClaimDrawRecords, FreedOnDeliveryAndWithTheView) {
     }
 }
 
+// A cleared table drops the replacements still on their way: the new wall
+// keeps its tiles when the old hand's notices arrive.
+TEST(ClaimDrawRecords, ClearingTheTableDropsTheWaitingRecords) {
+    Claims c;
+    c.StandRow(3, 0, {140, 141, 5});
+    c.WallTile(40);
+    c.view->SetTurnFrame(6);
+    c.Script({Ok(DrawReply(7, 40))});
+    ASSERT_TRUE(c.view->SendFlower(0));
+    c.view->ClearRound();
+    EXPECT_TRUE(c.view->m_drawNoticeRecords.empty());
+    CMJTileSprite* pWall = c.view->m_apWall[40];
+    ASSERT_NE(pWall, nullptr);
+    c.Later();
+    EXPECT_EQ(c.view->m_apWall[40], pWall);
+    EXPECT_EQ(c.view->m_apHand[3][0], nullptr);
+}
+
 TEST(ClaimDrawRecords, ARecordTheViewDidNotPostIsNotRead) {
     Claims c;
     c.WallTile(20);
