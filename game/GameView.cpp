@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kOwnPosition = 3;
 constexpr int kLaidSprites = 136;
 constexpr double kHuMarkerDepth = 5000.0;
 // The executable's normal and hand cursors.
