@@ -538,6 +538,8 @@ public:
     virtual void RefreshPlayerBoards();
     virtual void PlaceWaitSolo();
     virtual void ReservedOperation() {}
+    // Shown or hidden, then redrawn; nothing for a missing object.
+    static void ShowAndRefresh(BaseObject* pObject, bool bShow);
     // ---- table geometry (in the view's own coordinates)
     // Every metric set again for the screen class, times the factor, cut.
     virtual void ScaleTileMetrics(double fFactor);

@@ -54,15 +54,6 @@ constexpr DWORD kAskViewHandLockMs = 15000;
 constexpr COLORREF kViewHandColour = 2906200;
 constexpr COLORREF kTableLineColour = 16711680;
 
-void ShowAndRefresh(BaseObject* pObject, bool bShow) {
-    if (pObject == nullptr) return;
-    if (bShow)
-        pObject->Show();
-    else
-        pObject->Hide();
-    pObject->Refresh();
-}
-
 }  // namespace
 
 DWORD CMJMainGame::OnMessage(MsgRecord* pRecord) {

@@ -21,15 +21,6 @@ constexpr int kOwnPosition = 3;
 // The table message a player sends when it has the table laid again.
 constexpr DWORD kTablePresence = 19840325;
 
-void ShowAndRefresh(BaseObject* pObject, bool bShow) {
-    if (pObject == nullptr) return;
-    if (bShow)
-        pObject->Show();
-    else
-        pObject->Hide();
-    pObject->Refresh();
-}
-
 }  // namespace
 
 void CMJMainGame::ClearRound() {

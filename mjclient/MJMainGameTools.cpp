@@ -24,7 +24,13 @@ constexpr DWORD kMusicVolumeAttribute = 2;
 constexpr double kSortHandRaise = 10000.0;
 constexpr double kWaitSoloDepth = 52000.0;
 
-void Refreshed(BaseObject* pObject, bool bShow) {
+int Whole(double d) {
+    return static_cast<int>(d);
+}
+
+}  // namespace
+
+void CMJMainGame::ShowAndRefresh(BaseObject* pObject, bool bShow) {
     if (pObject == nullptr) return;
     if (bShow)
         pObject->Show();
@@ -32,12 +38,6 @@ void Refreshed(BaseObject* pObject, bool bShow) {
         pObject->Hide();
     pObject->Refresh();
 }
-
-int Whole(double d) {
-    return static_cast<int>(d);
-}
-
-}  // namespace
 
 CMJPlayerBoard* CMJMainGame::BoardOfChair(int nChair) {
     const int nPosition = ChairToPosition(nChair);
@@ -116,7 +116,7 @@ void CMJMainGame::OnSortButton() {
     m_pSortHand->MoveZ(kSortHandRaise);
     m_pSortHand->SetSize(3.0 * nTileWidth, nTileHeight);
     m_pSortHand->SetPos(pLast->GetLeft() + nTileWidth, pLast->GetTop() + nTileHeight / 4);
-    Refreshed(m_pSortHand, true);
+    ShowAndRefresh(m_pSortHand, true);
     m_bSorting = 1;
 
     // Each particle shows a fifth of the picture's width.
@@ -148,19 +148,19 @@ void CMJMainGame::OnVolumeButton() {
     if (m_pBtnVolume->IsDown()) {
         m_pBtnVolume->SetDown(false);
         SetKeyboardFocus(0);
-        Refreshed(m_pVolumePanel, false);
+        ShowAndRefresh(m_pVolumePanel, false);
         return;
     }
     m_pBtnVolume->SetDown(true);
     if (m_pVolumePanel != nullptr) SetKeyboardFocus(m_pVolumePanel->GetId());
-    Refreshed(m_pVolumePanel, true);
+    ShowAndRefresh(m_pVolumePanel, true);
 }
 
 void CMJMainGame::OnVolumePanelClick(int x, int y) {
     // A click on the volume button itself is the button's to close.
     if (m_pBtnVolume == nullptr || !m_pBtnVolume->IsVisible() || m_pBtnVolume->HitTest(x, y)) return;
     m_pBtnVolume->SetDown(false);
-    Refreshed(m_pVolumePanel, false);
+    ShowAndRefresh(m_pVolumePanel, false);
 }
 
 void CMJMainGame::ToggleMusic() {
@@ -219,8 +219,8 @@ void CMJMainGame::SlideSkillPanel(BOOL bShow) {
 }
 
 void CMJMainGame::ShowSkillButtons(BOOL bSlidOut) {
-    Refreshed(m_pBtnShowSkill, bSlidOut != 0);
-    Refreshed(m_pBtnHideSkill, bSlidOut == 0);
+    ShowAndRefresh(m_pBtnShowSkill, bSlidOut != 0);
+    ShowAndRefresh(m_pBtnHideSkill, bSlidOut == 0);
 }
 
 // ---------------------------------------------------------------- waiting picture, tile style
@@ -240,7 +240,7 @@ void CMJMainGame::ShowWaitSolo() {
     // Shown again while shown: one loop, not two.
     StopActionsOf(m_pWaitSolo->GetId());
     PlayFrames(m_pWaitSolo, 0, -1, 0, 0, nullptr);
-    Refreshed(m_pWaitSolo, true);
+    ShowAndRefresh(m_pWaitSolo, true);
 }
 
 void CMJMainGame::PlaceWaitSolo() {
@@ -257,7 +257,7 @@ void CMJMainGame::PlaceWaitSolo() {
 void CMJMainGame::HideWaitSolo() {
     if (m_pWaitSolo == nullptr) return;
     StopActionsOf(m_pWaitSolo->GetId());
-    Refreshed(m_pWaitSolo, false);
+    ShowAndRefresh(m_pWaitSolo, false);
 }
 
 void CMJMainGame::SetTileStyle(int nStyle) {
