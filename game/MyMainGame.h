@@ -35,7 +35,8 @@ public:
     void CreateTileSprites() override;
     // This game's board at the screen position of each chair.
     void CreatePlayerBoards(int nCount) override;
-    void CreateActionButtons() override {}
+    // The generic start, view-hand and claim buttons.
+    void CreateActionButtons() override { CMJMainGame::CreateActionButtons(); }
     // The settings and result panels, the volumes from the settings, the
     // riff picture, then the generic slogan pictures.
     void CreateSloganPictures() override;
