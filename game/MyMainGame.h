@@ -150,6 +150,10 @@ public:
     // The added gang of a tile (named apart so that it hides no generic sender).
     DWORD RequestAddedGang(int /*nTile*/) { return 0; }
 
+    // The seat multiplier of the board at a position for a tile given away:
+    // x4 for a wild tile, x2 for a riff tile (0 counts as 1), then redrawn.
+    virtual void MultiplySeatForTile(int /*nPosition*/, int /*nTile*/) {}
+
     // ---- the hand order
     // The riff tile of the hand now starting: the table's riff reference
     // tile, or tile 111 when that one is a red dragon; -1 without one.
