@@ -34,12 +34,6 @@ float VolumeOf(int nPercent) {
     return static_cast<float>(std::clamp(nPercent, 0, 100)) * 0.01f;
 }
 
-void ShowRefreshed(BaseObject* pObject) {
-    if (pObject == nullptr) return;
-    pObject->Show();
-    pObject->Refresh();
-}
-
 void PlaceRefreshed(BaseObject* pObject, double x, double y) {
     if (pObject == nullptr) return;
     pObject->SetPos(x, y);
@@ -74,7 +68,9 @@ void CMyMainGame::RefreshTableState() {
     CMyGameApp* pApp = GetMyApp();
     if (pApp == nullptr) return;
     pApp->RefreshAdvertBar();
-    if (!pApp->IsLookOn()) pApp->Connect().RequestWelfareConfig();
+    if (pApp->IsLookOn()) return;
+    auto* pLink = dynamic_cast<CMyGameConnect*>(pApp->GetServerLink());
+    if (pLink != nullptr) pLink->RequestWelfareConfig();
 }
 
 // ---------------------------------------------------------------- creation
@@ -137,8 +133,8 @@ void CMyMainGame::OnGameReady() {
     if (pApp == nullptr || !pApp->IsOffline()) return;
     for (int nChair = 0; nChair < 4; ++nChair)
         if (CMJPlayerBoard* pBoard = BoardOfChair(nChair)) pBoard->SetPlayer(nChair);
-    ShowRefreshed(m_pSlogan);
-    ShowRefreshed(m_pBtnStartGame);
+    ShowAndRefresh(m_pSlogan, true);
+    ShowAndRefresh(m_pBtnStartGame, true);
 }
 
 void CMyMainGame::OnRoundStart(const BYTE* /*pBody*/, DWORD /*nLength*/) {
@@ -196,7 +192,7 @@ void CMyMainGame::OnResize() {
         const POINT pt = GetSeatAnchor(p);
         pMarker->SetPos(pt.x, pt.y);
         pMarker->SetZ(kHuMarkerDepth);
-        ShowRefreshed(pMarker);
+        ShowAndRefresh(pMarker, true);
     }
     const int nDiceY = T + (H - 99) / 2 - 35;
     for (int i = 0; i < 4; ++i)

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/controls/Button.h"
@@ -19,6 +20,7 @@
 #include "game/MyPlayerBoard.h"
 #include "game/MyResultPanel.h"
 #include "mjclient/VolumeSlider.h"
+#include "testsupport/GameLinkFake.h"
 #include "testsupport/MJTableHost.h"
 #include "testsupport/TempFolder.h"
 
@@ -70,6 +72,16 @@ public:
     std::vector<DWORD> posted;
 };
 
+// This game's application with a scripted server link and a settable
+// look-on flag.
+class CLinkedSettings : public CMyGameApp {
+public:
+    CServerConnection* GetServerLink() override { return &link; }
+    void SetLookOn(BOOL bLookOn) { m_bLookOn = bLookOn; }
+    nettest::CFakeLinkApp linkApp;
+    mjtest::CScriptedGameClientOf<CMyGameConnect> link{&linkApp};
+};
+
 // The settings' application comes first so that the host's stays the current one.
 struct View {
     explicit View(const char* pszIni = "[GAMESET]\r\nBKMusic=1\r\nBKVolume=50\r\nSoundVolume=80\r\n",
@@ -91,7 +103,7 @@ struct View {
     }
 
     mjtest::CTempProgramFolder folder;
-    CMyGameApp settings;
+    CLinkedSettings settings;
     std::optional<CTableHost> host;
     CTestView* view = nullptr;
 };
@@ -206,6 +218,67 @@ TEST(GameView, OfflineTheReadyViewShowsEveryBoardAndTheStart) {
         EXPECT_EQ(nShown, bOffline ? 4 : 1);
         EXPECT_EQ(v.view->m_pBtnStartGame->IsVisible(), bOffline != FALSE);
     }
+}
+
+TEST(GameView, ATableRefreshAsksForTheWelfareSettingsOnlyForAPlayer) {
+    for (const BOOL bLookOn : {FALSE, TRUE}) {
+        SCOPED_TRACE(bLookOn);
+        View v;
+        v.settings.SetLookOn(bLookOn);
+        v.view->RefreshTableState();
+        int nAsked = 0;
+        for (const nettest::SentRequest& sent : v.settings.link.sent) {
+            if (sent.dwCode != 400001u) continue;
+            ++nAsked;
+            EXPECT_FALSE(sent.bWait);
+        }
+        EXPECT_EQ(nAsked, bLookOn ? 0 : 1);
+    }
+}
+
+// The class that declares a member: the view's own or one of its bases.
+template <class C, class R, class... A>
+C DeclaringClass(R (C::*)(A...));
+template <class C, class R, class... A>
+C DeclaringClass(R (C::*)(A...) const);
+#define ANSWERED_HERE(name) std::is_same_v<decltype(DeclaringClass(&CMyMainGame::name)), CMyMainGame>
+
+TEST(GameView, EachViewOperationIsAnsweredByTheExpectedClass) {
+    struct Row {
+        const char* pszName;
+        bool bHere;
+        bool bExpectedHere;
+    };
+    // clang-format off
+    // This game's view replaces these operations of the generic view ...
+#define HERE(name) Row{#name, ANSWERED_HERE(name), true}
+    // ... and keeps the generic behaviour of these.
+#define BASE(name) Row{#name, ANSWERED_HERE(name), false}
+    const Row rows[] = {
+        HERE(OnMessage), HERE(OnResize), HERE(OnGameReady), HERE(ClearRound), HERE(RebuildTable),
+        HERE(QueryWelfareConfig), HERE(ClaimWelfare), HERE(CreateTileSprites), HERE(CreatePlayerBoards),
+        HERE(CreateActionButtons), HERE(CreateSloganPictures), HERE(CreateInputHook), HERE(LoadViewSettings),
+        HERE(RefreshTableState), HERE(OnStartButton), HERE(OnAutoPlayButton), HERE(OnVolumeButton),
+        HERE(OnMusicSlider), HERE(OnEffectSlider), HERE(StartBackgroundMusic), HERE(GetTileRuleMode),
+        HERE(GetWallTileCount), HERE(GetMaxHandTiles), HERE(GetFullHandTiles), BASE(InitTileMetrics),
+        HERE(SyncWallWithTable), HERE(RestoreMelds), HERE(MarkFlowerTiles), HERE(MarkConcealedGangTiles),
+        HERE(RequestPeng), HERE(RequestPengTake), HERE(RequestGangKind2), HERE(RequestChiTake),
+        HERE(OnRoundStart), HERE(OnDiscardNotify), HERE(OnPengTakenNotify), HERE(OnChiNotify),
+        HERE(OnChiTakenNotify), HERE(OnGangKindNotify), HERE(OnFlowerNotify), HERE(OnRoundResult),
+        HERE(TileKind), HERE(FindSameKindTiles), HERE(SortTiles), HERE(PlayTileVoice), HERE(PlayActionVoice),
+        HERE(ShowHuEffect), HERE(ActionVoiceName), HERE(CanChi), HERE(LayAddedGang), HERE(InsertDrawnTileOf),
+        HERE(RefreshOwnSide), HERE(LayoutActionButtons), HERE(ShowActionButtons),
+        HERE(EnableAllActionButtons), HERE(ShowActionButton), HERE(LayoutInfoBoard), HERE(ToggleGameSetPanel),
+        HERE(OnClockExpired), HERE(AutoPlayTick), HERE(OnResultContinue), HERE(OnContinueAndReady),
+        HERE(DiscardTile), HERE(SendPengTake), HERE(SendFlower), HERE(SendGangKind1), HERE(SendGangKind2),
+        HERE(SendGangKind3), HERE(UpdateGangButton), HERE(MarkSingleConcealedGang), HERE(OnGangButton),
+        HERE(OnChiButton), HERE(OnHandTileNotice), HERE(OnHandTileDiscard), BASE(OnPassButton),
+        BASE(OnHuButton),
+    };
+    // clang-format on
+#undef HERE
+#undef BASE
+    for (const Row& row : rows) EXPECT_EQ(row.bHere, row.bExpectedHere) << row.pszName;
 }
 
 TEST(GameView, BackgroundMusicUnderTheSettings) {
