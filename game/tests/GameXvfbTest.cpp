@@ -77,13 +77,19 @@ private:
     bool m_had = false;
 };
 
-// The hall's exchange with the player's departure moved late.
+// The hall's exchange with the player's departure moved late, and the
+// three other chairs named as the server's bots, so that every seat the
+// server fills has a record at the hall (and a name at the table). The
+// file is UTF-8, while this program's own literals are GBK.
 std::string LateLeaveScenario() {
     std::string s = mjtest::ReadWholeFile(GAME_SCENARIO_DIR "/hall_exchange.ini");
     const struct {
         const char* pszFrom;
         std::string to;
     } moves[] = {
+        {"Number=5\n", "Number=5\nSeats=bot bot player bot\n"},
+        {"[SEAT2]\n",
+         "[SEAT1]\nId=1003\nName=" + std::string(reinterpret_cast<const char*>(u8"南风")) + "\n\n[SEAT2]\n"},
         {"2=40 playerleft", "2=" + std::to_string(kStayMs) + " playerleft"},
         {"3=60 show", "3=" + std::to_string(kStayMs + 10) + " show"},
         {"4=80 ignored", "4=" + std::to_string(kStayMs + 20) + " ignored"},
