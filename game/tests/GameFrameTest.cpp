@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/EngineUtil.h"
 #include "game/MyGameFrame.h"
+#include "game/MyMainGame.h"
+#include "game/MySystemPanel.h"
 #include "testsupport/MJTableHost.h"
 #include "testsupport/PackFixtures.h"
 #include "testsupport/TempFolder.h"
@@ -74,6 +77,31 @@ TEST(GameFrame, TheTenPacksInOrderAndAMissingOneLosesOnlyItsOwn) {
         }
     }
     ResetProgramFolderForTests();
+}
+
+// The children the frame makes, in the order it hands them on, kept here
+// instead of being added to an engine.
+class CChildOrderFrame : public CMyGameFrame {
+public:
+    void SetMainGame(CMainGame* pMainGame) override {
+        order.push_back(dynamic_cast<CMyMainGame*>(pMainGame) != nullptr ? "this game's view"
+                                                                         : "another view");
+        view.reset(pMainGame);
+    }
+    void SetSubSystem(Scene* pSubSystem) override {
+        order.push_back(dynamic_cast<CMySystemPanel*>(pSubSystem) != nullptr ? "this game's side panels"
+                                                                             : "other side panels");
+        panels.reset(pSubSystem);
+    }
+    std::vector<std::string> order;
+    std::unique_ptr<CMainGame> view;
+    std::unique_ptr<Scene> panels;
+};
+
+TEST(GameFrame, TheSidePanelsAreMadeBeforeTheView) {
+    CChildOrderFrame frame;
+    frame.CreateChildren();
+    EXPECT_EQ(frame.order, (std::vector<std::string>{"this game's side panels", "this game's view"}));
 }
 
 }  // namespace
