@@ -14,40 +14,22 @@
 #include <vector>
 
 #include "testsupport/ChildProcess.h"
+#include "testsupport/ServerThread.h"
 #include "testsupport/TempFolder.h"
-#include "tools/server/GameServer.h"
 
 namespace {
 
-// The stand-in server on its own thread with the hall's room scenario, its
-// seat log in the test's folder.
-class CServerThread {
-public:
-    CServerThread(const mjtest::CTempFolder& dir, const std::string& linkIni) {
-        const std::string ini = dir.Disk("server.ini");
-        mjtest::WriteWholeFile(ini, linkIni +
-                                        "\n[SERVER]\nPort=0\nTables=8\nRoomId=200\nBots=3\nBotDelayMs=0\n"
-                                        "VersionMajor=2\nVersionMinor=1\nScenario=" GAME_SCENARIO_DIR
-                                        "/hall_exchange.ini\nSeatLog=" +
-                                        dir.Disk("seat.jsonl") + "\n");
-        std::string error;
-        EXPECT_TRUE(m_settings.Load(ini.c_str(), &error)) << error;
-        m_server = std::make_unique<CGameServer>(m_settings);
-        EXPECT_TRUE(m_server->Open());
-        m_thread = std::thread([this] { m_server->Run(); });
-        EXPECT_TRUE(m_server->WaitRunning(5000));
-    }
-    ~CServerThread() {
-        m_server->Stop();
-        m_thread.join();
-    }
-    WORD Port() const { return m_server->GetPort(); }
-
-private:
-    CServerSettings m_settings;
-    std::unique_ptr<CGameServer> m_server;
-    std::thread m_thread;
-};
+// The stand-in server's settings with the hall's room scenario, its seat
+// log in the test's folder; the file's path.
+std::string WriteServerSettings(const mjtest::CTempFolder& dir, const std::string& linkIni) {
+    const std::string ini = dir.Disk("server.ini");
+    mjtest::WriteWholeFile(ini, linkIni +
+                                    "\n[SERVER]\nPort=0\nTables=8\nRoomId=200\nBots=3\nBotDelayMs=0\n"
+                                    "VersionMajor=2\nVersionMinor=1\nScenario=" GAME_SCENARIO_DIR
+                                    "/hall_exchange.ini\nSeatLog=" +
+                                    dir.Disk("seat.jsonl") + "\n");
+    return ini;
+}
 
 // The line of a JSON-lines log that holds every fragment, or "".
 std::string LineWith(const std::string& log, const std::vector<std::string>& fragments) {
@@ -84,7 +66,7 @@ TEST(GameEndToEnd, TheHallStartsTheGameWhichEntersAsksAndLeavesWhenAPlayerIsGone
 
     int status = -1;
     {
-        CServerThread server(dir, linkIni);
+        mjtest::CServerThread server(WriteServerSettings(dir, linkIni));
         CChildProcess hall;
         ASSERT_TRUE(hall.Start(
             {HALL_PROGRAM, "--scenario", GAME_SCENARIO_DIR "/hall_exchange.ini", "--client",

@@ -18,42 +18,25 @@
 #include <vector>
 
 #include "testsupport/ChildProcess.h"
+#include "testsupport/ServerThread.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/Xvfb.h"
-#include "tools/server/GameServer.h"
 
 namespace {
 
 // How long the game stays before the hall reports a player gone.
 constexpr int kStayMs = 15000;
 
-// The stand-in server on its own thread with the test's room scenario.
-class CServerThread {
-public:
-    CServerThread(const mjtest::CTempFolder& dir, const std::string& linkIni, const std::string& scenario) {
-        const std::string ini = dir.Disk("server.ini");
-        mjtest::WriteWholeFile(ini, linkIni +
-                                        "\n[SERVER]\nPort=0\nTables=8\nRoomId=200\nBots=3\nBotDelayMs=0\n"
-                                        "VersionMajor=2\nVersionMinor=1\nScenario=" +
-                                        scenario + "\n");
-        std::string error;
-        EXPECT_TRUE(m_settings.Load(ini.c_str(), &error)) << error;
-        m_server = std::make_unique<CGameServer>(m_settings);
-        EXPECT_TRUE(m_server->Open());
-        m_thread = std::thread([this] { m_server->Run(); });
-        EXPECT_TRUE(m_server->WaitRunning(5000));
-    }
-    ~CServerThread() {
-        m_server->Stop();
-        m_thread.join();
-    }
-    WORD Port() const { return m_server->GetPort(); }
-
-private:
-    CServerSettings m_settings;
-    std::unique_ptr<CGameServer> m_server;
-    std::thread m_thread;
-};
+// The stand-in server's settings with the test's room scenario; the file's path.
+std::string WriteServerSettings(const mjtest::CTempFolder& dir, const std::string& linkIni,
+                                const std::string& scenario) {
+    const std::string ini = dir.Disk("server.ini");
+    mjtest::WriteWholeFile(ini, linkIni +
+                                    "\n[SERVER]\nPort=0\nTables=8\nRoomId=200\nBots=3\nBotDelayMs=0\n"
+                                    "VersionMajor=2\nVersionMinor=1\nScenario=" +
+                                    scenario + "\n");
+    return ini;
+}
 
 // An environment variable set for the test's children, restored after.
 class CEnvVar {
@@ -156,7 +139,7 @@ TEST(GameXvfb, TheHallStartsTheGameWhoseFramePanelsAndTableFillTheScreen) {
         bool bDrawn = false;
         int status = -1;
         {
-            CServerThread server(dir, linkIni, dir.Disk("scenario.ini"));
+            mjtest::CServerThread server(WriteServerSettings(dir, linkIni, dir.Disk("scenario.ini")));
             CChildProcess hall;
             ASSERT_TRUE(hall.Start(
                 {HALL_PROGRAM, "--scenario", dir.Disk("scenario.ini"), "--client", dir.Disk("prog/pavu"),

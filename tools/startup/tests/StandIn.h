@@ -1,14 +1,10 @@
 // The stand-in game server for the start-up tests.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
-#include <thread>
 
+#include "testsupport/ServerThread.h"
 #include "testsupport/TempFolder.h"
-#include "tools/server/GameServer.h"
 
 namespace startuptest {
 
@@ -16,30 +12,21 @@ namespace startuptest {
 // the given [SERVER] lines (and [FAULTS] after them).
 class CStandIn {
 public:
-    explicit CStandIn(const std::string& serverLines) {
-        const std::string ini = m_dir.Disk("server.ini");
+    explicit CStandIn(const std::string& serverLines) : m_server(WriteSettings(m_dir, serverLines)) {}
+    WORD Port() const { return m_server.Port(); }
+    WORD PushPort() const { return m_server.PushPort(); }
+
+private:
+    static std::string WriteSettings(const mjtest::CTempFolder& dir, const std::string& serverLines) {
+        const std::string ini = dir.Disk("server.ini");
         mjtest::WriteWholeFile(ini, mjtest::ReadWholeFile(STARTUP_LINK_INI) +
                                         "\n[SERVER]\nPort=0\nTables=8\nRoomId=200\nBots=3\nBotDelayMs=0\n" +
                                         serverLines);
-        std::string error;
-        EXPECT_TRUE(m_settings.Load(ini.c_str(), &error)) << error;
-        m_server = std::make_unique<CGameServer>(m_settings);
-        EXPECT_TRUE(m_server->Open());
-        m_thread = std::thread([this] { m_server->Run(); });
-        EXPECT_TRUE(m_server->WaitRunning(5000));
+        return ini;
     }
-    ~CStandIn() {
-        m_server->Stop();
-        m_thread.join();
-    }
-    WORD Port() const { return m_server->GetPort(); }
-    WORD PushPort() const { return m_server->GetPushPort(); }
 
-private:
     mjtest::CTempFolder m_dir;
-    CServerSettings m_settings;
-    std::unique_ptr<CGameServer> m_server;
-    std::thread m_thread;
+    mjtest::CServerThread m_server;
 };
 
 }  // namespace startuptest
