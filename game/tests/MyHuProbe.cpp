@@ -84,6 +84,7 @@ public:
     CMyGameData data;
 };
 
+// The scene's background (0x305020 as the screen shows it; the test knows it).
 constexpr COLORREF kBackground = 0x205030;
 
 }  // namespace

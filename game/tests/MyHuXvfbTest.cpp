@@ -1,8 +1,8 @@
 // The table with two hu marks and their sparks in a real engine window under
 // Xvfb at 1024 x 768: the screen shows exactly the frame the paint module
 // composed; each mark shows the mark's picture where no spark covers it, and
-// a fully opaque spark that no other spark overlaps shows the spark
-// picture's colour. The screenshot is kept as /tmp/game_hu_marks_1024x768.png.
+// a spark that nothing overlaps shows the spark picture at its opacity over
+// the background. The screenshot is kept as /tmp/game_hu_marks_1024x768.png.
 // Skipped with a message when Xvfb or xwd is not installed.
 #include <gtest/gtest.h>
 
@@ -18,6 +18,9 @@
 #include "testsupport/Xvfb.h"
 
 namespace {
+
+// The probe scene's background, 0xRRGGBB.
+constexpr uint32_t kProbeBackground = 0x305020;
 
 struct Box {
     int x, y, w, h;  // centre and size
@@ -89,11 +92,23 @@ TEST(MyHuXvfb, TwoHuMarksWithTheirSparks) {
             }
         EXPECT_GT(nProbed, 0) << "some part of the mark at " << m.x << "," << m.y << " is uncovered";
     }
+    // A spark that nothing else overlaps shows its picture over the scene's
+    // background (which the spark's own redraws have painted), at its opacity.
     const uint32_t spark = PictureColour("bit_particular");
+    std::vector<Box> all = sparks;
+    all.insert(all.end(), marks.begin(), marks.end());
     int nSparksProbed = 0;
     for (const Box& s : sparks) {
-        if (s.opacity < 1.0 || Covered(sparks, &s, s.x, s.y)) continue;
-        EXPECT_EQ(run.shot.At(s.x, s.y), spark) << "spark at " << s.x << "," << s.y;
+        if (s.opacity <= 0.05 || Covered(all, &all[static_cast<size_t>(&s - sparks.data())], s.x, s.y))
+            continue;
+        const uint32_t below = kProbeBackground;
+        const uint32_t seen = run.shot.At(s.x, s.y);
+        for (int shift : {16, 8, 0}) {
+            const double want =
+                (spark >> shift & 0xFF) * s.opacity + (below >> shift & 0xFF) * (1.0 - s.opacity);
+            EXPECT_NEAR(static_cast<double>(seen >> shift & 0xFF), want, 4.0)
+                << "spark at " << s.x << "," << s.y << " opacity " << s.opacity;
+        }
         ++nSparksProbed;
     }
     EXPECT_GT(nSparksProbed, 0) << "no lone opaque spark to look at";
