@@ -137,11 +137,6 @@ void CMyMainGame::OnGameReady() {
     ShowAndRefresh(m_pBtnStartGame, true);
 }
 
-void CMyMainGame::OnRoundStart(const BYTE* /*pBody*/, DWORD /*nLength*/) {
-    m_nRiffTile = GetRiffTile();
-    SetRoundPhaseRunning();
-}
-
 void CMyMainGame::RebuildTable() {
     // A view that joins a running table, or looks on, marks and sorts by the
     // riff tile of that table at once.
@@ -187,7 +182,7 @@ void CMyMainGame::OnResize() {
     PlaceRefreshed(m_pGameSetPanel, L + W / 2, T + H / 2);
     PlaceRefreshed(m_pResultPanel, L + W / 2, T + H / 2);
     for (int p = 0; p < 4; ++p) {
-        GameObject* pMarker = m_apHuMarker[p];
+        BaseObject* pMarker = m_apHuMarker[p];
         if (pMarker == nullptr || !pMarker->IsVisible()) continue;
         const POINT pt = GetSeatAnchor(p);
         pMarker->SetPos(pt.x, pt.y);

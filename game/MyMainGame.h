@@ -8,6 +8,10 @@ class CMyGameApp;
 class CMyGameSetPanel;
 class CMyResultPanel;
 class CursorObject;
+struct ImageInfo;
+
+// The number in Chinese characters for 0-20, "N" for any other.
+const char* ChineseNumeral(int n);
 
 // The settings panel's depth while it is shown.
 constexpr double kGameSetPanelDepth = 80000.0;
@@ -69,7 +73,9 @@ public:
     DWORD RequestPengTake(BYTE* /*pCopy64*/) override { return 0; }
     DWORD RequestGangKind2(int /*nTile*/, BYTE* /*pCopy64*/, BYTE* /*pReply32*/) override { return 0; }
     DWORD RequestChiTake(const int* /*pnTiles*/, BYTE* /*pCopy64*/) override { return 0; }
-    // A hand starts: its riff tile is taken and the round runs.
+    // A hand starts: the header line (not in a replay), the start button and
+    // slogan hidden, a looker-on's result window closed, the rows cleared,
+    // the dice thrown, the wild indicator turned up, its riff tile taken.
     void OnRoundStart(const BYTE* pBody, DWORD nLength) override;
     void OnDiscardNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
     void OnPengTakenNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
@@ -77,7 +83,8 @@ public:
     void OnChiTakenNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
     void OnGangKindNotify(DWORD /*dwCode*/, const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
     void OnFlowerNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
-    void OnRoundResult(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
+    // The summary, the result window, the generic end, the winner's voice.
+    void OnRoundResult(const BYTE* pBody, DWORD nLength) override;
     // Suit * 10 + value: a substitute tile keeps the key of its own kind.
     int TileKind(int nTile) override;
     int FindSameKindTiles(int /*nTile*/, int /*anOut*/[32]) override { return 0; }
@@ -85,10 +92,16 @@ public:
     // the riff tiles, then the wild tiles, each group in its previous order.
     // Only the tile ids move; a place without a sprite is passed over.
     void SortTiles(CMJTileSprite** ppRow, int nFirst, int nLast) override;
-    void PlayTileVoice(int /*nPosition*/, int /*nTile*/) override {}
-    void PlayActionVoice(int /*nPosition*/, const char* /*pszName*/) override {}
-    void ShowHuEffect(int /*nPosition*/) override {}
-    const char* ActionVoiceName(int /*nCode*/) override { return ""; }
+    // "female_"/"male_", the tile's recorded name with one of its two
+    // readings (if it has one), its kind, ".ogg"; only with effects on and
+    // silence off, at the effect volume.
+    void PlayTileVoice(int nPosition, int nTile) override;
+    void PlayActionVoice(int nPosition, const char* pszName) override;
+    // The position's own hu mark, fifty sparks that rise, fade and are
+    // destroyed, "SndWin".
+    void ShowHuEffect(int nPosition) override;
+    // This game's voice names; peng, chi and hu take one of three by the clock.
+    const char* ActionVoiceName(int nCode) override;
     BOOL CanChi(const int* /*pnOwn*/, int /*nTile*/, int* /*pnOut*/) override { return FALSE; }
     void LayAddedGang(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) override {}
     // The drawn tile of a position (place 0) moved into the standing tiles:
@@ -139,13 +152,16 @@ public:
     virtual void OnHuOffer(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
     virtual void SetShareTexts(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
     // What the test commands typed into the chat do to the view.
-    virtual void ShowResultPanel(const BYTE* /*pResult*/, DWORD /*nLength*/) {}
+    // The result window takes the round result and is shown.
+    virtual void ShowResultPanel(const BYTE* pResult, DWORD nLength);
     virtual void FlipAutoPlayFlag() { m_bAutoPlay = m_bAutoPlay != 0 ? 0 : 1; }
     BOOL IsAutoPlayOn() const { return m_bAutoPlay != 0 ? TRUE : FALSE; }
     // Each of the first 136 sprites of the pool lays itself out again.
     virtual void RelayoutTilePool();
     // The start button and the slogan picture hidden and refreshed.
-    virtual void HideStartAndSlogan() {}
+    virtual void HideStartAndSlogan();
+    // Each chair's gain or loss of the hand into the chat.
+    virtual void AppendRoundSummary();
     virtual void ShowChatBubbles(const char* /*pszText*/) {}
     // The added gang of a tile (named apart so that it hides no generic sender).
     DWORD RequestAddedGang(int /*nTile*/) { return 0; }
@@ -178,6 +194,15 @@ protected:
     // The claim animation picture at the centre of the view.
     virtual void CentreClaimAnimation();
 
+    // The voices play only with effects on and silence off.
+    BOOL CanPlayVoice();
+    const char* VoicePrefix(int nPosition);
+    void PlayVoiceFile(const char* pszName);
+    // The hand's header line in the chat.
+    void WriteRoundHeader();
+    // One spark of the hu burst, k-th of its strip.
+    void ThrowSpark(const ImageInfo& strip, POINT pt, int W, int H, int k);
+
     // The view's sort and hand guards: a hand in play, no sort animation, no
     // pending choice, no dimmed own tile, a visible last standing tile.
     bool CanResortOwnHand();
@@ -207,7 +232,7 @@ protected:
     CMyGameSetPanel* m_pGameSetPanel = nullptr;
     CursorObject* m_pCursorObj = nullptr;
     // The hu marks by screen position.
-    GameObject* m_apHuMarker[4] = {};
+    PictureObject* m_apHuMarker[4] = {};
     PictureObject* m_pClaimAnimation = nullptr;
     PictureObject* m_pNotHuRiffPicture = nullptr;
 };

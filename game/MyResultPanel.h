@@ -9,4 +9,5 @@ public:
     ~CMyResultPanel() override = default;
 
     virtual void Layout() {}
+    virtual void SetResult(const BYTE* /*pResult*/, DWORD /*nLength*/) {}
 };
