@@ -69,7 +69,9 @@ public:
     void RestoreMelds() override {}
     int MarkFlowerTiles() override { return 0; }
     void MarkConcealedGangTiles() override {}
-    void RequestPeng() override {}
+    // The peng claim from the peng offer (its first two candidates); a wild
+    // candidate becomes the wild substitute of the claimed tile's kind.
+    void RequestPeng() override;
     DWORD RequestPengTake(BYTE* /*pCopy64*/) override { return 0; }
     DWORD RequestGangKind2(int /*nTile*/, BYTE* /*pCopy64*/, BYTE* /*pReply32*/) override { return 0; }
     DWORD RequestChiTake(const int* /*pnTiles*/, BYTE* /*pCopy64*/) override { return 0; }
@@ -77,7 +79,10 @@ public:
     // slogan hidden, a looker-on's result window closed, the rows cleared,
     // the dice thrown, the wild indicator turned up, its riff tile taken.
     void OnRoundStart(const BYTE* pBody, DWORD nLength) override;
-    void OnDiscardNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
+    // Another seat's discard: its multiplier, the throw, the turn moved on and,
+    // for a player, the six claim offers and their buttons. The echo of the
+    // own discard changes nothing while playing; a looker-on applies it.
+    void OnDiscardNotify(const BYTE* pBody, DWORD nLength) override;
     void OnPengTakenNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
     void OnChiNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
     void OnChiTakenNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
@@ -102,7 +107,16 @@ public:
     void ShowHuEffect(int nPosition) override;
     // This game's voice names; peng, chi and hu take one of three by the clock.
     const char* ActionVoiceName(int nCode) override;
-    BOOL CanChi(const int* /*pnOwn*/, int /*nTile*/, int* /*pnOut*/) override { return FALSE; }
+    // The chi pairs of the client's rules table (32-entry lists).
+    BOOL CanChi(const int* pnOwn, int nTile, int* pnOut) override;
+    // The peng with a wild tile: one own tile of the discard's kind and one
+    // wild tile (32-entry lists).
+    virtual BOOL CanWildPeng(const int* pnOwn, int nTile, int* pnOut);
+    // MJ_CLAIM_PENG_WILD when the list holds a tile of the tile's kind and a
+    // tile of wild 1's kind, then pnOut (32 entries, -1 padded) names the
+    // first of each, never one entry twice; 0 and an empty pnOut otherwise.
+    virtual int FindWildPengPair(const int* pnList, int nCount, int nTile, int nWild1, int nWild2,
+                                 DWORD dwRule, int* pnOut);
     void LayAddedGang(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) override {}
     // The drawn tile of a position (place 0) moved into the standing tiles:
     // a wild tile above the last one, any other by its key. It never lands
@@ -149,7 +163,8 @@ public:
     virtual void OnWelfareActivity(int /*nActivityId*/) {}
     virtual void OnWildTilePending(const BYTE* /*pData*/, DWORD /*nLength*/) {}
     virtual void OnWildTileDecision(const BYTE* /*pData*/, DWORD /*nLength*/) {}
-    virtual void OnHuOffer(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    // The server's hu offer: a player whose chair is flagged gets the hu button.
+    virtual void OnHuOffer(const BYTE* pBody, DWORD nLength);
     virtual void SetShareTexts(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
     // What the test commands typed into the chat do to the view.
     // The result window takes the round result and is shown.

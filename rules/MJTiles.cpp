@@ -244,6 +244,11 @@ int MJ_CountTileKinds(const int* list, int n, int* counts, DWORD rule) {
     return counted;
 }
 
+int MJ_CountKinds(const int* list, int n, int* counts, DWORD rule) {
+    if (list == nullptr || counts == nullptr || n <= 0) return 0;
+    return MJ_CountTileKinds(list, n, counts, rule);
+}
+
 int MJ_ListTilesOfKind(const int* list, int n, int kind, int* out, int max, DWORD rule) {
     int copied = 0;
     for (int i = 0; i < n; ++i) {

@@ -87,6 +87,10 @@ int MJ_CountWildTiles(const int* counts, int w1, int w2, DWORD rule, int* extra)
 
 // Lists of tile ids (-1 = empty place).
 int MJ_CountTileKinds(const int* list, int n, int* counts, DWORD rule);
+// Adds 1 to counts[kind] for every entry >= 0 whose kind is 1..63; the
+// number of entries counted. counts holds 64 entries and is not cleared;
+// a null list or counts, or n <= 0, counts nothing.
+int MJ_CountKinds(const int* list, int n, int* counts, DWORD rule);
 int MJ_ListTilesLikeTile(const int* list, int n, int tile, int* out, int max, DWORD rule);
 int MJ_ListTilesOfKind(const int* list, int n, int kind, int* out, int max, DWORD rule);
 void MJ_ClearMeldTiles(int* tiles);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "testsupport/MJHands.h"
@@ -231,6 +232,63 @@ TEST(MJKindBounds, OutOfRangeKindsAreIgnoredByCountersAndReaders) {
     for (size_t i = 0; i < 20; ++i) EXPECT_EQ(buffer[i], 7777) << i;
     for (size_t i = 20 + MJ_KIND_SLOTS; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], 7777) << i;
     EXPECT_EQ(counts[0], 0);
+}
+
+// Suit 1 for every tile under rule word 0x80, the default suit otherwise.
+int SuitByRule(int tile, DWORD rule) {
+    return (rule & 0x80) != 0 && tile >= 0 && tile < 136 ? 1 : MJ_GetTileSuit(tile, rule);
+}
+
+TEST(MJKindCounts, CountKindsAddsEveryEntryUnderItsKind) {
+    DefaultRulesGuard guard;
+    struct Case {
+        const char* what;
+        std::vector<int> list;
+        int n;
+        DWORD rule;
+        int nCounted;
+        std::vector<std::pair<int, int>> want;  // kind, count after (from 2 at kind 1)
+    } cases[] = {
+        {"nothing to count", {}, 0, 0, 0, {{1, 2}}},
+        {"empty places skipped, the first kind added to",
+         {0, -1, 9, 36, -1, 112},
+         6,
+         0,
+         4,
+         {{1, 4}, {11, 1}, {35, 1}}},
+        {"only the first n entries", {0, 36, 72}, 2, 0, 2, {{1, 3}, {11, 1}, {21, 0}}},
+        {"flower ids have kinds, ids past them none",
+         {136, 151, 152, 1000, -7},
+         5,
+         0,
+         2,
+         {{41, 1}, {56, 1}, {1, 2}}},
+        {"a negative count counts nothing", {0}, -3, 0, 0, {{1, 2}}},
+        {"the rule word reaches the tile rules", {0, 40}, 2, 0x80, 2, {{11, 1}, {15, 1}, {1, 2}}},
+    };
+    MJ_TileRuleCallbacks cb = MJ_DefaultTileRuleCallbacks();
+    cb.pfnSuit = &SuitByRule;
+    MJ_SetTileRuleCallbacks(cb);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> counts(MJ_KIND_SLOTS, 0);
+        counts[1] = 2;
+        std::vector<int> list = c.list;
+        list.resize(8, -1);
+        EXPECT_EQ(MJ_CountKinds(list.data(), c.n, counts.data(), c.rule), c.nCounted);
+        int total = 0;
+        for (const auto& [kind, count] : c.want) {
+            EXPECT_EQ(counts[static_cast<size_t>(kind)], count) << "kind " << kind;
+            total += count;
+        }
+        int all = 0;
+        for (int k : counts) all += k;
+        EXPECT_EQ(all, total) << "nothing counted elsewhere";
+    }
+    int counts[MJ_KIND_SLOTS] = {};
+    const int one[1] = {0};
+    EXPECT_EQ(MJ_CountKinds(nullptr, 4, counts, 0), 0);
+    EXPECT_EQ(MJ_CountKinds(one, 1, nullptr, 0), 0);
 }
 
 TEST(MJClaims, PengAndGangRefuseAWildClaimUnlessOwnFace) {
