@@ -6,7 +6,7 @@
 # ends, every process it started is stopped by its id. Screenshots, the
 # hall's and the server's logs and the host's reports stay in
 # build/e2e-artifacts for CI.
-#   scripts/e2e.sh [scenario ...]   (default: table lost_hall lost_server safebox match links hostile relaunch lost_x)
+#   scripts/e2e.sh [scenario ...]   (default: table lost_hall lost_server safebox match links hostile relaunch replay lost_x)
 # Run scripts/test.sh first (it builds the driver and the programs).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

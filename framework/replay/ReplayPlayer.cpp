@@ -148,7 +148,10 @@ DWORD CReplayPlayer::OnMessage(MsgRecord* pRecord) {
             TogglePlay();
             break;
         case RPM_TICK:
-            PlayTick();
+            // A tick whose time ran out just before a pause, a step or a
+            // reset is already on its way and cannot be cancelled: only the
+            // pending one plays.
+            if (m_nPendingTick != 0) PlayTick();
             break;
         case RPM_RESET:
             ResetPlayback();

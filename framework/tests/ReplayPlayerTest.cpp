@@ -576,6 +576,43 @@ TEST_F(ReplayTest, SteppingWhilePlayingPausesFirstAndPlaysExactlyOne) {
     EXPECT_EQ(p->GetEventIndex(), 3);
 }
 
+TEST_F(ReplayTest, ATickAlreadyDueWhenPausedPlaysNothing) {
+    CGamePlayer* p = StartPlayer();
+    ASSERT_NE(p, nullptr);
+    Loaded(p, {{0, 1, "a"}, {1000, 2, "b"}, {2000, 3, "c"}, {3000, 4, "d"}});
+    MsgRecord play{p->GetId(), RPM_PLAY, 0, 0};
+    const MsgRecord tick{p->GetId(), RPM_TICK, 0, 0};
+    // Each way of stopping, with the tick of the playback before it arriving
+    // afterwards (its time ran out in the same engine step).
+    const struct {
+        const char* pszWhat;
+        DWORD dwStop;
+        int nIndexAfter;
+    } kStops[] = {{"pause", RPM_PLAY, 2}, {"step forward", RPM_NEXT, 3}, {"back to the start", RPM_RESET, 1}};
+    for (const auto& c : kStops) {
+        MsgRecord reset{p->GetId(), RPM_RESET, 0, 0};
+        p->OnMessage(&reset);
+        p->OnMessage(&play);  // plays 2, the tick for 3 pending
+        ASSERT_NE(p->GetPendingTick(), 0u) << c.pszWhat;
+        MsgRecord stop{p->GetId(), c.dwStop, 0, 0};
+        p->OnMessage(&stop);
+        App().handler.seen.clear();
+        MsgRecord late = tick;
+        p->OnMessage(&late);
+        Run(4000);
+        EXPECT_FALSE(p->IsPlaying()) << c.pszWhat;
+        EXPECT_EQ(App().handler.Ids(), std::vector<int>{}) << c.pszWhat << ": the late tick played on";
+        EXPECT_EQ(p->GetEventIndex(), c.nIndexAfter) << c.pszWhat;
+        EXPECT_EQ(p->GetPendingTick(), 0u) << c.pszWhat;
+    }
+    // While playing, the pending tick plays as before (3 is 2 s after the
+    // first event, where playback started).
+    p->OnMessage(&play);
+    App().handler.seen.clear();
+    Run(2100);
+    EXPECT_EQ(App().handler.Ids(), std::vector<int>{3});
+}
+
 TEST_F(ReplayTest, ButtonsFollowThePlaybackStateAndTheStepBackLock) {
     CGamePlayer* p = StartPlayer();
     ASSERT_NE(p, nullptr);

@@ -9,6 +9,13 @@
 // to that file every 100 ms (written beside it and renamed, so a reader never
 // sees half a line): the window, the user list, the chat text, the boxes
 // shown, the buttons a driver clicks, its own measures.
+//
+// In a replay room it records the hand it sees, from the first notification
+// at the table to the round result, with the game view's recorder, as a
+// game would. With MJ_E2E_STATES=<file> it appends one JSON line for each
+// notification taken while it records or while a replay plays: the event's
+// index, code, length and a hash of its body, and the seats' records after
+// it, so that a driver can set a live run beside its replay.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +24,7 @@
 
 #include "engine/controls/Button.h"
 #include "engine/controls/ImageFontLabel.h"
+#include "engine/controls/Slider.h"
 #include "engine/controls/richtext/RichTextBox.h"
 #include "engine/controls/richtext/TextInput.h"
 #include "engine/core/BaseObject.h"
@@ -26,6 +34,7 @@
 #include "framework/app/GameClientApp.h"
 #include "framework/app/GameFrameWnd.h"
 #include "framework/app/MainGame.h"
+#include "framework/app/PlayerRecord.h"
 #include "framework/app/ServerNotifyHandler.h"
 #include "framework/gameframe/GameFrame.h"
 #include "framework/gameframe/SysMsgBox.h"
@@ -42,8 +51,10 @@
 #include "framework/panels/SubSystem.h"
 #include "framework/panels/UserList.h"
 #include "framework/panels/UserListBar.h"
+#include "framework/replay/ReplayPlayer.h"
 #include "net/ServerConnection.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Paths.h"
 #include "platform/base/Profile.h"
 #include "platform/win/AppRunner.h"
 #include "platform/win/Window.h"
@@ -187,6 +198,26 @@ void PutMatch(CE2EReport* pReport, CGameFrame* pFrame, Scene* pSub, POINT origin
                                          : static_cast<long long>(pBar->GetListView()->GetBlocks().size()));
         pReport->Text("ranking_clock", std::string(pBar->GetClockLine().GetString()));
     }
+}
+
+// The game view's replay object: in a replay, its buttons, where it stands
+// and what it shows; while recording, how many events it holds.
+void PutReplay(CE2EReport* pReport, CGameFrameApp* pApp, POINT origin) {
+    CMainGame* pMain = pApp->GetMainGame();
+    CReplayPlayer* pReplay = pMain == nullptr ? nullptr : pMain->GetReplay();
+    if (pReplay == nullptr) return;
+    pReport->Int("replay_mode", pApp->IsReplayMode());
+    pReport->Int("replay_recording", pReplay->IsRecording());
+    if (!pApp->IsReplayMode()) return;
+    pReport->Int("replay_events", pReplay->GetImage().GetEventCount());
+    pReport->Int("replay_index", pReplay->GetEventIndex());
+    pReport->Int("replay_playing", pReplay->IsPlaying());
+    pReport->Text("replay_progress", std::string(pReplay->GetProgressText().GetString()));
+    PutShown(pReport, "rep_play", pReplay->GetPlayButton(), origin);
+    PutShown(pReport, "rep_reset", pReplay->GetResetButton(), origin);
+    PutShown(pReport, "rep_prev", pReplay->GetPrevButton(), origin);
+    PutShown(pReport, "rep_next", pReplay->GetNextButton(), origin);
+    PutShown(pReport, "rep_slider", pReplay->GetSlider(), origin);
 }
 
 // The advert bar: its tabs, the tab shown, and the page view (the
@@ -346,6 +377,7 @@ private:
         }
         PutMatch(&report, pFrame, pSub, origin);
         PutAdvert(&report, pSub, origin);
+        PutReplay(&report, pApp, origin);
         pScene->Unlock();
         report.Texts("boxes", g_boxes);
         const std::string shown = report.Line();
@@ -373,13 +405,89 @@ private:
 // game's view calls it when its link fails in play; this host plays none).
 constexpr DWORD kNetworkErrorProbe = 290044;
 
+// The notification that ends a hand: the recording ends with it.
+constexpr DWORD kRoundResult = 211080;
+
+// FNV-1a of a body: enough to tell two notifications apart in a log.
+uint32_t BodyHash(const BYTE* pBody, DWORD nLength) {
+    uint32_t h = 2166136261u;
+    for (DWORD i = 0; pBody != nullptr && i < nLength; ++i) h = (h ^ pBody[i]) * 16777619u;
+    return h;
+}
+
 class CHostNotify : public CServerNotifyHandler {
 public:
     int DispatchNotify(DWORD dwCode, const BYTE* pBody, DWORD nLength) override {
-        if (dwCode != kNetworkErrorProbe) return CServerNotifyHandler::DispatchNotify(dwCode, pBody, nLength);
-        if (auto* pApp = dynamic_cast<CGameClientApp*>(CGameFrameApp::GetApp())) pApp->OnNetworkError();
-        return 1;
+        CGameFrameApp* pApp = CGameFrameApp::GetApp();
+        if (dwCode == kNetworkErrorProbe) {
+            if (auto* pClient = dynamic_cast<CGameClientApp*>(pApp)) pClient->OnNetworkError();
+            return 1;
+        }
+        int nIndex = -1;
+        CReplayPlayer* pRecorder = Recorder(pApp);
+        if (pRecorder != nullptr) {
+            nIndex = m_nRecorded++;
+            pRecorder->RecordEvent(static_cast<int>(dwCode), pBody, static_cast<int>(nLength));
+        } else if (pApp != nullptr && pApp->IsReplayMode() && pApp->GetMainGame() != nullptr &&
+                   pApp->GetMainGame()->GetReplay() != nullptr) {
+            // The player counts an event once it was dispatched.
+            nIndex = pApp->GetMainGame()->GetReplay()->GetEventIndex();
+        }
+        const int n = CServerNotifyHandler::DispatchNotify(dwCode, pBody, nLength);
+        if (nIndex >= 0) WriteState(pApp, nIndex, dwCode, pBody, nLength);
+        if (pRecorder != nullptr && dwCode == kRoundResult) {
+            const CString path = pRecorder->FinishRecord(1);
+            m_bRecordDone = true;
+            WriteDailyLog("e2e host: the hand was recorded (%d events) to %s", m_nRecorded,
+                          path.IsEmpty() ? "nothing: the write failed" : path.GetString());
+        }
+        return n;
     }
+
+private:
+    // The game view's recorder while this hand is recorded: in a replay room,
+    // at a table, from the first notification there until the round result.
+    CReplayPlayer* Recorder(CGameFrameApp* pApp) {
+        if (m_bRecordDone || pApp == nullptr || pApp->IsReplayMode() || !pApp->IsReplayRoom() ||
+            pApp->GetTableNo() < 0)
+            return nullptr;
+        CMainGame* pMain = pApp->GetMainGame();
+        if (pMain == nullptr) return nullptr;
+        if (pMain->GetReplay() == nullptr) pMain->CreateReplay();
+        CReplayPlayer* pReplay = pMain->GetReplay();
+        if (pReplay == nullptr) return nullptr;
+        if (!m_bRecording) {
+            m_bRecording = true;
+            pReplay->RecordHeader();
+            pReplay->RecordTable();
+        }
+        return pReplay;
+    }
+
+    static void WriteState(CGameFrameApp* pApp, int nIndex, DWORD dwCode, const BYTE* pBody, DWORD nLength) {
+        const char* pszPath = std::getenv("MJ_E2E_STATES");
+        if (pszPath == nullptr || *pszPath == '\0' || pApp == nullptr) return;
+        std::string seats;
+        for (int i = 0; i < 4; ++i) {
+            const PlayerRecord* p = pApp->GetSeatRecord(i);
+            if (i != 0) seats += ';';
+            if (p != nullptr)
+                seats += std::to_string(p->Int<PlayerRecord::kOffUserId>()) + "/" +
+                         std::to_string(p->GetSilver()) + "/" + std::to_string(p->GetScore());
+        }
+        char sz[96];
+        std::snprintf(sz, sizeof sz, "{\"i\":%d,\"code\":%u,\"len\":%u,\"hash\":%u,\"seats\":\"", nIndex,
+                      static_cast<unsigned>(dwCode), static_cast<unsigned>(nLength),
+                      static_cast<unsigned>(BodyHash(pBody, nLength)));
+        const std::string line = sz + seats + "\"}\n";
+        // One write on an appending file: a line is never torn.
+        if (!PlatAppendToFile(pszPath, line.data(), line.size()))
+            WriteDailyLog("e2e host: cannot write %s", pszPath);
+    }
+
+    int m_nRecorded = 0;
+    bool m_bRecording = false;
+    bool m_bRecordDone = false;
 };
 
 class CHostApp : public CGameClientApp {

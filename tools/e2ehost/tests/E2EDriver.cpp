@@ -9,8 +9,8 @@
 // line; the exit status is 0 only when every check held.
 //
 // Scenarios (all by default): table, lost_hall, lost_server, safebox,
-// match, links, hostile, relaunch, lost_x. Everything it keeps for people (screenshots, logs, reports) stays
-// under the artefact folder, one sub-folder per scenario.
+// match, links, hostile, relaunch, replay, lost_x. Everything it keeps for people (screenshots, logs,
+// reports) stays under the artefact folder, one sub-folder per scenario.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -357,6 +357,7 @@ public:
         m_input.Close();
         m_x.Stop();
         unsetenv("MJ_E2E_REPORT");
+        unsetenv("MJ_E2E_STATES");
         unsetenv("BROWSER");
     }
 
@@ -1614,13 +1615,189 @@ void ScenarioRelaunch(CRun& run) {
     CheckResources(run);
 }
 
+// ---------------------------------------------------------------- replay
+
+// One line of a host's states log: the event's index, the event (code,
+// length and body hash) and the seats after it.
+struct CStateLine {
+    long long nIndex = -1;
+    std::string event;
+    std::string seats;
+};
+
+std::vector<CStateLine> ReadStates(const std::string& path) {
+    std::vector<CStateLine> out;
+    std::istringstream in(ReadFile(path));
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        CStateLine s;
+        s.nIndex = JsonInt(line, "i");
+        s.event = std::to_string(JsonInt(line, "code")) + "/" + std::to_string(JsonInt(line, "len")) + "/" +
+                  std::to_string(JsonInt(line, "hash"));
+        s.seats = JsonText(line, "seats");
+        out.push_back(s);
+    }
+    return out;
+}
+
+// The first recording the host wrote under the run's folders ("" for none).
+std::string FindRecording(const std::string& dir) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->path().extension() == ".krrep") return it->path().string();
+    return "";
+}
+
+// The hand the host watched in a replay room is recorded; the file opens
+// with the replay start option and plays through the player's buttons
+// (step forward, step back, play, pause, back to the start, play to the
+// end); every notification it plays is the one recorded at that place, and
+// the last pass shows the seats as the live run showed them.
+void ScenarioReplay(CRun& run) {
+    const std::string liveStates = run.Dir() + "/live_states.jsonl";
+    const std::string replayStates = run.Dir() + "/replay_states.jsonl";
+    setenv("MJ_E2E_STATES", liveStates.c_str(), 1);
+    run.SetBotDelay(30);  // a hand of a few seconds, so that playback can be paused within it
+    if (!run.Start("e2e_replay.ini", kNotifyPage)) return;
+    std::string r;
+    const bool watching = run.WaitReport(
+        kStartWaitMs,
+        [](const std::string& l) { return JsonInt(l, "ready_ms") > 0 && JsonInt(l, "table") == 3; }, &r);
+    Check(watching, "the host looks on at table 3 of the replay room", r);
+    if (!watching) return;
+    std::string file;
+    const bool recorded = WaitFor(kStartWaitMs, [&] {
+        file = FindRecording(run.Dir() + "/root");
+        return !file.empty() && Has(HostLog(run), "the hand was recorded");
+    });
+    Check(recorded, "the hand was recorded to a file under the hall's folder", HostLog(run));
+    if (!recorded) return;
+    const std::vector<CStateLine> live = ReadStates(liveStates);
+    bool inOrder = !live.empty();
+    for (size_t i = 0; i < live.size(); ++i) inOrder = inOrder && live[i].nIndex == static_cast<long long>(i);
+    Check(live.size() >= 100 && inOrder && Has(live.back().event, "211080/"),
+          "the recording holds the hand, from the round start to the round result",
+          std::to_string(live.size()) + " events, last " + (live.empty() ? "none" : live.back().event));
+    r = run.Report();
+    CloseAndCheckExit(run, r, 2);
+
+    // The same program, offline, with the replay start option.
+    const std::string copy = run.Dir() + "/replay.krrep";
+    std::error_code ec;
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ec);
+    Check(!ec, "the recording is copied for the replay", ec.message());
+    const std::string report = run.Dir() + "/replay_report.json";
+    setenv("MJ_E2E_REPORT", report.c_str(), 1);
+    setenv("MJ_E2E_STATES", replayStates.c_str(), 1);
+    CChildProcess host;
+    const bool started = host.Start({run.Dir() + "/prog/mje2ehost", "--replay", copy},
+                                    (run.Dir() + "/replay.out").c_str()) != FALSE;
+    unsetenv("MJ_E2E_STATES");
+    Check(started, "the host starts with the replay option");
+    if (!started) return;
+    auto waitReplay = [&](int nMs, const std::function<bool(const std::string&)>& test) {
+        return WaitFor(nMs, [&] {
+            r = ReadFile(report);
+            return !r.empty() && test(r);
+        });
+    };
+    const long long nEvents = static_cast<long long>(live.size());
+    const bool opened = waitReplay(kStartWaitMs, [&](const std::string& l) {
+        return JsonInt(l, "replay_mode") == 1 && JsonInt(l, "replay_events") == nEvents &&
+               JsonRect(l, "rep_next").ok && JsonRect(l, "rep_play").ok;
+    });
+    Check(opened, "the replay opens in the player with every recorded event", r);
+    if (!opened) {
+        host.Stop(3000);
+        return;
+    }
+    auto click = [&](const char* pszKey) {
+        const Box b = JsonRect(r, pszKey);
+        if (b.ok) run.Input().Click(static_cast<int>(b.cx()), static_cast<int>(b.cy()));
+        return b.ok;
+    };
+    auto atIndex = [&](long long n) {
+        return waitReplay(kStepWaitMs, [&](const std::string& l) { return JsonInt(l, "replay_index") == n; });
+    };
+    // The start plays the first event.
+    Check(atIndex(1), "the player stands after the first event", r);
+    bool stepped = true;
+    for (long long n = 2; n <= 4 && stepped; ++n) stepped = click("rep_next") && atIndex(n);
+    Check(stepped, "step forward plays one event at a time", r);
+    Check(click("rep_prev") && atIndex(3), "step back goes back one event (a rewind and a replay)", r);
+
+    // Play, then pause part way.
+    Check(click("rep_play") && waitReplay(kStepWaitMs,
+                                          [&](const std::string& l) {
+                                              return JsonInt(l, "replay_playing") == 1 &&
+                                                     JsonInt(l, "replay_index") > 10;
+                                          }),
+          "play runs the events by their recorded times", r);
+    click("rep_play");
+    const bool paused =
+        waitReplay(kStepWaitMs, [](const std::string& l) { return JsonInt(l, "replay_playing") == 0; });
+    const long long nPausedAt = JsonInt(r, "replay_index");
+    Pause(700);
+    r = ReadFile(report);
+    Check(paused && JsonInt(r, "replay_index") == nPausedAt && nPausedAt < nEvents,
+          "pause holds the player part way", std::to_string(nPausedAt) + " then " + r);
+
+    // Back to the start, then play to the end.
+    Check(click("rep_reset") && atIndex(1), "back to the start", r);
+    click("rep_play");
+    const bool ended =
+        waitReplay(60000, [&](const std::string& l) { return JsonInt(l, "replay_index") == nEvents; });
+    Check(ended, "play runs to the last event", r);
+    mjtest::CScreenImage shot;
+    if (run.Screenshot("e2e_replay.png", &shot)) {
+        ProbeFrame(shot, r);
+        double drawn = 0;
+        size_t colours = 0;
+        ProbeRect(shot, JsonRect(r, "rep_play"), &drawn, &colours);
+        Check(drawn > 0.5 && colours >= 2, "the player's play button is drawn",
+              "drawn " + std::to_string(drawn) + ", colours " + std::to_string(colours));
+    }
+
+    // Every notification played is the one recorded at that place; the last
+    // pass (from the start to the end) shows the seats the live run showed.
+    const std::vector<CStateLine> played = ReadStates(replayStates);
+    std::string wrong;
+    for (const CStateLine& s : played)
+        if (s.nIndex < 0 || s.nIndex >= nEvents || s.event != live[static_cast<size_t>(s.nIndex)].event)
+            wrong = "index " + std::to_string(s.nIndex) + ": " + s.event;
+    Check(!played.empty() && wrong.empty(), "every event played is the one recorded at its place", wrong);
+    bool same = played.size() >= live.size();
+    std::string differs;
+    for (size_t i = 0; same && i < live.size(); ++i) {
+        const CStateLine& p = played[played.size() - live.size() + i];
+        if (p.nIndex != static_cast<long long>(i) || p.seats != live[i].seats) {
+            same = false;
+            differs = "event " + std::to_string(i) + ": live " + live[i].seats + ", replay " + p.seats;
+        }
+    }
+    Check(same, "the last pass shows the table's seats as the live run did, event by event", differs);
+
+    // The close ends the offline host.
+    const Box close = JsonRect(r, "close");
+    Check(close.ok, "the close button is placed", r);
+    if (close.ok) run.Input().Click(static_cast<int>(close.cx()), static_cast<int>(close.cy()));
+    const bool gone = !host.IsRunning(kStepWaitMs);
+    Check(gone && host.ExitStatus() == 0, "the replaying host exits 0 after the close",
+          "status " + std::to_string(host.ExitStatus()));
+    if (!gone) host.Stop(3000);
+    const std::string out = ReadFile(run.Dir() + "/replay.out");
+    Check(LinesWith(out, {"does not exists!"}).empty(), "no missing resource in the replay's output", out);
+    CheckResources(run);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
         fprintf(stderr,
                 "usage: mje2e <artefact folder> "
-                "[table|lost_hall|lost_server|safebox|match|links|hostile|relaunch|lost_x ...]\n");
+                "[table|lost_hall|lost_server|safebox|match|links|hostile|relaunch|replay|lost_x ...]\n");
         return 2;
     }
     if (!mjtest::CXvfbDisplay::Available()) {
@@ -1633,14 +1810,15 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) names.emplace_back(argv[i]);
     if (names.empty())
         names = {"table", "lost_hall", "lost_server", "safebox", "match",
-                 "links", "hostile",   "relaunch",    "lost_x"};
+                 "links", "hostile",   "relaunch",    "replay",  "lost_x"};
     const struct {
         const char* pszName;
         void (*pfn)(CRun&);
     } kScenarios[] = {
         {"table", ScenarioTable},     {"lost_hall", ScenarioLostHall}, {"lost_server", ScenarioLostServer},
         {"safebox", ScenarioSafeBox}, {"match", ScenarioMatch},        {"links", ScenarioLinks},
-        {"lost_x", ScenarioLostX},    {"hostile", ScenarioHostile},    {"relaunch", ScenarioRelaunch}};
+        {"lost_x", ScenarioLostX},    {"hostile", ScenarioHostile},    {"relaunch", ScenarioRelaunch},
+        {"replay", ScenarioReplay}};
     for (const std::string& name : names) {
         bool known = false;
         for (const auto& s : kScenarios) {
