@@ -617,9 +617,21 @@ void CMJMainGame::RestoreRivers() {
         if (!IsPosition(p)) continue;
         const int nCount = std::clamp(
             BlockWord(pBlock, nLength, kDiscardsWord + 4 * MJ_RIVER_PLACES + nChair, 0), 0, MJ_RIVER_PLACES);
+        // The table lists a laid-out flower among the seat's discards too; the
+        // view counts it on the seat's board (as when it was laid), not in the river.
+        const int nFlowers = std::clamp(
+            BlockWord(pBlock, nLength, kFlowersWord + 4 * MJ_RIVER_PLACES + nChair, 0), 0, MJ_RIVER_PLACES);
+        auto isFlower = [&](int nTile) {
+            for (int f = 0; f < nFlowers; ++f)
+                if (BlockWord(pBlock, nLength, kFlowersWord + nChair * MJ_RIVER_PLACES + f, -1) == nTile)
+                    return true;
+            return false;
+        };
+        int nPlace = 0;
         for (int i = 0; i < nCount; ++i) {
             const int nTile = BlockWord(pBlock, nLength, kDiscardsWord + nChair * MJ_RIVER_PLACES + i, -1);
             if (nTile == -1) break;
+            if (isFlower(nTile)) continue;
             CMJTileSprite* s = GetFreeTileSprite();
             if (s == nullptr) return;
             s->m_nTile = nTile;
@@ -627,8 +639,8 @@ void CMJMainGame::RestoreRivers() {
             s->m_bFaceUp = 1;
             s->m_nPlace = TP_RIVER;
             s->m_nSeat = p;
-            s->m_nIndex = i;
-            m_apRiver[p][i] = s;
+            s->m_nIndex = nPlace;
+            m_apRiver[p][nPlace++] = s;
             s->UpdateView();
         }
     }

@@ -173,6 +173,9 @@ void CMJMainGame::ShowWall(BOOL bShow) {
         CMJTileSprite* pTile = m_apWall[i];
         if (pTile == nullptr) continue;
         pTile->m_bShown = bShow;
+        // A tile already as asked stays as it is on screen: the wall just
+        // built was placed, shown and refreshed tile by tile.
+        if ((pTile->IsVisible() != 0) == (bShow != 0)) continue;
         if (bShow)
             pTile->Show();
         else

@@ -17,6 +17,7 @@
 #include "net/ByteBuffer.h"
 #include "platform/base/Clock.h"
 #include "rules/MyGameTable.h"
+#include "rules/TableRecords.h"
 #include "tools/server/ServerCodes.h"
 #include "tools/server/ServerTable.h"
 #include "tools/server/TableScript.h"
@@ -50,7 +51,13 @@ class CTranscriptHost : public ITableHost {
 public:
     void SendReply(const CReplyTo&, DWORD, const std::vector<BYTE>&) override {}
     void SendNotify(DWORD dwLink, DWORD dwCode, const std::vector<BYTE>& body) override {
-        if (dwLink == kLookerLink) notices.push_back(CNotice{dwCode, body});
+        if (dwLink != kLookerLink) return;
+        notices.push_back(CNotice{dwCode, body});
+        // The table state the looker-on would be sent at this moment, were it to come back.
+        if (pTable == nullptr) return;
+        std::vector<BYTE> rec(MyTableState::SIZE, 0);
+        pTable->Rules().FillSnapshot(rec.data(), MyTableState::SIZE, kWatchedChair, TRUE);
+        states.push_back(std::move(rec));
     }
     void OnHandEnd(const CServerTable& table, const std::vector<BYTE>& result) override {
         CMyGameTable& t = const_cast<CServerTable&>(table).Rules();
@@ -85,6 +92,9 @@ public:
     std::vector<CNotice> notices;
     CTableEnd end;
     int hands = 0;
+    // Set: the table state after each notice, in step with notices.
+    CServerTable* pTable = nullptr;
+    std::vector<std::vector<BYTE>> states;
 };
 
 // The records a hand's notifications leave, as the game's data keeps them:
@@ -109,6 +119,12 @@ public:
     const BYTE* GetRoundResult(DWORD* pn) override {
         *pn = static_cast<DWORD>(result.size());
         return result.empty() ? nullptr : result.data();
+    }
+    // As the game's data keeps it: the rest of the table state after the seat view.
+    const BYTE* GetMeldsBlock(DWORD* pn) override {
+        const bool bWhole = state.size() >= static_cast<size_t>(MyTableState::SIZE);
+        *pn = bWhole ? static_cast<DWORD>(state.size() - MyTableState::OFF_MELDS) : 0;
+        return bWhole ? state.data() + MyTableState::OFF_MELDS : nullptr;
     }
     int GetMyHand(int anTiles[32]) override { return List(state, MySeatView::OFF_HAND, anTiles); }
     int GetResultHand(int nChair, int anTiles[32]) override {
@@ -314,6 +330,128 @@ TEST(TableTranscript, ReplayedHandLeavesEveryRowRiverAndWallPlaceAsTheTableHasTh
         }
         EXPECT_EQ(wallMismatch, std::vector<int>{});
     }
+}
+
+// A hand with every kind of meld: the banker gangs its four 9s concealed and
+// throws a 6m, which seat 3 (next in play) chis with 7m 8m; seat 3 throws a
+// 5p, which seat 2 (the watched chair) pengs; seat 2 throws an 8s, which
+// seat 1 gangs with its three. Then the bots play on.
+constexpr const char kEveryMeld[] = R"(banker 0
+dice 3 4
+indicator 1m
+hand 0 9s 9s 9s 9s 6m 3p 4p 1z 2z 3z 4z 6z 7z 9m
+hand 3 7m 8m 1p 2p 6s 7s 1z 2z 3z 4z 6z 7z 5p
+hand 2 5p 5p 8s 3m 4m 1s 2s 1z 2z 3z 4z 6z 7z
+hand 1 8s 8s 8s 3s 4s 6p 7p 1z 2z 3z 4z 6z 7z
+replacements 8p 9p
+seat 0 concealed
+seat 0 discard 6m
+seat 3 chi
+seat 3 discard 5p
+at 5 seat 2 peng
+seat 2 discard 8s
+at 7 seat 1 gang
+hands 1
+)";
+
+// What a player sees of the table, as one comparable text: every row place,
+// river and thrown tile with its face and where it stands, the wall places,
+// the flowers on the boards, the clock and the turn arrow.
+std::string TableSeen(Replay& r) {
+    std::string s;
+    // A thrown tile shows its face whatever its face flag says; a laid tile
+    // lying face down shows its back whatever tile it names.
+    auto face = [](CMJTileSprite* t) {
+        const char* pszFace = t->m_nPlace == TP_THROWN ? "" : (t->m_bFaceUp != 0 ? "u" : "d");
+        const bool bBack = t->m_nPlace == TP_HAND && t->m_nMeld != 0 && t->m_bFaceUp == 0;
+        return (bBack ? std::string("back") : std::to_string(t->m_nTile)) + "/" +
+               std::to_string(t->m_nPlace) + "/" + std::to_string(t->m_nMeld) + (t->IsVisible() ? "v" : "h") +
+               pszFace;
+    };
+    auto tile = [&](CMJTileSprite* t) {
+        if (t == nullptr) {
+            s += " .";
+            return;
+        }
+        s += " " + face(t) + "@" + std::to_string(static_cast<int>(t->GetLeft())) + "," +
+             std::to_string(static_cast<int>(t->GetTop()));
+    };
+    for (int p = 0; p < 4; ++p) {
+        s += "row" + std::to_string(p) + ":";
+        for (CMJTileSprite* t : r.view->m_apHand[p]) tile(t);
+        s += "\nriver" + std::to_string(p) + ":";
+        for (CMJTileSprite* t : r.view->m_apRiver[p])
+            if (t != nullptr) tile(t);
+        s += "\nthrown" + std::to_string(p) + ":";
+        tile(r.view->m_apThrown[p]);
+        s += " flowers:" + std::to_string(r.view->Board(p)->nFlowers) + "\n";
+    }
+    s += "wall:";
+    for (int i = 0; i < kWallPlaces; ++i) {
+        CMJTileSprite* t = r.view->m_apWall[i];
+        s += t != nullptr && t->m_nPlace == TP_WALL && t->IsVisible() ? "#" : "-";
+    }
+    s += "\nclock:" + std::to_string(r.view->GetClockValue()) +
+         " arrow:" + std::to_string(r.view->GetTurnFrame());
+    return s;
+}
+
+// The table rebuilt from the rules' table state shows what the view built
+// notice by notice shows, at every draw and discard of a hand with a concealed gang, a
+// chi, a peng and a gang on a discard, and on a table already rebuilt.
+TEST(TableTranscript, RebuildPartWayThroughAHandShowsTheLiveTable) {
+    auto sc = std::make_shared<CTableScript>();
+    std::string error;
+    ASSERT_TRUE(SrvParseTableScript(kEveryMeld, sizeof(kEveryMeld) - 1, sc.get(), &error)) << error;
+    CTranscriptHost server;
+    {
+        CScopedFakeClock clock;
+        CTableConfig cfg;
+        SrvApplyScript(sc, &cfg);
+        cfg.nBots = 4;
+        CServerTable table(0, cfg, server);
+        server.pTable = &table;
+        std::vector<BYTE> state;
+        ASSERT_EQ(table.LookOn(7000, kWatchedChair, kLookerLink, &state), SRV_RC_LOOKING_ON);
+        table.PlayBotHands(1);
+        ASSERT_EQ(table.GetScriptError(), "");
+        server.pTable = nullptr;
+    }
+    ASSERT_EQ(server.notices.size(), server.states.size());
+    std::vector<DWORD> melds;
+    for (const CNotice& n : server.notices)
+        if (n.dwCode >= SRV_GN_PENG_TAKEN && n.dwCode <= SRV_GN_GANG_KIND3) melds.push_back(n.dwCode);
+    // The script's melds come first (the bots may make more).
+    ASSERT_GE(melds.size(), 4u);
+    melds.resize(4);
+    ASSERT_EQ(melds, (std::vector<DWORD>{SRV_GN_GANG_KIND2, SRV_GN_CHI_TAKEN, SRV_GN_PENG_TAKEN,
+                                         SRV_GN_GANG_KIND1}));
+
+    Replay live;
+    Replay rebuilt;
+    int nChecked = 0;
+    for (size_t i = 0; i < server.notices.size(); ++i) {
+        const CNotice& n = server.notices[i];
+        if (n.dwCode == SRV_GN_ROUND_RESULT) break;
+        live.Feed(n);
+        if (::testing::Test::HasFatalFailure()) return;
+        // Once this game's replacement draws reach the indicator's stack they
+        // take the indicator too, which the generic table's wall steps over.
+        const int nIndicator =
+            static_cast<int>(MJ_ReadU32(server.states[i].data() + MJSeatHeader::OFF_FAR_END));
+        if (nIndicator >= 0 && nIndicator < kWallPlaces &&
+            (live.view->m_apWall[nIndicator] == nullptr ||
+             live.view->m_apWall[nIndicator]->m_nPlace != TP_WALL))
+            break;
+        if (n.dwCode != SRV_GN_DRAW && n.dwCode != SRV_GN_DISCARD) continue;
+        SCOPED_TRACE("after notice " + std::to_string(i));
+        rebuilt.records.SetTableState(server.states[i].data(), static_cast<DWORD>(server.states[i].size()));
+        rebuilt.view->ClearRound();
+        rebuilt.view->RebuildTable();
+        EXPECT_EQ(TableSeen(rebuilt), TableSeen(live));
+        ++nChecked;
+    }
+    EXPECT_GT(nChecked, 20);
 }
 
 }  // namespace
