@@ -123,6 +123,8 @@ void CMyResultPanel::Adopt(BaseObject* pChild) {
     if (pChild == nullptr || m_pBackground == nullptr) return;
     pChild->SetZ(m_pBackground->GetZAbove());
     AttachChild(pChild, LINK_FOLLOW_ALL);
+    // The draw order takes a new depth only when the object is refreshed.
+    pChild->Refresh();
 }
 
 void CMyResultPanel::OnCreate() {
@@ -143,6 +145,7 @@ void CMyResultPanel::OnCreate() {
     SetZ(kPanelDepth);
     // The depth is the body's (the control's own word only moved it by the difference).
     m_pBackground->SetZ(kPanelDepth);
+    m_pBackground->Refresh();
 
     const double L = m_pBackground->GetLeft();
     const double T = m_pBackground->GetTop();
@@ -216,6 +219,7 @@ void CMyResultPanel::OnCreate() {
     m_pPlayerList->Create(kPlayerRowWidth, 4 * kPlayerRowHeight, RTS_SCROLLBARS, 0);
     m_pPlayerList->SetLineSpacingFactor(0.0);
     m_pPlayerList->SetPos(X - 7, T + 277);
+    Adopt(m_pPlayerList);
     ImageInfo rowImage;
     GetImageInfo(&rowImage, "list_itemBK", 0);
     for (int s = 0; s < 4; ++s) {
@@ -223,7 +227,6 @@ void CMyResultPanel::OnCreate() {
         m_pPlayerList->AddObject(pRow);
         m_pPlayerList->AddRow(pRow, nullptr, 0, &rowImage, kPlayerRowWidth, kPlayerRowHeight);
     }
-    Adopt(m_pPlayerList);
 
     // 6. Continue: the view's step to the next hand.
     m_pContinue = new Button();

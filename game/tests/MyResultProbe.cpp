@@ -133,32 +133,36 @@ int main(int argc, char** argv) {
     panel->Refresh();
     view->RedrawAll();
 
-    std::string lines;
-    const double L = panel->GetLeft(), T = panel->GetTop();
-    lines += Line("r", "bit_Result_BK", 0, L + 6, T + 6);
-    TextObject* pPortrait = panel->GetPortraitCanvas();
-    lines += Line("r", "icon_hu", 0, pPortrait->GetLeft() + 13 + 55, pPortrait->GetTop() + 68 + 27);
-    TextObject* pItems = panel->GetItemsCanvas();
-    lines += Line("r", "list_title", 2, pItems->GetLeft() + 320, pItems->GetTop() + 3);
-    lines += Line("r", "list_item01", 0, pItems->GetLeft() + 320, pItems->GetTop() + 82);
-    TextObject* pHeader = panel->GetPlayersHeader();
-    lines += Line("r", "list_title", 0, pHeader->GetLeft() + 580, pHeader->GetTop() + 3);
-    // Seat 1 won: its row is the highlighted one; the others by their index.
-    for (int s = 0; s < 4; ++s) {
-        CMyResultItem* pRow = panel->GetPlayerList()->GetResultRow(s);
-        lines += Line("r", "list_itemBK", s == 1 ? 2 : s % 2, pRow->GetLeft() + 580, pRow->GetTop() + 2);
-    }
-    CMyResultList* pList = panel->GetItemList();
-    for (int i = 0; i < pList->GetRowCount(); ++i) {
-        CMyResultItem* pRow = pList->GetResultRow(i);
-        lines += Line("r", "list_itemBK", i % 2, pRow->GetLeft() + 320, pRow->GetTop() + 7);
-    }
-    Button* pContinue = panel->GetContinueButton();
-    lines += Line("r", "btn_ResultClose", 0, pContinue->GetX() + 40, pContinue->GetY());
-    TextObject* pStake = panel->GetStakeCanvas();
-    // "200两": the digit 2 from (20, 27), 12 x 20.
-    lines += Line("t", "digit_basesdeposit_big", 2, pStake->GetLeft() + 26, pStake->GetTop() + 37);
-    lines += Line("i", "items", pList->GetRowCount(), 0, 0);
-    lines += Line("i", "total", panel->GetTotalShown(), 0, 0);
-    return mjtest::RunProbeWindow(wnd, argv[4], argv[5], [&lines] { return lines; });
+    // Told as the scene is taken: the lists place their rows when they draw.
+    auto probes = [panel] {
+        std::string lines;
+        const double L = panel->GetLeft(), T = panel->GetTop();
+        lines += Line("r", "bit_Result_BK", 0, L + 6, T + 6);
+        TextObject* pPortrait = panel->GetPortraitCanvas();
+        lines += Line("r", "icon_hu", 0, pPortrait->GetLeft() + 13 + 55, pPortrait->GetTop() + 68 + 27);
+        TextObject* pItems = panel->GetItemsCanvas();
+        lines += Line("r", "list_title", 2, pItems->GetLeft() + 320, pItems->GetTop() + 3);
+        lines += Line("r", "list_item01", 0, pItems->GetLeft() + 320, pItems->GetTop() + 82);
+        TextObject* pHeader = panel->GetPlayersHeader();
+        lines += Line("r", "list_title", 0, pHeader->GetLeft() + 580, pHeader->GetTop() + 3);
+        // Seat 1 won: its row is the highlighted one; the others by their index.
+        for (int s = 0; s < 4; ++s) {
+            CMyResultItem* pRow = panel->GetPlayerList()->GetResultRow(s);
+            lines += Line("r", "list_itemBK", s == 1 ? 2 : s % 2, pRow->GetLeft() + 580, pRow->GetTop() + 2);
+        }
+        CMyResultList* pList = panel->GetItemList();
+        for (int i = 0; i < pList->GetRowCount(); ++i) {
+            CMyResultItem* pRow = pList->GetResultRow(i);
+            lines += Line("r", "list_itemBK", i % 2, pRow->GetLeft() + 320, pRow->GetTop() + 7);
+        }
+        Button* pContinue = panel->GetContinueButton();
+        lines += Line("r", "btn_ResultClose", 0, pContinue->GetX() + 40, pContinue->GetY());
+        TextObject* pStake = panel->GetStakeCanvas();
+        // "200两": the digit 2 from (20, 27), 12 x 20.
+        lines += Line("t", "digit_basesdeposit_big", 2, pStake->GetLeft() + 26, pStake->GetTop() + 37);
+        lines += Line("i", "items", pList->GetRowCount(), 0, 0);
+        lines += Line("i", "total", panel->GetTotalShown(), 0, 0);
+        return lines;
+    };
+    return mjtest::RunProbeWindow(wnd, argv[4], argv[5], probes);
 }

@@ -50,6 +50,11 @@ TEST(MyResultXvfb, TheResultWindowAfterAScriptedWin) {
     std::string strList, strName;
     int nFrame = 0, px = 0, py = 0, nProbes = 0, nItems = -1, nTotal = -1;
     while (in >> strList >> strName >> nFrame >> px >> py) {
+        if (px < 0 || py < 0 || px >= W || py >= H) {
+            ADD_FAILURE() << strName << " frame " << nFrame << " probed off the screen at " << px << ","
+                          << py;
+            continue;
+        }
         if (strList == "i") {
             (strName == "items" ? nItems : nTotal) = nFrame;
             continue;
