@@ -157,6 +157,12 @@ void CheckRows(CMyResultPanel* pPanel) {
 
 }  // namespace
 
+// The object module opens the system's font configuration once for the
+// process; its cache is never given back.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 130) return 0;
     static std::unique_ptr<Harness> pHarness = std::make_unique<Harness>();

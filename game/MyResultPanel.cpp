@@ -22,14 +22,18 @@
 
 namespace {
 
-// Byte offsets of the words the window reads.
-constexpr int kOffScores = 160;
-constexpr int kOffSilver = 192;
-constexpr int kOffBaseStake = 416;
-constexpr int kOffWinFlags = 516;
-constexpr int kOffDiscarder = 532;
-constexpr int kOffWinner = 536;
-constexpr int kOffTotalEnabled = 556;
+// Byte offsets of the header words the window reads.
+constexpr int kOffScores = 4 * MJResultHeader::W_SCORE_DELTAS;
+constexpr int kOffSilver = 4 * MJResultHeader::W_SILVER_DELTAS;
+constexpr int kOffBaseStake = 4 * MJResultHeader::W_UNIT_SILVER_BASE;
+constexpr int kOffWinFlags = 4 * MJResultHeader::W_WINNERS;
+constexpr int kOffDiscarder = 4 * MJResultHeader::W_WIN_FROM;
+constexpr int kOffWinner = 4 * MJResultHeader::W_FIRST_WINNER;
+// Below 1 (nobody won) every total is 0.
+constexpr int kOffTotalEnabled = 4 * MJResultHeader::W_WINNER_COUNT;
+static_assert(kOffScores == 160 && kOffSilver == 192 && kOffBaseStake == 416 && kOffWinFlags == 516 &&
+                  kOffDiscarder == 532 && kOffWinner == 536 && kOffTotalEnabled == 556,
+              "the result header's words where the window reads them");
 constexpr int kItems = 21;
 constexpr int kSeatItemBytes = 4 * kItems;
 
