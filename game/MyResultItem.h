@@ -47,7 +47,7 @@ public:
     void SetTextColor(COLORREF color) { m_dwTextColor = color; }
 
     int GetSeat() const { return m_nSeat; }
-    int GetKind() const { return m_nKind; }
+    int GetRowKind() const { return m_nKind; }
     const MyResultPlayerRow& GetPlayer() const { return m_Player; }
     const MyResultItemRow& GetItem() const { return m_Item; }
     COLORREF GetTextColor() const { return m_dwTextColor; }

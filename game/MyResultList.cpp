@@ -16,7 +16,7 @@ DWORD CMyResultList::OnMessage(MsgRecord* pRecord) {
     if (pRow == nullptr) return 1;
     // A click selects; a second click on the selected row keeps it selected.
     if (pRow != m_pSelected) SelectRow(pRow);
-    if (pRow->GetKind() == CMyResultItem::kPlayerRow) {
+    if (pRow->GetRowKind() == CMyResultItem::kPlayerRow) {
         if (BaseObject* pPanel = FindObjectByName(kResultPanelName)) {
             MsgRecord rec{pPanel->GetId(), NM_RESULT_SHOW_SEAT, static_cast<uintptr_t>(pRow->GetSeat()), 0};
             pPanel->OnMessage(&rec);

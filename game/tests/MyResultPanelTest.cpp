@@ -164,7 +164,7 @@ TEST(MyResultPanel, TheViewMakesItHiddenWithItsPartsInPlace) {
         const RichTextElement* e = p->GetPlayerList()->GetElement(s);
         EXPECT_EQ(e->x, 0) << s;
         EXPECT_EQ(e->y, 28 * s) << s;
-        EXPECT_EQ(t.PlayerRow(s)->GetKind(), CMyResultItem::kPlayerRow);
+        EXPECT_EQ(t.PlayerRow(s)->GetRowKind(), CMyResultItem::kPlayerRow);
         EXPECT_DOUBLE_EQ(t.PlayerRow(s)->GetWidth(), 586);
     }
     // Continue goes to the view.
@@ -314,7 +314,7 @@ TEST(MyResultPanel, ItemRowsNamesAndCounts) {
     };
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(rows[i]->GetKind(), CMyResultItem::kItemRow);
+        EXPECT_EQ(rows[i]->GetRowKind(), CMyResultItem::kItemRow);
         EXPECT_EQ(rows[i]->GetItem().nCount, expected[i].count);
         EXPECT_STREQ(rows[i]->GetItem().szName, expected[i].name);
         EXPECT_DOUBLE_EQ(rows[i]->GetWidth(), 331);
