@@ -88,7 +88,8 @@ BOOL MJ_IsValidTableState(const BYTE* pBody, DWORD nLength) {
 
 BOOL MJ_IsValidRoundResult(const BYTE* pBody, DWORD nLength) {
     if (pBody == nullptr || nLength < MyRoundResult::SIZE) return FALSE;
-    if (!IsChairOrNone(Word(pBody, 134))) return FALSE;
+    // The winner and the discarder of the winning tile.
+    if (!IsChairOrNone(Word(pBody, 134)) || !IsChairOrNone(Word(pBody, 133))) return FALSE;
     for (int s = 0; s < 4; ++s) {
         const int n = Word(pBody + MyRoundResult::OFF_TILE_COUNTS, s);
         if (n < 0 || n > kHandTiles) return FALSE;

@@ -130,7 +130,8 @@ void CMyMainGame::AppendRoundSummary() {
 
 void CMyMainGame::ShowResultPanel(const BYTE* pResult, DWORD nLength) {
     if (m_pResultPanel == nullptr) return;
-    m_pResultPanel->SetResult(pResult, nLength);
+    // A record the window refuses leaves it as it was.
+    if (!m_pResultPanel->SetResult(pResult, nLength)) return;
     m_pResultPanel->Show();
     m_pResultPanel->Refresh();
 }

@@ -270,6 +270,8 @@ TEST(MyGameNotifyRecords, ARecordThatDoesNotHoldIsDroppedReportedOnceAndTheCopie
         {"state flower count 37", 211160, With(state, 5556, 37)},
         {"result hand count 33", 211080, With(result, 688, 33)},
         {"result winner chair 4", 211080, With(result, 4 * 134, 4)},
+        {"result discarder chair 4", 211080, With(result, 4 * 133, 4)},
+        {"result discarder chair -2", 211080, With(result, 4 * 133, 0xFFFFFFFE)},
         {"abort short", 211000, std::vector<BYTE>(27, 0)},
         {"gang kind 4 short", 229470, std::vector<BYTE>(23, 0)},
         {"welfare short", 400002, std::vector<BYTE>(19, 0)},

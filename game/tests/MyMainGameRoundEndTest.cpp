@@ -32,9 +32,10 @@ public:
 // Keeps what the view hands over and whether the window was already shown then.
 class CRecordingResultPanel : public CMyResultPanel {
 public:
-    void SetResult(const BYTE* pResult, DWORD nLength) override {
+    BOOL SetResult(const BYTE* pResult, DWORD nLength) override {
         results.emplace_back(pResult, pResult + nLength);
         bShownAtSet = IsVisible() != FALSE;
+        return TRUE;
     }
     std::vector<std::vector<BYTE>> results;
     bool bShownAtSet = false;
