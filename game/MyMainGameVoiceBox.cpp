@@ -158,8 +158,11 @@ void CMyMainGame::OnChatLine(const BYTE* pBody, DWORD nLength) {
     nText -= nText < 2 ? nText : 2;
     const CString text(pText, static_cast<int>(nText));
 
+    // A sender without a chair at this table gets neither voice nor bubble.
     const int nSeat = pApp->GetUserSeat(dwSender);
-    if (nSeat < 0) return;
+    if (nSeat < 0 || nSeat >= m_nChairCount) return;
+    const int nPosition = ChairToPosition(nSeat);
+    if (nPosition < 0 || nPosition > 3) return;
     const int nPhrase = FindQuickChatPhrase(text.GetString(), text.GetLength());
     if (nPhrase >= 0) {
         const bool bFemale = pRecord->Int<PlayerRecord::kOffWord68>() != 0;
@@ -168,8 +171,6 @@ void CMyMainGame::OnChatLine(const BYTE* pBody, DWORD nLength) {
         name += ".ogg";
         PlaySound(name, 1, nullptr);
     }
-    const int nPosition = ChairToPosition(nSeat);
-    if (nPosition < 0 || nPosition > 3) return;
     if (auto* pBoard = dynamic_cast<CMyPlayerBoard*>(m_apBoard[nPosition])) pBoard->ShowChatBubble(text);
 }
 
