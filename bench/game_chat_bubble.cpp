@@ -38,10 +38,10 @@ void RunBubble(benchmark::State& state) {
         host.LoadTablePictures();
         host.LoadPictures(mjtest::VariantViewImages());
         host.LoadPictures(mjtest::PlayerBoardImages());
-        host.LoadPictures({{"聊天泡泡背景", 187, 140, 5, 0},
-                           {"vtf微笑", 48, 48, 3, 0},
-                           {"vtf大哭", 48, 48, 3, 0},
-                           {"vtf加油", 48, 48, 3, 0}});
+        host.LoadPictures({{"聊天泡泡背景", 187, 140, 5, 90},
+                           {"vtf微笑", 48, 48, 3, 91},
+                           {"vtf大哭", 48, 48, 3, 92},
+                           {"vtf加油", 48, 48, 3, 93}});
         CBenchView* pView = host.AddView(new CBenchView());
         host.Tick(2);
         CMyPlayerBoard* pBoard = pView->Board();

@@ -90,7 +90,8 @@ void CMyMainGame::CreatePhraseList() {
         char szCaption[64];
         std::snprintf(szCaption, sizeof szCaption, "%d.%s", i + 1, phrase.GetString());
         MsgRecord click;
-        MakeMsgRecord(&click, pPanels->GetId(), kPhrasePickNotice, reinterpret_cast<uintptr_t>(phrase.GetString()),
+        MakeMsgRecord(&click, pPanels->GetId(), kPhrasePickNotice,
+                      reinterpret_cast<uintptr_t>(phrase.GetString()),
                       reinterpret_cast<uintptr_t>(static_cast<BaseObject*>(m_pPhraseList)));
         m_pPhraseList->AddItem(szCaption, &click, kPhraseTextColor);
     }

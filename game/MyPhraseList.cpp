@@ -69,12 +69,13 @@ void CMyPhraseList::Create(int nItemWidth, int nItemHeight, int nFontSize, COLOR
     // Unlike the engine's menu, losing the focus does not hide the list.
 }
 
-ContextMenuItem* CMyPhraseList::AddItem(const char* pszCaption, const MsgRecord* pClick, COLORREF textColour) {
+ContextMenuItem* CMyPhraseList::AddItem(const char* pszCaption, const MsgRecord* pClick,
+                                        COLORREF textColour) {
     if (m_pCanvas == nullptr) return nullptr;
     auto* pItem = new CMyPhraseItem();
     AddObject(pItem);
-    if (pItem->Create(pszCaption, m_nItemWidth, m_nItemHeight, m_nFontSize, kRowBackground, kRowBorder, pClick) ==
-        nullptr) {
+    if (pItem->Create(pszCaption, m_nItemWidth, m_nItemHeight, m_nFontSize, kRowBackground, kRowBorder,
+                      pClick) == nullptr) {
         DestroyObject(pItem, FALSE);
         return nullptr;
     }

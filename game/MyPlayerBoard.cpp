@@ -213,8 +213,8 @@ void CMyPlayerBoard::ShowChatBubble(const char* pszText) {
     GetImageInfo(&bubble, kBubbleImage, kBubbleFrame[nPosition]);
     if (bubble.pPicture != nullptr)
         m_pBubbleBackground->DrawImage(&bubble, (kBubbleWidth - bubble.nWidth) / 2,
-                                       (kBubbleHeight - bubble.nHeight) / 2 + (bAbove ? -10 : 0), bubble.nWidth,
-                                       bubble.nHeight, 0.0, 1.0);
+                                       (kBubbleHeight - bubble.nHeight) / 2 + (bAbove ? -10 : 0),
+                                       bubble.nWidth, bubble.nHeight, 0.0, 1.0);
 
     m_pBubbleText->Clear();
     m_pBubbleText->SetTextColor(kBubbleTextColor, 1.0);

@@ -19,14 +19,13 @@ const std::array<CString, kQuickChatPhraseCount>& QuickChatPhrases() {
 
 const std::array<CString, kEmoticonCodeCount>& EmoticonCodes() {
     static const std::array<CString, kEmoticonCodeCount> codes = {
-        "#嗯哈", "#白眼", "#坏笑", "#抽烟", "#呲牙", "#大哭", "#调皮", "#发怒", "#飞吻", "#流汗",
-        "#惊吓", "#囧囧", "#耍酷", "#犯困", "#鼻血", "#拍砖", "#爱钱", "#好色", "#好衰", "#呕吐",
-        "#微笑", "#委屈", "#疑问", "#头晕", "#再见", "#安静", "#鄙视", "#害羞", "#魂魄", "#加油",
-        "#抠鼻", "#佩服", "#睡觉", "#捂耳", "#邪恶", "#不行", "#好的", "#爱心", "#安慰", "#抱歉",
-        "#闭嘴", "#便便", "#财神", "#打牌", "#大兵", "#呆住", "#电话", "#凋谢", "#恭喜", "#鼓掌",
-        "#胡牌", "#饥饿", "#惊愕", "#礼物", "#没钱", "#玫瑰", "#敲打", "#庆祝", "#弱小", "#生病",
-        "#生气", "#胜利", "#时间", "#太阳", "#偷笑", "#投降", "#握手", "#无聊", "#无奈", "#羡慕",
-        "#心碎", "#摇头", "#有钱", "#月亮", "#炸弹", "#咒骂", "#猪头",
+        "#嗯哈", "#白眼", "#坏笑", "#抽烟", "#呲牙", "#大哭", "#调皮", "#发怒", "#飞吻", "#流汗", "#惊吓",
+        "#囧囧", "#耍酷", "#犯困", "#鼻血", "#拍砖", "#爱钱", "#好色", "#好衰", "#呕吐", "#微笑", "#委屈",
+        "#疑问", "#头晕", "#再见", "#安静", "#鄙视", "#害羞", "#魂魄", "#加油", "#抠鼻", "#佩服", "#睡觉",
+        "#捂耳", "#邪恶", "#不行", "#好的", "#爱心", "#安慰", "#抱歉", "#闭嘴", "#便便", "#财神", "#打牌",
+        "#大兵", "#呆住", "#电话", "#凋谢", "#恭喜", "#鼓掌", "#胡牌", "#饥饿", "#惊愕", "#礼物", "#没钱",
+        "#玫瑰", "#敲打", "#庆祝", "#弱小", "#生病", "#生气", "#胜利", "#时间", "#太阳", "#偷笑", "#投降",
+        "#握手", "#无聊", "#无奈", "#羡慕", "#心碎", "#摇头", "#有钱", "#月亮", "#炸弹", "#咒骂", "#猪头",
     };
     return codes;
 }
@@ -36,7 +35,8 @@ int FindQuickChatPhrase(const char* pText, int nLength) {
     const auto& phrases = QuickChatPhrases();
     for (int i = 0; i < kQuickChatPhraseCount; ++i) {
         const CString& phrase = phrases[static_cast<size_t>(i)];
-        if (phrase.GetLength() == nLength && std::memcmp(phrase.GetString(), pText, static_cast<size_t>(nLength)) == 0)
+        if (phrase.GetLength() == nLength &&
+            std::memcmp(phrase.GetString(), pText, static_cast<size_t>(nLength)) == 0)
             return i;
     }
     return -1;

@@ -23,9 +23,9 @@ public:
 
 // A 150 x 100 bubble picture leaves room around it in the 187 x 140 canvas.
 const std::vector<mjtest::FixtureImage> kBubbleImages = {
-    {"聊天泡泡背景", 150, 100, 5, 0},
-    {"vtf微笑", 48, 48, 3, 0},
-    {"vtf大哭", 48, 48, 3, 0},
+    {"聊天泡泡背景", 150, 100, 5, 90},
+    {"vtf微笑", 48, 48, 3, 91},
+    {"vtf大哭", 48, 48, 3, 92},
 };
 
 // Own chair 2 at position 3.
@@ -50,6 +50,12 @@ struct Table {
     CBubbleView* view = nullptr;
 };
 
+// The colour of a frame of the bubble picture as a canvas holds it.
+COLORREF FrameColour(int nFrame) {
+    const DWORD c = CTableHost::FrameColor(kBubbleImages, "聊天泡泡背景", nFrame);
+    return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+
 // Rows of the canvas holding something other than its colour key, in [y0, y1).
 bool Inked(TextObject* t, int x0, int x1, int y0, int y1) {
     for (int y = y0; y < y1; ++y)
@@ -62,17 +68,21 @@ TEST(MyPlayerBubble, PictureAndPlainTextByPosition) {
     Table t;
     const struct {
         int nPosition;
+        int nFrame;
         int nPictureTop;  // 10 higher above the table's middle
         int nTextTop;     // plain text 15 lower there
-    } cases[] = {{3, 20, 0}, {0, 20, 0}, {1, 10, 15}, {2, 10, 15}};
+    } cases[] = {{3, 0, 20, 0}, {0, 3, 20, 0}, {1, 1, 10, 15}, {2, 4, 10, 15}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nPosition);
         CMyPlayerBoard* b = t.Board(c.nPosition);
         b->ShowChatBubble("hello");
         TextObject* back = b->GetBubbleBackground();
         EXPECT_TRUE(back->IsVisible());
-        EXPECT_FALSE(Inked(back, 0, 187, 0, c.nPictureTop)) << "nothing above the picture";
-        EXPECT_TRUE(Inked(back, 18, 19, c.nPictureTop, c.nPictureTop + 1)) << "the picture's top-left";
+        const COLORREF colour = FrameColour(c.nFrame);
+        EXPECT_EQ(back->GetPixelColor(18, c.nPictureTop), colour) << "the picture's top-left";
+        EXPECT_NE(back->GetPixelColor(18, c.nPictureTop - 1), colour) << "nothing above the picture";
+        EXPECT_EQ(back->GetPixelColor(167, c.nPictureTop + 99), colour) << "the picture's bottom-right";
+        EXPECT_NE(back->GetPixelColor(168, c.nPictureTop + 99), colour);
         TextObject* text = b->GetBubbleText();
         EXPECT_FALSE(Inked(text, 0, 155, 0, c.nTextTop));
         EXPECT_TRUE(Inked(text, 0, 155, c.nTextTop, c.nTextTop + 15));
@@ -88,7 +98,8 @@ TEST(MyPlayerBubble, PlacesBesideEachBoard) {
     const int S1 = t.view->GetTileMetric(12) + 2 * t.view->GetTileMetric(6) + t.view->GetTileMetric(11) +
                    t.view->GetTileMetric(5);
     const int S2 = t.view->GetTileMetric(5) + 2 * t.view->GetTileMetric(6) + t.view->GetTileMetric(1);
-    const double xy[4][2] = {{173, 55.0 + S1}, {903, 55.0 + S1}, {903, 768.0 - 115 - S2}, {263, 768.0 - 95 - S2}};
+    const double xy[4][2] = {
+        {173, 55.0 + S1}, {903, 55.0 + S1}, {903, 768.0 - 115 - S2}, {263, 768.0 - 95 - S2}};
     for (int p = 0; p < 4; ++p) {
         t.Board(p)->ShowChatBubble("x");
         EXPECT_DOUBLE_EQ(t.Board(p)->GetBubbleBackground()->GetX(), xy[p][0]) << p;
@@ -259,6 +270,7 @@ TEST(MyPlayerBubble, ADestroyedBoardTakesItsPicturesAlong) {
     b->ShowChatBubble("#微笑#大哭");
     const std::vector<DWORD> ids = b->GetBubbleObjects();
     ASSERT_EQ(ids.size(), 2u);
+    t.Run(20);
     t.view->m_apBoard[0] = nullptr;
     t.view->DestroyObject(b, FALSE);
     for (DWORD id : ids) EXPECT_FALSE(t.Alive(id));
