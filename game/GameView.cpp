@@ -114,6 +114,7 @@ void CMyMainGame::CreateSloganPictures() {
         m_fEffectVolume = VolumeOf(pApp->m_nSoundVolume);
         m_fMusicVolume = VolumeOf(pApp->m_nBKVolume);
     }
+    CreateVoiceBox();
     ImageInfo riff;
     GetImageInfo(&riff, "NotHuHaveRiff", 0);
     m_pNotHuRiffPicture = dynamic_cast<PictureObject*>(CreatePictureObject(&riff));

@@ -8,6 +8,8 @@ class CMyGameApp;
 class CMyGameSetPanel;
 class CMyResultPanel;
 class CursorObject;
+class CMyPhraseList;
+class FormPanel;
 struct ImageInfo;
 
 // The number in Chinese characters for 0-20, "N" for any other.
@@ -157,8 +159,11 @@ public:
     virtual void LayOtherGangKind4(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
     // Auto-play off, then the whole standing hand sorted and laid out.
     virtual void SortWholeHand();
-    // A 211200 body, checked by the notification handler.
-    virtual void OnChatLine(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    // A 211200 body (at least 36 bytes, checked by the notification handler):
+    // a seated player's chat line equal to one of the quick-chat phrases is
+    // spoken in the speaker's gender; every seated player's line goes to the
+    // chat bubble of the speaker's board. Other kinds and lookers-on: nothing.
+    virtual void OnChatLine(const BYTE* pBody, DWORD nLength);
     // The variant's notifications, each body checked by the handler.
     virtual void OnWelfareActivity(int /*nActivityId*/) {}
     virtual void OnWildTilePending(const BYTE* /*pData*/, DWORD /*nLength*/) {}
@@ -177,7 +182,22 @@ public:
     virtual void HideStartAndSlogan();
     // Each chair's gain or loss of the hand into the chat.
     virtual void AppendRoundSummary();
-    virtual void ShowChatBubbles(const char* /*pszText*/) {}
+    // The text in the chat bubble of every board.
+    virtual void ShowChatBubbles(const char* pszText);
+    // ---- the quick-chat voice box
+    // The hidden, draggable voice box with its close button and phrase list.
+    virtual void CreateVoiceBox();
+    // The phrase list and its nine rows (no rows without the side panel).
+    virtual void CreatePhraseList();
+    // Shown only to a player (not to a looker-on) when asked; else hidden.
+    virtual void ShowVoiceButton(int bShow);
+    // The voice button's click: an open box closes; a closed one opens above
+    // the button with the focus and its phrase list shown.
+    void ToggleVoiceBox();
+    // The box's close button.
+    void CloseVoiceBox();
+    FormPanel* GetVoiceBox() const { return m_pVoiceBox; }
+    CMyPhraseList* GetPhraseList() const { return m_pPhraseList; }
     // The added gang of a tile (named apart so that it hides no generic sender).
     DWORD RequestAddedGang(int /*nTile*/) { return 0; }
 
@@ -223,11 +243,12 @@ protected:
     bool CanResortOwnHand();
 
     // The voice box's phrase list, the voice button and the welfare button.
-    GameObject* m_pPhraseList = nullptr;
+    CMyPhraseList* m_pPhraseList = nullptr;
     Button* m_pBtnVoice = nullptr;
     // The peng with a wild tile; null until the view's buttons make it.
     Button* m_pBtnSuo = nullptr;
-    GameObject* m_pVoiceBox = nullptr;
+    FormPanel* m_pVoiceBox = nullptr;
+    Button* m_pBtnVoiceClose = nullptr;
     Button* m_pBtnWelfare = nullptr;
     // The auto-play weights, read while the view is built.
     int m_nWeightShape = 0;

@@ -1,12 +1,19 @@
-// CMyPhraseItem: one phrase of the quick-chat list.
+// CMyPhraseItem: one row of the quick-chat phrase list. A popup-menu item
+// with a look of its own: slightly transparent, tinted when hovered, its
+// caption left-aligned (centred only while disabled).
 #pragma once
 
-#include "engine/objects/GameObject.h"
+#include "engine/controls/ContextMenu.h"
 
-class CMyPhraseItem : public GameObject {
+class CMyPhraseItem : public ContextMenuItem {
 public:
+    // Caption's top-left corner in the row.
+    static constexpr int kCaptionX = 2;
+    static constexpr int kCaptionY = 4;
+
     CMyPhraseItem() = default;
     ~CMyPhraseItem() override = default;
 
-    virtual void Layout() {}
+    // 0 normal, 1 hovered, 2 pressed, 3 disabled; any other state only refreshes.
+    void Draw(int nState) override;
 };

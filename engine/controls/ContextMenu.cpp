@@ -85,11 +85,16 @@ ContextMenuItem* ContextMenu::AddItem(const char* pszCaption, const MsgRecord* p
     item->SetTextColor(textColour);
     m_pCanvas->AttachChild(item, kMenuItemLink);
     if (IsVisible()) item->Show();
-    ContextMenuItem** tail = &m_pFirst;
-    while (*tail) tail = &(*tail)->m_pNext;
-    *tail = item;
+    AppendItem(item);
     Layout();
     return item;
+}
+
+void ContextMenu::AppendItem(ContextMenuItem* pItem) {
+    if (!pItem) return;
+    ContextMenuItem** tail = &m_pFirst;
+    while (*tail) tail = &(*tail)->m_pNext;
+    *tail = pItem;
 }
 
 int ContextMenu::GetItemCount() const {

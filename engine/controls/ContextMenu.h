@@ -42,8 +42,9 @@ protected:
     // Takes the item out of the chain (it stays attached and alive: the
     // caller detaches and destroys it). False when it is not in this menu.
     bool UnlinkItem(ContextMenuItem* pItem);
+    // Appends the item to the end of the chain (no layout).
+    void AppendItem(ContextMenuItem* pItem);
 
-private:
     int m_nItemWidth;
     int m_nItemHeight;
     int m_nFontSize;

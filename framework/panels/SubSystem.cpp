@@ -475,9 +475,11 @@ DWORD CSubSystem::OnMessage(MsgRecord* pRecord) {
             // The phrase text belongs to the input bar.
             SendOwnChat(reinterpret_cast<const char*>(p1));
             if (auto* pMenu = reinterpret_cast<BaseObject*>(p2)) {
-                // Only a menu that is still one of ours is touched.
+                // Only a menu that is still one of ours, or the table view's
+                // quick-phrase list, is touched.
                 CInputBar* pInput = input();
-                if (pInput && static_cast<BaseObject*>(pInput->GetPhraseMenu()) == pMenu) {
+                const bool bOurs = pInput && static_cast<BaseObject*>(pInput->GetPhraseMenu()) == pMenu;
+                if (bOurs || FindObjectByName(kQuickPhraseListName) == pMenu) {
                     pMenu->Hide();
                     pMenu->Refresh();
                 }

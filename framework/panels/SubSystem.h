@@ -30,6 +30,8 @@ inline constexpr const char* kMatchListBarName = "MatchListBar";
 inline constexpr const char* kOperateBarName = "OpereateBar";
 inline constexpr const char* kFaceButtonName = "系统栏表情按钮";
 inline constexpr const char* kSilverButtonName = "系统栏划银按钮";
+// A quick-phrase list outside the panels that notice 80000078 may hide.
+inline constexpr const char* kQuickPhraseListName = "QuickPhraseList";
 
 class CSubSystem : public Scene {
 public:

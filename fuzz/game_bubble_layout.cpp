@@ -1,0 +1,82 @@
+// The chat bubble's layout of untrusted text (up to 300 bytes: lone lead
+// bytes, runs of '#', emoticon codes) on a seat board of a headless engine.
+// The laid-out prefix is at most 127 bytes and ends on a character
+// boundary; its tokens put together give it back; the bubble never holds
+// more than three pictures.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/core/GameCore.h"
+#include "engine/core/InputModule.h"
+#include "engine/core/ResourceModule.h"
+#include "engine/graphics/GdiObjectModule.h"
+#include "game/MyPlayerBoard.h"
+#include "platform/base/Clock.h"
+#include "platform/font/BoxGlyphSource.h"
+
+namespace {
+
+struct FuzzEngine {
+    FuzzEngine() {
+        core = std::make_unique<GameCore>();
+        core->SetDefaults();
+        core->LoadModule(new ResourceModule(), TRUE, TRUE);
+        om = new GdiObjectModule();
+        om->GetDefaultFont()->InitializeWith(std::make_unique<CBoxGlyphSource>());
+        core->LoadModule(om, TRUE, FALSE);
+        om->SetViewCenter(400, 300);
+        om->SetViewSize(800, 600);
+        core->LoadModule(new InputModule(), TRUE, TRUE);
+    }
+    CScopedFakeClock clock;
+    std::unique_ptr<GameCore> core;
+    GdiObjectModule* om = nullptr;
+};
+
+bool EndsInsideACharacter(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) i += static_cast<unsigned char>(s[i]) >= 0x80 && i + 1 < s.size() ? 2 : 1;
+    return i != s.size();
+}
+
+}  // namespace
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 300) return 0;
+    std::string text;
+    for (size_t i = 0; i < size; ++i)
+        if (data[i] != 0) text += static_cast<char>(data[i]);
+
+    const std::string prefix = CMyPlayerBoard::BubbleTextPrefix(text.c_str());
+    if (prefix.size() > 127 || text.compare(0, prefix.size(), prefix) != 0) std::abort();
+    if (text.size() <= 127 && prefix != text) std::abort();
+    if (EndsInsideACharacter(prefix)) std::abort();
+    std::string work = prefix;
+    std::string token;
+    std::string joined;
+    while (!work.empty()) {
+        const size_t nBefore = work.size();
+        if (CMyPlayerBoard::NextBubbleToken(work, token) != 0 && token.size() != 5) std::abort();
+        if (work.size() >= nBefore || token.empty()) std::abort();
+        joined += token;
+    }
+    if (joined != prefix) std::abort();
+
+    static std::unique_ptr<FuzzEngine> holder = std::make_unique<FuzzEngine>();
+    FuzzEngine* engine = holder.get();
+    auto* board = new CMyPlayerBoard();
+    engine->om->AddObject(board, nullptr);
+    board->CreateBoard(3);
+    board->LayoutBubbleText(text.c_str());
+    if (board->GetBubbleObjects().size() > 3) std::abort();
+    engine->om->DestroyObject(board->GetId());
+    engine->clock->AdvanceMs(11);
+    engine->core->RunStep();
+    return 0;
+}
