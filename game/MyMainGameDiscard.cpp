@@ -66,7 +66,6 @@ void HideAndRefresh(BaseObject* pObject) {
 BOOL CMyMainGame::OnVariantNotice(MsgRecord* pRecord, DWORD* pdwResult) {
     if (pRecord == nullptr || pRecord->message < kNoticeDealStep || pRecord->message > kNoticeWelfareEnable)
         return FALSE;
-    *pdwResult = 1;
     // The wild-tile decision of the own pending tile, told to the table. A
     // record of another seat, or none waiting, sends nothing.
     auto sendDecision = [this](int nDecision) {
@@ -150,6 +149,7 @@ BOOL CMyMainGame::OnVariantNotice(MsgRecord* pRecord, DWORD* pdwResult) {
             // 80001178 belongs to the boards' chat bubbles.
             return FALSE;
     }
+    if (pRecord->message != kNoticeWelfareEnable) *pdwResult = 1;
     return TRUE;
 }
 

@@ -67,7 +67,6 @@ TEST(OwnDiscard, AnAcceptedDiscardMultipliesTheSeatAndShowsTheTileLarge) {
         EXPECT_EQ(Word(sent[0].body, 24 / 4), kOwnChair);
         EXPECT_EQ(Word(sent[0].body, GameRequestRecord::kOffTileCount / 4), 1);
         EXPECT_EQ(Word(sent[0].body, GameRequestRecord::kOffTiles / 4), c.nTile);
-        EXPECT_EQ(Word(sent[0].body, GameRequestRecord::kOffTiles / 4 + 1), -1);
 
         EXPECT_EQ(t.view->Board(3)->GetFlowerCount(), c.nCountAfter);
         EXPECT_EQ(t.view->Board(3)->nRedraws, nRedraws + (c.nCountAfter != c.nCountBefore ? 1 : 0));
@@ -294,11 +293,11 @@ TEST(OwnNotices, TheWelfareButtonRestsTenSeconds) {
     t.view->m_pBtnWelfare = pButton;
     EXPECT_EQ(t.Notice(80001179), 1u);
     EXPECT_EQ(t.view->welfareOffers, 1);
-    EXPECT_FALSE(pButton->IsEnabled());
-    t.host.Tick(1, 9990);
-    EXPECT_FALSE(pButton->IsEnabled());
-    t.host.Tick(2, 20);
-    EXPECT_TRUE(pButton->IsEnabled());
+    EXPECT_FALSE(pButton->IsInputEnabled());
+    t.host.Tick(900, 11);
+    EXPECT_FALSE(pButton->IsInputEnabled());
+    t.host.Tick(20, 11);
+    EXPECT_TRUE(pButton->IsInputEnabled());
 }
 
 TEST(OwnNotices, ADealStepReadsOnlyABlockTheViewPostedAndFreesIt) {

@@ -7,7 +7,9 @@
 #include <climits>
 #include <vector>
 
+#include "engine/graphics/PictureObject.h"
 #include "game/tests/MyMainGameTable.h"
+#include "mjclient/MJRowSprites.h"
 #include "rules/MJTiles.h"
 #include "testsupport/TableRecordBuilder.h"
 
@@ -96,6 +98,9 @@ TEST(SeatMultiplier, EveryBoardFromTheTableState) {
     // Chair 3: far more wild tiles than a hand gives: the power stops at 30.
     table.m_arrDiscards[3] = std::vector<int>(20, wild[3]);
     t.view->data.SetTableState(builder.TableState(kOwnChair).data(), MyTableState::SIZE);
+    int anRedraws[4] = {};
+    for (int c = 0; c < 4; ++c)
+        anRedraws[c] = dynamic_cast<mytable::CCountingBoard*>(t.view->BoardOfChair(c))->nRedraws;
 
     t.view->RecomputeSeatMultipliers();
 
@@ -108,7 +113,7 @@ TEST(SeatMultiplier, EveryBoardFromTheTableState) {
         auto* pBoard = dynamic_cast<mytable::CCountingBoard*>(t.view->BoardOfChair(w.nChair));
         ASSERT_NE(pBoard, nullptr);
         EXPECT_EQ(pBoard->GetFlowerCount(), w.nWant);
-        EXPECT_EQ(pBoard->nRedraws > 0, w.bRedrawn);
+        EXPECT_EQ(pBoard->nRedraws - anRedraws[w.nChair], w.bRedrawn ? 1 : 0);
     }
 
     // A board that showed a multiplier the table state no longer gives is
