@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kOwnPosition = 3;
 constexpr int kRedDragonKind = 35;
 constexpr int kWildFactor = 4;
 constexpr int kRiffFactor = 2;
