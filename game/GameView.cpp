@@ -52,6 +52,8 @@ CMyGameApp* CMyMainGame::GetMyApp() {
 }
 
 DWORD CMyMainGame::OnMessage(MsgRecord* pRecord) {
+    DWORD dwResult = 0;
+    if (OnVariantNotice(pRecord, &dwResult)) return dwResult;
     if (pRecord != nullptr && pRecord->message == NM_ENTER_REPLY_200) {
         RefreshTableState();
         return 1;

@@ -2,6 +2,9 @@
 // claims, gangs, wild tiles, hand order, voices, result window and panels.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "mjclient/MJMainGame.h"
 
 class CMyGameApp;
@@ -27,6 +30,9 @@ public:
     // The enter reply's notice refreshes the table; the rest is the generic view's.
     // The settings button's notice opens or closes the settings panel.
     DWORD OnMessage(MsgRecord* pRecord) override;
+    // This game's own notices (80001169-80001180): TRUE when taken, with the
+    // answer in *pdwResult; every other id is left to OnMessage.
+    BOOL OnVariantNotice(MsgRecord* pRecord, DWORD* pdwResult);
     // The generic layout, then this game's panels, marks, dice, sprites,
     // boards and buttons; missing objects are passed over.
     void OnResize() override;
@@ -74,9 +80,11 @@ public:
     // The peng claim from the peng offer (its first two candidates); a wild
     // candidate becomes the wild substitute of the claimed tile's kind.
     void RequestPeng() override;
-    DWORD RequestPengTake(BYTE* /*pCopy64*/) override { return 0; }
+    // The generic take; on RC_GAME_OK a claim tile of the wild kind
+    // multiplies the own seat by 4.
+    DWORD RequestPengTake(BYTE* pCopy64) override;
     DWORD RequestGangKind2(int /*nTile*/, BYTE* /*pCopy64*/, BYTE* /*pReply32*/) override { return 0; }
-    DWORD RequestChiTake(const int* /*pnTiles*/, BYTE* /*pCopy64*/) override { return 0; }
+    DWORD RequestChiTake(const int* pnTiles, BYTE* pCopy64) override;
     // A hand starts: the header line (not in a replay), the start button and
     // slogan hidden, a looker-on's result window closed, the rows cleared,
     // the dice thrown, the wild indicator turned up, its riff tile taken.
@@ -87,7 +95,9 @@ public:
     void OnDiscardNotify(const BYTE* pBody, DWORD nLength) override;
     void OnPengTakenNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
     void OnChiNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
-    void OnChiTakenNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
+    // Another seat's chi laid with its voice (a wild tile in it multiplies
+    // that seat by 4); no marker. A player ignores its own chair's.
+    void OnChiTakenNotify(const BYTE* pBody, DWORD nLength) override;
     void OnGangKindNotify(DWORD /*dwCode*/, const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
     void OnFlowerNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
     // The summary, the result window, the generic end, the winner's voice.
@@ -124,7 +134,8 @@ public:
     // a wild tile above the last one, any other by its key. It never lands
     // on a laid set: with the standing area full it stays at place 0.
     void InsertDrawnTileOf(int nPosition) override;
-    void RefreshOwnSide() override {}
+    // RefreshOwnSideSteps.
+    void RefreshOwnSide() override;
     // The bar of six: the generic five and the peng with a wild tile (code 6).
     void LayoutActionButtons() override;
     void ShowActionButtons(BOOL bShow) override;
@@ -137,7 +148,10 @@ public:
     void AutoPlayTick() override {}
     void OnResultContinue() override {}
     void OnContinueAndReady() override {}
-    int DiscardTile(int /*nTile*/) override { return 1; }
+    // The own drawn-turn discard of the tile at the row place: 1 when the
+    // server took it (the multiplier, sound, voice, arrow and the large
+    // display follow); 0 and nothing changed otherwise.
+    int DiscardTile(int nPlace) override;
     DWORD SendPengTake() override { return 0; }
     BOOL SendFlower(int /*nPlace*/) override { return FALSE; }
     DWORD SendGangKind1() override { return 0; }
@@ -147,7 +161,8 @@ public:
     int MarkSingleConcealedGang() override { return 0; }
     void OnGangButton() override {}
     void OnChiButton() override {}
-    DWORD OnHandTileNotice(MsgRecord* /*pRecord*/) override { return 0; }
+    // The generic notices, the cursor pointing while over an own tile.
+    DWORD OnHandTileNotice(MsgRecord* pRecord) override;
     void OnHandTileDiscard(CMJTileSprite* /*pSprite*/) override {}
 
     // The variant's own operations.
@@ -193,7 +208,7 @@ public:
     virtual void ShowVoiceButton(int bShow);
     // The voice button's click: an open box closes; a closed one opens above
     // the button with the focus and its phrase list shown.
-    void ToggleVoiceBox();
+    virtual void ToggleVoiceBox();
     // The box's close button.
     void CloseVoiceBox();
     FormPanel* GetVoiceBox() const { return m_pVoiceBox; }
@@ -203,7 +218,26 @@ public:
 
     // The seat multiplier of the board at a position for a tile given away:
     // x4 for a wild tile, x2 for a riff tile (0 counts as 1), then redrawn.
-    virtual void MultiplySeatForTile(int /*nPosition*/, int /*nTile*/) {}
+    // Saturates at the largest int; any other tile leaves the board as it is.
+    virtual void MultiplySeatForTile(int nPosition, int nTile);
+    // Every board's multiplier from the table state: 2 to the power of 2 per
+    // wild tile thrown or laid in a chi or peng and 1 per riff tile thrown
+    // (the power capped at 30).
+    void RecomputeSeatMultipliers();
+
+    // ---- the own side
+    // The wild and riff tints, the sort, the bar, the multipliers, the
+    // clock, the turn, the seat, voice and info buttons, the dice.
+    void RefreshOwnSideSteps();
+    // The own hand's wild tiles take the wild tint.
+    void MarkWildTilesInHand();
+    // The index in nFirst..nCount-1 of the largest entry (the lowest of
+    // equals); nFirst itself when the range holds fewer than two entries.
+    static int IndexOfLargest(const int* pnList, int nFirst, int nCount);
+
+    // Steps of other parts of the view, empty until they are built.
+    virtual void OnTileDealStep(int /*nPosition*/, const BYTE* /*pBlock*/) {}
+    virtual void OfferWelfare() {}
 
     // ---- the hand order
     // The riff tile of the hand now starting: the table's riff reference
@@ -264,6 +298,9 @@ protected:
     Button* m_pBtnWildGang = nullptr;
     Button* m_pBtnNoWildGang = nullptr;
     int m_anPendingWild[8] = {};
+    // The deal-step blocks travelling in notices 80001169, each freed when
+    // its notice is handled or with the view.
+    std::vector<std::unique_ptr<BYTE[]>> m_dealStepBlocks;
     CMyResultPanel* m_pResultPanel = nullptr;
     CMyGameSetPanel* m_pGameSetPanel = nullptr;
     CursorObject* m_pCursorObj = nullptr;

@@ -129,7 +129,7 @@ void CMyMainGame::ToggleVoiceBox() {
 }
 
 void CMyMainGame::CloseVoiceBox() {
-    if (m_pVoiceBox == nullptr) return;
+    if (m_pVoiceBox == nullptr || !m_pVoiceBox->IsVisible()) return;
     m_pVoiceBox->Hide();
     m_pVoiceBox->Refresh();
 }

@@ -1,0 +1,178 @@
+// The seat multipliers of this game: every wild tile a seat gives away (thrown,
+// laid out, or used in a chi or peng) multiplies its board's count by 4,
+// every riff tile (a red dragon or a tile of the riff tile's kind) thrown or
+// laid out by 2. The boards are set again from the table state, and the
+// claims that use a wild tile apply it as they complete.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "framework/app/GameFrameApp.h"
+#include "game/MyMainGame.h"
+#include "mjclient/GameCodes.h"
+#include "mjclient/GameContext.h"
+#include "mjclient/MJPlayerBoard.h"
+#include "mjclient/MJRowSprites.h"
+#include "net/ByteBuffer.h"
+#include "rules/MJTiles.h"
+
+namespace {
+
+constexpr int kRedDragonKind = 35;
+constexpr int kWildFactor = 4;
+constexpr int kRiffFactor = 2;
+// 2 to the 30th is the largest power of two an int holds.
+constexpr int kMaxExponent = 30;
+
+// The melds-and-discards block of a table state, in 32-bit words: five
+// lists (peng, chi, three gangs) of 4 chairs x 6 melds of 7 words, each
+// followed by its 4 counts; then the rivers, 4 chairs x 36 ids, and their
+// 4 counts.
+constexpr int kMeldWords = 7;
+constexpr int kMeldsPerChair = 6;
+constexpr int kMeldTiles = 4;
+constexpr int kMeldListWords = 4 * kMeldsPerChair * kMeldWords + 4;
+constexpr int kPengList = 0;
+constexpr int kChiList = 1;
+constexpr int kRiverPlaces = 36;
+constexpr int kRiversWord = 5 * kMeldListWords;
+
+// A claim record: the acting chair and the two own tiles of the claim.
+constexpr int kClaimBytes = 64;
+constexpr int kClaimChair = 3;
+constexpr int kClaimOwn1 = 6;
+constexpr int kClaimOwn2 = 7;
+constexpr DWORD kClaimWords = 9;
+constexpr int kVoiceChi = 9;
+
+// Word k of the block; -1 when the block does not hold it.
+int BlockWord(const BYTE* pBlock, DWORD nLength, int k) {
+    if (pBlock == nullptr || k < 0 || (static_cast<DWORD>(k) + 1) * 4 > nLength) return -1;
+    return static_cast<int>(MJ_ReadU32(pBlock + 4 * k));
+}
+
+int Word(const BYTE* p, int k) {
+    return static_cast<int>(MJ_ReadU32(p + 4 * k));
+}
+
+// The kind of a tile id, or -1 for no tile.
+int KindOf(int nTile, DWORD dwRule) {
+    return nTile >= 0 ? MJ_GetTileKind(nTile, dwRule) : -1;
+}
+
+// The first of a claim record's two own tiles that is of the wild kind; -1.
+int WildClaimTile(const BYTE* pClaim, CGameContext* pContext, DWORD dwRule) {
+    if (pContext == nullptr) return -1;
+    const int nWildKind = KindOf(pContext->GetWildTile1(), dwRule);
+    for (const int k : {kClaimOwn1, kClaimOwn2}) {
+        const int nTile = Word(pClaim, k);
+        if (nWildKind >= 0 && nTile >= 0 && KindOf(nTile, dwRule) == nWildKind) return nTile;
+    }
+    return -1;
+}
+
+}  // namespace
+
+void CMyMainGame::MultiplySeatForTile(int nPosition, int nTile) {
+    if (nPosition < 0 || nPosition > 3 || nTile < 0) return;
+    CMJPlayerBoard* pBoard = m_apBoard[nPosition];
+    auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
+    if (pBoard == nullptr || pContext == nullptr) return;
+    const auto dwRule = static_cast<DWORD>(m_nRoundPhase);
+    const int nKind = KindOf(nTile, dwRule);
+    int nFactor = 0;
+    if (nKind == KindOf(pContext->GetWildTile1(), dwRule))
+        nFactor = kWildFactor;
+    else if (nKind == kRedDragonKind || (m_nRiffTile >= 0 && nKind == KindOf(m_nRiffTile, dwRule)))
+        nFactor = kRiffFactor;
+    if (nFactor == 0) return;
+    // No count yet counts as 1; a count that would overflow stays at the top.
+    const int nCount = std::max(pBoard->GetFlowerCount(), 1);
+    pBoard->SetFlowerCount(nCount > INT_MAX / nFactor ? INT_MAX : nCount * nFactor);
+    pBoard->Redraw();
+}
+
+void CMyMainGame::RecomputeSeatMultipliers() {
+    auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
+    if (pContext == nullptr) return;
+    DWORD nLength = 0;
+    const BYTE* pBlock = pContext->GetMeldsBlock(&nLength);
+    const auto dwRule = static_cast<DWORD>(m_nRoundPhase);
+    const int nWildKind = KindOf(pContext->GetWildTile1(), dwRule);
+    const int nRiffKind = m_nRiffTile >= 0 ? KindOf(m_nRiffTile, dwRule) : kRedDragonKind;
+    auto isWild = [&](int nTile) {
+        return nTile >= 0 && nWildKind >= 0 && KindOf(nTile, dwRule) == nWildKind;
+    };
+    const int nChairs = std::clamp(m_nPlayerCount, 0, 4);
+    for (int s = 0; s < nChairs; ++s) {
+        int nExponent = 0;
+        const int nThrown =
+            std::clamp(BlockWord(pBlock, nLength, kRiversWord + 4 * kRiverPlaces + s), 0, kRiverPlaces);
+        for (int i = 0; i < nThrown; ++i) {
+            const int nTile = BlockWord(pBlock, nLength, kRiversWord + s * kRiverPlaces + i);
+            if (nTile == -1) break;
+            if (isWild(nTile)) {
+                nExponent += 2;
+            } else if (nTile >= 0) {
+                const int nKind = KindOf(nTile, dwRule);
+                if (nKind == kRedDragonKind || nKind == nRiffKind) nExponent += 1;
+            }
+        }
+        for (const int nList : {kChiList, kPengList}) {
+            const int nBase = nList * kMeldListWords;
+            const int nMelds = std::clamp(
+                BlockWord(pBlock, nLength, nBase + 4 * kMeldsPerChair * kMeldWords + s), 0, kMeldsPerChair);
+            for (int m = 0; m < nMelds; ++m)
+                for (int k = 0; k < kMeldTiles; ++k)
+                    if (isWild(BlockWord(pBlock, nLength, nBase + (s * kMeldsPerChair + m) * kMeldWords + k)))
+                        nExponent += 2;
+        }
+        CMJPlayerBoard* pBoard = BoardOfChair(s);
+        if (pBoard == nullptr) continue;
+        const int nOld = pBoard->GetFlowerCount();
+        const int nValue = 1 << std::min(nExponent, kMaxExponent);
+        pBoard->SetFlowerCount(nValue);
+        // A board that showed a multiplier shows that it has none any more.
+        if (nValue != 1 || nOld > 1) pBoard->Redraw();
+    }
+}
+
+DWORD CMyMainGame::RequestChiTake(const int* pnTiles, BYTE* pCopy64) {
+    BYTE abClaim[kClaimBytes] = {};
+    const DWORD dwResult = CMJMainGame::RequestChiTake(pnTiles, abClaim);
+    if (pCopy64 != nullptr) std::memcpy(pCopy64, abClaim, kClaimBytes);
+    if (dwResult != RC_GAME_OK) return dwResult;
+    const int nWild = WildClaimTile(abClaim, dynamic_cast<CGameContext*>(GetGameContext()),
+                                    static_cast<DWORD>(m_nRoundPhase));
+    if (nWild >= 0) MultiplySeatForTile(ChairToPosition(Word(abClaim, kClaimChair)), nWild);
+    return dwResult;
+}
+
+DWORD CMyMainGame::RequestPengTake(BYTE* pCopy64) {
+    BYTE abClaim[kClaimBytes] = {};
+    const DWORD dwResult = CMJMainGame::RequestPengTake(abClaim);
+    if (pCopy64 != nullptr) std::memcpy(pCopy64, abClaim, kClaimBytes);
+    if (dwResult != RC_GAME_OK) return dwResult;
+    const int nWild = WildClaimTile(abClaim, dynamic_cast<CGameContext*>(GetGameContext()),
+                                    static_cast<DWORD>(m_nRoundPhase));
+    if (nWild >= 0) MultiplySeatForTile(ChairToPosition(Word(abClaim, kClaimChair)), nWild);
+    return dwResult;
+}
+
+void CMyMainGame::OnChiTakenNotify(const BYTE* pBody, DWORD nLength) {
+    if (pBody == nullptr || nLength < 4 * kClaimWords) return;
+    const int nChair = Word(pBody, kClaimChair);
+    const int p = ChairToPosition(nChair);
+    // A player laid its own chi from its reply.
+    if (p < 0 || p > 3 || IsOwnCompletion(nChair)) return;
+    PlayActionVoice(p, ActionVoiceName(kVoiceChi));
+    auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
+    const int nWild = WildClaimTile(pBody, pContext, static_cast<DWORD>(m_nRoundPhase));
+    if (nWild >= 0) MultiplySeatForTile(p, nWild);
+    LayClaimSet(p, kMeldChi, pBody, FALSE);
+    RedrawHand(p);
+    m_anTurn[kTurnDrawn] = 0;
+    SetClockValue(pContext != nullptr ? pContext->GetTurnSeconds() : 0);
+    SetTurn(GetTurnFrame(), 2 * p);
+    EndClaimChoice();
+}
