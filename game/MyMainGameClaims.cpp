@@ -22,7 +22,6 @@ namespace {
 constexpr int kOwnPosition = 3;
 // The turn arrow's frame of the own seat.
 constexpr int kOwnArrow = 6;
-constexpr int kThrownDepth = 3000;
 constexpr DWORD kDiscardBytes = 88;
 constexpr DWORD kHuOfferBytes = 24;
 // Words of a discard: the discarder, the claim bits of chair 0 (1-3 follow), the tile.
@@ -87,24 +86,7 @@ void CMyMainGame::OnDiscardNotify(const BYTE* pBody, DWORD nLength) {
     MultiplySeatForTile(p, nTile);
     PlaySoundByName("SndThrow");
     PlayTileVoice(p, nTile);
-    if (IsHandFaceUp(p)) {
-        if (CMJTileSprite* s = TakeTileFromHand(p, nTile)) {
-            s->m_nDepth = kThrownDepth;
-            s->m_nPlace = TP_THROWN;
-            m_apThrown[p] = s;
-            s->UpdateView();
-        }
-        InsertDrawnTileOf(p);
-        RedrawHand(p);
-    } else if (CMJTileSprite* s = m_apHand[p][0]) {
-        s->m_nTile = nTile;
-        s->m_nDepth = kThrownDepth;
-        s->m_nPlace = TP_THROWN;
-        s->m_bInHandRow = 0;
-        m_apHand[p][0] = nullptr;
-        m_apThrown[p] = s;
-        s->UpdateView();
-    }
+    ThrowTile(p, nTile);
     SetClickMode(0);
     if (pContext != nullptr) SetClockValue(pContext->GetClaimSeconds());
     m_anTurn[kTurnDrawn] = 0;

@@ -224,6 +224,10 @@ public:
     virtual void RedrawHand(int nPosition);
     // The sprite holding the tile out of the row, the standing run closed up.
     virtual CMJTileSprite* TakeTileFromHand(int nPosition, int nTile);
+    // A position's discard moved to its thrown place: a face-up hand gives
+    // up that tile and takes its drawn one in; a hidden hand gives its
+    // drawn place, which takes the tile's face.
+    void ThrowTile(int nPosition, int nTile);
     // A tile of a laid set of the tile's kind (see the set code); null.
     virtual CMJTileSprite* FindMeldTile(int nPosition, int nTile);
     virtual void MoveThrownToRiver(int nPosition);

@@ -85,19 +85,8 @@ BOOL CMJMainGame::IsOwnCompletion(int nChair) {
     return Plays(pApp) && nChair == pApp->GetMySeat() ? TRUE : FALSE;
 }
 
-void CMJMainGame::OnDiscardNotify(const BYTE* pBody, DWORD nLength) {
-    if (pBody == nullptr || nLength < 88) return;
-    CGameFrameApp* pApp = GetApplication();
-    auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
-    const int nChair = W(pBody, 1);
-    const int nTile = W(pBody, 21);
-    const int p = ChairToPosition(nChair);
+void CMJMainGame::ThrowTile(int p, int nTile) {
     if (!IsPos(p)) return;
-    const int nOwnChair = PositionToChair(kOwnPosition);
-    if (Plays(pApp) && nChair == nOwnChair && !HasDrawnTile(p)) return;
-
-    PlaySoundByName("SndThrow");
-    PlayTileVoice(p, nTile);
     if (IsHandFaceUp(p)) {
         if (CMJTileSprite* s = TakeTileFromHand(p, nTile)) {
             s->m_nDepth = kThrownDepth;
@@ -116,6 +105,22 @@ void CMJMainGame::OnDiscardNotify(const BYTE* pBody, DWORD nLength) {
         m_apThrown[p] = s;
         s->UpdateView();
     }
+}
+
+void CMJMainGame::OnDiscardNotify(const BYTE* pBody, DWORD nLength) {
+    if (pBody == nullptr || nLength < 88) return;
+    CGameFrameApp* pApp = GetApplication();
+    auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
+    const int nChair = W(pBody, 1);
+    const int nTile = W(pBody, 21);
+    const int p = ChairToPosition(nChair);
+    if (!IsPos(p)) return;
+    const int nOwnChair = PositionToChair(kOwnPosition);
+    if (Plays(pApp) && nChair == nOwnChair && !HasDrawnTile(p)) return;
+
+    PlaySoundByName("SndThrow");
+    PlayTileVoice(p, nTile);
+    ThrowTile(p, nTile);
     SetClickMode(0);
     if (pContext != nullptr) SetClockValue(pContext->GetClaimSeconds());
     m_anTurn[kTurnDrawn] = 0;
