@@ -1,5 +1,8 @@
 #include "testsupport/ProbeRun.h"
 
+#include <fstream>
+
+#include "platform/image/PngEncoder.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TempFolder.h"
 
@@ -51,6 +54,17 @@ size_t CProbeRun::CountDiffering(int nLeft, int nTop, int w, int h, std::set<uin
     if (!took) return ::testing::AssertionFailure() << why;
     pOut->frame = dir.Read("frame.raw");
     return ::testing::AssertionSuccess();
+}
+
+bool CProbeRun::SaveShotPng(const std::string& path) const {
+    std::vector<uint32_t> bgra(shot.rgb.size());
+    for (size_t i = 0; i < bgra.size(); ++i) bgra[i] = shot.rgb[i] | 0xFF000000u;
+    std::vector<uint8_t> bytes;
+    if (!PlatEncodePng(reinterpret_cast<const uint8_t*>(bgra.data()), shot.nWidth, shot.nHeight, &bytes))
+        return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
 }
 
 }  // namespace mjtest

@@ -26,6 +26,9 @@ struct CProbeRun {
     // Pixels of the composed frame w x h that differ from the screen with the
     // frame's top-left at (nLeft, nTop); the frame's colours go to pColours.
     size_t CountDiffering(int nLeft, int nTop, int w, int h, std::set<uint32_t>* pColours = nullptr) const;
+    // The screen taken, written opaque as a PNG for people to look at
+    // (ImageMagick not needed); false when it cannot be written.
+    bool SaveShotPng(const std::string& path) const;
 };
 
 // Runs program with the display, args, then the frame and ready file paths;

@@ -9,14 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "mjclient/MJTileSprite.h"
-#include "platform/image/PngEncoder.h"
 #include "testsupport/MJTableImages.h"
 #include "testsupport/ProbeRun.h"
 #include "testsupport/Xvfb.h"
@@ -42,13 +40,7 @@ void RunAt(int W, int H, const char* pszLarge, const char* pszMiddle) {
     mjtest::CProbeRun run;
     ASSERT_TRUE(mjtest::RunProbe(x, MY_CARD_PROBE, {std::to_string(W), std::to_string(H)}, png, &run));
     ASSERT_EQ(run.frame.size(), static_cast<size_t>(W) * H * 4);
-    std::vector<uint32_t> bgra(run.shot.rgb.size());
-    for (size_t i = 0; i < bgra.size(); ++i) bgra[i] = run.shot.rgb[i] | 0xFF000000u;
-    std::vector<uint8_t> bytes;
-    if (PlatEncodePng(reinterpret_cast<const uint8_t*>(bgra.data()), run.shot.nWidth, run.shot.nHeight,
-                      &bytes))
-        std::ofstream(png, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    run.SaveShotPng(png);
     EXPECT_EQ(run.CountDiffering(0, 0, W, H), 0u) << "screen pixels that differ from the composed frame";
 
     std::istringstream in(run.ready);

@@ -9,13 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "mjclient/MJTileSprite.h"
-#include "platform/image/PngEncoder.h"
 #include "testsupport/ProbeRun.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/Xvfb.h"
@@ -39,12 +37,7 @@ TEST(TableRowsXvfb, ClaimedSetsAndRiversAreOnTheScreen) {
                                  {std::to_string(kW), std::to_string(kH), dir.Disk("direct.raw")}, kPng,
                                  &run));
     ASSERT_EQ(run.frame.size(), static_cast<size_t>(kW) * kH * 4);
-    std::vector<uint32_t> bgra(run.shot.rgb.size());
-    for (size_t i = 0; i < bgra.size(); ++i) bgra[i] = run.shot.rgb[i] | 0xFF000000u;
-    std::vector<uint8_t> png;
-    if (PlatEncodePng(reinterpret_cast<const uint8_t*>(bgra.data()), run.shot.nWidth, run.shot.nHeight, &png))
-        std::ofstream(kPng, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    run.SaveShotPng(kPng);
     EXPECT_EQ(run.CountDiffering(0, 0, kW, kH), 0u) << "screen pixels that differ from the composed frame";
     const std::string direct = dir.Read("direct.raw");
     ASSERT_EQ(direct.size(), run.frame.size());
