@@ -41,7 +41,13 @@ bool ObjectModule::IsGroupReady(const ActionGroup* pGroup) const {
 void ObjectModule::AddAction(ActionRecord* pRecord) {
     if (!pRecord) return;
     pRecord->next = nullptr;
-    if (pRecord->target && !pRecord->targetId) pRecord->targetId = pRecord->target->GetId();
+    if (pRecord->targetId) {
+        // Asked for while the target was in the tree: a target destroyed
+        // while the record was on its way ends the action unrun.
+        if (!GetObjectById(pRecord->targetId)) pRecord->stopped = 1;
+    } else if (pRecord->target) {
+        pRecord->targetId = pRecord->target->GetId();
+    }
     (m_pLastAction ? m_pLastAction->next : m_pFirstAction) = pRecord;
     m_pLastAction = pRecord;
     pRecord->group = m_pCurrentGroup;

@@ -346,6 +346,9 @@ ActionRecord* NewRecord(ObjectModule* om, BaseObject* pTarget, DWORD interval, A
     ActionRecord* rec = om ? om->NewActionRecord() : nullptr;
     if (!rec) return nullptr;
     rec->target = pTarget;
+    // The id now, so that the module never reads a target destroyed before
+    // the record reaches it.
+    rec->targetId = pTarget ? pTarget->GetId() : 0;
     rec->interval = interval;
     rec->update = update;
     if (pEnd) rec->message = *pEnd;

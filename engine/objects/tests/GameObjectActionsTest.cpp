@@ -498,6 +498,20 @@ TEST_F(ActionsTest, AnObjectDestroyedWhileItsActionsRunEndsThemWithoutMessages) 
     EXPECT_EQ(Ends(), 0);
 }
 
+TEST_F(ActionsTest, AnObjectDestroyedBeforeItsActionsAreAddedNeverRunsThem) {
+    // The actions are still on their way to the object module when the
+    // object goes: they end without running or messages (ASan: nothing freed
+    // is read).
+    RecObject* obj = e.Make(10, 10, 4, 4);
+    const MsgRecord end = End();
+    e.root->FadeTo(obj, 0.1, 1.0, 0, &end);
+    e.root->MoveTo(obj, 500, 500, 1, 0, 0, &end);
+    e.root->DestroyObject(obj, FALSE);
+    for (int s = 0; s < 3; ++s) e.Step(30);
+    EXPECT_EQ(e.om->GetActionCount(), 0);
+    EXPECT_EQ(Ends(), 0);
+}
+
 // ---------------------------------------------------------------- groups and stops
 
 TEST_F(ActionsTest, ActionsAfterNextActionGroupWaitForTheWholePreviousGroup) {
