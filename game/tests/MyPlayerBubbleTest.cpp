@@ -270,7 +270,6 @@ TEST(MyPlayerBubble, ADestroyedBoardTakesItsPicturesAlong) {
     b->ShowChatBubble("#微笑#大哭");
     const std::vector<DWORD> ids = b->GetBubbleObjects();
     ASSERT_EQ(ids.size(), 2u);
-    t.Run(20);
     t.view->m_apBoard[0] = nullptr;
     t.view->DestroyObject(b, FALSE);
     for (DWORD id : ids) EXPECT_FALSE(t.Alive(id));
