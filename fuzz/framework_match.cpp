@@ -21,11 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GameCore.h"
-#include "engine/core/InputModule.h"
-#include "engine/core/ResourceModule.h"
-#include "engine/graphics/GdiObjectModule.h"
-#include "engine/graphics/PaintModule.h"
 #include "engine/graphics/PictureData.h"
 #include "engine/graphics/PpsFormat.h"
 #include "framework/app/GameFrameApp.h"
@@ -33,27 +28,12 @@
 #include "framework/gameframe/GameFrame.h"
 #include "framework/panels/MatchListBar.h"
 #include "framework/panels/MatchListView.h"
+#include "fuzz/HeadlessEngine.h"
 #include "net/ServerConnection.h"
-#include "platform/base/Clock.h"
-#include "platform/font/BoxGlyphSource.h"
 
 namespace {
 
 constexpr DWORD kMe = 4001;
-
-// The picture half of the paint module; nothing is drawn.
-class CQuietPaint : public PaintModule {
-public:
-    void Resize(int w, int h) override {
-        m_nViewWidth = w;
-        m_nViewHeight = h;
-    }
-    void DrawFrame(PaintJob* pJob) override { FreePaintJob(pJob); }
-    void DrawItem(PaintItem*, PictureFrameBase*) override {}
-    void DrawToBackground(const ImageInfo&, int, int, int, int, double) override {}
-    void FillBackground(COLORREF) override {}
-    void GetBackground(BlitTarget* pOut) override { *pOut = BlitTarget(); }
-};
 
 class CNoLink : public CServerConnection {
 public:
@@ -159,30 +139,17 @@ const std::vector<std::vector<BYTE>>& PictureFiles() {
 
 // One engine, frame and bar per input, so an input does what it does alone.
 struct Screens {
-    Screens() {
-        core = std::make_unique<GameCore>();
-        core->SetDefaults();
-        auto* res = new ResourceModule();
+    Screens() : engine(true) {
         for (size_t i = 0; i < std::size(kPictures); ++i) {
             NameKey key;
             const std::string name = std::string(kPictures[i].pszName) + ".pps";
-            res->AddMemory(&key, name.c_str(), PictureFiles()[i].data(),
-                           static_cast<DWORD>(PictureFiles()[i].size()));
+            engine.res->AddMemory(&key, name.c_str(), PictureFiles()[i].data(),
+                                  static_cast<DWORD>(PictureFiles()[i].size()));
         }
-        core->LoadModule(res, TRUE, TRUE);
-        auto* om = new GdiObjectModule();
-        om->GetDefaultFont()->InitializeWith(std::make_unique<CBoxGlyphSource>());
-        core->LoadModule(om, TRUE, FALSE);
-        om->SetViewCenter(400, 300);
-        om->SetViewSize(800, 600);
-        auto* paint = new CQuietPaint();
-        core->LoadModule(paint, TRUE, TRUE);
-        paint->Resize(800, 600);
-        core->LoadModule(new InputModule(), TRUE, TRUE);
         app = std::make_unique<CFuzzApp>();
         frame = new CFuzzFrame();
         app->pFrame = frame;
-        om->AddObject(frame, nullptr);
+        engine.om->AddObject(frame, nullptr);
         bar = new CMatchListBar();
         frame->AddObject(bar);
         bar->SetPos(650, 300);
@@ -190,18 +157,16 @@ struct Screens {
         bar->Layout();
     }
     ~Screens() {
-        core.reset();
+        engine.core.reset();
         app.reset();
     }
     void Steps(int n) {
         for (int i = 0; i < n; ++i) {
-            clock->AdvanceMs(200);
-            core->RunStep();
+            engine.Step(200);
         }
     }
 
-    CScopedFakeClock clock;
-    std::unique_ptr<GameCore> core;
+    mjfuzz::CHeadlessEngine engine;
     std::unique_ptr<CFuzzApp> app;
     CFuzzFrame* frame = nullptr;
     CMatchListBar* bar = nullptr;

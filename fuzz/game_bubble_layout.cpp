@@ -8,32 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/GameCore.h"
-#include "engine/core/InputModule.h"
-#include "engine/core/ResourceModule.h"
-#include "engine/graphics/GdiObjectModule.h"
+#include "fuzz/HeadlessEngine.h"
 #include "game/MyPlayerBoard.h"
-#include "platform/base/Clock.h"
-#include "platform/font/BoxGlyphSource.h"
 
 namespace {
-
-struct FuzzEngine {
-    FuzzEngine() {
-        core = std::make_unique<GameCore>();
-        core->SetDefaults();
-        core->LoadModule(new ResourceModule(), TRUE, TRUE);
-        om = new GdiObjectModule();
-        om->GetDefaultFont()->InitializeWith(std::make_unique<CBoxGlyphSource>());
-        core->LoadModule(om, TRUE, FALSE);
-        om->SetViewCenter(400, 300);
-        om->SetViewSize(800, 600);
-        core->LoadModule(new InputModule(), TRUE, TRUE);
-    }
-    CScopedFakeClock clock;
-    std::unique_ptr<GameCore> core;
-    GdiObjectModule* om = nullptr;
-};
 
 bool EndsInsideACharacter(const std::string& s) {
     size_t i = 0;
@@ -68,15 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (joined != prefix) std::abort();
 
-    static std::unique_ptr<FuzzEngine> holder = std::make_unique<FuzzEngine>();
-    FuzzEngine* engine = holder.get();
+    static std::unique_ptr<mjfuzz::CHeadlessEngine> holder = std::make_unique<mjfuzz::CHeadlessEngine>();
+    mjfuzz::CHeadlessEngine* engine = holder.get();
     auto* board = new CMyPlayerBoard();
     engine->om->AddObject(board, nullptr);
     board->CreateBoard(3);
     board->LayoutBubbleText(text.c_str());
     if (board->GetBubbleObjects().size() > 3) std::abort();
     engine->om->DestroyObject(board->GetId());
-    engine->clock->AdvanceMs(11);
-    engine->core->RunStep();
+    engine->Step(11);
     return 0;
 }

@@ -12,34 +12,16 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/GameCore.h"
-#include "engine/core/ResourceModule.h"
-#include "engine/graphics/GdiObjectModule.h"
-#include "engine/graphics/PaintModule.h"
 #include "engine/graphics/PpsFormat.h"
+#include "fuzz/HeadlessEngine.h"
 #include "game/MyGameApp.h"
 #include "game/MyResultItem.h"
 #include "game/MyResultList.h"
 #include "game/MyResultPanel.h"
 #include "net/ByteBuffer.h"
 #include "platform/base/Gbk.h"
-#include "platform/font/BoxGlyphSource.h"
 
 namespace {
-
-// Pictures are kept; nothing is drawn to a screen.
-class CNoPaint : public PaintModule {
-public:
-    void Resize(int w, int h) override {
-        m_nViewWidth = w;
-        m_nViewHeight = h;
-    }
-    void DrawFrame(PaintJob* pJob) override { FreePaintJob(pJob); }
-    void DrawItem(PaintItem*, PictureFrameBase*) override {}
-    void DrawToBackground(const ImageInfo&, int, int, int, int, double) override {}
-    void FillBackground(COLORREF) override {}
-    void GetBackground(BlitTarget* pOut) override { *pOut = BlitTarget(); }
-};
 
 class CFuzzApp : public CMyGameApp {
 public:
@@ -68,19 +50,7 @@ void AddPicture(ResourceModule* pRes, const char* pszName, int w, int h, int nFr
 }
 
 struct Harness {
-    Harness() {
-        core = std::make_unique<GameCore>();
-        core->SetDefaults();
-        auto* pRes = new ResourceModule();
-        core->LoadModule(pRes, TRUE, TRUE);
-        auto* pObjects = new GdiObjectModule();
-        pObjects->GetDefaultFont()->InitializeWith(std::make_unique<CBoxGlyphSource>());
-        core->LoadModule(pObjects, TRUE, FALSE);
-        pObjects->SetViewCenter(400, 300);
-        pObjects->SetViewSize(800, 600);
-        auto* pPaint = new CNoPaint();
-        core->LoadModule(pPaint, TRUE, TRUE);
-        pPaint->Resize(800, 600);
+    Harness() : engine(true) {
         const struct {
             const char* name;
             int w, h, frames;
@@ -90,9 +60,9 @@ struct Harness {
                          {"icon_hu", 60, 30, 1},           {"icon_standoff", 60, 30, 1},
                          {"btn_ResultClose", 100, 34, 4},  {"digit_basesdeposit_big", 12, 20, 10},
                          {"deposit_liang_big", 20, 20, 1}, {"ScrollBar_VertBtn", 12, 16, 1}};
-        for (const auto& p : kPictures) AddPicture(pRes, p.name, p.w, p.h, p.frames);
+        for (const auto& p : kPictures) AddPicture(engine.res, p.name, p.w, p.h, p.frames);
         root = new GameObject();
-        pObjects->AddObject(root, nullptr);
+        engine.om->AddObject(root, nullptr);
         panel = new CMyResultPanel();
         root->AddObject(panel);
         for (int s = 0; s < 4; ++s) {
@@ -101,7 +71,7 @@ struct Harness {
         }
     }
     CFuzzApp app;
-    std::unique_ptr<GameCore> core;
+    mjfuzz::CHeadlessEngine engine;
     GameObject* root = nullptr;
     CMyResultPanel* panel = nullptr;
 };
@@ -205,6 +175,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (h.panel->GetShownSeat() != nShown) std::abort();
     }
     // The rows the lists removed go at the next step.
-    h.core->RunStep();
+    h.engine.core->RunStep();
     return 0;
 }

@@ -14,16 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GameCore.h"
-#include "engine/core/InputModule.h"
-#include "engine/core/ResourceModule.h"
-#include "engine/graphics/GdiObjectModule.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/PlayerRecord.h"
 #include "framework/panels/ChatView.h"
 #include "framework/panels/SubSystem.h"
-#include "platform/base/Clock.h"
-#include "platform/font/BoxGlyphSource.h"
+#include "fuzz/HeadlessEngine.h"
 
 namespace {
 
@@ -84,25 +79,6 @@ public:
     FuzzView* view = nullptr;
 };
 
-// The engine without pictures: no emoticon exists here, so every object
-// would be a fault (the unit tests cover the emoticon that is kept).
-struct FuzzEngine {
-    FuzzEngine() {
-        core = std::make_unique<GameCore>();
-        core->SetDefaults();
-        core->LoadModule(new ResourceModule(), TRUE, TRUE);
-        om = new GdiObjectModule();
-        om->GetDefaultFont()->InitializeWith(std::make_unique<CBoxGlyphSource>());
-        core->LoadModule(om, TRUE, FALSE);
-        om->SetViewCenter(400, 300);
-        om->SetViewSize(800, 600);
-        core->LoadModule(new InputModule(), TRUE, TRUE);
-    }
-    CScopedFakeClock clock;
-    std::unique_ptr<GameCore> core;
-    GdiObjectModule* om = nullptr;
-};
-
 FuzzApp& App() {
     static FuzzApp app;
     return app;
@@ -144,8 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     App().SetPeer(flags, parts[0], parts[1]);
 
     // Torn down at exit, so that the font library's configuration is released.
-    static std::unique_ptr<FuzzEngine> holder = std::make_unique<FuzzEngine>();
-    FuzzEngine* engine = holder.get();
+    // The engine has no pictures: no emoticon exists here, so every object
+    // would be a fault (the unit tests cover the emoticon that is kept).
+    static std::unique_ptr<mjfuzz::CHeadlessEngine> holder = std::make_unique<mjfuzz::CHeadlessEngine>();
+    mjfuzz::CHeadlessEngine* engine = holder.get();
     auto* sub = new FuzzSubSystem();
     sub->SetName(kSubSystemName);
     engine->om->AddObject(sub, nullptr);
@@ -168,7 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (sub->view->CountObjects() > sub->view->objects) std::abort();
     engine->om->DestroyObject(sub->GetId());
     // Destroyed objects go at the next step.
-    engine->clock->AdvanceMs(11);
-    engine->core->RunStep();
+    engine->Step(11);
     return 0;
 }

@@ -11,12 +11,7 @@
 #include <string>
 
 #include "engine/controls/richtext/TextInput.h"
-#include "engine/core/GameCore.h"
-#include "engine/core/InputModule.h"
-#include "engine/core/ResourceModule.h"
-#include "engine/graphics/GdiObjectModule.h"
-#include "platform/base/Clock.h"
-#include "platform/font/BoxGlyphSource.h"
+#include "fuzz/HeadlessEngine.h"
 #include "platform/win/Window.h"
 
 // The object module's font reads fontconfig, whose cache lives until the process ends.
@@ -44,29 +39,12 @@ public:
     }
 };
 
-struct FuzzEngine {
+struct FuzzEngine : mjfuzz::CHeadlessEngine {
     FuzzEngine() {
-        core = std::make_unique<GameCore>();
-        core->SetDefaults();
-        core->LoadModule(new ResourceModule(), TRUE, TRUE);
-        om = new GdiObjectModule();
-        om->GetDefaultFont()->InitializeWith(std::make_unique<CBoxGlyphSource>());
-        core->LoadModule(om, TRUE, FALSE);
-        om->SetViewCenter(400, 300);
-        om->SetViewSize(800, 600);
-        input = new InputModule();
-        core->LoadModule(input, TRUE, TRUE);
         root = new Receiver();
         om->AddObject(root, nullptr);
     }
-    void Step() {
-        clock->AdvanceMs(11);
-        core->RunStep();
-    }
-    CScopedFakeClock clock;
-    std::unique_ptr<GameCore> core;
-    GdiObjectModule* om = nullptr;
-    InputModule* input = nullptr;
+    void Step() { CHeadlessEngine::Step(11); }
     GameObject* root = nullptr;
 };
 
