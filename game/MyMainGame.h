@@ -81,8 +81,9 @@ public:
     // Pengs, chis, gangs on a discard, added gangs, then concealed gangs; a
     // concealed gang of the riff tile's kind is a kind-4 gang.
     void RestoreMelds() override;
-    // Wild and riff tiles laid out stand in the river.
-    BOOL KeepsFlowersInRiver() override { return TRUE; }
+    // Every tile the table lists among a seat's discards, the wild and riff
+    // tiles it laid out too (this game lays them into the river).
+    void RestoreRivers() override;
     int MarkFlowerTiles() override { return 0; }
     void MarkConcealedGangTiles() override {}
     // The peng claim from the peng offer (its first two candidates); a wild

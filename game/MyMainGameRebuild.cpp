@@ -9,6 +9,7 @@
 #include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
 #include "framework/app/GameFrameApp.h"
+#include "game/MyGameApp.h"
 #include "game/MyGameConnect.h"
 #include "game/MyMainGame.h"
 #include "game/MyResultPanel.h"
@@ -17,6 +18,7 @@
 #include "mjclient/MJPlayerBoard.h"
 #include "mjclient/MJRowSprites.h"
 #include "mjclient/MJTileSprite.h"
+#include "mjclient/MeldsBlock.h"
 #include "net/ByteBuffer.h"
 #include "rules/MJTiles.h"
 #include "rules/MyGameTable.h"
@@ -124,9 +126,9 @@ void CMyMainGame::RebuildTable() {
             CMJPlayerBoard* pBoard = BoardOfChair(c);
             if ((dwSeat & kSeatOffline) != 0 && pBoard != nullptr) pBoard->ShowOffline(TRUE);
         }
-        if (pApp != nullptr)
-            pApp->SetScoreHistory(pState + MyTableState::OFF_HISTORY,
-                                  nStateLength - MyTableState::OFF_HISTORY, pContext->GetRoundNumber() - 1);
+        if (CMyGameApp* pMyApp = GetMyApp())
+            pMyApp->SetScoreHistory(pState + MyTableState::OFF_HISTORY,
+                                    nStateLength - MyTableState::OFF_HISTORY, pContext->GetRoundNumber() - 1);
     }
     if (pApp == nullptr) return;
     pApp->RefreshAdvertBar();
@@ -155,6 +157,35 @@ void CMyMainGame::RestorePendingWild(int nOwnChair) {
     m_anPendingWild[0] = nOwnChair;
     m_anPendingWild[1] = ppRow[nPlace]->m_nTile;
     m_anPendingWild[2] = nPlace;
+}
+
+void CMyMainGame::RestoreRivers() {
+    auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
+    if (pContext == nullptr) return;
+    DWORD nLength = 0;
+    const BYTE* pBlock = pContext->GetMeldsBlock(&nLength);
+    if (pBlock == nullptr) return;
+    for (int nChair = 0; nChair < 4; ++nChair) {
+        const int p = ChairToPosition(nChair);
+        if (p < 0 || p > 3) continue;
+        const int nCount =
+            std::clamp(MJMeldsBlock::Word(pBlock, nLength, MJMeldsBlock::DiscardCountWord(nChair), 0), 0,
+                       MJ_RIVER_PLACES);
+        for (int i = 0; i < nCount; ++i) {
+            const int nTile = MJMeldsBlock::Word(pBlock, nLength, MJMeldsBlock::DiscardWord(nChair, i), -1);
+            if (nTile == -1) break;
+            CMJTileSprite* s = GetFreeTileSprite();
+            if (s == nullptr) return;
+            s->m_nTile = nTile;
+            s->m_bShown = 1;
+            s->m_bFaceUp = 1;
+            s->m_nPlace = TP_RIVER;
+            s->m_nSeat = p;
+            s->m_nIndex = i;
+            m_apRiver[p][i] = s;
+            s->UpdateView();
+        }
+    }
 }
 
 // ---------------------------------------------------------------- the result window

@@ -261,8 +261,6 @@ public:
     virtual void RestoreRivers();
     virtual void RestoreThrownTile();
     virtual void RestoreFlowerCounts();
-    // A game that lays its flowers into the river keeps them there on a restore.
-    virtual BOOL KeepsFlowersInRiver() { return FALSE; }
     virtual int GetClockValue();
     // Negative values are ignored.
     virtual void SetClockValue(int nSeconds);

@@ -605,9 +605,7 @@ void CMJMainGame::RestoreRivers() {
         const int nCount =
             std::clamp(BlockWord(pBlock, nLength, Block::DiscardCountWord(nChair), 0), 0, MJ_RIVER_PLACES);
         // The table lists a laid-out flower among the seat's discards too; the
-        // generic view counts it on the seat's board (as when it was laid), not
-        // in the river, unless the game lays its flowers into the river.
-        const bool bFlowersInRiver = KeepsFlowersInRiver() != FALSE;
+        // view counts it on the seat's board (as when it was laid), not in the river.
         const int nFlowers =
             std::clamp(BlockWord(pBlock, nLength, Block::FlowerCountWord(nChair), 0), 0, MJ_RIVER_PLACES);
         auto isFlower = [&](int nTile) {
@@ -619,7 +617,7 @@ void CMJMainGame::RestoreRivers() {
         for (int i = 0; i < nCount; ++i) {
             const int nTile = BlockWord(pBlock, nLength, Block::DiscardWord(nChair, i), -1);
             if (nTile == -1) break;
-            if (!bFlowersInRiver && isFlower(nTile)) continue;
+            if (isFlower(nTile)) continue;
             CMJTileSprite* s = GetFreeTileSprite();
             if (s == nullptr) return;
             s->m_nTile = nTile;

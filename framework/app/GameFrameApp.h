@@ -148,10 +148,6 @@ public:
     virtual CString BuildSignedUrl(const char* pszUrl, BOOL bSign);
     virtual void ClearScoreHistory();
     virtual void AddScoreHistory(const int* pnDeltas);
-    // The history taken whole from a record's copy (seat-major entries, then
-    // the totals: ScoreHistory::SIZE bytes) with the number of hands played
-    // (a negative one counts 0). FALSE, and nothing changed, for a short copy.
-    virtual BOOL SetScoreHistory(const BYTE* pHistory, DWORD nLength, int nRounds);
     virtual void RefreshAdvertBar();
     virtual void RefreshUserList();
     virtual void RefreshUserListAll();

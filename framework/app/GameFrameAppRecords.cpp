@@ -342,19 +342,6 @@ void CGameFrameApp::AddScoreHistory(const int* pnDeltas) {
     ++m_nScoreRounds;
 }
 
-BOOL CGameFrameApp::SetScoreHistory(const BYTE* pHistory, DWORD nLength, int nRounds) {
-    if (pHistory == nullptr || nLength < static_cast<DWORD>(ScoreHistory::SIZE)) return FALSE;
-    for (int s = 0; s < ScoreHistory::SEATS; ++s) {
-        for (int c = 0; c < ScoreHistory::ROUNDS; ++c)
-            m_ScoreHistory.nEntry[s][c] =
-                MJ_GetWord(pHistory, 4 * static_cast<size_t>(ScoreHistory::ROUNDS * s + c));
-        m_ScoreHistory.nTotal[s] =
-            MJ_GetWord(pHistory, ScoreHistory::OFF_TOTALS + 4 * static_cast<size_t>(s));
-    }
-    m_nScoreRounds = std::max(nRounds, 0);
-    return TRUE;
-}
-
 // ---------------------------------------------------------------- single-seat updates
 
 void CGameFrameApp::NoticeRecordChanged() {

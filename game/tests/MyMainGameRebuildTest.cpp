@@ -164,7 +164,10 @@ TEST(TableRebuild, OnlyAPlayerAnnouncesItselfAndAsksForTheWelfareSettings) {
 TEST(TableRebuild, OfflineMarksScoreHistoryAndHandCounterFromTheState) {
     for (const BOOL bLookOn : {FALSE, TRUE}) {
         SCOPED_TRACE(bLookOn);
+        // Made first, so that the host's application stays the current one.
+        CMyGameApp app;
         Table t;
+        t.view->pMyApp = &app;
         t.host.app.PutLookOn(bLookOn);
         const int nSeats = MyTableState::OFF_SEAT_STATES / 4;
         t.Put(nSeats + 0, 0x20);
@@ -181,9 +184,9 @@ TEST(TableRebuild, OfflineMarksScoreHistoryAndHandCounterFromTheState) {
         // A player is never shown offline at its own seat.
         EXPECT_EQ(t.view->BoardOfChair(kOwnChair)->IsOffline(), bLookOn);
         EXPECT_TRUE(t.view->BoardOfChair(3)->IsOffline());
-        EXPECT_EQ(t.host.app.GetScoreHistory().nEntry[1][4], -70);
-        EXPECT_EQ(t.host.app.GetScoreHistory().nTotal[1], -70);
-        EXPECT_EQ(t.host.app.GetScoreRounds(), 5);
+        EXPECT_EQ(app.GetScoreHistory().nEntry[1][4], -70);
+        EXPECT_EQ(app.GetScoreHistory().nTotal[1], -70);
+        EXPECT_EQ(app.GetScoreRounds(), 5);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/InputState.h"
+#include "game/MyGameApp.h"
 #include "game/MyGameData.h"
 #include "game/MyMainGame.h"
 #include "game/MyPlayerBoard.h"
@@ -121,6 +122,9 @@ public:
         std::vector<int> words;
         bool operator==(const Laid&) const = default;
     };
+    // This game's application where a test gives one (else the host's is used).
+    CMyGameApp* pMyApp = nullptr;
+    CMyGameApp* GetMyApp() override { return pMyApp != nullptr ? pMyApp : CMyMainGame::GetMyApp(); }
     bool recordLays = false;
     std::vector<Laid> lays;
     void Record(const char* pszWhat, int nPosition, const BYTE* pBody) {
