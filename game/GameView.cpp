@@ -140,13 +140,6 @@ void CMyMainGame::OnGameReady() {
     ShowAndRefresh(m_pBtnStartGame, true);
 }
 
-void CMyMainGame::RebuildTable() {
-    // A view that joins a running table, or looks on, marks and sorts by the
-    // riff tile of that table at once.
-    m_nRiffTile = GetRiffTile();
-    SetRoundPhaseRunning();
-}
-
 void CMyMainGame::ToggleGameSetPanel() {
     if (m_pGameSetPanel == nullptr) return;
     if (!m_pGameSetPanel->IsVisible()) {

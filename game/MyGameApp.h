@@ -38,6 +38,12 @@ public:
     void LoadGameSettings();
     void SaveGameSettings();
 
+    // The score history and the number of hands played, taken whole from a
+    // table state's copy (ScoreHistory::SIZE bytes: the entries seat by seat,
+    // then the totals; a negative number counts 0). FALSE, and nothing
+    // changed, for a shorter copy.
+    BOOL SetScoreHistory(const BYTE* pHistory, DWORD nLength, int nRounds);
+
     CMyGameData& Data() { return m_Data; }
     CMyGameNotify& Notify() { return m_Notify; }
     CMyGameConnect& Connect() { return m_Connect; }

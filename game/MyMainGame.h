@@ -38,8 +38,10 @@ public:
     void OnResize() override;
     // The own board; offline (a replay) every board, the slogan and start button.
     void OnGameReady() override;
-    void ClearRound() override {}
-    // A rebuild takes the riff tile of the table it shows.
+    // The hu marks destroyed, then the generic clear.
+    void ClearRound() override;
+    // The whole table laid again from the table state (on a cleared table),
+    // by the riff tile of the table it shows.
     void RebuildTable() override;
     void QueryWelfareConfig(int /*nValue*/) override {}
     void ClaimWelfare(int /*a*/, int /*b*/) override {}
@@ -73,8 +75,15 @@ public:
     int GetWallTileCount() override { return 136; }
     int GetMaxHandTiles() override { return 18; }
     int GetFullHandTiles() override { return 14; }
-    void SyncWallWithTable() override {}
-    void RestoreMelds() override {}
+    // The turned-up tile face up, the far-end draws by this game's rule (the
+    // turned-up tile's place not passed over), then the front draws.
+    void SyncWallWithTable() override;
+    // Pengs, chis, gangs on a discard, added gangs, then concealed gangs; a
+    // concealed gang of the riff tile's kind is a kind-4 gang.
+    void RestoreMelds() override;
+    // Every tile the table lists among a seat's discards, the wild and riff
+    // tiles it laid out too (this game lays them into the river).
+    void RestoreRivers() override;
     int MarkFlowerTiles() override { return 0; }
     void MarkConcealedGangTiles() override {}
     // The peng claim from the peng offer (its first two candidates); a wild
@@ -146,8 +155,12 @@ public:
     void ToggleGameSetPanel() override;
     void OnClockExpired() override {}
     void AutoPlayTick() override {}
-    void OnResultContinue() override {}
-    void OnContinueAndReady() override {}
+    // The result window hidden; outside a match the table cleared for the
+    // next start; the ready marks.
+    void OnResultContinue() override;
+    // A player's continue: the result window hidden, the table cleared, the
+    // ready marks, the start request.
+    void OnContinueAndReady() override;
     // The own drawn-turn discard of the tile at the row place: 1 when the
     // server took it (the multiplier, sound, voice, arrow and the large
     // display follow); 0 and nothing changed otherwise.
@@ -185,7 +198,10 @@ public:
     virtual void OnWildTileDecision(const BYTE* /*pData*/, DWORD /*nLength*/) {}
     // The server's hu offer: a player whose chair is flagged gets the hu button.
     virtual void OnHuOffer(const BYTE* pBody, DWORD nLength);
-    virtual void SetShareTexts(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
+    // The two 128-byte texts of a 19840343 body (from bytes 4 and 132) into
+    // the share button, each terminated; nothing without the button or for
+    // a body too short.
+    virtual void SetShareTexts(const BYTE* pBody, DWORD nLength);
     // What the test commands typed into the chat do to the view.
     // The result window takes the round result and is shown.
     virtual void ShowResultPanel(const BYTE* pResult, DWORD nLength);
@@ -235,8 +251,16 @@ public:
     // equals); nFirst itself when the range holds fewer than two entries.
     static int IndexOfLargest(const int* pnList, int nFirst, int nCount);
 
+    // One batch of the deal into a row from the deal block (word 0 the pass
+    // 0-3, word 1 the batch): its wall places emptied, its row places given
+    // sprites (the own row with the faces of the own hand).
+    virtual void OnTileDealStep(int nPosition, const BYTE* pBlock);
+    // The ready mark on the board of every ready chair.
+    void ShowReadyMarks();
+    // After a rebuild while the own wild tile waits: the pending record
+    // names the own chair, the waiting tile and its place in the rebuilt row.
+    void RestorePendingWild(int nOwnChair);
     // Steps of other parts of the view, empty until they are built.
-    virtual void OnTileDealStep(int /*nPosition*/, const BYTE* /*pBlock*/) {}
     virtual void OfferWelfare() {}
 
     // ---- the hand order

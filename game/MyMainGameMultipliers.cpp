@@ -13,6 +13,7 @@
 #include "mjclient/GameContext.h"
 #include "mjclient/MJPlayerBoard.h"
 #include "mjclient/MJRowSprites.h"
+#include "mjclient/MeldsBlock.h"
 #include "net/ByteBuffer.h"
 #include "rules/MJTiles.h"
 
@@ -24,18 +25,7 @@ constexpr int kRiffFactor = 2;
 // 2 to the 30th is the largest power of two an int holds.
 constexpr int kMaxExponent = 30;
 
-// The melds-and-discards block of a table state, in 32-bit words: five
-// lists (peng, chi, three gangs) of 4 chairs x 6 melds of 7 words, each
-// followed by its 4 counts; then the rivers, 4 chairs x 36 ids, and their
-// 4 counts.
-constexpr int kMeldWords = 7;
-constexpr int kMeldsPerChair = 6;
-constexpr int kMeldTiles = 4;
-constexpr int kMeldListWords = 4 * kMeldsPerChair * kMeldWords + 4;
-constexpr int kPengList = 0;
-constexpr int kChiList = 1;
-constexpr int kRiverPlaces = 36;
-constexpr int kRiversWord = 5 * kMeldListWords;
+using Block = MJMeldsBlock;
 
 // A claim record: the acting chair and the two own tiles of the claim.
 constexpr int kClaimBytes = 64;
@@ -45,10 +35,8 @@ constexpr int kClaimOwn2 = 7;
 constexpr DWORD kClaimWords = 9;
 constexpr int kVoiceChi = 9;
 
-// Word k of the block; -1 when the block does not hold it.
 int BlockWord(const BYTE* pBlock, DWORD nLength, int k) {
-    if (pBlock == nullptr || k < 0 || (static_cast<DWORD>(k) + 1) * 4 > nLength) return -1;
-    return static_cast<int>(MJ_ReadU32(pBlock + 4 * k));
+    return Block::Word(pBlock, nLength, k, -1);
 }
 
 int Word(const BYTE* p, int k) {
@@ -107,9 +95,9 @@ void CMyMainGame::RecomputeSeatMultipliers() {
     for (int s = 0; s < nChairs; ++s) {
         int nExponent = 0;
         const int nThrown =
-            std::clamp(BlockWord(pBlock, nLength, kRiversWord + 4 * kRiverPlaces + s), 0, kRiverPlaces);
+            std::clamp(BlockWord(pBlock, nLength, Block::DiscardCountWord(s)), 0, Block::kListPlaces);
         for (int i = 0; i < nThrown; ++i) {
-            const int nTile = BlockWord(pBlock, nLength, kRiversWord + s * kRiverPlaces + i);
+            const int nTile = BlockWord(pBlock, nLength, Block::DiscardWord(s, i));
             if (nTile == -1) break;
             if (isWild(nTile)) {
                 nExponent += 2;
@@ -118,14 +106,12 @@ void CMyMainGame::RecomputeSeatMultipliers() {
                 if (nKind == kRedDragonKind || nKind == nRiffKind) nExponent += 1;
             }
         }
-        for (const int nList : {kChiList, kPengList}) {
-            const int nBase = nList * kMeldListWords;
-            const int nMelds = std::clamp(
-                BlockWord(pBlock, nLength, nBase + 4 * kMeldsPerChair * kMeldWords + s), 0, kMeldsPerChair);
+        for (const int nList : {static_cast<int>(Block::CHIS), static_cast<int>(Block::PENGS)}) {
+            const int nMelds = std::clamp(BlockWord(pBlock, nLength, Block::MeldCountWord(nList, s)), 0,
+                                          Block::kMeldsPerChair);
             for (int m = 0; m < nMelds; ++m)
-                for (int k = 0; k < kMeldTiles; ++k)
-                    if (isWild(BlockWord(pBlock, nLength, nBase + (s * kMeldsPerChair + m) * kMeldWords + k)))
-                        nExponent += 2;
+                for (int k = 0; k < Block::kMeldTiles; ++k)
+                    if (isWild(BlockWord(pBlock, nLength, Block::MeldWord(nList, s, m, k)))) nExponent += 2;
         }
         CMJPlayerBoard* pBoard = BoardOfChair(s);
         if (pBoard == nullptr) continue;

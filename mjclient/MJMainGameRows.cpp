@@ -16,6 +16,7 @@
 #include "mjclient/MJPlayerBoard.h"
 #include "mjclient/MJRowSprites.h"
 #include "mjclient/MJTileSprite.h"
+#include "mjclient/MeldsBlock.h"
 
 namespace {
 
@@ -23,16 +24,7 @@ constexpr int kListSize = 32;
 constexpr DWORD kArrowStepMs = 100;
 constexpr int kArrowFrames = 10;
 
-// The melds-and-discards block of a table state, in 32-bit words: five
-// lists (peng, chi, gang on a discard, concealed gang, added gang) of
-// 4 chairs x 6 records of 7 words, each list followed by its 4 counts; then
-// the discards and the flowers, 4 chairs x 36 ids each, then 4 counts.
-constexpr int kMeldRecordWords = 7;
-constexpr int kMeldsPerChair = 6;
-constexpr int kMeldListWords = 4 * kMeldsPerChair * kMeldRecordWords + 4;
-constexpr int kTileListWords = 4 * MJ_RIVER_PLACES + 4;
-constexpr int kDiscardsWord = 5 * kMeldListWords;
-constexpr int kFlowersWord = kDiscardsWord + kTileListWords;
+using Block = MJMeldsBlock;
 
 bool IsPosition(int n) {
     return n >= 0 && n <= 3;
@@ -46,12 +38,8 @@ bool IsStanding(const CMJTileSprite* p) {
     return IsPresent(p) && p->m_bInHandRow != 0;
 }
 
-// Word k of the block; fallback when the block does not hold it.
 int BlockWord(const BYTE* pBlock, DWORD nLength, int k, int nFallback) {
-    if (pBlock == nullptr || k < 0 || (static_cast<DWORD>(k) + 1) * 4 > nLength) return nFallback;
-    int32_t n = 0;
-    std::memcpy(&n, pBlock + 4 * k, 4);
-    return n;
+    return Block::Word(pBlock, nLength, k, nFallback);
 }
 
 void PutWord(BYTE* pBody, int k, int n) {
@@ -560,14 +548,13 @@ void CMJMainGame::RestoreMelds() {
     const BYTE* pBlock = pContext->GetMeldsBlock(&nLength);
     if (pBlock == nullptr) return;
     for (int nList = 0; nList < 5; ++nList) {
-        const int nBase = nList * kMeldListWords;
         for (int nChair = 0; nChair < 4; ++nChair) {
             const int p = ChairToPosition(nChair);
             if (!IsPosition(p)) continue;
-            const int nCount =
-                std::clamp(BlockWord(pBlock, nLength, nBase + 168 + nChair, 0), 0, kMeldsPerChair);
+            const int nCount = std::clamp(BlockWord(pBlock, nLength, Block::MeldCountWord(nList, nChair), 0),
+                                          0, Block::kMeldsPerChair);
             for (int m = 0; m < nCount; ++m) {
-                const int r = nBase + (nChair * kMeldsPerChair + m) * kMeldRecordWords;
+                const int r = Block::MeldWord(nList, nChair, m, 0);
                 int w[7];
                 for (int k = 0; k < 7; ++k) w[k] = BlockWord(pBlock, nLength, r + k, -1);
                 BYTE body[48] = {};
@@ -615,21 +602,20 @@ void CMJMainGame::RestoreRivers() {
     for (int nChair = 0; nChair < 4; ++nChair) {
         const int p = ChairToPosition(nChair);
         if (!IsPosition(p)) continue;
-        const int nCount = std::clamp(
-            BlockWord(pBlock, nLength, kDiscardsWord + 4 * MJ_RIVER_PLACES + nChair, 0), 0, MJ_RIVER_PLACES);
+        const int nCount =
+            std::clamp(BlockWord(pBlock, nLength, Block::DiscardCountWord(nChair), 0), 0, MJ_RIVER_PLACES);
         // The table lists a laid-out flower among the seat's discards too; the
         // view counts it on the seat's board (as when it was laid), not in the river.
-        const int nFlowers = std::clamp(
-            BlockWord(pBlock, nLength, kFlowersWord + 4 * MJ_RIVER_PLACES + nChair, 0), 0, MJ_RIVER_PLACES);
+        const int nFlowers =
+            std::clamp(BlockWord(pBlock, nLength, Block::FlowerCountWord(nChair), 0), 0, MJ_RIVER_PLACES);
         auto isFlower = [&](int nTile) {
             for (int f = 0; f < nFlowers; ++f)
-                if (BlockWord(pBlock, nLength, kFlowersWord + nChair * MJ_RIVER_PLACES + f, -1) == nTile)
-                    return true;
+                if (BlockWord(pBlock, nLength, Block::FlowerWord(nChair, f), -1) == nTile) return true;
             return false;
         };
         int nPlace = 0;
         for (int i = 0; i < nCount; ++i) {
-            const int nTile = BlockWord(pBlock, nLength, kDiscardsWord + nChair * MJ_RIVER_PLACES + i, -1);
+            const int nTile = BlockWord(pBlock, nLength, Block::DiscardWord(nChair, i), -1);
             if (nTile == -1) break;
             if (isFlower(nTile)) continue;
             CMJTileSprite* s = GetFreeTileSprite();
@@ -671,10 +657,10 @@ void CMJMainGame::RestoreFlowerCounts() {
     for (int nChair = 0; nChair < 4; ++nChair) {
         const int p = ChairToPosition(nChair);
         if (!IsPosition(p) || m_apBoard[p] == nullptr) continue;
-        const int nCount = std::clamp(
-            BlockWord(pBlock, nLength, kFlowersWord + 4 * MJ_RIVER_PLACES + nChair, 0), 0, MJ_RIVER_PLACES);
+        const int nCount =
+            std::clamp(BlockWord(pBlock, nLength, Block::FlowerCountWord(nChair), 0), 0, MJ_RIVER_PLACES);
         for (int i = 0; i < nCount; ++i) {
-            if (BlockWord(pBlock, nLength, kFlowersWord + nChair * MJ_RIVER_PLACES + i, -1) == -1) break;
+            if (BlockWord(pBlock, nLength, Block::FlowerWord(nChair, i), -1) == -1) break;
             m_apBoard[p]->AddFlower();
         }
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/InputState.h"
+#include "game/MyGameApp.h"
 #include "game/MyGameData.h"
 #include "game/MyMainGame.h"
 #include "game/MyPlayerBoard.h"
@@ -105,6 +106,52 @@ public:
     int voiceToggles = 0;
     std::vector<std::vector<int>> tileVoices;
     std::vector<int> actionVoices;
+
+    // ---- for the rebuild and the restore of the wall and the sets
+    using CMJMainGame::m_apRiver;
+    using CMJMainGame::m_pBtnStartGame;
+    using CMJMainGame::m_pSlogan;
+    using CMyMainGame::m_apHuMarker;
+    using CMyMainGame::m_pBtnNoWildGang;
+    using CMyMainGame::m_pBtnWildGang;
+    // With recordLays the set-laying steps are recorded (the claim record's
+    // words 3-8) instead of run.
+    struct Laid {
+        std::string what;
+        int nPosition;
+        std::vector<int> words;
+        bool operator==(const Laid&) const = default;
+    };
+    // This game's application where a test gives one (else the host's is used).
+    CMyGameApp* pMyApp = nullptr;
+    CMyGameApp* GetMyApp() override { return pMyApp != nullptr ? pMyApp : CMyMainGame::GetMyApp(); }
+    bool recordLays = false;
+    std::vector<Laid> lays;
+    void Record(const char* pszWhat, int nPosition, const BYTE* pBody) {
+        std::vector<int> w;
+        for (int k = 3; k <= 8; ++k) w.push_back(static_cast<int>(MJ_ReadU32(pBody + 4 * k)));
+        lays.push_back(Laid{pszWhat, nPosition, w});
+    }
+    void LayClaimSet(int nPosition, int nAction, const BYTE* pBody, BOOL bRestoring) override {
+        if (!recordLays) return CMyMainGame::LayClaimSet(nPosition, nAction, pBody, bRestoring);
+        Record(nAction == 1 ? "peng" : "chi", nPosition, pBody);
+    }
+    void LayDiscardGang(int nPosition, const BYTE* pBody, BOOL bRestoring) override {
+        if (!recordLays) return CMyMainGame::LayDiscardGang(nPosition, pBody, bRestoring);
+        Record("discard gang", nPosition, pBody);
+    }
+    void LayAddedGang(int nPosition, const BYTE* pBody, BOOL bRestoring) override {
+        if (!recordLays) return CMyMainGame::LayAddedGang(nPosition, pBody, bRestoring);
+        Record("added gang", nPosition, pBody);
+    }
+    void LayConcealedGang(int nPosition, const BYTE* pBody, BOOL bRestoring) override {
+        if (!recordLays) return CMyMainGame::LayConcealedGang(nPosition, pBody, bRestoring);
+        Record("concealed gang", nPosition, pBody);
+    }
+    void LayGangKind4(int nPosition, const BYTE* pBody, BOOL bRestoring) override {
+        if (!recordLays) return CMyMainGame::LayGangKind4(nPosition, pBody, bRestoring);
+        Record("kind-4 gang", nPosition, pBody);
+    }
 };
 
 struct Table {
@@ -132,7 +179,8 @@ struct Table {
         link = std::make_unique<mjtest::CScriptedGameClient>(&host.app);
         host.app.pLink = link.get();
         // The hand in play takes its riff tile.
-        view->RebuildTable();
+        view->m_nRiffTile = view->GetRiffTile();
+        view->SetRoundPhaseRunning();
     }
     // Word k of the table state, stored at once.
     void Put(int k, int v) {

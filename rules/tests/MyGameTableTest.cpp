@@ -201,11 +201,13 @@ TEST(MyShuffle, DrawsFromTheStartOrderWithTheSeededGenerator) {
 }
 
 TEST(MyFarEnd, NextTailWallIndex) {
+    // From start 1 or 2 a negative place wraps once.
     const struct {
         int start, counter, index;
     } cases[] = {
-        {48, 0, 46}, {48, 1, 47}, {48, 2, 44}, {48, 3, 45}, {48, 4, 42},
-        {2, 0, 0},   {2, 1, 1},   {2, 2, 134}, {2, 3, 135}, {0, 0, 134},
+        {48, 0, 46}, {48, 1, 47}, {48, 2, 44}, {48, 3, 45}, {48, 4, 42}, {2, 0, 0},
+        {2, 1, 1},   {2, 2, 134}, {2, 3, 135}, {0, 0, 134}, {1, 0, 135}, {1, 1, 0},
+        {1, 2, 133}, {1, 3, 134}, {1, 4, 131}, {1, 5, 132},
     };
     for (const auto& c : cases) {
         int counter = c.counter, reached = 7;
