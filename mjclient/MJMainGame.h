@@ -332,6 +332,8 @@ public:
     // claim offers and shows the five buttons from the own claim flags.
     virtual void OnDiscardNotify(const BYTE* pBody, DWORD nLength);
     virtual void OnDrawNotify(const BYTE* pBody, DWORD nLength);
+    // The claims are over: the clock's expiry (a waiting take again, the own
+    // draw), but nothing once the own turn holds its drawn tile.
     virtual void OnClaimEndNotify(const BYTE* pBody, DWORD nLength);
     virtual void OnPengNotify(const BYTE* pBody, DWORD nLength);
     virtual void OnChiNotify(const BYTE* pBody, DWORD nLength);

@@ -27,6 +27,8 @@
 namespace {
 
 constexpr int kOwnPosition = 3;
+// The turn arrow's frame of the own seat.
+constexpr int kOwnArrow = 6;
 constexpr int kThrownDepth = 3000;
 constexpr int kOfferPeng = 1;
 constexpr int kOfferGang = 2;
@@ -202,6 +204,13 @@ void CMJMainGame::OnDrawNotify(const BYTE* pBody, DWORD nLength) {
 }
 
 void CMJMainGame::OnClaimEndNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {
+    // The own turn has begun already (a discard nobody could claim lets the
+    // clock draw at once, before the claims are closed): nothing is left to
+    // settle, and the turn clock runs on. Taken as the clock running out,
+    // the end would throw the tile just drawn and switch auto-play on.
+    if (Plays(GetApplication()) && !m_bClaimWaiting && GetTurnFrame() == kOwnArrow &&
+        HasDrawnTile(kOwnPosition))
+        return;
     m_nAutoPlayTicks = 0;
     SetClockValue(0);
     OnClockExpired();

@@ -552,6 +552,31 @@ TEST(ClaimClock, TheOwnTurnPlaysPlaceZeroAndSwitchesAutoPlayOn) {
     }
 }
 
+// The claims closed after the own turn began (the clock drew at once for a
+// discard nobody could claim): the drawn tile stays, auto-play stays off and
+// the turn clock runs on. Before the draw, the end brings the own draw.
+TEST(ClaimClock, AClaimEndAfterTheOwnDrawLeavesTheTurnToThePlayer) {
+    for (const bool bDrawn : {true, false}) {
+        SCOPED_TRACE(bDrawn ? "drawn" : "not drawn");
+        Claims c;
+        if (bDrawn) c.Stand(3, 0, 5);
+        c.StandRow(3, 1, {6, 7});
+        c.Thrown(0, 20);
+        c.WallTile(9);
+        c.view->SetTurnFrame(6);
+        c.view->SetClockValue(kTurnSeconds - 3);
+        c.Script({Ok(DrawReply(5, 9))});
+        c.view->OnClaimEndNotify(nullptr, 0);
+        EXPECT_TRUE(c.view->discards.empty());
+        EXPECT_EQ(c.TableMessages(MJ_TABLE_AUTO_PLAY_ON), 0);
+        EXPECT_FALSE(c.view->IsAutoPlay());
+        EXPECT_EQ(c.Count(GR_DRAW), bDrawn ? 0 : 1);
+        EXPECT_EQ(c.view->GetClockValue(), bDrawn ? kTurnSeconds - 3 : kTurnSeconds);
+        ASSERT_NE(c.view->m_apHand[3][0], nullptr);
+        EXPECT_EQ(c.view->m_apHand[3][0]->m_nTile, 5);
+    }
+}
+
 TEST(ClaimAutoPlay, ActsOnTheSecondTick) {
     struct Case {
         const char* name;
