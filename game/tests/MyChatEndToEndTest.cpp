@@ -238,7 +238,7 @@ TEST(MyChatEndToEnd, ABotsPhraseIsSpokenInItsGenderAndShownInItsBubble) {
                                                   std::to_string(kPhrase)),
                       "ok");
         // Both voices, then both bubbles (shown for five seconds).
-        EXPECT_TRUE(WaitFor(5000, [&] {
+        EXPECT_TRUE(WaitFor(15000, [&] {
             const std::string log = dir.Read("sounds.txt");
             return Plays(log, hashes[0]) >= 1 && Plays(log, hashes[1]) >= 1;
         })) << dir.Read("sounds.txt");

@@ -1,7 +1,7 @@
 // Opens an engine window of W x H under the real window system with this
 // game's table view over the whole window, and shows either the voice box
-// opened by its button ("box") or a chat bubble with emoticons beside each of
-// the four boards ("bubbles"). The bubbles' time-outs and the emoticons'
+// open above the voice button ("box") or a chat bubble with emoticons beside
+// each of the four boards ("bubbles"). The bubbles' time-outs and the emoticons'
 // animations are stopped shortly after they start, so that the screen holds
 // still while the test takes it. Runs the engine until the scene is drawn and
 // presented, writes the paint module's frame to the frame file and creates
