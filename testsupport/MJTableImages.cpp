@@ -159,6 +159,13 @@ std::vector<FixtureImage> ResultWindowImages() {
     };
 }
 
+std::vector<FixtureImage> ChatImages() {
+    return {
+        Img("聊天泡泡背景", 187, 140, 5), Img("vtf微笑", 48, 48, 3), Img("vtf大哭", 48, 48, 3),
+        Img("vtf胡牌", 48, 48, 3),        Img("vtf鼓掌", 48, 48, 3),
+    };
+}
+
 const FixtureImage* FindFixture(const std::vector<FixtureImage>& images, const std::string& strName) {
     for (const FixtureImage& image : images)
         if (image.strName == strName) return &image;

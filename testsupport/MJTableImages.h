@@ -18,6 +18,8 @@ std::vector<FixtureImage> VariantViewImages();
 std::vector<FixtureImage> PlayerBoardImages();
 std::vector<FixtureImage> TileImages();
 std::vector<FixtureImage> ResultWindowImages();
+// The chat bubble (5 frames, one per position) and four animated emoticons.
+std::vector<FixtureImage> ChatImages();
 // The entry of that name in the list (the first), or null.
 const FixtureImage* FindFixture(const std::vector<FixtureImage>& images, const std::string& strName);
 

@@ -22,15 +22,10 @@
 #include "game/MyMainGame.h"
 #include "mjclient/MJGameFrame.h"
 #include "rules/MJTiles.h"
+#include "testsupport/MJProbeTable.h"
 #include "testsupport/MJTableImages.h"
-#include "testsupport/ProbeWindow.h"
 
 namespace {
-
-class CProbeFrame : public CMJGameFrame {
-public:
-    void OnCreate() override {}
-};
 
 // Wild tiles of kind 1 (tile 0), riff tiles of kind 15 (tile 40).
 class CProbeData : public CMyGameData {
@@ -38,15 +33,6 @@ public:
     int GetWildTile1() override { return 0; }
     int GetWildTile2() override { return -1; }
     int GetRiffTile() override { return 40; }
-};
-
-// Four seats, the own one 2; the frame holds the view.
-class CProbeApp : public CGameClientApp {
-public:
-    CProbeApp() : CGameClientApp("mjprobe", 21670, 2, 1) { m_nMySeat = 2; }
-    int GetSeatCount() override { return 4; }
-    CGameFrame* GetGameFrame() override { return pFrame; }
-    CGameFrame* pFrame = nullptr;
 };
 
 class CProbeView : public CMyMainGame {
@@ -135,32 +121,18 @@ int main(int argc, char** argv) {
     mjtest::UseProbeDisplay(argv[1]);
     const int W = std::atoi(argv[2]);
     const int H = std::atoi(argv[3]);
-    CProbeApp app;
-    mjtest::CProbeWnd wnd;
-    const RECT rc{0, 0, W, H};
-    if (!wnd.Open("tile probe", rc)) return 3;
-    std::string tablePack;
-    std::string tilePack;
-    std::string error;
-    if (!mjtest::BuildFixturePack(mjtest::TableViewImages(), &tablePack, &error)) return 8;
-    if (!mjtest::BuildFixturePack(mjtest::TileImages(), &tilePack, &error)) return 8;
-    auto* res = new ResourceModule();
-    auto* scene = new Scene();
-    wnd.InitEngine(scene, res);
-    for (const std::string* pack : {&tablePack, &tilePack})
-        if (res->LoadPackMemory(reinterpret_cast<const BYTE*>(pack->data()), pack->size()) <= 0) return 9;
-    scene->FillBackground(kBackground);
-    auto* frame = new CProbeFrame();
-    scene->AddObject(frame);
-    frame->SetSceneRect(&rc);
-    app.pFrame = frame;
+    mjtest::CProbeApp app;
+    mjtest::CProbeTable probe;
+    const int nOpened =
+        probe.Open(app, "tile probe", W, H, {mjtest::TableViewImages(), mjtest::TileImages()}, kBackground);
+    if (nOpened != 0) return nOpened;
     // The table in the window's middle part, large enough for the large classes.
     const RECT table{1, 25, W - 200, H - 4};
     auto* view = new CProbeView();
     view->SetSceneRect(&table);
-    frame->SetMainGame(view);
+    probe.frame->SetMainGame(view);
     // The screen class's tile sizes and gaps, as the view's layout sets them.
     view->InitTileMetrics(W, H);
     const std::string lines = view->Lay();
-    return mjtest::RunProbeWindow(wnd, argv[4], argv[5], [&lines] { return lines; });
+    return mjtest::RunProbeWindow(probe.wnd, argv[4], argv[5], [&lines] { return lines; });
 }

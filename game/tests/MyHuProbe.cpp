@@ -21,26 +21,13 @@
 #include "game/MyGameData.h"
 #include "game/MyMainGame.h"
 #include "mjclient/MJGameFrame.h"
+#include "testsupport/MJProbeTable.h"
 #include "testsupport/MJTableImages.h"
-#include "testsupport/ProbeWindow.h"
 
 namespace {
 
 constexpr DWORD kHoldSparks = 0x7F00F001;
 constexpr double kSparkDepth = 5001.0;
-
-class CProbeFrame : public CMJGameFrame {
-public:
-    void OnCreate() override {}
-};
-
-class CProbeApp : public CGameClientApp {
-public:
-    CProbeApp() : CGameClientApp("mjprobe", 21670, 2, 1) { m_nMySeat = 2; }
-    int GetSeatCount() override { return 4; }
-    CGameFrame* GetGameFrame() override { return pFrame; }
-    CGameFrame* pFrame = nullptr;
-};
 
 class CProbeView : public CMyMainGame {
 public:
@@ -94,27 +81,15 @@ int main(int argc, char** argv) {
     mjtest::UseProbeDisplay(argv[1]);
     const int W = std::atoi(argv[2]);
     const int H = std::atoi(argv[3]);
-    CProbeApp app;
-    mjtest::CProbeWnd wnd;
-    const RECT rc{0, 0, W, H};
-    if (!wnd.Open("hu probe", rc)) return 3;
-    std::string tablePack;
-    std::string error;
-    if (!mjtest::BuildFixturePack(mjtest::TableViewImages(), &tablePack, &error)) return 8;
-    auto* res = new ResourceModule();
-    auto* scene = new Scene();
-    wnd.InitEngine(scene, res);
-    if (res->LoadPackMemory(reinterpret_cast<const BYTE*>(tablePack.data()), tablePack.size()) <= 0) return 9;
-    scene->FillBackground(kBackground);
-    auto* frame = new CProbeFrame();
-    scene->AddObject(frame);
-    frame->SetSceneRect(&rc);
-    app.pFrame = frame;
+    mjtest::CProbeApp app;
+    mjtest::CProbeTable probe;
+    const int nOpened = probe.Open(app, "hu probe", W, H, {mjtest::TableViewImages()}, kBackground);
+    if (nOpened != 0) return nOpened;
     const RECT table{1, 25, W - 200, H - 4};
     auto* view = new CProbeView();
     view->SetSceneRect(&table);
-    frame->SetMainGame(view);
+    probe.frame->SetMainGame(view);
     view->InitTileMetrics(W, H);
     view->Win();
-    return mjtest::RunProbeWindow(wnd, argv[4], argv[5], [view] { return view->Lines(); });
+    return mjtest::RunProbeWindow(probe.wnd, argv[4], argv[5], [view] { return view->Lines(); });
 }

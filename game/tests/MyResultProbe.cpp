@@ -25,20 +25,14 @@
 #include "game/MyResultPanel.h"
 #include "mjclient/MJGameFrame.h"
 #include "net/ByteBuffer.h"
+#include "testsupport/MJProbeTable.h"
 #include "testsupport/MJTableImages.h"
-#include "testsupport/ProbeWindow.h"
 
 namespace {
 
-class CProbeFrame : public CMJGameFrame {
+class CProbeApp : public mjtest::CProbeApp {
 public:
-    void OnCreate() override {}
-};
-
-class CProbeApp : public CGameClientApp {
-public:
-    CProbeApp() : CGameClientApp("mjprobe", 21670, 2, 1) {
-        m_nMySeat = 2;
+    CProbeApp() {
         const char* apszNames[4] = {"东风<b>", "南风", "西风（我）", "北风"};
         for (int s = 0; s < 4; ++s) {
             PlayerRecord* p = GetSeatRecord(s);
@@ -47,9 +41,6 @@ public:
             p->SetText<PlayerRecord::kOffName, PlayerRecord::kNameSize>(apszNames[s]);
         }
     }
-    int GetSeatCount() override { return 4; }
-    CGameFrame* GetGameFrame() override { return pFrame; }
-    CGameFrame* pFrame = nullptr;
 };
 
 class CProbeView : public CMyMainGame {
@@ -101,27 +92,14 @@ int main(int argc, char** argv) {
     const int W = std::atoi(argv[2]);
     const int H = std::atoi(argv[3]);
     CProbeApp app;
-    mjtest::CProbeWnd wnd;
-    const RECT rc{0, 0, W, H};
-    if (!wnd.Open("result probe", rc)) return 3;
-    std::vector<std::string> packs(3);
-    std::string error;
-    if (!mjtest::BuildFixturePack(mjtest::TableViewImages(), &packs[0], &error)) return 8;
-    if (!mjtest::BuildFixturePack(mjtest::VariantViewImages(), &packs[1], &error)) return 8;
-    if (!mjtest::BuildFixturePack(mjtest::ResultWindowImages(), &packs[2], &error)) return 8;
-    auto* res = new ResourceModule();
-    auto* scene = new Scene();
-    wnd.InitEngine(scene, res);
-    for (const std::string& pack : packs)
-        if (res->LoadPackMemory(reinterpret_cast<const BYTE*>(pack.data()), pack.size()) <= 0) return 9;
-    scene->FillBackground(kBackground);
-    auto* frame = new CProbeFrame();
-    scene->AddObject(frame);
-    frame->SetSceneRect(&rc);
-    app.pFrame = frame;
+    mjtest::CProbeTable probe;
+    const int nOpened = probe.Open(
+        app, "result probe", W, H,
+        {mjtest::TableViewImages(), mjtest::VariantViewImages(), mjtest::ResultWindowImages()}, kBackground);
+    if (nOpened != 0) return nOpened;
     auto* view = new CProbeView();
-    view->SetSceneRect(&rc);
-    frame->SetMainGame(view);
+    view->SetSceneRect(&probe.rc);
+    probe.frame->SetMainGame(view);
     view->Show();
 
     CMyResultPanel* panel = view->GetResultPanel();
@@ -164,5 +142,5 @@ int main(int argc, char** argv) {
         lines += Line("i", "total", panel->GetTotalShown(), 0, 0);
         return lines;
     };
-    return mjtest::RunProbeWindow(wnd, argv[4], argv[5], probes);
+    return mjtest::RunProbeWindow(probe.wnd, argv[4], argv[5], probes);
 }

@@ -25,24 +25,10 @@
 #include "mjclient/MJGameFrame.h"
 #include "mjclient/MJMainGame.h"
 #include "mjclient/MJTileSprite.h"
+#include "testsupport/MJProbeTable.h"
 #include "testsupport/MJTableImages.h"
-#include "testsupport/ProbeWindow.h"
 
 namespace {
-
-class CProbeFrame : public CMJGameFrame {
-public:
-    void OnCreate() override {}
-};
-
-// Four seats, the own one 2; the frame holds the view.
-class CProbeApp : public CGameClientApp {
-public:
-    CProbeApp() : CGameClientApp("mjprobe", 21670, 2, 1) { m_nMySeat = 2; }
-    int GetSeatCount() override { return 4; }
-    CGameFrame* GetGameFrame() override { return pFrame; }
-    CGameFrame* pFrame = nullptr;
-};
 
 class CProbeView : public CMJMainGame {
 public:
@@ -174,31 +160,17 @@ int main(int argc, char** argv) {
     mjtest::UseProbeDisplay(argv[1]);
     const int W = std::atoi(argv[2]);
     const int H = std::atoi(argv[3]);
-    CProbeApp app;
-    mjtest::CProbeWnd wnd;
-    const RECT rc{0, 0, W, H};
-    if (!wnd.Open("tile sprite probe", rc)) return 3;
-    std::string tablePack;
-    std::string tilePack;
-    std::string error;
-    if (!mjtest::BuildFixturePack(mjtest::TableViewImages(), &tablePack, &error)) return 8;
-    if (!mjtest::BuildFixturePack(mjtest::TileImages(), &tilePack, &error)) return 8;
-    auto* res = new ResourceModule();
-    auto* scene = new Scene();
-    wnd.InitEngine(scene, res);
-    for (const std::string* pack : {&tablePack, &tilePack})
-        if (res->LoadPackMemory(reinterpret_cast<const BYTE*>(pack->data()), pack->size()) <= 0) return 9;
-    scene->FillBackground(kBackground);
-    auto* frame = new CProbeFrame();
-    scene->AddObject(frame);
-    frame->SetSceneRect(&rc);
-    app.pFrame = frame;
+    mjtest::CProbeApp app;
+    mjtest::CProbeTable probe;
+    const int nOpened = probe.Open(app, "tile sprite probe", W, H,
+                                   {mjtest::TableViewImages(), mjtest::TileImages()}, kBackground);
+    if (nOpened != 0) return nOpened;
     // The table in the window's middle part, as the frame lays it out.
     const RECT table{1, 25, W - 250, H - 4};
     auto* view = new CProbeView();
     view->SetSceneRect(&table);
-    frame->SetMainGame(view);
+    probe.frame->SetMainGame(view);
     const std::string lines = view->Lay();
     if (!WriteDirect(view->Pool(), W, H, argv[4])) return 10;
-    return mjtest::RunProbeWindow(wnd, argv[5], argv[6], [&lines] { return lines; });
+    return mjtest::RunProbeWindow(probe.wnd, argv[5], argv[6], [&lines] { return lines; });
 }
