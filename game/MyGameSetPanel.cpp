@@ -49,6 +49,9 @@ void CMyGameSetPanel::OnCreate() {
     pBody->SetTopmost();
     pBody->SetDraggable(true);
     pBody->Refresh();
+    // The panel's own depth word is the board's: a depth given to the panel
+    // moves the board and its rows by the same difference.
+    SetZ(pBody->GetZ());
     SetBody(pBody, LINK_FOLLOW_ALL);
 
     // 2. The rows.
@@ -113,8 +116,8 @@ void CMyGameSetPanel::OnCreate() {
     m_pClose->SetPos(dRight - m_pClose->GetWidth() / 2 - 5, dTop + m_pClose->GetHeight() / 2 + 8);
     m_pClose->Refresh();
 
-    // 4. Above the table.
-    pBody->SetZ(kPanelDepth);
+    // 4. Above the table, the rows and buttons just above the board.
+    SetZ(kPanelDepth);
     pBody->Refresh();
 }
 

@@ -125,7 +125,10 @@ TEST(GameSetPanel, PartsAndPlacesAt1024x768) {
         SCOPED_TRACE(k);
         const auto row = static_cast<Row>(k);
         ExpectAt(t.panel->GetBox(row), 337, 324 + 28 * k, "box");
+        // Above the board, below the buttons.
         EXPECT_GT(t.panel->GetBox(row)->GetZ(), 80000.0);
+        EXPECT_LT(t.panel->GetBox(row)->GetZ(), t.panel->GetOkButton()->GetZ());
+        EXPECT_DOUBLE_EQ(t.panel->GetLabel(row)->GetZ(), 80000.01);
         ExpectAt(t.panel->GetLabel(row), labelX[k], 324 + 28 * k, "label");
         EXPECT_DOUBLE_EQ(t.panel->GetLabel(row)->GetWidth(), labelW[k]);
         EXPECT_DOUBLE_EQ(t.panel->GetLabel(row)->GetHeight(), 16.0);
