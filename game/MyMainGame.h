@@ -18,6 +18,22 @@ struct ImageInfo;
 // The number in Chinese characters for 0-20, "N" for any other.
 const char* ChineseNumeral(int n);
 
+// The five weights of the auto-play choice.
+struct MyAutoWeights {
+    int nShape;
+    int nShun;
+    int nJiang;
+    int nPnPn;
+    int nUse;
+};
+// One auto-play choice's lists: the candidate tile ids by own row place (-1:
+// none), 4 minus the tiles seen of each kind, the own laid-down tiles by suit.
+struct MyAutoLists {
+    int anHand[32];
+    int anRemain[49];
+    int anMeldSuits[5];
+};
+
 // The settings panel's depth while it is shown.
 constexpr double kGameSetPanelDepth = 80000.0;
 
@@ -57,7 +73,9 @@ public:
     // The cursor object: the capture object (a press anywhere reaches the
     // view as NM_MJ_INPUT_HOOK) and the owner of the normal and hand cursors.
     DWORD CreateInputHook() override;
-    void LoadViewSettings() override {}
+    // The auto-play weights from section [AI] of the game ini (defaults 1,
+    // 50, 100, 200 and 5), read once while the view is built.
+    void LoadViewSettings() override;
     // The generic refresh, the advert bar, and for a player the welfare query.
     void RefreshTableState() override;
     void OnStartButton() override { CMJMainGame::OnStartButton(); }
@@ -150,11 +168,16 @@ public:
     void ShowActionButtons(BOOL bShow) override;
     void EnableAllActionButtons(BOOL bEnable) override;
     void ShowActionButton(int nAction, BOOL bEnable) override;
-    void LayoutInfoBoard() override {}
+    // The generic board with the riff tile's face under the wild-tile label
+    // and this game's offsets of the labels and the text.
+    void LayoutInfoBoard() override;
     // Shown above everything, or hidden.
     void ToggleGameSetPanel() override;
     void OnClockExpired() override {}
-    void AutoPlayTick() override {}
+    // One auto-play tick: the pass pressed on a claim offer, else on the own
+    // turn with a drawn tile the weighted choice thrown (or laid out as a
+    // flower). A looker-on never acts.
+    void AutoPlayTick() override;
     // The result window hidden; outside a match the table cleared for the
     // next start; the ready marks.
     void OnResultContinue() override;
@@ -260,6 +283,29 @@ public:
     // After a rebuild while the own wild tile waits: the pending record
     // names the own chair, the waiting tile and its place in the rebuilt row.
     void RestorePendingWild(int nOwnChair);
+    // ---- the auto-play choice
+    // The own row place auto-play throws: the candidate (a shown standing
+    // tile of places 0-13 that is not wild) whose removal leaves the best
+    // hand by the weights.
+    virtual int ChooseAutoDiscard();
+    // The lists one choice works on, from the rows and rivers by screen
+    // position, each chair's position (-1: none) and the own places holding
+    // a wild tile.
+    static void CollectAutoLists(CMJTileSprite* const (*ppRows)[MJ_ROW_PLACES],
+                                 CMJTileSprite* const (*ppRivers)[MJ_RIVER_PLACES],
+                                 const int anPositionOfChair[4], const BOOL abWild[MJ_ROW_PLACES],
+                                 MyAutoLists* pOut);
+    // The choice over the lists: the largest score of places 0-31 (the lowest
+    // of equals); when every candidate scores below 0, the best candidate.
+    static int ChooseFromLists(const MyAutoLists& lists, const MyAutoWeights& weights);
+    // The evaluation of the hand list without the tile at nSkip, computed in
+    // 64 bits and saturated to the int range.
+    static int ScoreHandWithout(const int* pnHand, const int* pnRemain, const int* pnMeldSuits, int nSkip,
+                                const MyAutoWeights& weights);
+    MyAutoWeights GetAutoWeights() const {
+        return {m_nWeightShape, m_nWeightShun, m_nWeightJiang, m_nWeightPnPn, m_nWeightUse};
+    }
+
     // Steps of other parts of the view, empty until they are built.
     virtual void OfferWelfare() {}
 
