@@ -65,8 +65,11 @@ public:
     void CreateTileSprites() override;
     // This game's board at the screen position of each chair.
     void CreatePlayerBoards(int nCount) override;
-    // The generic start, view-hand and claim buttons.
-    void CreateActionButtons() override { CMJMainGame::CreateActionButtons(); }
+    // The generic buttons, then the peng with a wild tile, the claim
+    // animation, the voice button, the wild-tile decision pair (the second
+    // follows the first) and the welfare button. The voice, decision and
+    // welfare buttons start hidden: their own steps show them.
+    void CreateActionButtons() override;
     // The settings and result panels, the volumes from the settings, the
     // riff picture, then the generic slogan pictures.
     void CreateSloganPictures() override;
@@ -120,12 +123,18 @@ public:
     // for a player, the six claim offers and their buttons. The echo of the
     // own discard changes nothing while playing; a looker-on applies it.
     void OnDiscardNotify(const BYTE* pBody, DWORD nLength) override;
-    void OnPengTakenNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
-    void OnChiNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
+    // Another seat's peng: the peng animation, x4 for that seat when one of
+    // its two own tiles is wild, then the generic lay-out. A player ignores
+    // its own chair's.
+    void OnPengTakenNotify(const BYTE* pBody, DWORD nLength) override;
+    // A chi announced: only the claim clock (the voice comes with the take).
+    void OnChiNotify(const BYTE* pBody, DWORD nLength) override;
     // Another seat's chi laid with its voice (a wild tile in it multiplies
     // that seat by 4); no marker. A player ignores its own chair's.
     void OnChiTakenNotify(const BYTE* pBody, DWORD nLength) override;
-    void OnGangKindNotify(DWORD /*dwCode*/, const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
+    // Another seat's gang of the three kinds: the gang animation, then the
+    // generic lay-out. A player ignores its own chair's.
+    void OnGangKindNotify(DWORD dwCode, const BYTE* pBody, DWORD nLength) override;
     void OnFlowerNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
     // The summary, the result window, the generic end, the winner's voice.
     void OnRoundResult(const BYTE* pBody, DWORD nLength) override;
@@ -188,21 +197,28 @@ public:
     // server took it (the multiplier, sound, voice, arrow and the large
     // display follow); 0 and nothing changed otherwise.
     int DiscardTile(int nPlace) override;
-    DWORD SendPengTake() override { return 0; }
+    // The generic take, the gang button brought up to date whatever the
+    // answer, the peng animation when done.
+    DWORD SendPengTake() override;
     BOOL SendFlower(int /*nPlace*/) override { return FALSE; }
-    DWORD SendGangKind1() override { return 0; }
-    DWORD SendGangKind2(int /*nTile*/) override { return 0; }
-    DWORD SendGangKind3(int /*nTile*/) override { return 0; }
+    // The gang senders: the generic gang on the discard, a concealed gang
+    // (of the riff reference tile's kind: the kind-4 gang), the added gang;
+    // the gang animation when done.
+    DWORD SendGangKind1() override;
+    DWORD SendGangKind2(int nTile) override;
+    DWORD SendGangKind3(int nTile) override;
     void UpdateGangButton() override {}
     int MarkSingleConcealedGang() override { return 0; }
     void OnGangButton() override {}
-    void OnChiButton() override {}
+    // The generic two-press chi button; the peng with a wild tile (code 6)
+    // hides with the others and comes back when offered.
+    void OnChiButton() override;
     // The generic notices, the cursor pointing while over an own tile.
     DWORD OnHandTileNotice(MsgRecord* pRecord) override;
     void OnHandTileDiscard(CMJTileSprite* /*pSprite*/) override {}
 
     // The variant's own operations.
-    virtual DWORD SendGangKind4() { return 0; }
+    virtual DWORD SendGangKind4(int /*nTile*/) { return 0; }
     virtual DWORD RequestGangKind4(int /*nTile*/) { return 0; }
     virtual void OnGangKind4Notify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
     virtual void LayGangKind4(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
@@ -253,7 +269,7 @@ public:
     FormPanel* GetVoiceBox() const { return m_pVoiceBox; }
     CMyPhraseList* GetPhraseList() const { return m_pPhraseList; }
     // The added gang of a tile (named apart so that it hides no generic sender).
-    DWORD RequestAddedGang(int /*nTile*/) { return 0; }
+    virtual DWORD RequestAddedGang(int /*nTile*/) { return 0; }
 
     // The seat multiplier of the board at a position for a tile given away:
     // x4 for a wild tile, x2 for a riff tile (0 counts as 1), then redrawn.
@@ -332,6 +348,11 @@ protected:
     virtual CMyGameApp* GetMyApp();
     // The claim animation picture at the centre of the view.
     virtual void CentreClaimAnimation();
+    // The claim animation picture, hidden above everything (once).
+    virtual void CreateClaimAnimation();
+    // The peng (80001171) or gang (80001172) frames played once, the notice
+    // back to the view at their end; any other id only shows the picture.
+    virtual void PlayClaimAnimation(DWORD dwNotice);
 
     // The voices play only with effects on and silence off.
     BOOL CanPlayVoice();

@@ -287,6 +287,7 @@ TEST(OwnNotices, AnimationEndsAndTheVoiceBoxClose) {
 
 TEST(OwnNotices, TheWelfareButtonRestsTenSeconds) {
     Table t;
+    t.view->m_pBtnWelfare = nullptr;
     EXPECT_EQ(t.Notice(80001179), 1u);
     EXPECT_EQ(t.view->welfareOffers, 0) << "no button, no offer";
 
