@@ -74,7 +74,7 @@ public:
     }
     DWORD SendGangKind2(int nTile) override {
         calls.push_back("kind2 " + std::to_string(nTile));
-        return 0;
+        return bGenericKind2 ? CMJMainGame::SendGangKind2(nTile) : 0;
     }
     DWORD SendGangKind3(int nTile) override {
         calls.push_back("kind3 " + std::to_string(nTile));
@@ -95,6 +95,8 @@ public:
     }
 
     int nChoices = 0;
+    // The generic concealed gang (its request and its answer) instead of a record only.
+    bool bGenericKind2 = false;
     std::vector<std::string> calls;
     std::vector<HCURSOR> kind3Cursors;
     std::vector<int> voiceCodes;
@@ -678,6 +680,23 @@ TEST(MyGangButton, AfterARefusalTheStepOnlyClosesAChoice) {
         EXPECT_TRUE(t.view->voiceCodes.empty());
         EXPECT_EQ(t.view->m_bGangChoiceReset, c.bChoiceOpenAfter ? 0 : 1);
     }
+}
+
+TEST(MyGangButton, ARefusedConcealedGangCostsOneRequestAPress) {
+    Gangs t;
+    t.view->bGenericKind2 = true;
+    t.OwnTurn(27);
+    t.StandRow(3, 1, {0, 9, 18, 100});
+    t.view->ShowActionButton(kActionGang, TRUE);
+    t.view->nChoices = 1;
+    for (int nPress = 1; nPress <= 3; ++nPress) {
+        t.view->m_apHand[3][0]->m_bSelected = 1;
+        t.Script({nettest::Answer(229999)});
+        t.view->OnGangButton();
+        EXPECT_EQ(t.Sent(GR_GANG_KIND2).size(), static_cast<size_t>(nPress));
+        EXPECT_EQ(t.view->m_bGangRerun, 0);
+    }
+    EXPECT_EQ(t.Ids(0, 4), (std::vector<int>{27, 0, 9, 18, 100})) << "nothing laid";
 }
 
 TEST(MyGangButton, GangOnTheDiscard) {
