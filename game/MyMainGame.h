@@ -106,14 +106,19 @@ public:
     // tiles it laid out too (this game lays them into the river).
     void RestoreRivers() override;
     int MarkFlowerTiles() override { return 0; }
-    void MarkConcealedGangTiles() override {}
+    // The gang choice: only standing tiles of a kind held four times (a
+    // riff-kind peng not counted) or three times for the riff reference
+    // kind stay enabled; red dragons and riff-kind tiles stay dimmed.
+    void MarkConcealedGangTiles() override;
     // The peng claim from the peng offer (its first two candidates); a wild
     // candidate becomes the wild substitute of the claimed tile's kind.
     void RequestPeng() override;
     // The generic take; on RC_GAME_OK a claim tile of the wild kind
     // multiplies the own seat by 4.
     DWORD RequestPengTake(BYTE* pCopy64) override;
-    DWORD RequestGangKind2(int /*nTile*/, BYTE* /*pCopy64*/, BYTE* /*pReply32*/) override { return 0; }
+    // The concealed gang of an own tile with its first three partners;
+    // TRUE on RC_GAME_OK. A tile the own row does not hold is not sent.
+    DWORD RequestGangKind2(int nTile, BYTE* pCopy64, BYTE* pReply32) override;
     DWORD RequestChiTake(const int* pnTiles, BYTE* pCopy64) override;
     // A hand starts: the header line (not in a replay), the start button and
     // slogan hidden, a looker-on's result window closed, the rows cleared,
@@ -140,7 +145,10 @@ public:
     void OnRoundResult(const BYTE* pBody, DWORD nLength) override;
     // Suit * 10 + value: a substitute tile keeps the key of its own kind.
     int TileKind(int nTile) override;
-    int FindSameKindTiles(int /*nTile*/, int /*anOut*/[32]) override { return 0; }
+    // The own-row partners of a tile by suit and value in place order (two
+    // peng tiles when a standing one joins a peng of two), then the wild
+    // tile that stood in for the kind in the peng or the gang. Their number.
+    int FindSameKindTiles(int nTile, int anOut[32]) override;
     // Places nFirst..nLast of a row: ordinary tiles by descending key, then
     // the riff tiles, then the wild tiles, each group in its previous order.
     // Only the tile ids move; a place without a sprite is passed over.
@@ -165,7 +173,9 @@ public:
     // first of each, never one entry twice; 0 and an empty pnOut otherwise.
     virtual int FindWildPengPair(const int* pnList, int nCount, int nTile, int nWild1, int nWild2,
                                  DWORD dwRule, int* pnOut);
-    void LayAddedGang(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) override {}
+    // The fourth tile onto the highest laid peng of its key; a peng made
+    // with a wild tile takes it at index 4, not turned. Whole or not at all.
+    void LayAddedGang(int nPosition, const BYTE* pBody, BOOL bRestoring) override;
     // The drawn tile of a position (place 0) moved into the standing tiles:
     // a wild tile above the last one, any other by its key. It never lands
     // on a laid set: with the standing area full it stays at place 0.
@@ -209,7 +219,11 @@ public:
     DWORD SendGangKind3(int nTile) override;
     void UpdateGangButton() override {}
     int MarkSingleConcealedGang() override { return 0; }
-    void OnGangButton() override {}
+    // Own turn after a draw: several choices open or close the choice, one
+    // selected tile goes as an added gang (its partner laid) or a concealed
+    // one (standing); otherwise a gang on the discard. After a refusal the
+    // step only closes an open choice.
+    void OnGangButton() override;
     // The generic two-press chi button; the peng with a wild tile (code 6)
     // hides with the others and comes back when offered.
     void OnChiButton() override;
@@ -220,10 +234,17 @@ public:
     // The variant's own operations.
     virtual DWORD SendGangKind4(int /*nTile*/) { return 0; }
     virtual DWORD RequestGangKind4(int /*nTile*/) { return 0; }
-    virtual void OnGangKind4Notify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
-    virtual void LayGangKind4(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
+    // Another seat's kind-4 gang (a looker-on's for every seat): its voice,
+    // the set laid, three seconds more, the turn to it, the claim choice over.
+    // A player ignores its own chair's; a chair without a position or a
+    // body without the words read is dropped.
+    virtual void OnGangKind4Notify(const BYTE* pBody, DWORD nLength);
+    // The own row's layout (position 3) or another seat's.
+    virtual void LayGangKind4(int nPosition, const BYTE* pBody, BOOL bRestoring);
     virtual void LayOwnGangKind4(const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
-    virtual void LayOtherGangKind4(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
+    // The last three standing tiles into the next free block: the middle one
+    // face up showing the gang tile between two backs. Whole or not at all.
+    virtual void LayOtherGangKind4(int nPosition, const BYTE* pBody, BOOL bRestoring);
     // Auto-play off, then the whole standing hand sorted and laid out.
     virtual void SortWholeHand();
     // A 211200 body (at least 36 bytes, checked by the notification handler):
@@ -269,7 +290,10 @@ public:
     FormPanel* GetVoiceBox() const { return m_pVoiceBox; }
     CMyPhraseList* GetPhraseList() const { return m_pPhraseList; }
     // The added gang of a tile (named apart so that it hides no generic sender).
-    virtual DWORD RequestAddedGang(int /*nTile*/) { return 0; }
+    // 1 when it was laid; 0 when refused, waiting (210050) or not sent.
+    virtual DWORD RequestAddedGang(int nTile);
+    // The own row holds the tile standing (the drawn place included).
+    BOOL HoldsStanding(int nTile);
 
     // The seat multiplier of the board at a position for a tile given away:
     // x4 for a wild tile, x2 for a riff tile (0 counts as 1), then redrawn.
