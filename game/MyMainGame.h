@@ -99,7 +99,11 @@ public:
     // that seat by 4); no marker. A player ignores its own chair's.
     void OnChiTakenNotify(const BYTE* pBody, DWORD nLength) override;
     void OnGangKindNotify(DWORD /*dwCode*/, const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
-    void OnFlowerNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
+    // Another seat's wild, red dragon or riff tile laid out: the tile to the
+    // seat's river (a hidden row gives its drawn place), the multiplier, the
+    // turn, and the replacement or the turn moved on. A player ignores its
+    // own chair's.
+    void OnFlowerNotify(const BYTE* pBody, DWORD nLength) override;
     // The summary, the result window, the generic end, the winner's voice.
     void OnRoundResult(const BYTE* pBody, DWORD nLength) override;
     // Suit * 10 + value: a substitute tile keeps the key of its own kind.
@@ -153,12 +157,20 @@ public:
     // display follow); 0 and nothing changed otherwise.
     int DiscardTile(int nPlace) override;
     DWORD SendPengTake() override { return 0; }
-    BOOL SendFlower(int /*nPlace*/) override { return FALSE; }
+    // Lays out the own standing tile at the row place into the own river
+    // with its multiplier; TRUE when a replacement follows (notice 80001114
+    // after 200 ms). A refusal changes nothing.
+    BOOL SendFlower(int nPlace) override;
     DWORD SendGangKind1() override { return 0; }
     DWORD SendGangKind2(int /*nTile*/) override { return 0; }
     DWORD SendGangKind3(int /*nTile*/) override { return 0; }
-    void UpdateGangButton() override {}
-    int MarkSingleConcealedGang() override { return 0; }
+    // With more than four wall tiles left and a drawn tile: the gang offer
+    // from this game's gang finder; candidates lying in laid sets discounted.
+    void UpdateGangButton() override;
+    // The number of gang choices (four of a kind or three of the riff
+    // reference kind, onto a peng with a wild tile, onto a kind-4 gang); a
+    // single one gets its first standing tile selected.
+    int MarkSingleConcealedGang() override;
     void OnGangButton() override {}
     void OnChiButton() override {}
     // The generic notices, the cursor pointing while over an own tile.
@@ -166,11 +178,18 @@ public:
     void OnHandTileDiscard(CMJTileSprite* /*pSprite*/) override {}
 
     // The variant's own operations.
-    virtual DWORD SendGangKind4() { return 0; }
-    virtual DWORD RequestGangKind4(int /*nTile*/) { return 0; }
+    // The kind-4 gang of the tile under the busy cursor: 1 when the server
+    // took it and the set is laid; otherwise back to the gang choice, and 0.
+    virtual DWORD SendGangKind4(int nTile);
+    // GR_GANG_KIND4 with the tile and its first two partners (the 64-byte
+    // body copied to pOut64 first); 1 only on RC_GAME_OK. Tiles the own row
+    // does not hold standing are not asked for.
+    virtual DWORD RequestGangKind4(int nTile, BYTE* pOut64);
     virtual void OnGangKind4Notify(const BYTE* /*pBody*/, DWORD /*nLength*/) {}
     virtual void LayGangKind4(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
-    virtual void LayOwnGangKind4(const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
+    // The own kind-4 gang in the first free set block: three tiles, the
+    // middle one face up showing the gang tile. Laid whole or not at all.
+    virtual void LayOwnGangKind4(const BYTE* pBody, BOOL bRestoring);
     virtual void LayOtherGangKind4(int /*nPosition*/, const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
     // Auto-play off, then the whole standing hand sorted and laid out.
     virtual void SortWholeHand();
@@ -224,6 +243,11 @@ public:
     // wild tile thrown or laid in a chi or peng and 1 per riff tile thrown
     // (the power capped at 30).
     void RecomputeSeatMultipliers();
+    // A laid-out tile: a wild tile x4 with "Hua0", a red dragon or riff tile
+    // x2 with "Riff0"; any other changes nothing.
+    void MultiplySeatForLaidOutTile(int nPosition, int nTile);
+    // The pooled sprites among the first 136 that stand in the wall.
+    int CountWallTiles();
 
     // ---- the own side
     // The wild and riff tints, the sort, the bar, the multipliers, the
