@@ -5,6 +5,7 @@
 
 constexpr DWORD GR_WELFARE_CONFIG = 400001;
 constexpr DWORD GR_GAME_WIN_TEST = 19840331;  // the table message "/GameWin" sends
+constexpr DWORD GR_GANG_KIND4 = 229460;
 
 constexpr DWORD GN_GAME_ABORT = 211000;
 constexpr DWORD GN_ROUND_START = 211040;

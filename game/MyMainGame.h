@@ -140,7 +140,11 @@ public:
     // Another seat's gang of the three kinds: the gang animation, then the
     // generic lay-out. A player ignores its own chair's.
     void OnGangKindNotify(DWORD dwCode, const BYTE* pBody, DWORD nLength) override;
-    void OnFlowerNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) override {}
+    // Another seat's wild, red dragon or riff tile laid out: the tile to the
+    // seat's river (a hidden row gives its drawn place), the multiplier, the
+    // turn, and the replacement or the turn moved on. A player ignores its
+    // own chair's.
+    void OnFlowerNotify(const BYTE* pBody, DWORD nLength) override;
     // The summary, the result window, the generic end, the winner's voice.
     void OnRoundResult(const BYTE* pBody, DWORD nLength) override;
     // Suit * 10 + value: a substitute tile keeps the key of its own kind.
@@ -210,15 +214,23 @@ public:
     // The generic take, the gang button brought up to date whatever the
     // answer, the peng animation when done.
     DWORD SendPengTake() override;
-    BOOL SendFlower(int /*nPlace*/) override { return FALSE; }
+    // Lays out the own standing tile at the row place into the own river
+    // with its multiplier; TRUE when a replacement follows (notice 80001114
+    // after 200 ms). A refusal changes nothing.
+    BOOL SendFlower(int nPlace) override;
     // The gang senders: the generic gang on the discard, a concealed gang
     // (of the riff reference tile's kind: the kind-4 gang), the added gang;
     // the gang animation when done.
     DWORD SendGangKind1() override;
     DWORD SendGangKind2(int nTile) override;
     DWORD SendGangKind3(int nTile) override;
-    void UpdateGangButton() override {}
-    int MarkSingleConcealedGang() override { return 0; }
+    // With more than four wall tiles left and a drawn tile: the gang offer
+    // from this game's gang finder; candidates lying in laid sets discounted.
+    void UpdateGangButton() override;
+    // The number of gang choices (four of a kind or three of the riff
+    // reference kind, onto a peng with a wild tile, onto a kind-4 gang); a
+    // single one gets its first standing tile selected.
+    int MarkSingleConcealedGang() override;
     // Own turn after a draw: several choices open or close the choice, one
     // selected tile goes as an added gang (its partner laid) or a concealed
     // one (standing); otherwise a gang on the discard. After a refusal the
@@ -232,8 +244,13 @@ public:
     void OnHandTileDiscard(CMJTileSprite* /*pSprite*/) override {}
 
     // The variant's own operations.
-    virtual DWORD SendGangKind4(int /*nTile*/) { return 0; }
-    virtual DWORD RequestGangKind4(int /*nTile*/) { return 0; }
+    // The kind-4 gang of the tile under the busy cursor: 1 when the server
+    // took it and the set is laid; otherwise back to the gang choice, and 0.
+    virtual DWORD SendGangKind4(int nTile);
+    // GR_GANG_KIND4 with the tile and its first two partners (the 64-byte
+    // body copied to pOut64 first); 1 only on RC_GAME_OK. Tiles the own row
+    // does not hold standing are not asked for.
+    virtual DWORD RequestGangKind4(int nTile, BYTE* pOut64);
     // Another seat's kind-4 gang (a looker-on's for every seat): its voice,
     // the set laid, three seconds more, the turn to it, the claim choice over.
     // A player ignores its own chair's; a chair without a position or a
@@ -241,7 +258,9 @@ public:
     virtual void OnGangKind4Notify(const BYTE* pBody, DWORD nLength);
     // The own row's layout (position 3) or another seat's.
     virtual void LayGangKind4(int nPosition, const BYTE* pBody, BOOL bRestoring);
-    virtual void LayOwnGangKind4(const BYTE* /*pBody*/, BOOL /*bRestoring*/) {}
+    // The own kind-4 gang in the first free set block: three tiles, the
+    // middle one face up showing the gang tile. Laid whole or not at all.
+    virtual void LayOwnGangKind4(const BYTE* pBody, BOOL bRestoring);
     // The last three standing tiles into the next free block: the middle one
     // face up showing the gang tile between two backs. Whole or not at all.
     virtual void LayOtherGangKind4(int nPosition, const BYTE* pBody, BOOL bRestoring);
@@ -303,6 +322,11 @@ public:
     // wild tile thrown or laid in a chi or peng and 1 per riff tile thrown
     // (the power capped at 30).
     void RecomputeSeatMultipliers();
+    // A laid-out tile: a wild tile x4 with "Hua0", a red dragon or riff tile
+    // x2 with "Riff0"; any other changes nothing.
+    void MultiplySeatForLaidOutTile(int nPosition, int nTile);
+    // The pooled sprites among the first 136 that stand in the wall.
+    int CountWallTiles();
 
     // ---- the own side
     // The wild and riff tints, the sort, the bar, the multipliers, the
