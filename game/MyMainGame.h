@@ -196,7 +196,10 @@ public:
     void LayoutInfoBoard() override;
     // Shown above everything, or hidden.
     void ToggleGameSetPanel() override;
-    void OnClockExpired() override {}
+    // The turn clock ran out or a claim window closed: the generic steps,
+    // and while a wild tile waits nothing more than the own pending tile
+    // laid out (told to the table) when the own turn holds a drawn tile.
+    void OnClockExpired() override;
     // One auto-play tick: the pass pressed on a claim offer, else on the own
     // turn with a drawn tile the weighted choice thrown (or laid out as a
     // flower). A looker-on never acts.
@@ -241,7 +244,10 @@ public:
     void OnChiButton() override;
     // The generic notices, the cursor pointing while over an own tile.
     DWORD OnHandTileNotice(MsgRecord* pRecord) override;
-    void OnHandTileDiscard(CMJTileSprite* /*pSprite*/) override {}
+    // A click on an own standing tile: with five or more wall tiles a wild
+    // tile is announced to the table (its decision follows), a riff tile laid
+    // out; any other tile, and every tile near the wall's end, discarded.
+    void OnHandTileDiscard(CMJTileSprite* pSprite) override;
 
     // The variant's own operations.
     // The kind-4 gang of the tile under the busy cursor: 1 when the server
@@ -273,8 +279,18 @@ public:
     virtual void OnChatLine(const BYTE* pBody, DWORD nLength);
     // The variant's notifications, each body checked by the handler.
     virtual void OnWelfareActivity(int /*nActivityId*/) {}
-    virtual void OnWildTilePending(const BYTE* /*pData*/, DWORD /*nLength*/) {}
-    virtual void OnWildTileDecision(const BYTE* /*pData*/, DWORD /*nLength*/) {}
+    // A wild tile waits (32 bytes: chair, tile, row place): the status bit,
+    // the pending record, the countdown of 5 and the arrow; the own chair
+    // also gets the two decision buttons and its hand dimmed.
+    virtual void OnWildTilePending(const BYTE* pData, DWORD nLength);
+    // The decision (32 bytes: chair, tile, row place, 1 lay out or 0
+    // discard): ApplyWildDecision, then the status word back to a hand in
+    // play. Nothing while no wild tile waits.
+    virtual void OnWildTileDecision(const BYTE* pData, DWORD nLength);
+    // The record cleared, the buttons hidden, the own hand no longer dimmed;
+    // the decision is carried out only by the deciding player's client and
+    // only for the tile its own record and row hold.
+    virtual void ApplyWildDecision(const BYTE* pData, DWORD nLength);
     // The server's hu offer: a player whose chair is flagged gets the hu button.
     virtual void OnHuOffer(const BYTE* pBody, DWORD nLength);
     // The two 128-byte texts of a 19840343 body (from bytes 4 and 132) into
@@ -326,7 +342,7 @@ public:
     // x2 with "Riff0"; any other changes nothing.
     void MultiplySeatForLaidOutTile(int nPosition, int nTile);
     // The pooled sprites among the first 136 that stand in the wall.
-    int CountWallTiles();
+    virtual int CountWallTiles();
 
     // ---- the own side
     // The wild and riff tints, the sort, the bar, the multipliers, the
@@ -410,6 +426,11 @@ protected:
     void WriteRoundHeader();
     // One spark of the hu burst, k-th of its strip.
     void ThrowSpark(const ImageInfo& strip, POINT pt, int W, int H, int k);
+
+    // Every own standing tile of places 0-13 dimmed or not.
+    void SetOwnHandDimmed(int bDimmed);
+    // The two decision buttons shown or hidden, each refreshed.
+    void ShowWildDecisionButtons(bool bShow);
 
     // The view's sort and hand guards: a hand in play, no sort animation, no
     // pending choice, no dimmed own tile, a visible last standing tile.

@@ -163,6 +163,7 @@ TEST(MyGameNotifyRouting, EachCodeReachesItsHandlerAndOthersTheGenericLayer) {
         {229500, Relayed(70002, 19840341, kWild), {"OnWildTileDecision"}},
         // From another player, or of the server's own kinds: dropped.
         {229500, Relayed(70004, 19840340, kWild), {}},
+        {229500, Relayed(70004, 19840341, kWild), {}},
         {229500, Relayed(70002, 19840343, std::vector<BYTE>(260, 0)), {}},
         {229500, Relayed(70002, 19840342, Words({0, 1, 0, 0, 57, 3})), {}},
         // Everything else is the generic layer's.
