@@ -41,7 +41,6 @@ constexpr int kWallTilesForDecision = 5;
 constexpr int kDecisionSeconds = 5;
 // The places of the own row that the decision dims.
 constexpr int kDimmedPlaces = 14;
-constexpr int kWallTiles = 136;
 // Click modes of own tiles.
 constexpr int kModeNone = 0;
 constexpr int kModePeng = 1;
