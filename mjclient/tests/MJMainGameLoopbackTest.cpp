@@ -41,12 +41,14 @@ constexpr DWORD kOwnUser = 1001;
 // The turn arrow's frames of the own seat and of the next.
 constexpr int kOwnArrow = 6;
 constexpr int kNextArrow = 4;
-constexpr DWORD kBotDelayMs = 10000;
-// The fake clock moves on by this much while the test waits for the table;
-// well below a bot's delay, so that the view answers a discard before any
-// bot has decided on it.
-constexpr int kWaitSteps = 25;
+constexpr DWORD kBotDelayMs = 30000;
+// While the test waits for the table the fake clock moves on by 5 s at a
+// time, each once the link has been quiet for kQuietMs: several steps below
+// a bot's delay, so that the view answers a discard before any bot has
+// decided on it even when the discard reaches it late.
+constexpr int kWaitSteps = 50;
 constexpr uint64_t kWaitStepMs = 100;
+constexpr DWORD kQuietMs = 150;
 
 // Play goes 0, 3, 2, 1. The banker throws a 5p, which the own seat could peng
 // and passes. Seat 3 throws a 9p: seat 1 may win on it (one suit waiting on
@@ -161,7 +163,8 @@ public:
     ~CLoopbackTable() {
         link.Disconnect();
         server.reset();
-        // What the link still posted is freed.
+        // What the link still posted is freed, and no longer handed over.
+        bClosing = true;
         Pump(0);
     }
     CLoopbackTable(const CLoopbackTable&) = delete;
@@ -191,21 +194,22 @@ public:
             }
             FreeSocketMessage(msg.wParam, msg.lParam);
         } while (YskPeekMessage(&msg));
-        for (auto& n : got) Feed(n.first, n.second);
+        if (!bClosing)
+            for (auto& n : got) Feed(n.first, n.second);
         return static_cast<int>(got.size());
     }
 
-    // Lets the table play on (the fake clock moving, the engine stepping)
-    // until done() holds; false after a minute of the table's time without it.
+    // Lets the table play on until done() holds: the notifications handed
+    // over as they come, and the fake clock (the bots' delays, the view's
+    // clock and animations) moved on only once the link has been quiet for
+    // a while. False when it does not hold within the table's time.
     bool PlayUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 600; ++i) {
-            Pump(0);
+        for (int i = 0; i < 1000; ++i) {
             if (done()) return true;
+            if (Pump(0) > 0 || Pump(kQuietMs) > 0) continue;
             host.Tick(kWaitSteps, kWaitStepMs);
-            Pump(20);
-            if (done()) return true;
         }
-        return false;
+        return done();
     }
 
     // One notification as the frame window hands it over; the start and the
@@ -300,6 +304,7 @@ public:
     std::vector<DWORD> refused;
     bool bEntered = false;
     bool bLinkLost = false;
+    bool bClosing = false;
 
 private:
     static long Field(const std::string& line, const char* pszKey) {
