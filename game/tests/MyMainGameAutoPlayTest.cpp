@@ -91,7 +91,9 @@ struct AutoTable {
             if (s != nullptr) s->m_nPlace = TP_FREE;
         link = std::make_unique<mjtest::CScriptedGameClient>(&host.app);
         host.app.pLink = link.get();
-        view->RebuildTable();
+        // The hand in play takes its riff tile.
+        view->m_nRiffTile = view->GetRiffTile();
+        view->SetRoundPhaseRunning();
         view->EnableAllActionButtons(FALSE);
         view->SetWeights(kDefaults);
     }

@@ -128,7 +128,9 @@ struct Table {
         link = std::make_unique<mjtest::CScriptedGameClient>(&host.app);
         host.app.pLink = link.get();
         view->pLink = link.get();
-        view->RebuildTable();
+        // The hand in play takes its riff tile.
+        view->m_nRiffTile = view->GetRiffTile();
+        view->SetRoundPhaseRunning();
     }
     void Put(int k, int v) {
         MJ_WriteU32(state.data() + 4 * k, static_cast<DWORD>(v));

@@ -102,7 +102,9 @@ struct FlowerTable {
             if (s != nullptr) s->m_nPlace = TP_FREE;
         link = std::make_unique<mjtest::CScriptedGameClientOf<CMyGameConnect>>(&host.app);
         host.app.pLink = link.get();
-        view->RebuildTable();
+        // The hand in play takes its riff tile.
+        view->m_nRiffTile = view->GetRiffTile();
+        view->SetRoundPhaseRunning();
     }
     void Put(int k, int v) {
         MJ_WriteU32(state.data() + 4 * k, static_cast<DWORD>(v));

@@ -125,7 +125,9 @@ struct Gangs {
             if (s != nullptr) s->m_nPlace = TP_FREE;
         link = std::make_unique<mjtest::CScriptedGameClient>(&host.app);
         host.app.pLink = link.get();
-        view->RebuildTable();
+        // The hand in play takes its riff tile.
+        view->m_nRiffTile = view->GetRiffTile();
+        view->SetRoundPhaseRunning();
         view->ShowActionButtons(TRUE);
         view->EnableAllActionButtons(FALSE);
     }

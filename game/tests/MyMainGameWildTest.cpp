@@ -99,7 +99,9 @@ struct WildTable {
             if (s != nullptr) s->m_nPlace = TP_FREE;
         link = std::make_unique<mjtest::CScriptedGameClient>(&host.app);
         host.app.pLink = link.get();
-        view->RebuildTable();
+        // The hand in play takes its riff tile.
+        view->m_nRiffTile = view->GetRiffTile();
+        view->SetRoundPhaseRunning();
         view->calls.clear();
         CMJMainGame::ShowAndRefresh(view->m_pBtnWildGang, false);
         CMJMainGame::ShowAndRefresh(view->m_pBtnNoWildGang, false);
