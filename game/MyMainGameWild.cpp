@@ -43,11 +43,8 @@ constexpr int kDecisionSeconds = 5;
 constexpr int kDimmedPlaces = 14;
 // Click modes of own tiles.
 constexpr int kModeNone = 0;
-constexpr int kModePeng = 1;
 constexpr int kModeGang = 2;
 constexpr int kModeChi = 3;
-constexpr int kModeHu = 4;
-constexpr int kListSize = 32;
 
 int Word(const BYTE* p, int k) {
     return static_cast<int>(MJ_ReadU32(p + 4 * k));
@@ -182,43 +179,7 @@ void CMyMainGame::ApplyWildDecision(const BYTE* pData, DWORD nLength) {
 void CMyMainGame::OnClockExpired() {
     CGameFrameApp* pApp = GetApplication();
     if (!Plays(pApp)) return;
-    EnableAllActionButtons(FALSE);
-    if (!m_bClaimWaiting && GetClickMode() == kModeChi) ClearHandMarks();
-    // A waiting take is sent again.
-    if (m_bClaimWaiting) {
-        switch (GetClickMode()) {
-            case kModePeng:
-                SetClickMode(kModeNone);
-                SendPengTake();
-                return;
-            case kModeGang: {
-                SetClickMode(kModeNone);
-                if (!HasDrawnTile(kOwnPosition)) {
-                    SendGangKind1();
-                    m_bClaimWaiting = 0;
-                    return;
-                }
-                int anSelected[kListSize];
-                if (GetSelectedTiles(anSelected) == 1) {
-                    int anSame[kListSize];
-                    std::fill(std::begin(anSame), std::end(anSame), -1);
-                    FindSameKindTiles(anSelected[0], anSame);
-                    const int nFound = anSame[0] >= 0 ? FindTileIndex(kOwnPosition, anSame[0]) : -1;
-                    const CMJTileSprite* p = nFound >= 0 ? m_apHand[kOwnPosition][nFound] : nullptr;
-                    if (p != nullptr && p->m_nMeld == kMeldPeng && SendGangKind3(anSelected[0]) != 0) return;
-                }
-                m_bClaimWaiting = 0;
-                return;
-            }
-            case kModeHu:
-                SetClickMode(kModeNone);
-                SendHu();
-                m_bClaimWaiting = 0;
-                return;
-            default:
-                break;
-        }
-    }
+    if (ResendWaitingTakeAtExpiry()) return;
     const bool bOwnTurn = GetTurnFrame() == kOwnArrow;
     if (bOwnTurn && GetClickMode() == kModeGang) {
         SetClickMode(kModeNone);

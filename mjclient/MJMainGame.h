@@ -38,6 +38,23 @@ constexpr int kTurnClickMode = 10;
 constexpr int kTurnDiscardPending = 11;
 constexpr int MJ_CLAIM_OFFER_WORDS = 49;
 
+// The pictures and the points of one form of the information board, on its
+// surface.
+struct MJInfoBoardForm {
+    struct Spot {
+        int x, y;
+    };
+    const char* pszBackground;
+    const char* pszSilverLabel;
+    const char* pszWildLabel;
+    const char* pszDigits;
+    const char* pszUnit;
+    Spot silverLabel, wildLabel, text;
+    Spot silverLabelAlone, textAlone;
+    // The tile's centre from the board's left edge and centre line.
+    Spot tile;
+};
+
 // The view's own control notices (sent to the view by its controls).
 enum : DWORD {
     // The turn clock's second, from its repeating event.
@@ -452,9 +469,17 @@ public:
     virtual BOOL IsActionButtonEnabled(int nAction);
     // The claim choice is over: buttons off, a pending own claim given up.
     virtual void EndClaimChoice();
+    // The first steps of a clock expiry: the buttons off, an open chi choice
+    // closed, and a waiting peng, gang or hu take sent again; true when that
+    // ended the expiry.
+    bool ResendWaitingTakeAtExpiry();
     // Redrawn for the screen form and placed beside the clock; nothing
     // before the board exists.
     virtual void LayoutInfoBoard();
+    // The layout in the small form (a paint surface up to 600 high) or the
+    // big one; with an indicator tile the face of nTile under the wild-tile
+    // label.
+    void LayoutInfoBoardAs(const MJInfoBoardForm& small, const MJInfoBoardForm& big, int nTile);
     virtual void UpdateInfoBoard(int /*nFlag*/) {}
     // The turn clock ran out or the claim window closed: a waiting take is
     // sent again, an open choice closed, the own turn played (auto-play on).

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "engine/controls/Button.h"
 #include "engine/core/EngineMsg.h"
@@ -685,9 +686,7 @@ void CMJMainGame::HideClaimedTileMarker() {
 
 // ---- the clock and auto-play
 
-void CMJMainGame::OnClockExpired() {
-    CGameFrameApp* pApp = GetApplication();
-    if (!Plays(pApp)) return;
+bool CMJMainGame::ResendWaitingTakeAtExpiry() {
     EnableAllActionButtons(FALSE);
     if (!m_bClaimWaiting && GetClickMode() == kModeChi) ClearHandMarks();
     // A waiting take is sent again.
@@ -696,35 +695,42 @@ void CMJMainGame::OnClockExpired() {
             case kModePeng:
                 SetClickMode(kModeNone);
                 SendPengTake();
-                return;
+                return true;
             case kModeGang: {
                 SetClickMode(kModeNone);
                 if (!HasDrawnTile(kOwnPosition)) {
                     SendGangKind1();
                     m_bClaimWaiting = 0;
-                    return;
+                    return true;
                 }
                 int anSelected[kListSize];
                 if (GetSelectedTiles(anSelected) == 1) {
                     int anSame[kListSize];
+                    std::fill(std::begin(anSame), std::end(anSame), -1);
                     FindSameKindTiles(anSelected[0], anSame);
-                    const int nPlace = FindTileIndex(kOwnPosition, anSame[0]);
-                    if (nPlace >= 0 && m_apHand[kOwnPosition][nPlace]->m_nMeld == kMeldPeng &&
-                        SendGangKind3(anSelected[0]))
-                        return;
+                    const int nPlace = anSame[0] >= 0 ? FindTileIndex(kOwnPosition, anSame[0]) : -1;
+                    const CMJTileSprite* p = nPlace >= 0 ? m_apHand[kOwnPosition][nPlace] : nullptr;
+                    if (p != nullptr && p->m_nMeld == kMeldPeng && SendGangKind3(anSelected[0]) != 0) return true;
                 }
                 m_bClaimWaiting = 0;
-                return;
+                return true;
             }
             case kModeHu:
                 SetClickMode(kModeNone);
                 SendHu();
                 m_bClaimWaiting = 0;
-                return;
+                return true;
             default:
                 break;
         }
     }
+    return false;
+}
+
+void CMJMainGame::OnClockExpired() {
+    CGameFrameApp* pApp = GetApplication();
+    if (!Plays(pApp)) return;
+    if (ResendWaitingTakeAtExpiry()) return;
     const bool bOwnTurn = GetTurnFrame() == kOwnArrow;
     if (bOwnTurn && GetClickMode() == kModeGang) {
         SetClickMode(kModeNone);

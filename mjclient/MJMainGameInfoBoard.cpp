@@ -23,24 +23,7 @@ constexpr double kFadeStep = 0.1;
 // Its left edge on the centre line, at the height of the clock.
 constexpr int kBoardRaise = 35;
 
-struct Spot {
-    int x, y;
-};
-
-// The pictures and the points of one form of the board, on its surface.
-struct BoardForm {
-    const char* pszBackground;
-    const char* pszSilverLabel;
-    const char* pszWildLabel;
-    const char* pszDigits;
-    const char* pszUnit;
-    Spot silverLabel, wildLabel, text;
-    Spot silverLabelAlone, textAlone;
-    // The wild tile's centre from the board's left edge and centre line.
-    Spot wildTile;
-};
-
-constexpr BoardForm kSmallForm = {
+constexpr MJInfoBoardForm kSmallForm = {
     "gameinfo_bk_small",
     "info_deposite_small",
     "info_joker_small",
@@ -53,7 +36,7 @@ constexpr BoardForm kSmallForm = {
     {60, 21},
     {75, 10},
 };
-constexpr BoardForm kBigForm = {
+constexpr MJInfoBoardForm kBigForm = {
     "gameinfo_bk_big",
     "info_deposite_big",
     "info_joker_big",
@@ -67,7 +50,7 @@ constexpr BoardForm kBigForm = {
     {95, 20},
 };
 
-void DrawAt(GameObject* pOwner, TextObject* pTarget, const char* pszImage, Spot at) {
+void DrawAt(GameObject* pOwner, TextObject* pTarget, const char* pszImage, MJInfoBoardForm::Spot at) {
     ImageInfo image;
     pOwner->GetImageInfo(&image, pszImage, 0);
     pTarget->DrawImage(&image, at.x, at.y, -1, -1, 0.0, 1.0);
@@ -106,11 +89,16 @@ void CMJMainGame::ShowInfoBoard(BOOL bShow) {
 }
 
 void CMJMainGame::LayoutInfoBoard() {
+    auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
+    LayoutInfoBoardAs(kSmallForm, kBigForm, pContext != nullptr ? pContext->GetWildTile1() : -1);
+}
+
+void CMJMainGame::LayoutInfoBoardAs(const MJInfoBoardForm& small, const MJInfoBoardForm& big, int nTile) {
     if (m_pInfoBoard == nullptr) return;
     auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
     const bool bIndicator = pContext != nullptr && pContext->HasIndicatorTile();
     const int nSilver = pContext != nullptr ? pContext->GetBaseSilver() : 0;
-    const BoardForm& form = GetViewHeight() <= 600 ? kSmallForm : kBigForm;
+    const MJInfoBoardForm& form = GetViewHeight() <= 600 ? small : big;
 
     m_pInfoBoard->Clear();
     // Resized before the background is drawn: a resize scales the old pixels.
@@ -124,21 +112,20 @@ void CMJMainGame::LayoutInfoBoard() {
     }
     m_pInfoBoard->DrawImage(&bg, 0, 0, 0, 0, 0.0, 1.0);
 
-    Spot text = form.textAlone;
+    MJInfoBoardForm::Spot text = form.textAlone;
     if (bIndicator) {
         DrawAt(this, m_pInfoBoard, form.pszSilverLabel, form.silverLabel);
         DrawAt(this, m_pInfoBoard, form.pszWildLabel, form.wildLabel);
         text = form.text;
         if (m_pInfoWildTile != nullptr) {
-            const int nTile = pContext->GetWildTile1();
             const int nFace = m_apTilePool[0] != nullptr ? m_apTilePool[0]->GetTileFaceIndex(nTile) : 0;
             ImageInfo face;
             GetImageInfo(&face, "800_middle3", nFace);
             // Cleared first: no trace of an earlier hand's tile.
             m_pInfoWildTile->Clear();
             m_pInfoWildTile->DrawImage(&face, 0, 0, 0, 0, 0.0, 1.0);
-            m_pInfoWildTile->SetPos(m_pInfoBoard->GetLeft() + form.wildTile.x,
-                                    m_pInfoBoard->GetY() + form.wildTile.y);
+            m_pInfoWildTile->SetPos(m_pInfoBoard->GetLeft() + form.tile.x,
+                                    m_pInfoBoard->GetY() + form.tile.y);
             m_pInfoWildTile->Refresh();
         }
     } else {
