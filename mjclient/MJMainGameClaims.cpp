@@ -710,7 +710,8 @@ bool CMJMainGame::ResendWaitingTakeAtExpiry() {
                     FindSameKindTiles(anSelected[0], anSame);
                     const int nPlace = anSame[0] >= 0 ? FindTileIndex(kOwnPosition, anSame[0]) : -1;
                     const CMJTileSprite* p = nPlace >= 0 ? m_apHand[kOwnPosition][nPlace] : nullptr;
-                    if (p != nullptr && p->m_nMeld == kMeldPeng && SendGangKind3(anSelected[0]) != 0) return true;
+                    if (p != nullptr && p->m_nMeld == kMeldPeng && SendGangKind3(anSelected[0]) != 0)
+                        return true;
                 }
                 m_bClaimWaiting = 0;
                 return true;
