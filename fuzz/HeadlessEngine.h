@@ -1,7 +1,9 @@
 // The engine the fuzz targets drive their objects on: the resource module,
 // the object module (the box-glyph default font, an 800 x 600 view), a paint
 // module that keeps pictures but draws nothing (when asked) and the input
-// module, all on the fake clock. Nothing reaches a screen.
+// module, all on the fake clock. Nothing reaches a screen. (The tests' own
+// headless engine lives in testsupport, which links the test framework and
+// is not built with the fuzz targets.)
 #pragma once
 
 #include <memory>
