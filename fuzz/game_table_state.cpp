@@ -116,6 +116,11 @@ struct Harness {
 
 }  // namespace
 
+// The object module's font reads fontconfig, whose cache lives until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     static bool bInit = [] {
