@@ -15,7 +15,7 @@ namespace {
 constexpr double kPanelDepth = 80000.0;
 constexpr DWORD kButtonBodyFlags = 4;
 
-struct RowSpec {
+struct SwitchRow {
     DWORD dwNotice;
     int CMyGameApp::*pValue;
     int nLabelWidth;
@@ -23,7 +23,7 @@ struct RowSpec {
     const char* pszText;
 };
 
-constexpr RowSpec kRows[CMyGameSetPanel::kRows] = {
+constexpr SwitchRow kRows[CMyGameSetPanel::kRows] = {
     {CMyGameSetPanel::NM_SET_QUICK_CATCH, &CMyGameApp::m_nQuickCatch, 310, 20,
      "快速抓牌（可能会泄漏牌张信息，高手之间打牌慎用）"},
     {CMyGameSetPanel::NM_SET_BK_MUSIC, &CMyGameApp::m_nBKMusic, 100, 18, "打开背景音乐"},
@@ -61,25 +61,25 @@ void CMyGameSetPanel::OnCreate() {
     const int x0 = static_cast<int>(pBody->GetLeft()) + 35;
     const int y0 = static_cast<int>(pBody->GetTop()) + 55;
     for (int k = 0; k < kRows; ++k) {
-        const RowSpec& spec = ::kRows[k];
+        const SwitchRow& row = ::kRows[k];
         const int y = y0 + 28 * k;
         auto* pBox = new CheckBox();
         AddObject(pBox);
-        pBox->Create(&check, pApp != nullptr && pApp->*spec.pValue != 0 ? 1 : 0);
+        pBox->Create(&check, pApp != nullptr && pApp->*row.pValue != 0 ? 1 : 0);
         pBox->SetPos(x0, y);
         pBox->SetZ(pBody->GetZ() + 0.01);
         pBox->Refresh();
         m_apBox[k] = pBox;
 
-        TextObject* pLabel = CreateTextObject(spec.nLabelWidth, h, kTextObjectKey);
+        TextObject* pLabel = CreateTextObject(row.nLabelWidth, h, kTextObjectKey);
         if (pLabel != nullptr) {
             pLabel->SetTextColor(0, 1.0);
             pLabel->SetTextFont(12, 400, "宋体");
             pLabel->SetPos(k == kQuickCatch ? pBody->GetX() - 40 : pBody->GetLeft() + 80, y);
             // Above the board like its box.
             pLabel->SetZ(pBody->GetZ() + 0.01);
-            pLabel->BindEvent(EM_LBUTTON_DOWN, GetId(), spec.dwNotice, 0, 0);
-            pLabel->DrawText(spec.nTextX, 2, spec.pszText);
+            pLabel->BindEvent(EM_LBUTTON_DOWN, GetId(), row.dwNotice, 0, 0);
+            pLabel->DrawText(row.nTextX, 2, row.pszText);
             pLabel->Refresh();
         }
         m_apLabel[k] = pLabel;
