@@ -2,6 +2,8 @@
 // change of the scene rectangle, the background music under the player's
 // settings and the volume panel bound to those settings.
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "engine/controls/Button.h"
 #include "engine/core/EngineMsg.h"
@@ -10,13 +12,18 @@
 #include "engine/graphics/TextObject.h"
 #include "engine/objects/CursorObject.h"
 #include "framework/app/NoticeIds.h"
+#include "framework/gameframe/GameFrame.h"
+#include "game/MyCardSprite.h"
 #include "game/MyGameApp.h"
 #include "game/MyGameSetPanel.h"
 #include "game/MyMainGame.h"
 #include "game/MyPlayerBoard.h"
 #include "game/MyResultPanel.h"
+#include "mjclient/GameContext.h"
+#include "mjclient/MJSpriteNames.h"
 #include "mjclient/MJTileSprite.h"
 #include "mjclient/VolumeSlider.h"
+#include "net/util/YskUtil.h"
 
 namespace {
 
@@ -208,6 +215,41 @@ void CMyMainGame::OnResize() {
     PlaceRefreshed(m_pBtnWildGang, L + W / 2 + 50, T + H / 2 + 197);
     PlaceRefreshed(m_pBtnNoWildGang, L + W / 2 - 105, T + H / 2 + 197);
     RedrawAll();
+    WriteLog("%s", FormatLayoutLine().c_str());
+}
+
+std::string CMyMainGame::FormatLayoutLine() {
+    RECT rc{};
+    CGameFrame::GetMainGameRect(&rc);
+    const int W = GetViewWidth();
+    int nClass = 800;
+    if (mjsprite::IsLargeScreen(W, rc)) nClass = W >= 1600 ? 1600 : (W >= 1366 ? 1366 : 1024);
+    double fw = 0.0;
+    double fh = 0.0;
+    if (auto* pSprite = dynamic_cast<CMyCardSprite*>(m_apTilePool[0])) pSprite->GetOwnFaceSize(&fw, &fh);
+    int anMargins[5] = {};
+    CMyCardSprite::GetMarginsFor(GetViewHeight(), anMargins);
+    auto at = [](const BaseObject* p, int k) {
+        if (p == nullptr) return 0;
+        return static_cast<int>(k == 0 ? p->GetX() : p->GetY());
+    };
+    const int nPitch = m_pBtnPass != nullptr ? static_cast<int>(m_pBtnPass->GetWidth()) : 0;
+    const int nHeight = m_pBtnPass != nullptr ? static_cast<int>(m_pBtnPass->GetHeight()) : 0;
+    auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
+    const bool bChi = pContext != nullptr && pContext->IsChiAllowed();
+    const TextObject* pResult = m_pResultPanel != nullptr ? m_pResultPanel->GetBackground() : nullptr;
+    char szLine[400];
+    std::snprintf(
+        szLine, sizeof szLine,
+        "table layout: rect=%ld,%ld,%ld,%ld screen=%d,%d class=%d fw=%g fh=%g margins=%d,%d,%d,%d,%d "
+        "bar=%d,%d pitch=%d height=%d chi=%d gang=%d,%d nogang=%d,%d result=%d,%d",
+        static_cast<long>(rc.left), static_cast<long>(rc.top), static_cast<long>(rc.right),
+        static_cast<long>(rc.bottom), W, GetViewHeight(), nClass, fw, fh, anMargins[0], anMargins[1],
+        anMargins[2], anMargins[3], anMargins[4], at(m_pBtnPass, 0), at(m_pBtnPass, 1), nPitch, nHeight,
+        bChi ? 1 : 0, at(m_pBtnWildGang, 0), at(m_pBtnWildGang, 1), at(m_pBtnNoWildGang, 0),
+        at(m_pBtnNoWildGang, 1), pResult != nullptr ? static_cast<int>(pResult->GetWidth()) : 0,
+        pResult != nullptr ? static_cast<int>(pResult->GetHeight()) : 0);
+    return szLine;
 }
 
 // ---------------------------------------------------------------- music and volumes

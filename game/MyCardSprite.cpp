@@ -76,6 +76,18 @@ int PendingWord(IGameContext* pContext) {
     return pData != nullptr ? pData->GetPendingWord() : 0;
 }
 
+// Faces beside the open side panels on a screen narrower than 1024.
+void ShrinkBesidePanels(int W, int* pw, int* ph) {
+    if (W >= 1024 || !mjsprite::SidePanelsShown()) return;
+    if (W <= 800) {
+        *pw = 3 * *pw / 4;
+        *ph = 3 * *ph / 4;
+    } else {
+        *pw = 5 * *pw / 6;
+        *ph = 5 * *ph / 6;
+    }
+}
+
 void HideAndRefresh(BaseObject* p) {
     if (p == nullptr) return;
     p->Hide();
@@ -132,20 +144,40 @@ void CMyCardSprite::HideMarks() {
     HideAndRefresh(m_pRiffMark);
 }
 
-void CMyCardSprite::UpdateView() {
-    const int H = GetViewHeight();
-    m_anMargins[0] = 15;
-    m_anMargins[1] = 3;
-    m_anMargins[2] = 3;
+void CMyCardSprite::GetMarginsFor(int H, int anOut[5]) {
+    anOut[0] = 15;
+    anOut[1] = 3;
+    anOut[2] = 3;
     if (H <= 600)
-        m_anMargins[3] = 0;
+        anOut[3] = 0;
     else if (H < 768)
-        m_anMargins[3] = 5;
+        anOut[3] = 5;
     else if (H < 900)
-        m_anMargins[3] = 7;
+        anOut[3] = 7;
     else
-        m_anMargins[3] = 9;
-    m_anMargins[4] = H <= 600 ? 50 : 65;
+        anOut[3] = 9;
+    anOut[4] = H <= 600 ? 50 : 65;
+}
+
+bool CMyCardSprite::GetOwnFaceSize(double* pfWidth, double* pfHeight) {
+    const int W = GetViewWidth();
+    RECT rc{};
+    CGameFrame::GetMainGameRect(&rc);
+    char szName[24] = {};
+    std::snprintf(szName, sizeof szName, "%s_largecard", LargePrefix(ClassOf(W, rc)));
+    ImageInfo info;
+    GetImageInfo(&info, szName, 0);
+    if (info.pPicture == nullptr) return false;
+    int w = static_cast<int>(info.nWidth);
+    int h = static_cast<int>(info.nHeight);
+    ShrinkBesidePanels(W, &w, &h);
+    *pfWidth = w;
+    *pfHeight = h;
+    return true;
+}
+
+void CMyCardSprite::UpdateView() {
+    GetMarginsFor(GetViewHeight(), m_anMargins);
 
     SetOpacity(1.0);
     if (m_pFace != nullptr) m_pFace->SetBlendColor(kEngineColorKey);
@@ -324,12 +356,10 @@ void CMyCardSprite::UpdateImage() {
 
     // 8. Smaller faces beside the open side panels on narrow screens.
     if (W < 1024 && mjsprite::SidePanelsShown()) {
-        const int w = Cut(m_pFace->GetWidth());
-        const int h = Cut(m_pFace->GetHeight());
-        if (W <= 800)
-            m_pFace->Resize(3 * w / 4, 3 * h / 4);
-        else
-            m_pFace->Resize(5 * w / 6, 5 * h / 6);
+        int w = Cut(m_pFace->GetWidth());
+        int h = Cut(m_pFace->GetHeight());
+        ShrinkBesidePanels(W, &w, &h);
+        m_pFace->Resize(w, h);
     }
 
     // 9. The blitter's smooth path for faces drawn at another size.

@@ -30,6 +30,13 @@ public:
     // 1 when nTile has the kind of tile a or of tile b (a negative a or b
     // matches nothing; a negative nTile gives 0).
     static int IsSameKindAsEither(int nTile, int a, int b, DWORD dwRule);
+    // The five margins (hand x, river x, river top, hand y, river bottom)
+    // that every sprite takes on a paint surface nScreenHeight high.
+    static void GetMarginsFor(int nScreenHeight, int anOut[5]);
+    // The size an own standing face takes on the current screen (its
+    // picture by screen class, made smaller beside open side panels on a
+    // narrow screen); false without that picture.
+    bool GetOwnFaceSize(double* pfWidth, double* pfHeight);
 
     TextObject* m_pWildMark = nullptr;
     TextObject* m_pRiffMark = nullptr;

@@ -2,6 +2,8 @@
 // claims, gangs, wild tiles, hand order, voices, result window and panels.
 #pragma once
 
+#include <string>
+
 #include <memory>
 #include <vector>
 
@@ -52,6 +54,12 @@ public:
     // The generic layout, then this game's panels, marks, dice, sprites,
     // boards and buttons; missing objects are passed over.
     void OnResize() override;
+    // What OnResize logs, for tools that find the table's places from
+    // outside: the table rectangle, the paint size and screen class, the own
+    // standing face's size, the five tile margins, the claim bar's first
+    // button with its pitch, the wild-tile decision pair and the result
+    // window's size (zeros for what is missing).
+    std::string FormatLayoutLine();
     // The own board; offline (a replay) every board, the slogan and start button.
     void OnGameReady() override;
     // The hu marks destroyed, then the generic clear.

@@ -1,0 +1,146 @@
+"""Where the game window shows the own tiles and the buttons.
+
+The client logs one line on every layout of its table view:
+
+    table layout: rect=L,T,R,B screen=W,H class=C fw=.. fh=.. margins=a,b,c,d,e
+                  bar=x,y pitch=w height=h chi=0|1 gang=x,y nogang=x,y result=w,h
+
+Everything here is computed from that line with this driver's own copy of the
+view's placement rules, so that a drift on either side shows in the test that
+checks both against one table of worked places.
+"""
+
+import math
+import re
+
+# The own large tile's height by screen class: the claim bar stands on it.
+LARGE_TILE_HEIGHT = {800: 72, 1024: 78, 1366: 86, 1600: 94}
+
+_LINE = re.compile(r"table layout: (.*)$")
+
+
+class Layout:
+    """The values of one layout line."""
+
+    def __init__(self, fields):
+        def ints(key, count):
+            values = [int(v) for v in fields[key].split(",")]
+            if len(values) != count:
+                raise ValueError("%s holds %d values, not %d" % (key, len(values), count))
+            return values
+
+        self.left, self.top, self.right, self.bottom = ints("rect", 4)
+        self.screen_width, self.screen_height = ints("screen", 2)
+        self.screen_class = int(fields["class"])
+        self.fw = float(fields["fw"])
+        self.fh = float(fields["fh"])
+        (self.hand_margin_x, self.river_margin_x, self.river_margin_top, self.hand_margin_y,
+         self.river_margin_bottom) = ints("margins", 5)
+        self.bar = tuple(ints("bar", 2))
+        self.pitch = int(fields["pitch"])
+        self.button_height = int(fields["height"])
+        self.chi = int(fields["chi"]) != 0
+        self.gang = tuple(ints("gang", 2))
+        self.nogang = tuple(ints("nogang", 2))
+        self.result_size = tuple(ints("result", 2))
+
+    @property
+    def width(self):
+        return self.right - self.left
+
+    @property
+    def height(self):
+        return self.bottom - self.top
+
+
+def parse_layout(text):
+    """The Layout of one line (the log's date and time before it may stay)."""
+    m = _LINE.search(text.rstrip("\r\n"))
+    if m is None:
+        raise ValueError("not a layout line: %r" % text)
+    fields = {}
+    for word in m.group(1).split():
+        key, sep, value = word.partition("=")
+        if not sep:
+            raise ValueError("word without a value in the layout line: %r" % word)
+        fields[key] = value
+    try:
+        return Layout(fields)
+    except KeyError as e:
+        raise ValueError("layout line without %s: %r" % (e, text)) from None
+
+
+def last_layout(log_text):
+    """The Layout of the last layout line of a client log, or None."""
+    found = None
+    for line in log_text.splitlines():
+        if "table layout: " in line:
+            found = line
+    return parse_layout(found) if found is not None else None
+
+
+def _cut(d):
+    """A double cut toward zero to a whole pixel, as the view does."""
+    return int(math.trunc(d))
+
+
+def _half(n):
+    """A whole half: an integer half cut toward zero."""
+    return int(n / 2) if n < 0 else n // 2
+
+
+def own_tile(lay, count, index):
+    """Centre of the own standing tile at place index of a row of count.
+
+    Place 0 is the drawn tile, set apart from the others by 12 pixels.
+    """
+    fw, fh = lay.fw, lay.fh
+    x = _cut(lay.left + _half(lay.width) + (fw * count + 12) / 2 - fw * index - fw / 2)
+    if index > 0:
+        x -= 12
+    y = _cut(lay.bottom - lay.hand_margin_y - 35 - fh / 2)
+    return x, y
+
+
+def claim_buttons(lay):
+    """Centres of the claim bar's buttons by name (chi only where allowed)."""
+    w, h = lay.pitch, lay.button_height
+    shift, margin = (0, 5) if lay.screen_height <= 600 else (10, 15)
+    n = 6 if lay.chi else 5
+    width = lay.width
+    x0 = lay.left + shift + _half(w) + _half(width) + _half(_half(width) - n * w - 10)
+    y = lay.bottom - 35 - margin - LARGE_TILE_HEIGHT[lay.screen_class] - _half(h)
+    places = {
+        "pass": (x0 - 10, y),
+        "hu": (x0 + w, y),
+        "gang": (x0 + 2 * w, y),
+        "peng": (x0 + 4 * w, y),
+        "suo": (x0 + 5 * w, y),
+    }
+    if lay.chi:
+        places["chi"] = (x0 + 3 * w, y)
+    return places
+
+
+def decision_buttons(lay):
+    """Centres of the wild tile's two decision buttons: lay it out, discard it."""
+    cx = lay.left + _half(lay.width)
+    cy = lay.top + _half(lay.height)
+    return {"wildgang": (cx + 50, cy + 197), "nogang": (cx - 105, cy + 197)}
+
+
+def continue_button(lay):
+    """Centre of the result window's continue button (the window centred)."""
+    cx = lay.left + _half(lay.width)
+    cy = lay.top + _half(lay.height)
+    return cx, _cut(cy + lay.result_size[1] / 2 - 36)
+
+
+def all_places(lay):
+    """Every button's centre by name, as the place table names them."""
+    places = dict(claim_buttons(lay))
+    d = decision_buttons(lay)
+    places["wildgang"] = d["wildgang"]
+    places["nowildgang"] = d["nogang"]
+    places["continue"] = continue_button(lay)
+    return places

@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""Plays whole hands at a running game client, with the mouse.
+
+    play.py --hands N --server-log SEATLOG --client-log LOG [--display :N]
+            [--seat CHAIR] [--client-pid PID] [--timeout S]
+
+Reads what the player's seat holds and may do from the stand-in server's
+per-seat log, and where the table's tiles and buttons stand from the client's
+layout line; then discards every drawn tile, passes every claim, discards a
+wild tile instead of laying it out, and continues after each result. Every
+click waits for the request it must produce (5 s); a failure names the click,
+the expected request and the last server line, and the exit status is 1.
+"""
+
+import argparse
+import glob
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import places  # noqa: E402
+import serverlog  # noqa: E402
+from pointer import ClickError, Pointer  # noqa: E402
+
+CLICK_TIMEOUT = 5.0
+FULL_ROW = 14
+TM_WILD_PENDING = 19840340
+
+
+class DriveError(Exception):
+    pass
+
+
+def read_client_log(path):
+    """The text of the client's log; a folder means its newest .log file."""
+    if os.path.isdir(path):
+        logs = sorted(glob.glob(os.path.join(path, "*.log")), key=os.path.getmtime)
+        if not logs:
+            return ""
+        path = logs[-1]
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode("gbk", "replace")
+    except FileNotFoundError:
+        return ""
+
+
+class Driver:
+    def __init__(self, args, pointer, log):
+        self.args = args
+        self.pointer = pointer
+        self.log = log
+        self.seat = args.seat
+        self.layout = None
+
+    def say(self, text):
+        print("play: " + text, flush=True)
+
+    def current_layout(self, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            lay = places.last_layout(read_client_log(self.args.client_log))
+            if lay is not None:
+                self.layout = lay
+                return lay
+            if time.monotonic() >= deadline:
+                raise DriveError("no layout line in the client log %s" % self.args.client_log)
+            time.sleep(0.1)
+
+    def click_expecting(self, x, y, what, code, since):
+        """Clicks and waits for the seat's request code after the mark since."""
+        self.pointer.click(x, y, what)
+        line = self.log.wait(serverlog.request(self.seat, code), since, CLICK_TIMEOUT)
+        if line is None:
+            raise DriveError("click on %s at (%d, %d): no request %d within %.0f s; last server line: %s" %
+                             (what, x, y, code, CLICK_TIMEOUT, self.log.last_line()))
+        return line
+
+    def find_seat(self, timeout):
+        """The player's chair: the seat of the first request of a player's client."""
+        line = self.log.wait(lambda l: l.get("dir") == "in" and not l.get("looker") and "seat" in l, 0, timeout)
+        if line is None:
+            raise DriveError("no request from a player's client in %s; last server line: %s" %
+                             (self.args.server_log, self.log.last_line()))
+        return line["seat"]
+
+    def discard_drawn(self, since):
+        """Clicks the drawn tile; a wild tile asks first, and is then discarded."""
+        lay = self.current_layout()
+        x, y = places.own_tile(lay, FULL_ROW, 0)
+        mark = self.log.mark()
+        self.pointer.click(x, y, "the drawn tile")
+        deadline = time.monotonic() + CLICK_TIMEOUT
+        while time.monotonic() < deadline:
+            if self.log.find(serverlog.request(self.seat, serverlog.GR_DISCARD), mark):
+                return
+            pending = self.log.find(lambda l: l.get("seat") == self.seat and l.get("dir") == "in" and
+                                    l.get("code") == 229510 and l.get("kind") == TM_WILD_PENDING, mark)
+            if pending:
+                nx, ny = places.decision_buttons(lay)["nogang"]
+                self.click_expecting(nx, ny, "the discard-it decision button", serverlog.GR_DISCARD, mark)
+                return
+            time.sleep(0.02)
+        raise DriveError("click on the drawn tile at (%d, %d): no request %d within %.0f s; last server line: %s" %
+                         (x, y, serverlog.GR_DISCARD, CLICK_TIMEOUT, self.log.last_line()))
+
+    def play_hand(self, number):
+        """From the hand's start to the click on continue after its result."""
+        start_mark = self.log.mark()
+        result = None
+        cursor = start_mark
+        deadline = time.monotonic() + self.args.timeout
+        while result is None:
+            if time.monotonic() >= deadline:
+                raise DriveError("hand %d did not end within %d s; last server line: %s" %
+                                 (number, self.args.timeout, self.log.last_line()))
+            self.log.poll()
+            lines = self.log.lines
+            while cursor < len(lines):
+                l = lines[cursor]
+                cursor += 1
+                if l.get("seat") != self.seat or l.get("looker"):
+                    if l.get("event") == "result":
+                        result = l
+                    continue
+                if l.get("dir") == "reply" and l.get("request") == serverlog.GR_DRAW and "tile" in l:
+                    self.discard_drawn(cursor)
+                    cursor = len(self.log.lines)
+                elif l.get("dir") == "out" and l.get("code") == serverlog.GN_DISCARD and \
+                        l.get("bits%d" % self.seat, 0) and l.get("chair") != self.seat:
+                    bx, by = places.claim_buttons(self.current_layout())["pass"]
+                    self.click_expecting(bx, by, "the pass button", serverlog.GR_PASS, cursor)
+                    cursor = len(self.log.lines)
+                elif l.get("dir") == "out" and l.get("code") == serverlog.GN_ROUND_RESULT:
+                    result = l
+            time.sleep(0.02)
+        self.say("hand %d ended: %s" % (number, result))
+        return result
+
+    def press_continue(self):
+        mark = self.log.mark()
+        lay = self.current_layout()
+        x, y = places.continue_button(lay)
+        # The result window shows a moment after the notification.
+        time.sleep(0.5)
+        self.click_expecting(x, y, "the continue button", serverlog.GR_START, mark)
+
+    def run(self):
+        if self.seat is None:
+            self.seat = self.find_seat(self.args.timeout)
+        self.say("playing chair %d for %d hand(s)" % (self.seat, self.args.hands))
+        self.current_layout(self.args.timeout)
+        for n in range(1, self.args.hands + 1):
+            self.play_hand(n)
+            if n < self.args.hands:
+                self.press_continue()
+        return 0
+
+
+def parse_args(argv):
+    p = argparse.ArgumentParser(description="Plays whole hands at a running game client.")
+    p.add_argument("--hands", type=int, default=1, help="hands to play (default 1)")
+    p.add_argument("--server-log", required=True, help="the stand-in server's per-seat JSON log")
+    p.add_argument("--client-log", required=True, help="the client's log file, or the folder holding it")
+    p.add_argument("--display", default=None, help="X display (default: $DISPLAY)")
+    p.add_argument("--seat", type=int, default=None, help="the player's chair (default: from the server log)")
+    p.add_argument("--client-pid", type=int, default=None, help="the client's process id, to find its window")
+    p.add_argument("--timeout", type=int, default=120, help="seconds a hand may last (default 120)")
+    args = p.parse_args(argv)
+    if args.hands < 1:
+        p.error("--hands must be at least 1")
+    return args
+
+
+def main(argv=None):
+    args = parse_args(sys.argv[1:] if argv is None else argv)
+    if not serverlog.wait_for_file(args.server_log, 30.0):
+        print("play: no server log at %s" % args.server_log, file=sys.stderr)
+        return 1
+    try:
+        pointer = Pointer(display=args.display, client_pid=args.client_pid)
+        return Driver(args, pointer, serverlog.SeatLog(args.server_log)).run()
+    except (DriveError, ClickError) as e:
+        print("play: " + str(e), file=sys.stderr)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

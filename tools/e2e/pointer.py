@@ -1,0 +1,46 @@
+"""Moves and clicks at the X server with xdotool, inside the game window."""
+
+import subprocess
+
+
+class ClickError(Exception):
+    pass
+
+
+class Pointer:
+    def __init__(self, display=None, window=None, client_pid=None, dry_run=False):
+        self.env = None
+        if display:
+            import os
+            self.env = dict(os.environ, DISPLAY=display)
+        self.dry_run = dry_run
+        self.clicks = []
+        self.window = window
+        if self.window is None and not dry_run:
+            self.window = self._find_window(client_pid)
+
+    def _run(self, args):
+        # argv, never a shell.
+        r = subprocess.run(["xdotool"] + args, env=self.env, capture_output=True, text=True, timeout=10)
+        if r.returncode != 0:
+            raise ClickError("xdotool %s failed: %s" % (" ".join(args), r.stderr.strip()))
+        return r.stdout
+
+    def _find_window(self, client_pid):
+        if client_pid:
+            out = self._run(["search", "--onlyvisible", "--pid", str(client_pid)])
+        else:
+            out = self._run(["search", "--onlyvisible", "--name", "."])
+        ids = [w for w in out.split() if w.strip()]
+        if not ids:
+            raise ClickError("no visible game window found")
+        return ids[-1]
+
+    def click(self, x, y, what):
+        """Moves to (x, y) of the window's client area and clicks the left button."""
+        self.clicks.append((what, x, y))
+        if self.dry_run:
+            return
+        self._run(["mousemove", "--window", str(self.window), str(int(x)), str(int(y))])
+        # The hover first, as a player's pointer gives it, then the press.
+        self._run(["sleep", "0.05", "click", "1"])

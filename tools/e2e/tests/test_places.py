@@ -1,0 +1,144 @@
+"""The driver's placement rules against the worked places the view's test
+reads too, and the readers of the two logs on small fixtures."""
+
+import json
+import os
+import tempfile
+import unittest
+
+from tools.e2e import places, serverlog
+from tools.e2e.play import Driver, parse_args
+from tools.e2e.pointer import Pointer
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TABLE = os.environ.get("MJ_TABLE_PLACES",
+                       os.path.join(HERE, "..", "..", "..", "game", "tests", "data", "table_places.txt"))
+
+
+def read_cases():
+    cases = []
+    with open(TABLE, encoding="utf-8") as f:
+        for raw in f:
+            words = raw.split()
+            if not words or words[0].startswith("#"):
+                continue
+            if words[0] == "case":
+                cases.append({"case": " ".join(words[1:]), "layout": None, "hand": [], "button": []})
+            elif words[0] == "layout":
+                cases[-1]["layout"] = raw.rstrip("\n").split(" ", 1)[1]
+            elif words[0] == "hand":
+                cases[-1]["hand"].append(tuple(int(w) for w in words[1:5]))
+            elif words[0] == "button":
+                cases[-1]["button"].append((words[1], int(words[2]), int(words[3])))
+    return cases
+
+
+class WorkedPlaces(unittest.TestCase):
+    def test_every_case_of_the_table(self):
+        cases = read_cases()
+        self.assertGreaterEqual(len(cases), 4)
+        for c in cases:
+            with self.subTest(case=c["case"]):
+                lay = places.parse_layout(c["layout"])
+                self.assertTrue(c["hand"] and c["button"], "a case without places")
+                for n, i, x, y in c["hand"]:
+                    self.assertEqual(places.own_tile(lay, n, i), (x, y), "tile %d of %d" % (i, n))
+                computed = places.all_places(lay)
+                for name, x, y in c["button"]:
+                    self.assertEqual(computed.get(name), (x, y), name)
+                # The line's own first button and decision pair agree with the rules.
+                self.assertEqual(lay.bar, computed["pass"])
+                self.assertEqual(lay.gang, computed["wildgang"])
+                self.assertEqual(lay.nogang, computed["nowildgang"])
+
+    def test_the_own_hand_worked_example(self):
+        # Faces 58 x 86, a table 1000 wide from 0 on a 768-high screen.
+        lay = places.parse_layout("table layout: rect=0,0,1000,700 screen=1366,768 class=1366 fw=58 fh=86 "
+                                  "margins=15,3,3,7,65 bar=0,0 pitch=43 height=43 chi=1 gang=0,0 "
+                                  "nogang=0,0 result=0,0")
+        self.assertEqual(places.own_tile(lay, 14, 0), (883, 615))
+        self.assertEqual(places.own_tile(lay, 14, 1), (813, 615))
+
+    def test_lines_that_are_refused(self):
+        good = ("table layout: rect=0,0,1000,700 screen=1366,768 class=1366 fw=58 fh=86 margins=15,3,3,7,65 "
+                "bar=1,2 pitch=43 height=43 chi=1 gang=0,0 nogang=0,0 result=0,0")
+        for text in ["", "layout", good.replace("rect=0,0,1000,700", "rect=0,0,1000"),
+                     good.replace(" pitch=43", ""), good.replace("fw=58", "fw")]:
+            with self.subTest(text=text):
+                with self.assertRaises(ValueError):
+                    places.parse_layout(text)
+
+    def test_the_last_layout_of_a_log_counts(self):
+        line = ("2026/12/16  08:00:00  table layout: rect=0,0,%d,700 screen=1366,768 class=1366 fw=58 fh=86 "
+                "margins=15,3,3,7,65 bar=1,2 pitch=43 height=43 chi=1 gang=0,0 nogang=0,0 result=0,0")
+        log = "\r\n".join(["other line", line % 1000, "more", line % 1200, "end"])
+        self.assertEqual(places.last_layout(log).right, 1200)
+        self.assertIsNone(places.last_layout("no layout here"))
+
+
+def write_lines(path, lines, mode="a"):
+    with open(path, mode) as f:
+        for l in lines:
+            f.write(l if isinstance(l, str) else json.dumps(l))
+            f.write("\n")
+
+
+class SeatLogReader(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.path = os.path.join(self.dir.name, "seats.jsonl")
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def test_follows_a_growing_file_and_a_line_cut_short(self):
+        log = serverlog.SeatLog(self.path)
+        self.assertEqual(log.poll(), [])
+        write_lines(self.path, [{"seat": 1, "dir": "in", "code": 229000, "hand": [1, 2]}])
+        with open(self.path, "a") as f:
+            f.write('{"seat": 1, "dir": "out"')
+        self.assertEqual(len(log.poll()), 1)
+        with open(self.path, "a") as f:
+            f.write(', "code": 222170, "hand": [3]}\n{broken\n')
+        new = log.poll()
+        self.assertEqual(new[0]["code"], 222170)
+        self.assertIn("unparsed", new[1])
+        self.assertEqual(log.seat_hand(1), [3])
+        self.assertEqual(log.seat_hand(2), [])
+
+    def test_waits_only_after_the_mark_and_names_the_last_line(self):
+        log = serverlog.SeatLog(self.path)
+        write_lines(self.path, [{"seat": 0, "dir": "in", "code": 222080},
+                                {"seat": 0, "looker": 1, "dir": "in", "code": 229005}])
+        mark = log.mark()
+        self.assertIsNone(log.wait(serverlog.request(0, 222080), mark, timeout=0.05))
+        self.assertIsNone(log.wait(serverlog.request(0, 229005), 0, timeout=0.05))
+        self.assertIsNotNone(log.wait(serverlog.request(0, 222080), 0, timeout=0.05))
+        self.assertIn("229005", log.last_line())
+
+
+class FailureNamesTheClick(unittest.TestCase):
+    def test_a_click_without_its_request(self):
+        with tempfile.TemporaryDirectory() as d:
+            seat_log = os.path.join(d, "seats.jsonl")
+            client_log = os.path.join(d, "client.log")
+            write_lines(seat_log, [{"seat": 2, "dir": "out", "code": 211040}])
+            args = parse_args(["--server-log", seat_log, "--client-log", client_log, "--seat", "2"])
+            pointer = Pointer(dry_run=True)
+            driver = Driver(args, pointer, serverlog.SeatLog(seat_log))
+            import tools.e2e.play as play
+            saved = play.CLICK_TIMEOUT
+            play.CLICK_TIMEOUT = 0.1
+            try:
+                with self.assertRaises(play.DriveError) as e:
+                    driver.click_expecting(10, 20, "the pass button", 229005, 0)
+            finally:
+                play.CLICK_TIMEOUT = saved
+            text = str(e.exception)
+            for part in ["the pass button", "229005", "211040"]:
+                self.assertIn(part, text)
+            self.assertEqual(pointer.clicks, [("the pass button", 10, 20)])
+
+
+if __name__ == "__main__":
+    unittest.main()
