@@ -8,6 +8,9 @@
 // 118 are kind 34.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "game/tests/MyTileTable.h"
@@ -15,6 +18,68 @@
 namespace {
 
 using mjtest::CMyTileTable;
+
+// A worked order of the data file that the end-to-end driver's test reads too.
+struct OrderCase {
+    std::string what;
+    BOOL bWildGroupOff = FALSE;
+    int nWild = -1, nRiff = -1;
+    std::vector<int> tiles;  // the range, or the standing tiles from place 1
+    int nDrawn = -1;
+    std::vector<int> want;
+    int nMarked = 0;
+};
+
+std::vector<int> Ints(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<int> v;
+    for (int n = 0; in >> n;) v.push_back(n);
+    return v;
+}
+
+// The cases of one kind ("sort" or "draw"), fields split at '|'.
+std::vector<OrderCase> ReadOrderCases(const std::string& strKind) {
+    std::ifstream in(MY_HAND_ORDER_CASES);
+    std::vector<OrderCase> cases;
+    for (std::string strLine; std::getline(in, strLine);) {
+        if (strLine.empty() || strLine[0] == '#') continue;
+        std::vector<std::string> f;
+        std::istringstream fields(strLine);
+        for (std::string part; std::getline(fields, part, '|');) f.push_back(part);
+        auto trimmed = [](std::string t) {
+            t.erase(0, t.find_first_not_of(' '));
+            t.erase(t.find_last_not_of(' ') + 1);
+            return t;
+        };
+        if (f.empty() || trimmed(f[0]) != strKind) continue;
+        const size_t nFields = strKind == "sort" ? 5 : 7;
+        if (f.size() != nFields) {
+            ADD_FAILURE() << "a line of " << f.size() << " fields: " << strLine;
+            continue;
+        }
+        OrderCase c;
+        const std::vector<int> head = Ints(f[1]);
+        if (head.size() != 3) {
+            ADD_FAILURE() << "a head of " << head.size() << " numbers: " << strLine;
+            continue;
+        }
+        c.bWildGroupOff = head[0] != 0 ? TRUE : FALSE;
+        c.nWild = head[1];
+        c.nRiff = head[2];
+        c.tiles = Ints(f[2]);
+        if (strKind == "sort") {
+            c.want = Ints(f[3]);
+            c.what = trimmed(f[4]);
+        } else {
+            c.nDrawn = Ints(f[3]).at(0);
+            c.want = Ints(f[4]);
+            c.nMarked = Ints(f[5]).at(0);
+            c.what = trimmed(f[6]);
+        }
+        cases.push_back(c);
+    }
+    return cases;
+}
 
 class HandOrder : public ::testing::Test {
 protected:
@@ -68,46 +133,16 @@ protected:
 // ---- the range sort
 
 TEST_F(HandOrder, SortRangeOrdinaryThenRiffThenWild) {
-    const struct {
-        const char* what;
-        BOOL bWildGroupOff;
-        int nWild, nRiff;
-        std::vector<int> hand, want;
-    } cases[] = {
-        {"two wild, a red dragon and a riff-kind tile",
-         FALSE,
-         0,
-         40,
-         {9, 112, 3, 49, 80, 18, 108, 4, 37, 12},
-         {108, 80, 37, 4, 3, 12, 112, 49, 9, 18}},
-        {"the wild group off: wild tiles by their kind",
-         TRUE,
-         0,
-         40,
-         {9, 112, 3, 49, 80, 18, 108, 4, 37, 12},
-         {108, 80, 37, 4, 3, 12, 9, 18, 112, 49}},
-        {"the wild group off: a wild tile of a riff kind is a riff tile",
-         TRUE,
-         49,
-         40,
-         {40, 5, 112, 58},
-         {5, 40, 112, 58}},
-        {"a red-dragon reference: kind 34 joins the dragons",
-         FALSE,
-         0,
-         111,
-         {111, 5, 112, 118, 60},
-         {60, 5, 111, 112, 118}},
-        {"no riff tile: only the dragons", FALSE, 0, -1, {112, 200, 5, 119}, {5, 112, 119, 200}},
-    };
+    const std::vector<OrderCase> cases = ReadOrderCases("sort");
+    ASSERT_GE(cases.size(), 5u) << MY_HAND_ORDER_CASES;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         v().data.bWildGroupOff = c.bWildGroupOff;
         v().data.nWild1 = c.nWild;
         v().m_nRiffTile = c.nRiff;
-        Deal(c.hand);
+        Deal(c.tiles);
         std::vector<CMJTileSprite*> before(Row(), Row() + MJ_ROW_PLACES);
-        const int nLast = static_cast<int>(c.hand.size());
+        const int nLast = static_cast<int>(c.tiles.size());
         v().SortTiles(Row(), 1, nLast);
         EXPECT_EQ(Tiles(1, nLast), c.want);
         // Only the ids move: every sprite keeps its place and index.
@@ -144,30 +179,18 @@ TEST_F(HandOrder, SortRangeEdges) {
 // ---- the drawn tile
 
 TEST_F(HandOrder, DrawnTileSortedIn) {
-    // Standing: keys 31, 29, 12, 5, then a red dragon and a wild tile.
-    const std::vector<int> standing = {108, 80, 37, 4, 112, 9};
-    const struct {
-        const char* what;
-        BOOL bWildGroupOff;
-        int nDrawn;
-        std::vector<int> want;  // places 1-7
-        int nMarked;            // the drawn sprite's tint afterwards
-    } cases[] = {
-        {"above all", FALSE, 120, {120, 108, 80, 37, 4, 112, 9}, 0},
-        {"below all ordinary tiles", FALSE, 1, {108, 80, 37, 4, 1, 112, 9}, 0},
-        {"above the tile of its key", FALSE, 46, {108, 80, 37, 46, 4, 112, 9}, 0},
-        {"a riff tile by its kind", FALSE, 49, {108, 80, 49, 37, 4, 112, 9}, 0},
-        {"a wild tile above the last", FALSE, 27, {108, 80, 37, 4, 112, 9, 27}, 1},
-        {"a wild tile, the group off", TRUE, 27, {108, 80, 37, 4, 27, 112, 9}, 0},
-    };
+    const std::vector<OrderCase> cases = ReadOrderCases("draw");
+    ASSERT_GE(cases.size(), 6u) << MY_HAND_ORDER_CASES;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         v().data.bWildGroupOff = c.bWildGroupOff;
-        Deal(standing, c.nDrawn);
+        v().data.nWild1 = c.nWild;
+        v().m_nRiffTile = c.nRiff;
+        Deal(c.tiles, c.nDrawn);
         CMJTileSprite* pDrawn = Row()[0];
         v().InsertDrawnTile();
         EXPECT_EQ(Row()[0], nullptr);
-        EXPECT_EQ(Tiles(1, 7), c.want);
+        EXPECT_EQ(Tiles(1, static_cast<int>(c.want.size())), c.want);
         EXPECT_EQ(pDrawn->m_bMarked, c.nMarked);
         ExpectIndexes();
     }

@@ -6,13 +6,14 @@ import os
 import tempfile
 import unittest
 
-from tools.e2e import places, serverlog
+from tools.e2e import handorder, places, serverlog
 from tools.e2e.play import Driver, parse_args
 from tools.e2e.pointer import Pointer
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-TABLE = os.environ.get("MJ_TABLE_PLACES",
-                       os.path.join(HERE, "..", "..", "..", "game", "tests", "data", "table_places.txt"))
+DATA = os.environ.get("MJ_TEST_DATA", os.path.join(HERE, "..", "..", "..", "game", "tests", "data"))
+TABLE = os.path.join(DATA, "table_places.txt")
+ORDERS = os.path.join(DATA, "hand_order.txt")
 
 
 def read_cases():
@@ -74,6 +75,28 @@ class WorkedPlaces(unittest.TestCase):
         log = "\r\n".join(["other line", line % 1000, "more", line % 1200, "end"])
         self.assertEqual(places.last_layout(log).right, 1200)
         self.assertIsNone(places.last_layout("no layout here"))
+
+
+class HandOrder(unittest.TestCase):
+    def test_the_worked_orders(self):
+        seen = {"sort": 0, "draw": 0}
+        with open(ORDERS, encoding="utf-8") as f:
+            for raw in f:
+                if not raw.strip() or raw.startswith("#"):
+                    continue
+                fields = [p.strip() for p in raw.split("|")]
+                off, wild, riff = (int(w) for w in fields[1].split())
+                tiles = [int(w) for w in fields[2].split()]
+                with self.subTest(line=raw.strip()):
+                    if fields[0] == "sort":
+                        want = [int(w) for w in fields[3].split()]
+                        self.assertEqual(handorder.sort_range(tiles, wild, riff, off != 0), want)
+                    else:
+                        want = [int(w) for w in fields[4].split()]
+                        self.assertEqual(handorder.insert_drawn(tiles, int(fields[3]), wild, riff, off != 0), want)
+                    seen[fields[0]] += 1
+        self.assertGreaterEqual(seen["sort"], 5)
+        self.assertGreaterEqual(seen["draw"], 6)
 
 
 def write_lines(path, lines, mode="a"):
