@@ -14,6 +14,7 @@ the expected request and the last server line, and the exit status is 1.
 
 import argparse
 import glob
+import json
 import os
 import sys
 import time
@@ -36,10 +37,12 @@ class DriveError(Exception):
 def read_client_log(path):
     """The text of the client's log; a folder means its newest .log file."""
     if os.path.isdir(path):
-        logs = sorted(glob.glob(os.path.join(path, "*.log")), key=os.path.getmtime)
-        if not logs:
-            return ""
-        path = logs[-1]
+        # The newest log that holds a layout line (the folder may hold others).
+        for name in sorted(glob.glob(os.path.join(path, "*.log")), key=os.path.getmtime, reverse=True):
+            text = read_client_log(name)
+            if "table layout: " in text:
+                return text
+        return ""
     try:
         with open(path, "rb") as f:
             return f.read().decode("gbk", "replace")
@@ -106,38 +109,72 @@ class Driver:
         raise DriveError("click on the drawn tile at (%d, %d): no request %d within %.0f s; last server line: %s" %
                          (x, y, serverlog.GR_DISCARD, CLICK_TIMEOUT, self.log.last_line()))
 
-    def play_hand(self, number):
-        """From the hand's start to the click on continue after its result."""
-        start_mark = self.log.mark()
-        result = None
-        cursor = start_mark
+    def _last_index(self, pred, since):
+        """Index of the last line after since that pred accepts, or -1."""
+        lines = self.log.lines
+        for i in range(len(lines) - 1, since - 1, -1):
+            if pred(lines[i]):
+                return i
+        return -1
+
+    def pending(self, since):
+        """What the seat must do now, from the lines after since: "discard",
+        "pass", "result" or None."""
+        seat = self.seat
+        lines = self.log.lines
+        mine = lambda l: l.get("seat") == seat and not l.get("looker")  # noqa: E731
+        result = self._last_index(lambda l: l.get("event") == "result" or
+                                  (mine(l) and l.get("dir") == "out" and l.get("code") == serverlog.GN_ROUND_RESULT),
+                                  since)
+        if result >= 0:
+            return "result", lines[result]
+        # A tile to discard: the seat drew, or deals as the banker with 14.
+        turn = self._last_index(lambda l: (mine(l) and l.get("dir") == "reply" and
+                                           l.get("request") == serverlog.GR_DRAW and "tile" in l) or
+                                (l.get("event") == "start" and l.get("banker") == seat), since)
+        discarded = self._last_index(lambda l: mine(l) and l.get("dir") == "in" and
+                                     l.get("code") == serverlog.GR_DISCARD, since)
+        if turn > discarded:
+            return "discard", lines[turn]
+        # A claim offered on another seat's discard, not yet answered.
+        offer = self._last_index(lambda l: mine(l) and l.get("dir") == "out" and
+                                 l.get("code") == serverlog.GN_DISCARD and l.get("chair") != seat and
+                                 l.get("bits%d" % seat, 0), since)
+        answered = self._last_index(lambda l: mine(l) and l.get("dir") == "in" and
+                                    229005 <= l.get("code", 0) <= 229080, since)
+        if offer > answered and offer >= 0:
+            later = self._last_index(lambda l: l.get("dir") == "out" and l.get("code") in
+                                     (serverlog.GN_DISCARD, serverlog.GN_DRAW), offer + 1)
+            if later < 0:
+                return "pass", lines[offer]
+        return None, None
+
+    def play_hand(self, number, since):
+        """From the hand's start (the log line since) to its result."""
         deadline = time.monotonic() + self.args.timeout
-        while result is None:
+        while True:
             if time.monotonic() >= deadline:
                 raise DriveError("hand %d did not end within %d s; last server line: %s" %
                                  (number, self.args.timeout, self.log.last_line()))
             self.log.poll()
-            lines = self.log.lines
-            while cursor < len(lines):
-                l = lines[cursor]
-                cursor += 1
-                if l.get("seat") != self.seat or l.get("looker"):
-                    if l.get("event") == "result":
-                        result = l
-                    continue
-                if l.get("dir") == "reply" and l.get("request") == serverlog.GR_DRAW and "tile" in l:
-                    self.discard_drawn(cursor)
-                    cursor = len(self.log.lines)
-                elif l.get("dir") == "out" and l.get("code") == serverlog.GN_DISCARD and \
-                        l.get("bits%d" % self.seat, 0) and l.get("chair") != self.seat:
-                    bx, by = places.claim_buttons(self.current_layout())["pass"]
-                    self.click_expecting(bx, by, "the pass button", serverlog.GR_PASS, cursor)
-                    cursor = len(self.log.lines)
-                elif l.get("dir") == "out" and l.get("code") == serverlog.GN_ROUND_RESULT:
-                    result = l
-            time.sleep(0.02)
-        self.say("hand %d ended: %s" % (number, result))
-        return result
+            what, line = self.pending(since)
+            if what == "result":
+                self.say("hand %d ended: %s" % (number, json.dumps(line)))
+                return len(self.log.lines)
+            if what == "discard":
+                self.discard_drawn(self.log.mark())
+            elif what == "pass":
+                bx, by = places.claim_buttons(self.current_layout())["pass"]
+                self.click_expecting(bx, by, "the pass button", serverlog.GR_PASS, self.log.mark())
+            else:
+                time.sleep(0.02)
+
+    def hand_start(self, since, timeout):
+        """Index of the next hand's start line after since."""
+        line = self.log.wait(lambda l: l.get("event") == "start", since, timeout)
+        if line is None:
+            raise DriveError("no hand started within %d s; last server line: %s" % (timeout, self.log.last_line()))
+        return self.log.lines.index(line, since)
 
     def press_continue(self):
         mark = self.log.mark()
@@ -152,10 +189,15 @@ class Driver:
             self.seat = self.find_seat(self.args.timeout)
         self.say("playing chair %d for %d hand(s)" % (self.seat, self.args.hands))
         self.current_layout(self.args.timeout)
+        # The hand running when the driver starts is the first it plays.
+        self.log.poll()
+        starts = [i for i, l in enumerate(self.log.lines) if l.get("event") == "start"]
+        since = starts[-1] if starts else self.hand_start(0, self.args.timeout)
         for n in range(1, self.args.hands + 1):
-            self.play_hand(n)
+            end = self.play_hand(n, since)
             if n < self.args.hands:
                 self.press_continue()
+                since = self.hand_start(end, self.args.timeout)
         return 0
 
 

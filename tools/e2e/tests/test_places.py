@@ -140,6 +140,41 @@ class SeatLogReader(unittest.TestCase):
         self.assertIn("229005", log.last_line())
 
 
+class WhatTheSeatMustDo(unittest.TestCase):
+    """The driver's reading of the seat log, seat 2 playing."""
+
+    def pending_after(self, lines):
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "seats.jsonl")
+            write_lines(path, lines, "w")
+            args = parse_args(["--server-log", path, "--client-log", d, "--seat", "2"])
+            driver = Driver(args, Pointer(dry_run=True), serverlog.SeatLog(path))
+            driver.log.poll()
+            return driver.pending(0)[0]
+
+    def test_table_of_logs(self):
+        start = lambda banker: {"event": "start", "banker": banker}  # noqa: E731
+        draw = {"seat": 2, "dir": "reply", "code": 10, "request": 229000, "tile": 5}
+        discard = {"seat": 2, "dir": "in", "code": 222080}
+        offer = {"seat": 2, "dir": "out", "code": 222170, "chair": 1, "bits2": 1}
+        cases = [
+            ("the banker deals with 14", [start(2)], "discard"),
+            ("another seat deals", [start(1)], None),
+            ("a draw", [start(1), draw], "discard"),
+            ("a draw already discarded", [start(1), draw, discard], None),
+            ("a looker-on's draw", [start(1), dict(draw, looker=1)], None),
+            ("a claim offered", [start(1), offer], "pass"),
+            ("a discard of another seat without an offer", [start(1), dict(offer, bits2=0)], None),
+            ("a claim answered", [start(1), offer, {"seat": 2, "dir": "in", "code": 229005}], None),
+            ("a claim lapsed", [start(1), offer, {"seat": 2, "dir": "out", "code": 229160, "chair": 3}], None),
+            ("the own discard offers nothing", [start(2), discard, dict(offer, chair=2)], None),
+            ("the result", [start(2), {"event": "result", "hand": 1}], "result"),
+        ]
+        for what, lines, want in cases:
+            with self.subTest(what):
+                self.assertEqual(self.pending_after(lines), want)
+
+
 class FailureNamesTheClick(unittest.TestCase):
     def test_a_click_without_its_request(self):
         with tempfile.TemporaryDirectory() as d:
