@@ -229,7 +229,7 @@ std::string CMyMainGame::FormatLayoutLine() {
     if (auto* pSprite = dynamic_cast<CMyCardSprite*>(m_apTilePool[0])) pSprite->GetOwnFaceSize(&fw, &fh);
     int anMargins[5] = {};
     CMyCardSprite::GetMarginsFor(GetViewHeight(), anMargins);
-    auto at = [](const BaseObject* p, int k) {
+    auto at = [](BaseObject* p, int k) {
         if (p == nullptr) return 0;
         return static_cast<int>(k == 0 ? p->GetX() : p->GetY());
     };
@@ -237,7 +237,7 @@ std::string CMyMainGame::FormatLayoutLine() {
     const int nHeight = m_pBtnPass != nullptr ? static_cast<int>(m_pBtnPass->GetHeight()) : 0;
     auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
     const bool bChi = pContext != nullptr && pContext->IsChiAllowed();
-    const TextObject* pResult = m_pResultPanel != nullptr ? m_pResultPanel->GetBackground() : nullptr;
+    TextObject* pResult = m_pResultPanel != nullptr ? m_pResultPanel->GetBackground() : nullptr;
     char szLine[400];
     std::snprintf(
         szLine, sizeof szLine,
