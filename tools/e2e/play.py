@@ -2,7 +2,7 @@
 """Plays whole hands at a running game client, with the mouse.
 
     play.py --hands N --server-log SEATLOG --client-log LOG [--display :N]
-            [--seat CHAIR] [--client-pid PID] [--timeout S]
+            [--seat CHAIR] [--client-pid PID] [--timeout S] [--shots DIR]
 
 Reads what the player's seat holds and may do from the stand-in server's
 per-seat log, and where the table's tiles and buttons stand from the client's
@@ -10,6 +10,8 @@ layout line; then discards every drawn tile, passes every claim, discards a
 wild tile instead of laying it out, and continues after each result. Every
 click waits for the request it must produce (5 s); a failure names the click,
 the expected request and the last server line, and the exit status is 1.
+With --shots, the screen is saved as table.png once the table is laid out
+and as hand-<n>.png when hand n's result window shows.
 """
 
 import argparse
@@ -23,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import places  # noqa: E402
 import serverlog  # noqa: E402
-from pointer import ClickError, Pointer  # noqa: E402
+from pointer import ClickError, Pointer, screenshot  # noqa: E402
 
 CLICK_TIMEOUT = 5.0
 FULL_ROW = 14
@@ -180,21 +182,30 @@ class Driver:
         mark = self.log.mark()
         lay = self.current_layout()
         x, y = places.continue_button(lay)
-        # The result window shows a moment after the notification.
-        time.sleep(0.5)
         self.click_expecting(x, y, "the continue button", serverlog.GR_START, mark)
+
+    def shot(self, name):
+        if not self.args.shots:
+            return
+        os.makedirs(self.args.shots, exist_ok=True)
+        path = screenshot(os.path.join(self.args.shots, name), self.args.display)
+        self.say("screenshot " + path)
 
     def run(self):
         if self.seat is None:
             self.seat = self.find_seat(self.args.timeout)
         self.say("playing chair %d for %d hand(s)" % (self.seat, self.args.hands))
         self.current_layout(self.args.timeout)
+        self.shot("table.png")
         # The hand running when the driver starts is the first it plays.
         self.log.poll()
         starts = [i for i, l in enumerate(self.log.lines) if l.get("event") == "start"]
         since = starts[-1] if starts else self.hand_start(0, self.args.timeout)
         for n in range(1, self.args.hands + 1):
             end = self.play_hand(n, since)
+            # The result window shows a moment after the notification.
+            time.sleep(1.0)
+            self.shot("hand-%d.png" % n)
             if n < self.args.hands:
                 self.press_continue()
                 since = self.hand_start(end, self.args.timeout)
@@ -210,6 +221,7 @@ def parse_args(argv):
     p.add_argument("--seat", type=int, default=None, help="the player's chair (default: from the server log)")
     p.add_argument("--client-pid", type=int, default=None, help="the client's process id, to find its window")
     p.add_argument("--timeout", type=int, default=120, help="seconds a hand may last (default 120)")
+    p.add_argument("--shots", default=None, help="a folder for the screenshots (none without it)")
     args = p.parse_args(argv)
     if args.hands < 1:
         p.error("--hands must be at least 1")

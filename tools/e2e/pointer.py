@@ -44,3 +44,19 @@ class Pointer:
         self._run(["mousemove", "--window", str(self.window), str(int(x)), str(int(y))])
         # The hover first, as a player's pointer gives it, then the press.
         self._run(["sleep", "0.05", "click", "1"])
+
+
+def screenshot(path_png, display=None):
+    """The whole X screen as a PNG (xwd, then ImageMagick's convert)."""
+    import os
+    env = dict(os.environ, DISPLAY=display) if display else None
+    xwd = path_png[:-4] + ".xwd" if path_png.endswith(".png") else path_png + ".xwd"
+    r = subprocess.run(["xwd", "-root", "-silent", "-out", xwd], env=env, capture_output=True, text=True,
+                       timeout=20)
+    if r.returncode != 0:
+        raise ClickError("xwd failed: %s" % r.stderr.strip())
+    r = subprocess.run(["convert", xwd, path_png], capture_output=True, text=True, timeout=60)
+    os.remove(xwd)
+    if r.returncode != 0:
+        raise ClickError("convert failed: %s" % r.stderr.strip())
+    return path_png
