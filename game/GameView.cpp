@@ -242,13 +242,14 @@ std::string CMyMainGame::FormatLayoutLine() {
     std::snprintf(
         szLine, sizeof szLine,
         "table layout: rect=%ld,%ld,%ld,%ld screen=%d,%d class=%d fw=%g fh=%g margins=%d,%d,%d,%d,%d "
-        "bar=%d,%d pitch=%d height=%d chi=%d gang=%d,%d nogang=%d,%d result=%d,%d",
+        "bar=%d,%d pitch=%d height=%d chi=%d gang=%d,%d nogang=%d,%d result=%d,%d start=%d,%d",
         static_cast<long>(rc.left), static_cast<long>(rc.top), static_cast<long>(rc.right),
         static_cast<long>(rc.bottom), W, GetViewHeight(), nClass, fw, fh, anMargins[0], anMargins[1],
         anMargins[2], anMargins[3], anMargins[4], at(m_pBtnPass, 0), at(m_pBtnPass, 1), nPitch, nHeight,
         bChi ? 1 : 0, at(m_pBtnWildGang, 0), at(m_pBtnWildGang, 1), at(m_pBtnNoWildGang, 0),
         at(m_pBtnNoWildGang, 1), pResult != nullptr ? static_cast<int>(pResult->GetWidth()) : 0,
-        pResult != nullptr ? static_cast<int>(pResult->GetHeight()) : 0);
+        pResult != nullptr ? static_cast<int>(pResult->GetHeight()) : 0, at(m_pBtnStartGame, 0),
+        at(m_pBtnStartGame, 1));
     return szLine;
 }
 

@@ -58,7 +58,7 @@ public:
     // outside: the table rectangle, the paint size and screen class, the own
     // standing face's size, the five tile margins, the claim bar's first
     // button with its pitch, the wild-tile decision pair and the result
-    // window's size (zeros for what is missing).
+    // window's size and the start button (zeros for what is missing).
     std::string FormatLayoutLine();
     // The own board; offline (a replay) every board, the slogan and start button.
     void OnGameReady() override;

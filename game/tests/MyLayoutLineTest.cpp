@@ -29,6 +29,7 @@ public:
     using CMJMainGame::m_pBtnHu;
     using CMJMainGame::m_pBtnPass;
     using CMJMainGame::m_pBtnPeng;
+    using CMJMainGame::m_pBtnStartGame;
     using CMyMainGame::m_pBtnNoWildGang;
     using CMyMainGame::m_pBtnSuo;
     using CMyMainGame::m_pBtnWildGang;
@@ -122,6 +123,7 @@ TEST(MyLayoutLine, TheViewLogsTheLineAndPlacesWhereTheFileSays) {
             {"peng", t.view->m_pBtnPeng},
             {"suo", t.view->m_pBtnSuo},
             {"wildgang", t.view->m_pBtnWildGang},
+            {"start", t.view->m_pBtnStartGame},
             {"nowildgang", t.view->m_pBtnNoWildGang},
             {"continue",
              t.view->GetResultPanel() != nullptr ? t.view->GetResultPanel()->GetContinueButton() : nullptr},

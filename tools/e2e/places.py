@@ -4,6 +4,9 @@ The client logs one line on every layout of its table view:
 
     table layout: rect=L,T,R,B screen=W,H class=C fw=.. fh=.. margins=a,b,c,d,e
                   bar=x,y pitch=w height=h chi=0|1 gang=x,y nogang=x,y result=w,h
+                  start=x,y
+
+The start button's place is taken from the line as it is.
 
 Everything here is computed from that line with this driver's own copy of the
 view's placement rules, so that a drift on either side shows in the test that
@@ -43,6 +46,7 @@ class Layout:
         self.gang = tuple(ints("gang", 2))
         self.nogang = tuple(ints("nogang", 2))
         self.result_size = tuple(ints("result", 2))
+        self.start = tuple(ints("start", 2))
 
     @property
     def width(self):
@@ -143,4 +147,5 @@ def all_places(lay):
     places["wildgang"] = d["wildgang"]
     places["nowildgang"] = d["nogang"]
     places["continue"] = continue_button(lay)
+    places["start"] = lay.start
     return places

@@ -184,6 +184,15 @@ class Driver:
         x, y = places.continue_button(lay)
         self.click_expecting(x, y, "the continue button", serverlog.GR_START, mark)
 
+    def press_start(self):
+        """The start button, unless the seat's client said it is ready already."""
+        if self.log.wait(serverlog.request(self.seat, serverlog.GR_START), 0, 2.0) is not None:
+            return
+        lay = self.current_layout()
+        if lay.start == (0, 0):
+            raise DriveError("no start button in the layout line and no start request from chair %d" % self.seat)
+        self.click_expecting(lay.start[0], lay.start[1], "the start button", serverlog.GR_START, self.log.mark())
+
     def shot(self, name):
         if not self.args.shots:
             return
@@ -200,6 +209,8 @@ class Driver:
         # The hand running when the driver starts is the first it plays.
         self.log.poll()
         starts = [i for i, l in enumerate(self.log.lines) if l.get("event") == "start"]
+        if not starts:
+            self.press_start()
         since = starts[-1] if starts else self.hand_start(0, self.args.timeout)
         for n in range(1, self.args.hands + 1):
             end = self.play_hand(n, since)

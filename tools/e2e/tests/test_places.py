@@ -56,13 +56,13 @@ class WorkedPlaces(unittest.TestCase):
         # Faces 58 x 86, a table 1000 wide from 0 on a 768-high screen.
         lay = places.parse_layout("table layout: rect=0,0,1000,700 screen=1366,768 class=1366 fw=58 fh=86 "
                                   "margins=15,3,3,7,65 bar=0,0 pitch=43 height=43 chi=1 gang=0,0 "
-                                  "nogang=0,0 result=0,0")
+                                  "nogang=0,0 result=0,0 start=0,0")
         self.assertEqual(places.own_tile(lay, 14, 0), (883, 615))
         self.assertEqual(places.own_tile(lay, 14, 1), (813, 615))
 
     def test_lines_that_are_refused(self):
         good = ("table layout: rect=0,0,1000,700 screen=1366,768 class=1366 fw=58 fh=86 margins=15,3,3,7,65 "
-                "bar=1,2 pitch=43 height=43 chi=1 gang=0,0 nogang=0,0 result=0,0")
+                "bar=1,2 pitch=43 height=43 chi=1 gang=0,0 nogang=0,0 result=0,0 start=0,0")
         for text in ["", "layout", good.replace("rect=0,0,1000,700", "rect=0,0,1000"),
                      good.replace(" pitch=43", ""), good.replace("fw=58", "fw")]:
             with self.subTest(text=text):
@@ -71,7 +71,7 @@ class WorkedPlaces(unittest.TestCase):
 
     def test_the_last_layout_of_a_log_counts(self):
         line = ("2026/12/16  08:00:00  table layout: rect=0,0,%d,700 screen=1366,768 class=1366 fw=58 fh=86 "
-                "margins=15,3,3,7,65 bar=1,2 pitch=43 height=43 chi=1 gang=0,0 nogang=0,0 result=0,0")
+                "margins=15,3,3,7,65 bar=1,2 pitch=43 height=43 chi=1 gang=0,0 nogang=0,0 result=0,0 start=0,0")
         log = "\r\n".join(["other line", line % 1000, "more", line % 1200, "end"])
         self.assertEqual(places.last_layout(log).right, 1200)
         self.assertIsNone(places.last_layout("no layout here"))
