@@ -5,6 +5,7 @@
 #include "framework/app/GameFrameApp.h"
 #include "game/MyMainGame.h"
 #include "mjclient/GameContext.h"
+#include "net/util/YskUtil.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ void CMyMainGame::LayoutActionButtons() {
         p.pButton->SetPos(p.x, y);
         p.pButton->Refresh();
     }
+    // The row moves without a resize when the table's chi rule arrives.
+    if (!m_bInResize) WriteLog("%s", FormatLayoutLine().c_str());
 }
 
 void CMyMainGame::ShowActionButtons(BOOL bShow) {

@@ -173,7 +173,9 @@ void CMyMainGame::CentreClaimAnimation() {
 }
 
 void CMyMainGame::OnResize() {
+    m_bInResize = true;
     CMJMainGame::OnResize();
+    m_bInResize = false;
     RECT rc{};
     GetSceneRect(&rc);
     const int L = rc.left;

@@ -460,6 +460,8 @@ protected:
     int m_nWeightUse = 0;
     // The riff tile of the hand in play (a tile id; -1: none).
     int m_nRiffTile = -1;
+    // Set while OnResize runs: it logs the layout line once at its end.
+    bool m_bInResize = false;
     // The wild substitute of each tile kind.
     int m_anWildSubstitute[49] = {};
     // The lay-out-or-discard decision of a drawn wild tile.

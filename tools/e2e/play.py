@@ -28,6 +28,7 @@ import serverlog  # noqa: E402
 from pointer import ClickError, Pointer, screenshot  # noqa: E402
 
 CLICK_TIMEOUT = 5.0
+DEAL_SECONDS = 8.0
 FULL_ROW = 14
 TM_WILD_PENDING = 19840340
 
@@ -74,14 +75,29 @@ class Driver:
                 raise DriveError("no layout line in the client log %s" % self.args.client_log)
             time.sleep(0.1)
 
-    def click_expecting(self, x, y, what, code, since):
-        """Clicks and waits for the seat's request code after the mark since."""
+    def click_expecting(self, x, y, what, code, since, where=None):
+        """Clicks and waits for the seat's request code after the mark since.
+
+        With where (a function giving the place from the newest layout line),
+        the click is repeated each second at the place it gives: the view lays
+        its rows out again when the table's rules arrive.
+        """
         self.pointer.click(x, y, what)
-        line = self.log.wait(serverlog.request(self.seat, code), since, CLICK_TIMEOUT)
-        if line is None:
-            raise DriveError("click on %s at (%d, %d): no request %d within %.0f s; last server line: %s" %
-                             (what, x, y, code, CLICK_TIMEOUT, self.log.last_line()))
-        return line
+        deadline = time.monotonic() + CLICK_TIMEOUT
+        next_click = time.monotonic() + 1.0
+        while True:
+            line = self.log.find(serverlog.request(self.seat, code), since)
+            if line is not None:
+                return line
+            now = time.monotonic()
+            if now >= deadline:
+                raise DriveError("click on %s at (%d, %d): no request %d within %.0f s; last server line: %s" %
+                                 (what, x, y, code, CLICK_TIMEOUT, self.log.last_line()))
+            if where is not None and now >= next_click:
+                x, y = where(self.current_layout())
+                self.pointer.click(x, y, what)
+                next_click = now + 1.0
+            time.sleep(0.02)
 
     def find_seat(self, timeout):
         """The player's chair: the seat of the first request of a player's client."""
@@ -91,13 +107,19 @@ class Driver:
                              (self.args.server_log, self.log.last_line()))
         return line["seat"]
 
-    def discard_drawn(self, since):
-        """Clicks the drawn tile; a wild tile asks first, and is then discarded."""
+    def discard_drawn(self, since, settle=0.0):
+        """Clicks the drawn tile; a wild tile asks first, and is then discarded.
+
+        The own tiles take clicks only once the deal's animation has ended:
+        for settle seconds the click is repeated each second before the 5 s
+        wait for the request begins.
+        """
         lay = self.current_layout()
         x, y = places.own_tile(lay, FULL_ROW, 0)
         mark = self.log.mark()
-        self.pointer.click(x, y, "the drawn tile")
-        deadline = time.monotonic() + CLICK_TIMEOUT
+        deadline = time.monotonic() + settle + CLICK_TIMEOUT
+        next_click = 0.0
+        clicks = 0
         while time.monotonic() < deadline:
             if self.log.find(serverlog.request(self.seat, serverlog.GR_DISCARD), mark):
                 return
@@ -107,6 +129,11 @@ class Driver:
                 nx, ny = places.decision_buttons(lay)["nogang"]
                 self.click_expecting(nx, ny, "the discard-it decision button", serverlog.GR_DISCARD, mark)
                 return
+            now = time.monotonic()
+            if now >= next_click and (clicks == 0 or now < deadline - CLICK_TIMEOUT):
+                self.pointer.click(x, y, "the drawn tile")
+                clicks += 1
+                next_click = now + 1.0
             time.sleep(0.02)
         raise DriveError("click on the drawn tile at (%d, %d): no request %d within %.0f s; last server line: %s" %
                          (x, y, serverlog.GR_DISCARD, CLICK_TIMEOUT, self.log.last_line()))
@@ -164,10 +191,12 @@ class Driver:
                 self.say("hand %d ended: %s" % (number, json.dumps(line)))
                 return len(self.log.lines)
             if what == "discard":
-                self.discard_drawn(self.log.mark())
+                # The banker's first discard waits for the deal to be shown.
+                self.discard_drawn(self.log.mark(), DEAL_SECONDS if line.get("event") == "start" else 0.0)
             elif what == "pass":
-                bx, by = places.claim_buttons(self.current_layout())["pass"]
-                self.click_expecting(bx, by, "the pass button", serverlog.GR_PASS, self.log.mark())
+                where = lambda lay: places.claim_buttons(lay)["pass"]  # noqa: E731
+                bx, by = where(self.current_layout())
+                self.click_expecting(bx, by, "the pass button", serverlog.GR_PASS, self.log.mark(), where)
             else:
                 time.sleep(0.02)
 
@@ -182,7 +211,7 @@ class Driver:
         mark = self.log.mark()
         lay = self.current_layout()
         x, y = places.continue_button(lay)
-        self.click_expecting(x, y, "the continue button", serverlog.GR_START, mark)
+        self.click_expecting(x, y, "the continue button", serverlog.GR_START, mark, places.continue_button)
 
     def press_start(self):
         """The start button, unless the seat's client said it is ready already."""
