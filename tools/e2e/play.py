@@ -60,6 +60,7 @@ class Driver:
         self.log = log
         self.seat = args.seat
         self.layout = None
+        self.skipped_offers = set()
 
     def say(self, text):
         print("play: " + text, flush=True)
@@ -171,12 +172,19 @@ class Driver:
                                  l.get("bits%d" % seat, 0), since)
         answered = self._last_index(lambda l: mine(l) and l.get("dir") == "in" and
                                     229005 <= l.get("code", 0) <= 229080, since)
-        if offer > answered and offer >= 0:
+        if offer > answered and offer >= 0 and id(lines[offer]) not in self.skipped_offers:
             later = self._last_index(lambda l: l.get("dir") == "out" and l.get("code") in
                                      (serverlog.GN_DISCARD, serverlog.GN_DRAW), offer + 1)
             if later < 0:
                 return "pass", lines[offer]
         return None, None
+
+    def offer_lapsed(self, offer):
+        """The claim window of that offer closed: a later draw, discard or close."""
+        lines = self.log.lines
+        at = next((i for i, l in enumerate(lines) if l is offer), len(lines))
+        return any(l.get("dir") == "out" and l.get("code") in (serverlog.GN_DISCARD, serverlog.GN_DRAW, 229165)
+                   for l in lines[at + 1:])
 
     def play_hand(self, number, since):
         """From the hand's start (the log line since) to its result."""
@@ -196,7 +204,15 @@ class Driver:
             elif what == "pass":
                 where = lambda lay: places.claim_buttons(lay)["pass"]  # noqa: E731
                 bx, by = where(self.current_layout())
-                self.click_expecting(bx, by, "the pass button", serverlog.GR_PASS, self.log.mark(), where)
+                try:
+                    self.click_expecting(bx, by, "the pass button", serverlog.GR_PASS, self.log.mark(), where)
+                except DriveError as e:
+                    # The client shows the bar only for a claim its own rules
+                    # find; an offer that lapsed without one is no failure.
+                    if not self.offer_lapsed(line):
+                        raise
+                    self.say("no pass sent for an offer the client did not show (%s)" % e)
+                    self.skipped_offers.add(id(line))
             else:
                 time.sleep(0.02)
 
