@@ -13,6 +13,7 @@
 
 #include "game/MyQuickChat.h"
 #include "platform/base/Gbk.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/HttpCaptureServer.h"
 #include "testsupport/TempFolder.h"
 
@@ -139,11 +140,11 @@ TEST(ImageUploaderNet, GoldenRequestWithAChinesePathInUtf8) {
     // among the header block's own lines.
     const std::string head = CHttpCaptureServer::Head(r.requests[0]);
     EXPECT_EQ(head.rfind("POST /img/upload?gameid=470&type=1 HTTP/1.1\r\n", 0), 0u) << head;
-    for (const std::string line :
-         {"Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, "
-          "application/xaml+xml,*/*\r\n",
-          "Accept-Language: zh-cn\r\n", "Content-Type: multipart/form-data; boundary=" + kB + "\r\n",
-          "Cache-Control: no-cache\r\n"})
+    for (const std::string& line : std::vector<std::string>{
+             "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, "
+             "application/xaml+xml,*/*\r\n",
+             "Accept-Language: zh-cn\r\n", "Content-Type: multipart/form-data; boundary=" + kB + "\r\n",
+             "Cache-Control: no-cache\r\n"})
         EXPECT_NE(head.find("\r\n" + line), std::string::npos) << line;
     EXPECT_EQ(head.find("Expect:"), std::string::npos);
     EXPECT_EQ(head.find("User-Agent:"), std::string::npos);
@@ -351,4 +352,57 @@ TEST(ImageUploader, FileSize) {
     EXPECT_EQ(CImageUploader::GetLocalFileSize(tmp.Win("a.jpg").c_str()), 5u);
     EXPECT_EQ(CImageUploader::GetLocalFileSize(tmp.Win("none.jpg").c_str()), 0u);
     EXPECT_EQ(CImageUploader::GetLocalFileSize(tmp.WinPath().c_str()), 0u);
+}
+
+namespace {
+
+std::string SourceFile(const std::string& rel) {
+    return mjtest::ReadWholeFile(std::string(MJ_SOURCE_ROOT) + "/" + rel);
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+// The image service stand-in stores the request as received; it is compared
+// with the golden head (its Host and agent lines left out) and body.
+TEST(ImageUploaderNet, TheImageServiceReceivesTheGoldenRequest) {
+    std::string python;
+    ASSERT_TRUE(MJ_FindProgram("python3", &python));
+    CTempFolder tmp;
+    const WORD wPort = MJ_FreeLoopbackPort();
+    CChildProcess service;
+    ASSERT_TRUE(service.Start({python, std::string(MJ_SOURCE_ROOT) + "/tools/web/image_service.py",
+                               "--folder", tmp.Disk("run"), "--port", std::to_string(wPort)},
+                              tmp.Disk("service.log").c_str()));
+    ASSERT_TRUE(MJ_WaitForListener(wPort, 20000, &service)) << tmp.Read("service.log");
+
+    std::filesystem::create_directories(tmp.Disk(GbkToUtf8(kGbkFolder)));
+    tmp.Write(GbkToUtf8(kGbkFolder) + "/pavu_1234.jpg", "\xff\xd8\xff");
+    const std::string winPath = tmp.Win(kGbkFolder + "/pavu_1234.jpg");
+    CImageUploader up;
+    up.SetServer("127.0.0.1", "/img/upload?gameid=470&type=1", wPort);
+    up.SetAgent("agent/1");
+    CString strReply;
+    char* pData = nullptr;
+    int nLength = -1;
+    ASSERT_EQ(up.Upload(strReply, winPath.c_str(), "filename", &pData, &nLength, 2, 2), 100);
+    EXPECT_EQ(strReply, ("http://127.0.0.1:" + std::to_string(wPort) + "/img/1.jpg\r\n").c_str());
+    service.Stop();
+
+    const std::string stored = tmp.Read("run/1.http");
+    std::string body = SourceFile("game/tests/data/image_upload_body.golden");
+    ReplaceAll(body, "{PATH}", GbkToUtf8(winPath));
+    EXPECT_TRUE(CHttpCaptureServer::Body(stored) == body) << CHttpCaptureServer::Body(stored);
+    std::string head = SourceFile("game/tests/data/image_upload_head.golden");
+    ReplaceAll(head, "{LENGTH}", std::to_string(body.size()));
+    std::string got;
+    for (const std::string& line : mjtest::SplitCrLfLines(CHttpCaptureServer::Head(stored)))
+        if (line.rfind("Host: ", 0) != 0 && line.rfind("User-Agent: ", 0) != 0) got += line + "\r\n";
+    EXPECT_EQ(got, head);
+    EXPECT_NE(stored.find("\r\nHost: 127.0.0.1:" + std::to_string(wPort) + "\r\n"), std::string::npos);
+    EXPECT_NE(stored.find("\r\nUser-Agent: agent/1\r\n"), std::string::npos);
 }

@@ -139,7 +139,13 @@ TEST(HttpPostNet, RepliesStatusesAndBrokenPeers) {
         MJ_HTTP_POST_OPTIONS opt;
         opt.dwTotalTimeoutMs = 1500;
         const auto r = MJ_HttpPost(UrlOf(server).c_str(), {}, {{data.data(), data.size()}}, opt);
-        EXPECT_EQ(r.eResult, c.want) << c.what << ": " << r.strError;
+        if (c.eMode == EMode::CloseAtOnce) {
+            // Refused while sending or nothing got back, as the timing falls.
+            EXPECT_NE(r.eResult, EHttpResult::Ok) << c.what;
+            EXPECT_NE(r.eResult, EHttpResult::Truncated) << c.what;
+        } else {
+            EXPECT_EQ(r.eResult, c.want) << c.what << ": " << r.strError;
+        }
         EXPECT_EQ(r.nStatus, c.status) << c.what;
         EXPECT_EQ(r.strReply, c.reply) << c.what;
     }
