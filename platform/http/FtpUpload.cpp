@@ -6,19 +6,14 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "platform/base/Gbk.h"
 #include "platform/base/Paths.h"
+#include "platform/http/CurlCommon.h"
 
 namespace {
 
 std::atomic<FtpPostFn> g_pfnPost{nullptr};
-
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 void CopyText(char* pOut, size_t nSize, const char* pszText) {
     std::memset(pOut, 0, nSize);
@@ -77,7 +72,7 @@ void MJ_SetFtpPoster(FtpPostFn pfn) {
 MJ_FTP_RESULT MJ_FtpUploadRun(FtpUploadJob* pJob, const MJ_FTP_OPTIONS& opt) {
     MJ_FTP_RESULT result;
     if (pJob == nullptr) return result;
-    GlobalInit();
+    MJ_CurlGlobalInit();
     const std::string local = MapPathToDisk(pJob->szLocal);
     FILE* pFile = local.empty() ? nullptr : std::fopen(local.c_str(), "rb");
     struct stat st {};

@@ -4,14 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
+
+#include "platform/http/CurlCommon.h"
 
 namespace {
-
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool IsWebAddress(const char* psz) {
     return psz != nullptr && (strncasecmp(psz, "http://", 7) == 0 || strncasecmp(psz, "https://", 8) == 0);
@@ -49,36 +45,6 @@ int OnProgress(void* pUser, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return pSink->pCancel != nullptr && pSink->pCancel->load() ? 1 : 0;
 }
 
-EHttpResult FromCurl(CURLcode rc) {
-    switch (rc) {
-        case CURLE_OK:
-            return EHttpResult::Ok;
-        case CURLE_UNSUPPORTED_PROTOCOL:
-        case CURLE_URL_MALFORMAT:
-            return EHttpResult::BadAddress;
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-        case CURLE_COULDNT_CONNECT:
-        case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_GOT_NOTHING:
-            return EHttpResult::ConnectFailed;
-        case CURLE_OPERATION_TIMEDOUT:
-            return EHttpResult::TimedOut;
-        case CURLE_HTTP_RETURNED_ERROR:
-            return EHttpResult::HttpStatus;
-        case CURLE_RECV_ERROR:
-        case CURLE_PARTIAL_FILE:
-            return EHttpResult::ReceiveFailed;
-        case CURLE_WRITE_ERROR:
-            return EHttpResult::FileFailed;
-        case CURLE_ABORTED_BY_CALLBACK:
-            return EHttpResult::Cancelled;
-        default:
-            return EHttpResult::Failed;
-    }
-}
-
 }  // namespace
 
 MJ_HTTP_GET_RESULT MJ_HttpGetToFile(const char* pszUrl, const char* pszPath, const MJ_HTTP_GET_OPTIONS& opt) {
@@ -93,7 +59,7 @@ MJ_HTTP_GET_RESULT MJ_HttpGetToFile(const char* pszUrl, const char* pszPath, con
         res.strError = "no file";
         return res;
     }
-    GlobalInit();
+    MJ_CurlGlobalInit();
     CURL* pCurl = curl_easy_init();
     if (pCurl == nullptr) {
         res.strError = "curl_easy_init failed";
@@ -137,7 +103,7 @@ MJ_HTTP_GET_RESULT MJ_HttpGetToFile(const char* pszUrl, const char* pszPath, con
     else if (rc == CURLE_WRITE_ERROR && sink.bTruncated)
         res.eResult = EHttpResult::Truncated;
     else
-        res.eResult = FromCurl(rc);
+        res.eResult = MJ_CurlResult(rc);
     res.nBytes = sink.nWritten;
     if (res.eResult != EHttpResult::Ok) res.strError = szError[0] != '\0' ? szError : curl_easy_strerror(rc);
     if (res.eResult != EHttpResult::Ok && res.eResult != EHttpResult::Truncated) {
