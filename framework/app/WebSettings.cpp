@@ -12,6 +12,10 @@ void CWebSettings::Load(const char* pszIniPath) {
     m_strShopHost = sz;
     GetPrivateProfileString("WEB", "ServiceHost", m_strServiceHost.GetString(), sz, sizeof(sz), pszIniPath);
     m_strServiceHost = sz;
+    GetPrivateProfileString("WEB", "ImageHost", m_strImageHost.GetString(), sz, sizeof(sz), pszIniPath);
+    m_strImageHost = sz;
+    GetPrivateProfileString("WEB", "ShareHost", m_strShareHost.GetString(), sz, sizeof(sz), pszIniPath);
+    m_strShareHost = sz;
 }
 
 CString CWebSettings::MakeUrl(const char* pszHost, const char* pszPath) const {

@@ -355,12 +355,15 @@ TEST(ShareTexts, BothTextsCopiedTerminatedIntoTheShareButton) {
     std::vector<BYTE> body(260, 0);
     std::memset(body.data() + 4, 'a', 128);  // no terminator in its field
     std::memcpy(body.data() + 132, "share me", 8);
-    // Without the button nothing happens.
-    t.view->SetShareTexts(body.data(), static_cast<DWORD>(body.size()));
-
-    auto* pButton = new CMyShareButton();
-    t.view->AddObject(pButton);
-    pButton->SetName("module_share");
+    // The result window's button names itself; without one nothing happens
+    // until a button of that name is added.
+    auto* pButton = dynamic_cast<CMyShareButton*>(t.view->FindObjectByName("module_share"));
+    if (pButton == nullptr) {
+        t.view->SetShareTexts(body.data(), static_cast<DWORD>(body.size()));
+        pButton = new CMyShareButton();
+        t.view->AddObject(pButton);
+        ASSERT_STREQ(pButton->GetName(), "module_share");
+    }
     t.view->SetShareTexts(body.data(), 259);
     EXPECT_STREQ(pButton->m_szShareLink, "") << "a short body changes nothing";
     t.view->SetShareTexts(body.data(), static_cast<DWORD>(body.size()));
