@@ -166,6 +166,7 @@ start() {  # <name> <output file> <command ...>: started in the background, its 
     "$@" >"$out" 2>&1 </dev/null &
     pids+=($!)
     names+=("$name")
+    echo "$name $!" >>"$logs/pids.txt"
 }
 
 running() {  # <name>: the pid of that process while it runs
@@ -358,7 +359,7 @@ if ((xvfb)); then
     # The table is shown once the server answered the entry (the bots sit
     # ready; the first hand deals once the player is ready too).
     alive() { kill -0 "$hall_pid" 2>/dev/null; }
-    entered() { grep -q '"dir":"reply","code":2102[0-9]0,"request":200110' "$logs/seat.jsonl" 2>/dev/null; }
+    entered() { grep -q '"looker":0,"dir":"reply","code":2102[0-9]0,"request":200110' "$logs/seat.jsonl" 2>/dev/null; }
     table_or_gone() { entered || ! alive; }
     wait_for 60 table_or_gone
     alive || fail "the client ended before the table was shown ($(tail -3 "$logs/hall.jsonl" 2>/dev/null))"
@@ -375,10 +376,20 @@ if ((xvfb)); then
             --client-dir "$hall_root/game"
         limit=$((120 + 300 * hands))
     else
-        # Without the driver nobody plays for the player: the server's clock
-        # plays its turns, slowly; the run stops after a time-out.
+        # Without the driver the run only presses the start button (where the
+        # 1600 x 900 layout puts it), so that the first hand deals; the
+        # server's clock plays the player's turns, slowly, and the run stops
+        # after a time-out.
         limit=${MJ_RUN_XVFB_SECONDS:-30}
-        echo "$me: no driver (tools/e2e/play.py): nobody plays; the run stops after $limit s or $hands hand(s)"
+        echo "$me: no driver (tools/e2e/play.py): the run presses start only and stops after $limit s or $hands hand(s)"
+        xdotool mousemove 654 756 click 1 || echo "$me: xdotool failed" >&2
+        started() { grep -q '"event":"start"' "$logs/seat.jsonl" 2>/dev/null || ! alive; }
+        if wait_for 20 started && alive; then
+            sleep 3
+            screenshot dealt || fail "the screenshot of the deal failed"
+        else
+            echo "$me: no hand was dealt after the start button" >&2
+        fi
     fi
     # A screenshot after each hand (the result window), until the hands are played.
     shots=0
