@@ -93,16 +93,13 @@ stopped=0
 # The clients are started by the halls; they are found as processes of this
 # user that run this run's copies of the program.
 client_pids() {
-    local exe p target
-    for exe in /proc/[0-9]*/exe; do
-        target=$(readlink "$exe" 2>/dev/null) || continue
-        case "$target" in
-            "$hall_root"/game/pavu | "$hall_root"/game-lookon/pavu)
-                p=${exe#/proc/}
-                echo "${p%/exe}"
-                ;;
-        esac
-    done
+    local d
+    for d in /proc/[0-9]*; do
+        # -ef compares the files themselves (no process started per entry).
+        if [[ "$d/exe" -ef "$hall_root/game/pavu" || "$d/exe" -ef "$hall_root/game-lookon/pavu" ]]; then
+            echo "${d#/proc/}"
+        fi
+    done 2>/dev/null
 }
 
 stop_pid() {  # <pid> <name>: TERM, then KILL after 5 s
