@@ -63,7 +63,7 @@ while (($#)); do
     esac
 done
 # A scenario is a file name of tools/scenarios, never a path.
-[[ "$scenario" =~ ^[A-Za-z0-9_-]+$ ]] || die "--scenario takes a name of tools/scenarios, not \"$scenario\""
+[[ "$scenario" =~ ^[A-Za-z0-9_-]+$ ]] || die "--scenario takes a name of tools/scenarios, not a path: \"$scenario\""
 [[ -f "$root/tools/scenarios/$scenario.ini" ]] || die "no scenario tools/scenarios/$scenario.ini"
 [[ "$hands" =~ ^[1-9][0-9]{0,4}$ ]] || die "--hands takes a number from 1 to 99999, not \"$hands\""
 if ((!xvfb)) && [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
