@@ -143,12 +143,12 @@ stop_all() {
 }
 
 on_signal() {
-    trap '' INT TERM
+    trap '' INT TERM HUP PIPE
     echo "$me: interrupted; stopping what the run started" >&2
     stop_all
     exit 130
 }
-trap on_signal INT TERM
+trap on_signal INT TERM HUP PIPE
 trap stop_all EXIT
 
 fail() {
