@@ -240,7 +240,10 @@ export MJ_SYSTEM_DIR=$hall_root/system
 program_folder() {  # <folder>
     local d=$1 f
     mkdir -p "$d" || return 1
-    cmp -s "$prog_build/pavu" "$d/pavu" || cp -f "$prog_build/pavu" "$d/pavu" || return 1
+    # Replaced whole (a copy still running elsewhere keeps its own file).
+    if ! cmp -s "$prog_build/pavu" "$d/pavu"; then
+        cp -f "$prog_build/pavu" "$d/pavu.new" && mv -f "$d/pavu.new" "$d/pavu" || return 1
+    fi
     cp -f "$prog_build/netlink.ini" "$d/netlink.ini" || return 1
     [[ -f "$d/pavu.ini" ]] || cp "$prog_build/pavu.ini" "$d/pavu.ini" || return 1
     for f in skins resources; do
