@@ -372,8 +372,8 @@ if ((xvfb)); then
     driver=$root/tools/e2e/play.py
     if [[ -f "$driver" ]]; then
         start driver "$logs/driver.log" python3 "$driver" --hands "$hands" --display "$DISPLAY" \
-            --logs "$logs" --seat-log "$logs/seat.jsonl" --hall-log "$logs/hall.jsonl" \
-            --client-dir "$hall_root/game"
+            --server-log "$logs/seat.jsonl" --client-log "$hall_root/game" --shots "$logs" \
+            --timeout 300
         limit=$((120 + 300 * hands))
     else
         # Without the driver the run only presses the start button (where the
