@@ -64,11 +64,11 @@ public:
         const std::string keys =
             "[LINK]\nGreeting=TEST-GREETING-TBL-01\nKey2=00112233445566778899aabbccddeeff\n";
         mjtest::WriteWholeFile(log.Folder().Disk("netlink.ini"), keys);
-        mjtest::WriteWholeFile(log.Folder().Disk("server.ini"),
-                               keys + "[SERVER]\nPort=0\nTables=1\nRoomId=0\nBots=3\nBotDelayMs=" +
-                                   std::to_string(m_table.dwBotDelayMs) +
-                                   "\nScenario=" + log.Folder().Disk("play.ini") +
-                                   "\nSeatLog=" + log.Folder().Disk("seats.jsonl") + "\n");
+        mjtest::WriteWholeFile(
+            log.Folder().Disk("server.ini"),
+            keys + "[SERVER]\nPort=0\nPushPort=any\nTables=1\nRoomId=0\nBots=3\nBotDelayMs=" +
+                std::to_string(m_table.dwBotDelayMs) + "\nScenario=" + log.Folder().Disk("play.ini") +
+                "\nSeatLog=" + log.Folder().Disk("seats.jsonl") + "\n");
     }
     ~CLoopbackSession() { Stop(); }
     CLoopbackSession(const CLoopbackSession&) = delete;
