@@ -16,12 +16,12 @@
 #include "mjclient/GameNotifyHandler.h"
 #include "mjclient/GameRequestClient.h"
 #include "mjclient/MJRowSprites.h"
-#include "mjclient/tests/LoopbackSession.h"
 #include "mjclient/tests/RowsTestSupport.h"
 #include "mjclient/tests/TableRecordsContext.h"
 #include "rules/MJTiles.h"
 #include "rules/TableRecords.h"
 #include "testsupport/GameLinkFake.h"
+#include "testsupport/LoopbackSession.h"
 #include "tools/server/Scenario.h"
 #include "tools/server/ServerCodes.h"
 
