@@ -6,7 +6,9 @@
 // answers, and what the view shows agrees with the server's table state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,7 @@ public:
         abEntered[12] = static_cast<BYTE>(table.nOwnChair);
         EXPECT_TRUE(host.app.ApplyTableEntered(abEntered, sizeof(abEntered)));
         host.app.PutPlayerCount(4);
+        host.app.PutLookOn(table.bLookOn ? TRUE : FALSE);
         data.SetApp(&host.app);
         data.SetChairCount(4);
         host.app.pGameData = &data;
@@ -110,6 +113,13 @@ public:
             n += s != nullptr && s->m_nPlace == TP_HAND && s->m_nMeld == 0 ? 1 : 0;
         return n;
     }
+    // The own tiles laid in sets of a kind of set.
+    int CountLaid(int nMeld) {
+        int n = 0;
+        for (CMJTileSprite* s : view->m_apHand[kOwnPosition])
+            n += s != nullptr && s->m_nPlace == TP_HAND && s->m_nMeld == nMeld ? 1 : 0;
+        return n;
+    }
     int CountLaid() {
         int n = 0;
         for (CMJTileSprite* s : view->m_apHand[kOwnPosition])
@@ -140,6 +150,15 @@ public:
         return v;
     }
     std::vector<std::string> Requests() const { return session.Requests(kOwnChair); }
+    // Every placed sprite of the view as (tile, place, position, index), sorted.
+    std::vector<std::vector<int>> Sprites() {
+        std::vector<std::vector<int>> v;
+        for (CMJTileSprite* s : view->m_apTilePool)
+            if (s != nullptr && s->m_nPlace != TP_FREE)
+                v.push_back({s->m_nTile, s->m_nPlace, s->m_nSeat, s->m_nIndex});
+        std::sort(v.begin(), v.end());
+        return v;
+    }
     // What a failed step shows: the notifications handed over and the seat log's end.
     std::string Trace() const {
         std::string out = "codes:";
@@ -265,6 +284,164 @@ TEST(MyTableLoopback, WildAndRiffTilesAWildPengAndAChiLeaveTheBoardsTheTableStat
         "229510",        "400001",                  // the rebuild's presence message and welfare query
     };
     EXPECT_EQ(t.Requests(), expected);
+}
+
+// The own seat pengs the banker's 7s with its own 7s and a wild tile; on
+// its next turn it draws the fourth 7s, adds it to that peng (a replacement
+// 3z comes from the far end) and then lays its three 1m, the riff kind, as
+// a gang of the fourth kind: three tiles, no replacement. The bots throw
+// what they draw and pass every claim.
+constexpr const char kGangHand[] = R"(banker 0
+dice 3 4
+indicator 1m
+clock turn 90 claim 90 wild 90
+hand 0 7s 2p 2p 3m 4m 5m 3s 4s 5s 6p 7p 8p 4z 4z
+hand 1 2p 3m 4m 7m 7m 9s 1p 3p 4p 8p 6z 6z 5s
+hand 2 1m 1m 1m 7s 2m 1z 2z 3z 4z 6z 7z 9p 9m
+hand 3 5p 1p 1p 2s 3s 4s 5m 6s 8s 7z 7z 6p 3p
+draws 8m 8m 8m 7s
+replacements 3z
+seat 0 pass
+seat 1 pass
+seat 3 pass
+seat 0 discard 7s
+seat 1 discard 8m
+seat 0 discard 8m
+seat 3 discard 8m
+hands 1
+)";
+
+// Off until finished: after the gang button and the pick of the drawn 7s no
+// gang request is sent yet (the turn runs out on the clock).
+TEST(MyTableLoopback, DISABLED_AnAddedGangOntoAWildPengAndAGangOfTheFourthKind) {
+    CMyLoopTable t("MyLoopGang", looptest::Table{kGangHand});
+    ASSERT_TRUE(t.bEntered);
+    CLoopView* v = t.view;
+
+    v->OnStartButton();
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_ROUND_START) && t.CountStanding() == 13; })) << t.Trace();
+
+    // The banker's 7s: the wild peng, then a 1z thrown.
+    ASSERT_TRUE(t.PlayUntil([&] { return v->SuoOffered(); })) << t.Trace();
+    t.Notice(kNoticeSuo);
+    ASSERT_TRUE(t.PlayUntil([&] { return t.CountLaid(kMeldPeng) == 3; })) << t.Trace();
+    EXPECT_EQ(t.Click(t.Standing("1z")), 1u);
+
+    // The fourth 7s: two gangs to choose from; the 7s picked adds it to the peng.
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Standing("7s") != nullptr; })) << t.Trace();
+    ASSERT_TRUE(v->IsActionButtonEnabled(2));
+    v->OnGangButton();
+    t.Pick(t.Standing("7s"), NM_MJ_TILE_CHOICE2);
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Standing("3z") != nullptr && t.CountStanding() == 9; }))
+        << t.Trace();
+    EXPECT_EQ(t.CountLaid(kMeldPeng) + t.CountLaid(kMeldGang), 4);
+
+    // The three 1m: the one gang left, chosen already; then a 2z thrown.
+    ASSERT_TRUE(v->IsActionButtonEnabled(2));
+    v->OnGangButton();
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Standing("1m") == nullptr; })) << t.Trace();
+    EXPECT_EQ(t.CountStanding(), 6);
+    EXPECT_EQ(t.Click(t.Standing("2z")), 1u);
+    EXPECT_EQ(t.CountStanding(), 5);
+
+    EXPECT_FALSE(t.session.bLinkLost);
+    EXPECT_EQ(t.refused, std::vector<DWORD>{});
+    const std::vector<std::string> expected = {};
+    EXPECT_EQ(t.Requests(), expected);
+}
+
+// A looker-on at seat 2 of four bots: the seat draws the wall's last tile,
+// one that is laid out, lays it out with no replacement left, and the hand
+// ends drawn. The looker-on's view follows it to the end without a refused
+// notification, and the laid-out tile lies in the seat's river.
+TEST(MyTableLoopback, ALookerOnSeesAFlowerWithoutReplacementEndTheHand) {
+    looptest::Table table{mjtest::ReadWholeFile(GAME_SCENARIO_DIR "/flower_without_replacement.table")};
+    table.seats = "bot,bot,bot,bot";
+    table.bLookOn = true;
+    table.dwBotDelayMs = 0;
+    CMyLoopTable t("MyLoopFlower", table);
+    ASSERT_TRUE(t.bEntered);
+
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_ROUND_RESULT); })) << t.Trace();
+    EXPECT_FALSE(t.session.bLinkLost);
+    // The state sent as it arrived, before the table's first hand was dealt
+    // (no indicator yet), is the one record the checks refuse.
+    EXPECT_EQ(t.refused, std::vector<DWORD>{GN_TABLE_STATE});
+    EXPECT_EQ(t.session.Requests(kOwnChair, true), (std::vector<std::string>{"200110>210220", "201162"}));
+}
+
+// The banker throws a 7s, seat 3 an 8m; the own seat draws a 6m and throws
+// its 1z; the bots throw their 8m and 6m; the own seat draws the next 6m.
+constexpr const char kReturnHand[] = R"(banker 0
+dice 3 4
+indicator 1m
+clock turn 90 claim 90 wild 90
+hand 0 7s 2p 2p 3m 4m 5m 3s 4s 5s 6p 7p 8p 4z 4z
+hand 1 2p 3m 4m 7m 7m 9s 1p 3p 4p 8p 6z 6z 5s
+hand 2 9m 9p 1s 1z 2z 3z 4z 6z 7z 5s 5s 8p 9s
+hand 3 5p 1p 1p 2s 3s 4s 5m 6s 8s 7z 7z 6p 3p
+draws 8m 6m 8m 8m 6m 6m
+seat 0 pass
+seat 1 pass
+seat 3 pass
+seat 0 discard 7s
+seat 3 discard 8m
+seat 1 discard 8m
+seat 0 discard 8m
+seat 3 discard 6m
+hands 1
+)";
+
+// The hand up to the own seat's second draw; with bDrop the server drops the
+// client after its discard and it comes back at once. The sprites then, and
+// the own seat's requests.
+struct ReturnRun {
+    std::vector<std::vector<int>> sprites;
+    std::vector<std::string> requests;
+};
+void PlayReturnHand(bool bDrop, ReturnRun* pRun) {
+    CMyLoopTable t(bDrop ? "MyLoopDrop" : "MyLoopStraight", looptest::Table{kReturnHand});
+    ASSERT_TRUE(t.bEntered);
+    t.view->OnStartButton();
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_ROUND_START) && t.CountStanding() == 13; })) << t.Trace();
+    ASSERT_TRUE(t.PlayUntil([&] { return t.CountStanding() == 14; })) << t.Trace();
+    ASSERT_EQ(t.Click(t.Standing("1z")), 1u);
+    if (bDrop) {
+        EXPECT_EQ(t.session.Push("drop " + std::to_string(kOwnUser)), "ok");
+        ASSERT_TRUE(t.PlayUntil([&] { return t.session.bLinkLost; })) << t.Trace();
+        t.session.link.Disconnect();
+        ASSERT_TRUE(t.session.Enter()) << t.session.enterError;
+        ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_TABLE_STATE); })) << t.Trace();
+    }
+    ASSERT_TRUE(t.PlayUntil([&] { return t.CountStanding() == 14; })) << t.Trace();
+    // The animations run out.
+    t.host.Tick(100, 100);
+    EXPECT_EQ(t.refused, std::vector<DWORD>{});
+    pRun->sprites = t.Sprites();
+    pRun->requests = t.Requests();
+}
+
+// Off until the rebuild is mended: the table rebuilt on the return holds 137
+// placed sprites, the next seat's row keeping a hidden tile at place 0 that
+// its later draw does not take over (the straight table holds 136).
+TEST(MyTableLoopback, DISABLED_AClientDroppedAfterItsDiscardReturnsToTheTableItWouldHaveHad) {
+    ReturnRun straight, dropped;
+    PlayReturnHand(false, &straight);
+    PlayReturnHand(true, &dropped);
+    ASSERT_FALSE(straight.sprites.empty());
+    // Where they differ: the sprites only one of the two tables holds.
+    std::vector<std::vector<int>> onlyDropped, onlyStraight;
+    std::set_difference(dropped.sprites.begin(), dropped.sprites.end(), straight.sprites.begin(),
+                        straight.sprites.end(), std::back_inserter(onlyDropped));
+    std::set_difference(straight.sprites.begin(), straight.sprites.end(), dropped.sprites.begin(),
+                        dropped.sprites.end(), std::back_inserter(onlyStraight));
+    EXPECT_EQ(onlyDropped, onlyStraight);
+    EXPECT_EQ(dropped.sprites.size(), straight.sprites.size());
+    EXPECT_EQ(straight.requests,
+              (std::vector<std::string>{"200110>210200", "201160", "229000>10", "222080>10", "229000>10"}));
+    // Entered again (210210), the rebuild's presence message and welfare query.
+    EXPECT_EQ(dropped.requests, (std::vector<std::string>{"200110>210200", "201160", "229000>10", "222080>10",
+                                                          "200110>210210", "229510", "400001", "229000>10"}));
 }
 
 }  // namespace
