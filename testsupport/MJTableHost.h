@@ -87,13 +87,15 @@ public:
     CTableHostApp() { context.SetApp(this); }
     CMainGame* GetMainGame() override { return pView; }
     CGameFrame* GetGameFrame() override { return pFrame; }
-    IGameQuitWords* GetGameData2() override { return &context; }
-    IGameQuitWords* GetGameData() override { return &context; }
+    // The host's records, or a game's own data where a test gives one.
+    IGameQuitWords* GetGameData2() override { return pGameData != nullptr ? pGameData : &context; }
+    IGameQuitWords* GetGameData() override { return GetGameData2(); }
     // The server link and notification handler a test gives (none by default).
     CServerConnection* GetServerLink() override { return pLink; }
     CServerNotifyHandler* GetNotifyHandler() override { return pNotify; }
 
     CHostContext context;
+    IGameQuitWords* pGameData = nullptr;
     CServerConnection* pLink = nullptr;
     CServerNotifyHandler* pNotify = nullptr;
     CMainGame* pView = nullptr;

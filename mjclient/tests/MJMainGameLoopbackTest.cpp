@@ -8,11 +8,7 @@
 // requests the hand calls for, with their answers.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <deque>
 #include <functional>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,14 +18,10 @@
 #include "mjclient/MJRowSprites.h"
 #include "mjclient/tests/RowsTestSupport.h"
 #include "mjclient/tests/TableRecordsContext.h"
-#include "net/YskSocket.h"
-#include "net/YskWindow.h"
 #include "rules/MJTiles.h"
 #include "rules/TableRecords.h"
-#include "testsupport/FakeServerLink.h"
 #include "testsupport/GameLinkFake.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/ServerThread.h"
+#include "testsupport/LoopbackSession.h"
 #include "tools/server/Scenario.h"
 #include "tools/server/ServerCodes.h"
 
@@ -43,12 +35,11 @@ constexpr int kOwnArrow = 6;
 constexpr int kNextArrow = 4;
 constexpr DWORD kBotDelayMs = 30000;
 // While the test waits for the table the fake clock moves on by 5 s at a
-// time, each once the link has been quiet for kQuietMs: several steps below
+// time, each once the link has been quiet for a while: several steps below
 // a bot's delay, so that the view answers a discard before any bot has
 // decided on it even when the discard reaches it late.
 constexpr int kWaitSteps = 50;
 constexpr uint64_t kWaitStepMs = 100;
-constexpr DWORD kQuietMs = 150;
 
 // Play goes 0, 3, 2, 1. The banker throws a 5p, which the own seat could peng
 // and passes. Seat 3 throws a 9p: seat 1 may win on it (one suit waiting on
@@ -109,25 +100,7 @@ public:
 // on loopback, and the server's notifications handed to the view.
 class CLoopbackTable {
 public:
-    CLoopbackTable() : host(kOwnChair, 1024, 768) {
-        mjtest::WriteWholeFile(log.Folder().Disk("play.table"), kHand);
-        std::ostringstream scenario;
-        scenario << "[ROOM]\nId=0\n[TABLE]\nNumber=0\nSeats=bot,bot,player,bot\nScript=play.table\n";
-        for (int c = 0; c < 4; ++c)
-            scenario << "[SEAT" << c << "]\nId=" << (c == kOwnChair ? kOwnUser : 9000 + static_cast<DWORD>(c))
-                     << "\n";
-        mjtest::WriteWholeFile(log.Folder().Disk("play.ini"), scenario.str());
-        // The link's greeting and key (test values), for the server and for
-        // the client's link settings in its program folder.
-        const std::string keys =
-            "[LINK]\nGreeting=TEST-GREETING-TBL-01\nKey2=00112233445566778899aabbccddeeff\n";
-        mjtest::WriteWholeFile(log.Folder().Disk("netlink.ini"), keys);
-        mjtest::WriteWholeFile(
-            log.Folder().Disk("server.ini"),
-            keys + "[SERVER]\nPort=0\nTables=1\nRoomId=0\nBots=3\nBotDelayMs=" + std::to_string(kBotDelayMs) +
-                "\nScenario=" + log.Folder().Disk("play.ini") +
-                "\nSeatLog=" + log.Folder().Disk("seats.jsonl") + "\n");
-
+    CLoopbackTable() : session("LoopbackTable", looptest::Table{kHand}), host(kOwnChair, 1024, 768) {
         // Seated at table 0, as the hall's table notice tells the application.
         BYTE abEntered[68] = {};
         abEntered[12] = kOwnChair;
@@ -142,80 +115,24 @@ public:
                              ("seat" + std::to_string(c)).c_str());
         handler.SetApp(&host.app);
         host.app.pNotify = &handler;
-        host.app.pLink = &link;
-
-        // The server reads the host's clock, the last one installed.
-        server = std::make_unique<mjtest::CServerThread>(log.Folder().Disk("server.ini"));
-        linkApp.dwMyUserId = kOwnUser;
-        linkApp.dwRoomId = host.app.GetRoomId();
-        linkApp.nTableNo = host.app.GetTableNo();
-        linkApp.nMySeat = kOwnChair;
-        linkApp.tableBlock.assign(MyTableState::SIZE, 0);
-        link.SetApp(&linkApp);
-        YskEnsureQueue();
-        link.SetNotifyThread(YskGetCurrentThreadId());
-        EXPECT_TRUE(link.SelectDefaultKey());
-        EXPECT_TRUE(link.ConnectServer("", "127.0.0.1", server->Port(), nullptr));
-        CString error;
-        bEntered = link.EnterGame(error) != FALSE;
-        EXPECT_TRUE(bEntered) << error.GetString();
+        host.app.pLink = &session.link;
+        bEntered = session.Start(host.app.GetRoomId(), host.app.GetTableNo(),
+                                 [this](DWORD dwCode, const std::vector<BYTE>& body) { Feed(dwCode, body); });
+        EXPECT_TRUE(bEntered) << session.enterError;
     }
-    ~CLoopbackTable() {
-        link.Disconnect();
-        server.reset();
-        // What the link still posted is freed, and no longer handed over.
-        bClosing = true;
-        Pump(0);
-    }
+    ~CLoopbackTable() { session.Stop(); }
     CLoopbackTable(const CLoopbackTable&) = delete;
     CLoopbackTable& operator=(const CLoopbackTable&) = delete;
 
-    // Hands every notification the link has delivered to the view, in order;
-    // waits up to dwWaitMs for the first. The number handed over.
-    int Pump(DWORD dwWaitMs) {
-        YskMsg msg;
-        if (!YskPeekMessage(&msg)) {
-            if (dwWaitMs == 0 || YskWaitForEvents(nullptr, 0, dwWaitMs, TRUE) != WAIT_OBJECT_0) return 0;
-            if (!YskPeekMessage(&msg)) return 0;
-        }
-        std::deque<std::pair<DWORD, std::vector<BYTE>>> got;
-        do {
-            if (msg.message != WM_SOCKET_MESSAGE) continue;
-            const auto* pInfo = reinterpret_cast<const YskConnInfo*>(msg.wParam);
-            const auto* pMsg = reinterpret_cast<const YskMessage*>(msg.lParam);
-            if (pInfo->dwMsgSeq == 0 &&
-                (pMsg->header.dwCode == YSK_NOTICE_CLOSED || pMsg->header.dwCode == YSK_NOTICE_ERROR)) {
-                bLinkLost = true;
-            } else {
-                std::vector<BYTE> body;
-                if (pMsg->pBody != nullptr && pMsg->nBodyLength > 0)
-                    body.assign(pMsg->pBody, pMsg->pBody + pMsg->nBodyLength);
-                got.emplace_back(pMsg->header.dwCode, std::move(body));
-            }
-            FreeSocketMessage(msg.wParam, msg.lParam);
-        } while (YskPeekMessage(&msg));
-        if (!bClosing)
-            for (auto& n : got) Feed(n.first, n.second);
-        return static_cast<int>(got.size());
-    }
-
-    // Lets the table play on until done() holds: the notifications handed
-    // over as they come, and the fake clock (the bots' delays, the view's
-    // clock and animations) moved on only once the link has been quiet for
-    // a while. False when it does not hold within the table's time.
+    // Lets the table play on until done() holds, the fake clock moved on
+    // while the link is quiet. False when it does not hold within the table's time.
     bool PlayUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 1000; ++i) {
-            if (done()) return true;
-            if (Pump(0) > 0 || Pump(kQuietMs) > 0) continue;
-            host.Tick(kWaitSteps, kWaitStepMs);
-        }
-        return done();
+        return session.PlayUntil(done, [this] { host.Tick(kWaitSteps, kWaitStepMs); });
     }
 
     // One notification as the frame window hands it over; the start and the
     // end of a hand fill the records first, and the start deals the rows.
     void Feed(DWORD dwCode, const std::vector<BYTE>& body) {
-        codes.push_back(dwCode);
         const BYTE* p = body.empty() ? nullptr : body.data();
         const auto len = static_cast<DWORD>(body.size());
         if (dwCode == SRV_GN_ROUND_START) {
@@ -232,14 +149,10 @@ public:
             view->OnRoundResult(p, len);
             return;
         }
-        if (mjtest::MJ_PushNotify(handler, &link, dwCode, p, len) == 0) refused.push_back(dwCode);
+        if (mjtest::MJ_PushNotify(handler, &session.link, dwCode, p, len) == 0) refused.push_back(dwCode);
     }
 
-    bool Got(DWORD dwCode, size_t nCount = 1) const {
-        size_t n = 0;
-        for (DWORD c : codes) n += c == dwCode ? 1 : 0;
-        return n >= nCount;
-    }
+    bool Got(DWORD dwCode, size_t nCount = 1) const { return session.Got(dwCode, nCount); }
 
     // The own standing tile of a kind ("1z"); null when none stands.
     CMJTileSprite* Standing(const char* pszKind) {
@@ -267,51 +180,18 @@ public:
         return view->OnMessage(&rec);
     }
 
-    // The requests of the own seat in the seat log, each with its answer
-    // ("229025>210050"; a request not waited for stands alone).
-    std::vector<std::string> Requests() const {
-        std::vector<std::string> out;
-        std::istringstream in(mjtest::ReadWholeFile(log.Folder().Disk("seats.jsonl")));
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.find("\"seat\":2,\"looker\":0,") == std::string::npos) continue;
-            // The clock's own pings while it stands at 0 come and go with
-            // how long the test waits for the bots: not the player's.
-            if (line.find("\"kind\":" + std::to_string(SRV_TM_STUCK) + ",") != std::string::npos) continue;
-            if (line.find("\"dir\":\"in\"") != std::string::npos) {
-                out.push_back(std::to_string(Field(line, "code")));
-            } else if (line.find("\"dir\":\"reply\"") != std::string::npos) {
-                const std::string request = std::to_string(Field(line, "request"));
-                const std::string answer = request + ">" + std::to_string(Field(line, "code"));
-                if (!out.empty() && out.back() == request)
-                    out.back() = answer;
-                else
-                    out.push_back(answer);
-            }
-        }
-        return out;
-    }
+    // The requests of the own seat in the seat log, each with its answer.
+    std::vector<std::string> Requests() const { return session.Requests(kOwnChair); }
 
-    mjtest::CSocketLogCapture log{"LoopbackTable"};
+    // The session's log comes first: its fixed date is installed before the
+    // host's fake clock, which the server then reads.
+    looptest::CLoopbackSession<CGameRequestClient> session;
     mjtest::CTableHost host;
-    std::unique_ptr<mjtest::CServerThread> server;
-    nettest::CFakeLinkApp linkApp;
-    CGameRequestClient link;
     tabletest::CTranscriptContext records;
     CGameNotifyHandler handler;
     CLoopbackView* view = nullptr;
-    std::vector<DWORD> codes;
     std::vector<DWORD> refused;
     bool bEntered = false;
-    bool bLinkLost = false;
-    bool bClosing = false;
-
-private:
-    static long Field(const std::string& line, const char* pszKey) {
-        const std::string key = std::string("\"") + pszKey + "\":";
-        const size_t at = line.find(key);
-        return at == std::string::npos ? -1 : std::strtol(line.c_str() + at + key.size(), nullptr, 10);
-    }
 };
 
 TEST(TableLoopback, APlayerPassesPengsAfterAHigherClaimGangsAndWinsOnItsOwnDraw) {
@@ -365,7 +245,7 @@ TEST(TableLoopback, APlayerPassesPengsAfterAHigherClaimGangsAndWinsOnItsOwnDraw)
     v->OnHuButton();
     ASSERT_TRUE(t.PlayUntil([&] { return t.Got(SRV_GN_ROUND_RESULT); }));
 
-    EXPECT_FALSE(t.bLinkLost);
+    EXPECT_FALSE(t.session.bLinkLost);
     EXPECT_EQ(t.refused, std::vector<DWORD>{});
     const std::vector<std::string> expected = {
         "200110>210200",                                // entered

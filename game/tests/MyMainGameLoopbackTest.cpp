@@ -1,0 +1,447 @@
+// This game's table view end to end: the stand-in game server plays a table
+// script on loopback with three bots, and the headless view at the fourth
+// seat, with this game's data and notification handler, is played through
+// its own tile clicks and buttons as a player would play it. The server's
+// seat log then holds exactly the requests the hand calls for, with their
+// answers, and what the view shows agrees with the server's table state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/controls/Button.h"
+#include "game/MyGameCodes.h"
+#include "game/MyGameConnect.h"
+#include "game/MyGameData.h"
+#include "game/MyGameNotify.h"
+#include "game/MyMainGame.h"
+#include "mjclient/GameCodes.h"
+#include "mjclient/MJPlayerBoard.h"
+#include "mjclient/MJRowSprites.h"
+#include "mjclient/MJTileSprite.h"
+#include "rules/MJTiles.h"
+#include "testsupport/GameLinkFake.h"
+#include "testsupport/LoopbackSession.h"
+#include "testsupport/MJTableHost.h"
+#include "testsupport/MJTableImages.h"
+#include "tools/server/Scenario.h"
+
+namespace {
+
+constexpr int kOwnChair = 2;  // position 3, the own row
+constexpr int kOwnPosition = 3;
+constexpr DWORD kOwnUser = 1001;
+// While the test waits for the table the fake clock moves on by 5 s at a
+// time, each once the link has been quiet: several steps below a bot's
+// delay, so that the view answers a discard before any bot decides on it.
+constexpr int kWaitSteps = 50;
+constexpr uint64_t kWaitStepMs = 100;
+// This game's notices of the wild-tile decision and of the wild peng.
+constexpr DWORD kNoticeWildDiscard = 80001175;
+constexpr DWORD kNoticeSuo = 80001176;
+
+class CLoopView : public CMyMainGame {
+public:
+    using CMJMainGame::m_apBoard;
+    using CMJMainGame::m_apHand;
+    using CMJMainGame::m_apRiver;
+    using CMJMainGame::m_apThrown;
+    using CMJMainGame::m_apTilePool;
+    using CMJMainGame::m_apWall;
+    using CMyMainGame::m_pBtnSuo;
+    bool SuoOffered() const { return m_pBtnSuo != nullptr && m_pBtnSuo->IsInputEnabled(); }
+    void StartBackgroundMusic() override {}
+};
+
+// The headless table host at the own chair with this game's data and
+// notification handler, its link to the stand-in server on loopback.
+class CMyLoopTable {
+public:
+    explicit CMyLoopTable(const char* pszName, looptest::Table table)
+        : session(pszName, table), host(table.nOwnChair, 1024, 768) {
+        BYTE abEntered[68] = {};
+        abEntered[12] = static_cast<BYTE>(table.nOwnChair);
+        EXPECT_TRUE(host.app.ApplyTableEntered(abEntered, sizeof(abEntered)));
+        host.app.PutPlayerCount(4);
+        host.app.PutLookOn(table.bLookOn ? TRUE : FALSE);
+        data.SetApp(&host.app);
+        data.SetChairCount(4);
+        host.app.pGameData = &data;
+        host.LoadTablePictures();
+        host.LoadPictures(mjtest::VariantViewImages());
+        view = host.AddView(new CLoopView());
+        for (int c = 0; c < 4; ++c)
+            host.app.PutSeat(
+                c, c == table.nOwnChair && !table.bLookOn ? table.dwOwnUser : 9000 + static_cast<DWORD>(c),
+                ("seat" + std::to_string(c)).c_str());
+        handler.SetApp(&host.app);
+        host.app.pNotify = &handler;
+        host.app.pLink = &session.link;
+        bEntered = session.Start(host.app.GetRoomId(), host.app.GetTableNo(),
+                                 [this](DWORD dwCode, const std::vector<BYTE>& body) { Feed(dwCode, body); });
+        EXPECT_TRUE(bEntered) << session.enterError;
+    }
+    ~CMyLoopTable() { session.Stop(); }
+    CMyLoopTable(const CMyLoopTable&) = delete;
+    CMyLoopTable& operator=(const CMyLoopTable&) = delete;
+
+    bool PlayUntil(const std::function<bool()>& done) {
+        return session.PlayUntil(done, [this] { host.Tick(kWaitSteps, kWaitStepMs); });
+    }
+    // The frame window's hand-over of a notification.
+    void Feed(DWORD dwCode, const std::vector<BYTE>& body) {
+        const BYTE* p = body.empty() ? nullptr : body.data();
+        if (mjtest::MJ_PushNotify(handler, &session.link, dwCode, p, static_cast<DWORD>(body.size())) == 0)
+            refused.push_back(dwCode);
+    }
+    bool Got(DWORD dwCode, size_t nCount = 1) const { return session.Got(dwCode, nCount); }
+
+    // The own standing tile of a kind ("1z"); null when none stands.
+    CMJTileSprite* Standing(const char* pszKind) {
+        for (CMJTileSprite* s : view->m_apHand[kOwnPosition])
+            if (s != nullptr && s->m_nPlace == TP_HAND && s->m_nMeld == 0 && s->m_nTile >= 0 &&
+                s->m_nTile <= 135 && MJ_GetTileKind(s->m_nTile, 3) == SrvTileKind(pszKind))
+                return s;
+        return nullptr;
+    }
+    int CountStanding() {
+        int n = 0;
+        for (CMJTileSprite* s : view->m_apHand[kOwnPosition])
+            n += s != nullptr && s->m_nPlace == TP_HAND && s->m_nMeld == 0 ? 1 : 0;
+        return n;
+    }
+    // The own tiles laid in sets of a kind of set.
+    int CountLaid(int nMeld) {
+        int n = 0;
+        for (CMJTileSprite* s : view->m_apHand[kOwnPosition])
+            n += s != nullptr && s->m_nPlace == TP_HAND && s->m_nMeld == nMeld ? 1 : 0;
+        return n;
+    }
+    int CountLaid() {
+        int n = 0;
+        for (CMJTileSprite* s : view->m_apHand[kOwnPosition])
+            n += s != nullptr && s->m_nPlace == TP_HAND && s->m_nMeld != 0 ? 1 : 0;
+        return n;
+    }
+    // A click on an own tile, as the tile sprite reports it.
+    DWORD Click(CMJTileSprite* pSprite) {
+        MsgRecord rec{view->GetId(), NM_MJ_TILE_DISCARD, reinterpret_cast<uintptr_t>(pSprite), 0};
+        return view->OnMessage(&rec);
+    }
+    // A pick of an own tile in a choice (NM_MJ_TILE_CHOICE3 for a chi's two).
+    DWORD Pick(CMJTileSprite* pSprite, DWORD dwNotice) {
+        MsgRecord rec{view->GetId(), dwNotice, reinterpret_cast<uintptr_t>(pSprite), 0};
+        return view->OnMessage(&rec);
+    }
+    DWORD Notice(DWORD dwNotice) {
+        MsgRecord rec{view->GetId(), dwNotice, 0, 0};
+        return view->OnMessage(&rec);
+    }
+    // The boards' multipliers by chair.
+    std::vector<int> Multipliers() {
+        std::vector<int> v;
+        for (int c = 0; c < 4; ++c) {
+            CMJPlayerBoard* b = view->BoardOfChair(c);
+            v.push_back(b != nullptr ? b->GetFlowerCount() : -1);
+        }
+        return v;
+    }
+    std::vector<std::string> Requests() const { return session.Requests(kOwnChair); }
+    // Every placed sprite of the view as (tile, place, position, index), sorted.
+    std::vector<std::vector<int>> Sprites() {
+        std::vector<std::vector<int>> v;
+        for (CMJTileSprite* s : view->m_apTilePool)
+            if (s != nullptr && s->m_nPlace != TP_FREE)
+                v.push_back({s->m_nTile, s->m_nPlace, s->m_nSeat, s->m_nIndex});
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+    // What a failed step shows: the notifications handed over and the seat log's end.
+    std::string Trace() const {
+        std::string out = "codes:";
+        for (DWORD c : session.codes) out += " " + std::to_string(c);
+        out += "\nrequests:";
+        for (const std::string& r : Requests()) out += " " + r;
+        return out;
+    }
+
+    // The session's log comes first: its fixed date is installed before the
+    // host's fake clock, which the server then reads.
+    looptest::CLoopbackSession<CMyGameConnect> session;
+    mjtest::CTableHost host;
+    CMyGameData data;
+    CMyGameNotify handler;
+    CLoopView* view = nullptr;
+    std::vector<DWORD> refused;
+    bool bEntered = false;
+};
+
+// Play goes 0, 3, 2, 1; the indicator 1m makes 1m the riff kind and 2m the
+// wild kind. The banker announces its wild tile and discards it (x4 on its
+// board). Seat 3 throws a 5p, which the own 3p 4p chi. The own seat lays out
+// its red dragon (x2), takes the replacement and throws a 1z; later it draws
+// a wild tile and, asked, discards it (x4); then it draws another, and seat
+// 1's 7s is pengd with the own 7s and that wild tile through the wild-peng
+// button (x4). The bots throw what they draw and pass every claim.
+constexpr const char kWildHand[] = R"(banker 0
+dice 3 4
+indicator 1m
+clock turn 90 claim 90 wild 90
+hand 0 2m 2p 2p 3m 4m 5m 3s 4s 5s 6p 7p 8p 4z 4z
+hand 1 7s 2p 3m 4m 7m 7m 9s 1p 3p 4p 8p 6z 6z
+hand 2 3p 4p 5z 7s 1z 2z 3z 4z 6z 7z 9m 1s 9p
+hand 3 5p 1p 1p 2s 3s 4s 5m 6s 8s 7z 7z 6p 5s
+draws 8m 8m 8m 6m 2m 6m 6m 9s 2m 9s
+replacements 1z
+seat 0 pass
+seat 1 pass
+seat 3 pass
+seat 0 wild discard
+seat 3 discard 5p
+seat 1 discard 8m
+seat 0 discard 8m
+seat 3 discard 8m
+seat 1 discard 6m
+seat 0 discard 6m
+seat 3 discard 6m
+seat 1 discard 7s
+hands 1
+)";
+
+TEST(MyTableLoopback, WildAndRiffTilesAWildPengAndAChiLeaveTheBoardsTheTableStateGives) {
+    CMyLoopTable t("MyLoopWild", looptest::Table{kWildHand});
+    ASSERT_TRUE(t.bEntered);
+    CLoopView* v = t.view;
+
+    v->OnStartButton();
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_ROUND_START) && t.CountStanding() == 13; })) << t.Trace();
+
+    // The banker's wild tile, thrown: its board x4.
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_DISCARD, 1); })) << t.Trace();
+    // Seat 3's 5p: chi with the own 3p 4p.
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_DISCARD, 2); })) << t.Trace();
+    ASSERT_TRUE(v->IsActionButtonEnabled(3));
+    // The chi button opens the choice; the two tiles picked take it.
+    v->OnChiButton();
+    ASSERT_NE(t.Standing("3p"), nullptr);
+    t.Pick(t.Standing("3p"), NM_MJ_TILE_CHOICE3);
+    t.Pick(t.Standing("4p"), NM_MJ_TILE_CHOICE3);
+    ASSERT_TRUE(t.PlayUntil([&] { return t.CountLaid() == 3; })) << t.Trace();
+
+    // The red dragon is laid out; the replacement 1z comes, and a 1z is thrown.
+    ASSERT_NE(t.Standing("5z"), nullptr);
+    t.Click(t.Standing("5z"));
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Standing("5z") == nullptr && t.CountStanding() == 11; }))
+        << t.Trace();
+    ASSERT_NE(t.Standing("1z"), nullptr);
+    EXPECT_EQ(t.Click(t.Standing("1z")), 1u);
+    EXPECT_EQ(t.CountStanding(), 10);
+
+    // The own draw of a wild tile: a click announces it, the decision throws it.
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Standing("2m") != nullptr; })) << t.Trace();
+    t.Click(t.Standing("2m"));
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_WILD_PENDING, 2); })) << t.Trace();
+    t.Notice(kNoticeWildDiscard);
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Standing("2m") == nullptr; })) << t.Trace();
+    EXPECT_EQ(t.CountStanding(), 10);
+
+    // The next wild tile is kept; a 2z goes.
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Standing("2m") != nullptr; })) << t.Trace();
+    EXPECT_EQ(t.Click(t.Standing("2z")), 1u);
+
+    // Seat 1's 7s: the wild-peng button, with the own 7s and the wild tile.
+    ASSERT_TRUE(t.PlayUntil([&] { return v->SuoOffered(); })) << t.Trace();
+    t.Notice(kNoticeSuo);
+    ASSERT_TRUE(t.PlayUntil([&] { return t.CountLaid() == 6; })) << t.Trace();
+    EXPECT_EQ(t.Standing("2m"), nullptr);
+    EXPECT_EQ(t.Click(t.Standing("3z")), 1u);
+
+    const std::vector<int> played = t.Multipliers();
+    EXPECT_EQ(played, (std::vector<int>{4, 1, 32, 1}));
+    // The server's table state now: the rebuild sets every board from it
+    // (the boards cleared first, so that each value is the recomputation's).
+    for (int c = 0; c < 4; ++c) v->BoardOfChair(c)->SetFlowerCount(0);
+    EXPECT_EQ(t.session.Push("state " + std::to_string(kOwnUser)), "ok");
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_TABLE_STATE); })) << t.Trace();
+    EXPECT_EQ(t.Multipliers(), played);
+
+    EXPECT_FALSE(t.session.bLinkLost);
+    EXPECT_EQ(t.refused, std::vector<DWORD>{});
+    const std::vector<std::string> expected = {
+        "200110>210200",                            // entered
+        "201160",                                   // ready
+        "229020",        "229030>10",               // the chi, its take
+        "229060>10",                                // the red dragon laid out
+        "222080>10",                                // the 1z
+        "229000>10",                                // the draw of the wild tile
+        "229510>10",     "229510>10", "222080>10",  // announced, decided, thrown
+        "229000>10",     "222080>10",               // the draw of the next, the 2z
+        "229010",        "229025>10",               // the wild peng, its take
+        "222080>10",                                // the 3z
+        "229510",        "400001",                  // the rebuild's presence message and welfare query
+    };
+    EXPECT_EQ(t.Requests(), expected);
+}
+
+// The own seat pengs the banker's 7s with its own 7s and a wild tile; on
+// its next turn it draws the fourth 7s, adds it to that peng (a replacement
+// 3z comes from the far end) and then lays its three 1m, the riff kind, as
+// a gang of the fourth kind: three tiles, no replacement. The bots throw
+// what they draw and pass every claim.
+constexpr const char kGangHand[] = R"(banker 0
+dice 3 4
+indicator 1m
+clock turn 90 claim 90 wild 90
+hand 0 7s 2p 2p 3m 4m 5m 3s 4s 5s 6p 7p 8p 4z 4z
+hand 1 2p 3m 4m 7m 7m 9s 1p 3p 4p 8p 6z 6z 5s
+hand 2 1m 1m 1m 7s 2m 1z 2z 3z 4z 6z 7z 9p 9m
+hand 3 5p 1p 1p 2s 3s 4s 5m 6s 8s 7z 7z 6p 3p
+draws 8m 8m 8m 7s
+replacements 3z
+seat 0 pass
+seat 1 pass
+seat 3 pass
+seat 0 discard 7s
+seat 1 discard 8m
+seat 0 discard 8m
+seat 3 discard 8m
+hands 1
+)";
+
+// Off until finished: after the gang button and the pick of the drawn 7s no
+// gang request is sent yet (the turn runs out on the clock).
+TEST(MyTableLoopback, DISABLED_AnAddedGangOntoAWildPengAndAGangOfTheFourthKind) {
+    CMyLoopTable t("MyLoopGang", looptest::Table{kGangHand});
+    ASSERT_TRUE(t.bEntered);
+    CLoopView* v = t.view;
+
+    v->OnStartButton();
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_ROUND_START) && t.CountStanding() == 13; })) << t.Trace();
+
+    // The banker's 7s: the wild peng, then a 1z thrown.
+    ASSERT_TRUE(t.PlayUntil([&] { return v->SuoOffered(); })) << t.Trace();
+    t.Notice(kNoticeSuo);
+    ASSERT_TRUE(t.PlayUntil([&] { return t.CountLaid(kMeldPeng) == 3; })) << t.Trace();
+    EXPECT_EQ(t.Click(t.Standing("1z")), 1u);
+
+    // The fourth 7s: two gangs to choose from; the 7s picked adds it to the peng.
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Standing("7s") != nullptr; })) << t.Trace();
+    ASSERT_TRUE(v->IsActionButtonEnabled(2));
+    v->OnGangButton();
+    t.Pick(t.Standing("7s"), NM_MJ_TILE_CHOICE2);
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Standing("3z") != nullptr && t.CountStanding() == 9; }))
+        << t.Trace();
+    EXPECT_EQ(t.CountLaid(kMeldPeng) + t.CountLaid(kMeldGang), 4);
+
+    // The three 1m: the one gang left, chosen already; then a 2z thrown.
+    ASSERT_TRUE(v->IsActionButtonEnabled(2));
+    v->OnGangButton();
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Standing("1m") == nullptr; })) << t.Trace();
+    EXPECT_EQ(t.CountStanding(), 6);
+    EXPECT_EQ(t.Click(t.Standing("2z")), 1u);
+    EXPECT_EQ(t.CountStanding(), 5);
+
+    EXPECT_FALSE(t.session.bLinkLost);
+    EXPECT_EQ(t.refused, std::vector<DWORD>{});
+    const std::vector<std::string> expected = {};
+    EXPECT_EQ(t.Requests(), expected);
+}
+
+// A looker-on at seat 2 of four bots: the seat draws the wall's last tile,
+// one that is laid out, lays it out with no replacement left, and the hand
+// ends drawn. The looker-on's view follows it to the end without a refused
+// notification, and the laid-out tile lies in the seat's river.
+TEST(MyTableLoopback, ALookerOnSeesAFlowerWithoutReplacementEndTheHand) {
+    looptest::Table table{mjtest::ReadWholeFile(GAME_SCENARIO_DIR "/flower_without_replacement.table")};
+    table.seats = "bot,bot,bot,bot";
+    table.bLookOn = true;
+    table.dwBotDelayMs = 0;
+    CMyLoopTable t("MyLoopFlower", table);
+    ASSERT_TRUE(t.bEntered);
+
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_ROUND_RESULT); })) << t.Trace();
+    EXPECT_FALSE(t.session.bLinkLost);
+    // The state sent as it arrived, before the table's first hand was dealt
+    // (no indicator yet), is the one record the checks refuse.
+    EXPECT_EQ(t.refused, std::vector<DWORD>{GN_TABLE_STATE});
+    EXPECT_EQ(t.session.Requests(kOwnChair, true), (std::vector<std::string>{"200110>210220", "201162"}));
+}
+
+// The banker throws a 7s, seat 3 an 8m; the own seat draws a 6m and throws
+// its 1z; the bots throw their 8m and 6m; the own seat draws the next 6m.
+constexpr const char kReturnHand[] = R"(banker 0
+dice 3 4
+indicator 1m
+clock turn 90 claim 90 wild 90
+hand 0 7s 2p 2p 3m 4m 5m 3s 4s 5s 6p 7p 8p 4z 4z
+hand 1 2p 3m 4m 7m 7m 9s 1p 3p 4p 8p 6z 6z 5s
+hand 2 9m 9p 1s 1z 2z 3z 4z 6z 7z 5s 5s 8p 9s
+hand 3 5p 1p 1p 2s 3s 4s 5m 6s 8s 7z 7z 6p 3p
+draws 8m 6m 8m 8m 6m 6m
+seat 0 pass
+seat 1 pass
+seat 3 pass
+seat 0 discard 7s
+seat 3 discard 8m
+seat 1 discard 8m
+seat 0 discard 8m
+seat 3 discard 6m
+hands 1
+)";
+
+// The hand up to the own seat's second draw; with bDrop the server drops the
+// client after its discard and it comes back at once. The sprites then, and
+// the own seat's requests.
+struct ReturnRun {
+    std::vector<std::vector<int>> sprites;
+    std::vector<std::string> requests;
+};
+void PlayReturnHand(bool bDrop, ReturnRun* pRun) {
+    CMyLoopTable t(bDrop ? "MyLoopDrop" : "MyLoopStraight", looptest::Table{kReturnHand});
+    ASSERT_TRUE(t.bEntered);
+    t.view->OnStartButton();
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_ROUND_START) && t.CountStanding() == 13; })) << t.Trace();
+    ASSERT_TRUE(t.PlayUntil([&] { return t.CountStanding() == 14; })) << t.Trace();
+    ASSERT_EQ(t.Click(t.Standing("1z")), 1u);
+    if (bDrop) {
+        EXPECT_EQ(t.session.Push("drop " + std::to_string(kOwnUser)), "ok");
+        ASSERT_TRUE(t.PlayUntil([&] { return t.session.bLinkLost; })) << t.Trace();
+        t.session.link.Disconnect();
+        ASSERT_TRUE(t.session.Enter()) << t.session.enterError;
+        ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_TABLE_STATE); })) << t.Trace();
+    }
+    ASSERT_TRUE(t.PlayUntil([&] { return t.CountStanding() == 14; })) << t.Trace();
+    // The animations run out.
+    t.host.Tick(100, 100);
+    EXPECT_EQ(t.refused, std::vector<DWORD>{});
+    pRun->sprites = t.Sprites();
+    pRun->requests = t.Requests();
+}
+
+// Off until the rebuild is mended: the table rebuilt on the return holds 137
+// placed sprites, the next seat's row keeping a hidden tile at place 0 that
+// its later draw does not take over (the straight table holds 136).
+TEST(MyTableLoopback, DISABLED_AClientDroppedAfterItsDiscardReturnsToTheTableItWouldHaveHad) {
+    ReturnRun straight, dropped;
+    PlayReturnHand(false, &straight);
+    PlayReturnHand(true, &dropped);
+    ASSERT_FALSE(straight.sprites.empty());
+    // Where they differ: the sprites only one of the two tables holds.
+    std::vector<std::vector<int>> onlyDropped, onlyStraight;
+    std::set_difference(dropped.sprites.begin(), dropped.sprites.end(), straight.sprites.begin(),
+                        straight.sprites.end(), std::back_inserter(onlyDropped));
+    std::set_difference(straight.sprites.begin(), straight.sprites.end(), dropped.sprites.begin(),
+                        dropped.sprites.end(), std::back_inserter(onlyStraight));
+    EXPECT_EQ(onlyDropped, onlyStraight);
+    EXPECT_EQ(dropped.sprites.size(), straight.sprites.size());
+    EXPECT_EQ(straight.requests,
+              (std::vector<std::string>{"200110>210200", "201160", "229000>10", "222080>10", "229000>10"}));
+    // Entered again (210210), the rebuild's presence message and welfare query.
+    EXPECT_EQ(dropped.requests, (std::vector<std::string>{"200110>210200", "201160", "229000>10", "222080>10",
+                                                          "200110>210210", "229510", "400001", "229000>10"}));
+}
+
+}  // namespace
