@@ -177,6 +177,7 @@ void ObjectModule::AddObject(BaseObject* pObject, BaseObject* pCreator) {
     Node* node = new Node{};
     node->object = pObject;
     DWORD id = ++m_dwIdCounter;
+    node->id = id;
     pObject->Init(GetCore(), id);
     pObject->SetZ(id - 10000.0);  // later objects start above earlier ones
     pObject->GetGeometry(&node->geometry);
@@ -267,20 +268,39 @@ int ObjectModule::PostObjectMessage(const MsgRecord* pRecord) {
 
 // ---------------------------------------------------------------- draw list
 
+void ObjectModule::NoteDepthChange(BaseObject* pObject) {
+    if (!pObject) return;
+    CCsGuard lock(m_drawLock);
+    Node* node = FindNode(pObject->GetId());
+    if (node && node->object == pObject) node->depthKept = false;
+}
+
+void ObjectModule::KeepDepth(Node* pNode) {
+    BaseObject* obj = pNode->object;
+    pNode->drawLayer = obj->GetLayer();
+    pNode->drawZ = obj->GetZ();
+    pNode->depthKept = obj->HasOwnDepth();
+}
+
+// Placed before the first listed object that is above it: a higher layer, or
+// the same layer and a greater depth, or the same depth and a greater id. The
+// others' layers and depths are those they answer now; the copies kept at
+// their placement stand for them while nothing has changed them since, which
+// spares a call into every object the walk passes.
 void ObjectModule::InsertDraw(Node* pNode) {
     if (pNode->inDrawList) RemoveDraw(pNode);
     pNode->inDrawList = true;
-    BaseObject* obj = pNode->object;
-    DWORD layer = obj->GetLayer(), id = obj->GetId();
-    double z = obj->GetZ();
+    KeepDepth(pNode);
+    const DWORD layer = pNode->drawLayer, id = pNode->id;
+    const double z = pNode->drawZ;
     Node* at = m_pDrawFirst;
     for (; at; at = at->nextDraw) {
-        BaseObject* o = at->object;
-        DWORD l = o->GetLayer();
+        const bool kept = at->depthKept;
+        DWORD l = kept ? at->drawLayer : at->object->GetLayer();
         if (l > layer) break;
         if (l < layer) continue;
-        double oz = o->GetZ();
-        if (oz > z || (oz == z && o->GetId() > id)) break;
+        double oz = kept ? at->drawZ : at->object->GetZ();
+        if (oz > z || (oz == z && at->id > id)) break;
     }
     pNode->nextDraw = at;
     pNode->prevDraw = at ? at->prevDraw : m_pDrawLast;
@@ -343,6 +363,7 @@ void ObjectModule::Rebuild() {
     Node* prev = nullptr;
     for (Node* n : nodes) {
         n->inDrawList = true;
+        KeepDepth(n);
         n->prevDraw = prev;
         n->nextDraw = nullptr;
         (prev ? prev->nextDraw : m_pDrawFirst) = n;

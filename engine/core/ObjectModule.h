@@ -110,6 +110,9 @@ public:
     virtual ActionRecord* NewActionRecord();
     virtual ActionGroup* NewActionGroup();
     virtual void RefreshObject(BaseObject* pObject);
+    // Called by an object whose layer or depth changed: until it is placed
+    // again, the draw list asks the object instead of using its copy.
+    void NoteDepthChange(BaseObject* pObject);
     virtual DWORD DeliverMessage(MsgRecord* pRecord);
     virtual int PostObjectMessage(const MsgRecord* pRecord);
     virtual DWORD ReleaseActionMessage(ActionRecord* pRecord);
@@ -140,6 +143,13 @@ private:
         BaseObject* object;
         ObjectGeometry geometry;  // copy at registration and at each refresh
         bool inDrawList;
+        // The object's id, layer and depth as they were when it was placed in
+        // the draw list; they stand for the object's own answers while
+        // depthKept holds (no change reported since, and not a body's values).
+        bool depthKept;
+        DWORD id;
+        DWORD drawLayer;
+        double drawZ;
         Node* prevCreated;
         Node* nextCreated;
         Node* prevDraw;
@@ -150,6 +160,7 @@ private:
     static RECT ScreenRect(const ObjectGeometry& g);
     bool IsDrawable(const ObjectGeometry& g) const;
     void InsertDraw(Node* pNode);
+    static void KeepDepth(Node* pNode);
     void RemoveDraw(Node* pNode);
     void Rebuild();
     void RecyclePaintJob(PaintJob* pJob);
