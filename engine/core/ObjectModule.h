@@ -140,20 +140,21 @@ private:
     friend void FreePaintJob(PaintJob* pJob);
 
     struct Node {
-        BaseObject* object;
-        ObjectGeometry geometry;  // copy at registration and at each refresh
-        bool inDrawList;
-        // The object's id, layer and depth as they were when it was placed in
-        // the draw list; they stand for the object's own answers while
-        // depthKept holds (no change reported since, and not a body's values).
-        bool depthKept;
-        DWORD id;
-        DWORD drawLayer;
+        // What the draw-list walk reads first, together in one cache line:
+        // the object's id, layer and depth as they were when it was placed in
+        // the list; they stand for the object's own answers while depthKept
+        // holds (no change reported since, and not a body's values).
+        Node* nextDraw;
         double drawZ;
+        DWORD drawLayer;
+        DWORD id;
+        bool depthKept;
+        bool inDrawList;
+        BaseObject* object;
+        Node* prevDraw;
         Node* prevCreated;
         Node* nextCreated;
-        Node* prevDraw;
-        Node* nextDraw;
+        ObjectGeometry geometry;  // copy at registration and at each refresh
     };
 
     Node* FindNode(DWORD id);
