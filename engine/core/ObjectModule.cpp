@@ -19,6 +19,8 @@ ObjectModule::ObjectModule()
       m_pDrawFirst(nullptr),
       m_pDrawLast(nullptr),
       m_nDrawCount(0),
+      m_nChangedDepths(0),
+      m_bDrawSorted(false),
       m_pMsgPool(nullptr),
       m_pItemPool(nullptr),
       m_pGroupPool(nullptr),
@@ -272,7 +274,12 @@ void ObjectModule::NoteDepthChange(BaseObject* pObject) {
     if (!pObject) return;
     CCsGuard lock(m_drawLock);
     Node* node = FindNode(pObject->GetId());
-    if (node && node->object == pObject) node->depthKept = false;
+    if (!node || node->object != pObject || !node->inDrawList) return;
+    if (node->depthKept) {
+        node->depthKept = false;
+        ++m_nChangedDepths;
+    }
+    m_bDrawSorted = false;
 }
 
 void ObjectModule::KeepDepth(Node* pNode) {
@@ -287,8 +294,13 @@ void ObjectModule::KeepDepth(Node* pNode) {
 // others' layers and depths are those they answer now; the copies kept at
 // their placement stand for them while nothing has changed them since, which
 // spares a call into every object the walk passes.
+//
+// In a list known to be in order, with nothing changed since, a listed node
+// whose own values did not change either would go back where it is: it stays.
 void ObjectModule::InsertDraw(Node* pNode) {
+    if (pNode->inDrawList && pNode->depthKept && m_bDrawSorted && m_nChangedDepths == 0) return;
     if (pNode->inDrawList) RemoveDraw(pNode);
+    if (!m_bDrawSorted && m_nChangedDepths == 0) m_bDrawSorted = IsKeptOrderSorted();
     pNode->inDrawList = true;
     KeepDepth(pNode);
     const DWORD layer = pNode->drawLayer, id = pNode->id;
@@ -307,11 +319,27 @@ void ObjectModule::InsertDraw(Node* pNode) {
     (pNode->prevDraw ? pNode->prevDraw->nextDraw : m_pDrawFirst) = pNode;
     (at ? at->prevDraw : m_pDrawLast) = pNode;
     ++m_nDrawCount;
+    // Placed in a list in order, it keeps it in order; else nothing is known.
+    if (!pNode->depthKept) ++m_nChangedDepths;
+    if (m_nChangedDepths != 0) m_bDrawSorted = false;
+}
+
+bool ObjectModule::IsKeptOrderSorted() const {
+    for (const Node* n = m_pDrawFirst; n && n->nextDraw; n = n->nextDraw) {
+        const Node* next = n->nextDraw;
+        if (n->drawLayer != next->drawLayer) {
+            if (n->drawLayer > next->drawLayer) return false;
+            continue;
+        }
+        if (!(n->drawZ < next->drawZ || (n->drawZ == next->drawZ && n->id < next->id))) return false;
+    }
+    return true;
 }
 
 void ObjectModule::RemoveDraw(Node* pNode) {
     if (!pNode->inDrawList) return;
     pNode->inDrawList = false;
+    if (!pNode->depthKept) --m_nChangedDepths;
     (pNode->prevDraw ? pNode->prevDraw->nextDraw : m_pDrawFirst) = pNode->nextDraw;
     (pNode->nextDraw ? pNode->nextDraw->prevDraw : m_pDrawLast) = pNode->prevDraw;
     pNode->prevDraw = pNode->nextDraw = nullptr;
@@ -364,6 +392,7 @@ void ObjectModule::Rebuild() {
     for (Node* n : nodes) {
         n->inDrawList = true;
         KeepDepth(n);
+        if (!n->depthKept) ++m_nChangedDepths;
         n->prevDraw = prev;
         n->nextDraw = nullptr;
         (prev ? prev->nextDraw : m_pDrawFirst) = n;
@@ -371,6 +400,7 @@ void ObjectModule::Rebuild() {
     }
     m_pDrawLast = prev;
     m_nDrawCount = static_cast<int>(nodes.size());
+    m_bDrawSorted = false;  // sorted by the geometry copies: checked at the next placement
 }
 
 void ObjectModule::SetViewSize(int width, int height) {

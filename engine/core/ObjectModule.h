@@ -162,6 +162,7 @@ private:
     bool IsDrawable(const ObjectGeometry& g) const;
     void InsertDraw(Node* pNode);
     static void KeepDepth(Node* pNode);
+    bool IsKeptOrderSorted() const;
     void RemoveDraw(Node* pNode);
     void Rebuild();
     void RecyclePaintJob(PaintJob* pJob);
@@ -184,6 +185,11 @@ private:
     Node* m_pDrawFirst;
     Node* m_pDrawLast;
     int m_nDrawCount;
+    // Listed nodes whose kept layer and depth do not stand for the object's.
+    int m_nChangedDepths;
+    // Known: the list is in order by the kept values (set by a check made
+    // while every listed node kept its values, cleared by any change).
+    bool m_bDrawSorted;
     CCriticalSection m_drawLock;
     BlockPool* m_pMsgPool;
     BlockPool* m_pItemPool;
