@@ -27,6 +27,7 @@ void Control::SetBody(BaseObject* pBody, DWORD linkFlags) {
         m_pBody = nullptr;
         BaseObject::DetachChild(old->GetId());
     }
+    NoteDepthChange();  // the layer and depth are the body's from now on
     if (!pBody || pBody == this) {
         Refresh();
         return;
@@ -72,7 +73,10 @@ void Control::DetachChild(DWORD id) {
     // The body and whatever was linked before the body came stay in the
     // control's own list: a child leaving its parent finds it there.
     if (!m_pBody || BaseObject::HasChild(id)) {
-        if (m_pBody && m_pBody->GetId() == id) m_pBody = nullptr;
+        if (m_pBody && m_pBody->GetId() == id) {
+            m_pBody = nullptr;
+            NoteDepthChange();  // its own layer and depth again
+        }
         BaseObject::DetachChild(id);
         return;
     }

@@ -68,6 +68,7 @@ public:
     RECT* GetRect(RECT* pOut) override;
     DWORD GetFlags() override;
     DWORD GetLayer() override;
+    bool HasOwnDepth() override { return m_pBody == nullptr; }
     double GetLeft() override;
     double GetRight() override;
     double GetTop() override;

@@ -80,8 +80,10 @@ void BaseObject::SetZ(double z) {
 }
 
 void BaseObject::MoveZ(double dz) {
+    const double before = m_geo.z;
     m_geo.z += dz;
     if (m_geo.z > kDepthMax) m_geo.z = kDepthMax;
+    if (!(m_geo.z == before)) NoteDepthChange();
     for (size_t i = 0; i < m_children.size(); ++i) {
         if (m_children[i].flags & LF_DEPTH) m_children[i].child->MoveZ(dz);
     }
@@ -192,7 +194,21 @@ void BaseObject::SetEnabled(bool on) {
 }
 
 void BaseObject::SetGeometry(const ObjectGeometry* pGeometry) {
-    if (pGeometry) m_geo = *pGeometry;
+    if (!pGeometry) return;
+    const bool bDepthChange = !(pGeometry->z == m_geo.z) || pGeometry->layer != m_geo.layer;
+    m_geo = *pGeometry;
+    if (bDepthChange) NoteDepthChange();
+}
+
+void BaseObject::SetLayer(DWORD layer) {
+    layer = layer < kLayerMax ? layer : kLayerMax;
+    if (layer == m_geo.layer) return;
+    m_geo.layer = layer;
+    NoteDepthChange();
+}
+
+void BaseObject::NoteDepthChange() {
+    if (IsRegistered()) m_pObjModule->NoteDepthChange(this);
 }
 
 void BaseObject::SetOwner(BaseObject* pOwner) {
@@ -310,7 +326,10 @@ void BaseObject::SetFocusable(bool on) {
 }
 
 void BaseObject::SetTopmost() {
-    m_geo.layer = kLayerTopmost;
+    if (m_geo.layer != kLayerTopmost) {
+        m_geo.layer = kLayerTopmost;
+        NoteDepthChange();
+    }
     m_geo.flags |= OF_TOPMOST;
     for (size_t i = 0; i < m_children.size(); ++i) m_children[i].child->SetTopmost();
 }

@@ -79,7 +79,7 @@ public:
     virtual void SetFlags(DWORD v) { m_geo.flags = v; }
     virtual void AddFlags(DWORD v) { m_geo.flags |= v; }
     virtual void ClearFlags(DWORD v) { m_geo.flags &= ~v; }
-    virtual void SetLayer(DWORD layer) { m_geo.layer = layer < kLayerMax ? layer : kLayerMax; }
+    virtual void SetLayer(DWORD layer);
     virtual void SetTopmost();
     virtual void Refresh();
     // Default handler: drag, cursor confinement, show/hide, freeing a payload; answers 1.
@@ -115,6 +115,9 @@ public:
     virtual double GetTop() { return m_geo.y - m_geo.height / 2; }
     virtual double GetBottom() { return m_geo.y + m_geo.height / 2; }
     virtual PictureFrameBase* GetPictureFrame() { return nullptr; }
+    // False while GetLayer and GetZ answer another object's values (a
+    // control's body's): the draw list then asks for them at every placement.
+    virtual bool HasOwnDepth() { return true; }
     virtual void AddOwnedObject(BaseObject*) {}
 
     const char* GetName() const { return m_pszName; }
@@ -137,6 +140,10 @@ public:
     void PostEvent(const MsgRecord* pRecord);
 
 protected:
+    // Tells the object module that the layer or depth GetLayer and GetZ answer
+    // may have changed since the object was placed in the draw list.
+    void NoteDepthChange();
+
     GameCore* m_pCore;
     ObjectModule* m_pObjModule;
     ObjectGeometry m_geo;

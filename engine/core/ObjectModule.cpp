@@ -19,6 +19,8 @@ ObjectModule::ObjectModule()
       m_pDrawFirst(nullptr),
       m_pDrawLast(nullptr),
       m_nDrawCount(0),
+      m_nChangedDepths(0),
+      m_bDrawSorted(false),
       m_pMsgPool(nullptr),
       m_pItemPool(nullptr),
       m_pGroupPool(nullptr),
@@ -177,6 +179,7 @@ void ObjectModule::AddObject(BaseObject* pObject, BaseObject* pCreator) {
     Node* node = new Node{};
     node->object = pObject;
     DWORD id = ++m_dwIdCounter;
+    node->id = id;
     pObject->Init(GetCore(), id);
     pObject->SetZ(id - 10000.0);  // later objects start above earlier ones
     pObject->GetGeometry(&node->geometry);
@@ -267,31 +270,76 @@ int ObjectModule::PostObjectMessage(const MsgRecord* pRecord) {
 
 // ---------------------------------------------------------------- draw list
 
-void ObjectModule::InsertDraw(Node* pNode) {
-    if (pNode->inDrawList) RemoveDraw(pNode);
-    pNode->inDrawList = true;
+void ObjectModule::NoteDepthChange(BaseObject* pObject) {
+    if (!pObject) return;
+    CCsGuard lock(m_drawLock);
+    Node* node = FindNode(pObject->GetId());
+    if (!node || node->object != pObject || !node->inDrawList) return;
+    if (node->depthKept) {
+        node->depthKept = false;
+        ++m_nChangedDepths;
+    }
+    m_bDrawSorted = false;
+}
+
+void ObjectModule::KeepDepth(Node* pNode) {
     BaseObject* obj = pNode->object;
-    DWORD layer = obj->GetLayer(), id = obj->GetId();
-    double z = obj->GetZ();
+    pNode->drawLayer = obj->GetLayer();
+    pNode->drawZ = obj->GetZ();
+    pNode->depthKept = obj->HasOwnDepth();
+}
+
+// Placed before the first listed object that is above it: a higher layer, or
+// the same layer and a greater depth, or the same depth and a greater id. The
+// others' layers and depths are those they answer now; the copies kept at
+// their placement stand for them while nothing has changed them since, which
+// spares a call into every object the walk passes.
+//
+// In a list known to be in order, with nothing changed since, a listed node
+// whose own values did not change either would go back where it is: it stays.
+void ObjectModule::InsertDraw(Node* pNode) {
+    if (pNode->inDrawList && pNode->depthKept && m_bDrawSorted && m_nChangedDepths == 0) return;
+    if (pNode->inDrawList) RemoveDraw(pNode);
+    if (!m_bDrawSorted && m_nChangedDepths == 0) m_bDrawSorted = IsKeptOrderSorted();
+    pNode->inDrawList = true;
+    KeepDepth(pNode);
+    const DWORD layer = pNode->drawLayer, id = pNode->id;
+    const double z = pNode->drawZ;
     Node* at = m_pDrawFirst;
     for (; at; at = at->nextDraw) {
-        BaseObject* o = at->object;
-        DWORD l = o->GetLayer();
+        const bool kept = at->depthKept;
+        DWORD l = kept ? at->drawLayer : at->object->GetLayer();
         if (l > layer) break;
         if (l < layer) continue;
-        double oz = o->GetZ();
-        if (oz > z || (oz == z && o->GetId() > id)) break;
+        double oz = kept ? at->drawZ : at->object->GetZ();
+        if (oz > z || (oz == z && at->id > id)) break;
     }
     pNode->nextDraw = at;
     pNode->prevDraw = at ? at->prevDraw : m_pDrawLast;
     (pNode->prevDraw ? pNode->prevDraw->nextDraw : m_pDrawFirst) = pNode;
     (at ? at->prevDraw : m_pDrawLast) = pNode;
     ++m_nDrawCount;
+    // Placed in a list in order, it keeps it in order; else nothing is known.
+    if (!pNode->depthKept) ++m_nChangedDepths;
+    if (m_nChangedDepths != 0) m_bDrawSorted = false;
+}
+
+bool ObjectModule::IsKeptOrderSorted() const {
+    for (const Node* n = m_pDrawFirst; n && n->nextDraw; n = n->nextDraw) {
+        const Node* next = n->nextDraw;
+        if (n->drawLayer != next->drawLayer) {
+            if (n->drawLayer > next->drawLayer) return false;
+            continue;
+        }
+        if (!(n->drawZ < next->drawZ || (n->drawZ == next->drawZ && n->id < next->id))) return false;
+    }
+    return true;
 }
 
 void ObjectModule::RemoveDraw(Node* pNode) {
     if (!pNode->inDrawList) return;
     pNode->inDrawList = false;
+    if (!pNode->depthKept) --m_nChangedDepths;
     (pNode->prevDraw ? pNode->prevDraw->nextDraw : m_pDrawFirst) = pNode->nextDraw;
     (pNode->nextDraw ? pNode->nextDraw->prevDraw : m_pDrawLast) = pNode->prevDraw;
     pNode->prevDraw = pNode->nextDraw = nullptr;
@@ -343,6 +391,8 @@ void ObjectModule::Rebuild() {
     Node* prev = nullptr;
     for (Node* n : nodes) {
         n->inDrawList = true;
+        KeepDepth(n);
+        if (!n->depthKept) ++m_nChangedDepths;
         n->prevDraw = prev;
         n->nextDraw = nullptr;
         (prev ? prev->nextDraw : m_pDrawFirst) = n;
@@ -350,6 +400,7 @@ void ObjectModule::Rebuild() {
     }
     m_pDrawLast = prev;
     m_nDrawCount = static_cast<int>(nodes.size());
+    m_bDrawSorted = false;  // sorted by the geometry copies: checked at the next placement
 }
 
 void ObjectModule::SetViewSize(int width, int height) {

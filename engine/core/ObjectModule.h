@@ -110,6 +110,9 @@ public:
     virtual ActionRecord* NewActionRecord();
     virtual ActionGroup* NewActionGroup();
     virtual void RefreshObject(BaseObject* pObject);
+    // Called by an object whose layer or depth changed: until it is placed
+    // again, the draw list asks the object instead of using its copy.
+    void NoteDepthChange(BaseObject* pObject);
     virtual DWORD DeliverMessage(MsgRecord* pRecord);
     virtual int PostObjectMessage(const MsgRecord* pRecord);
     virtual DWORD ReleaseActionMessage(ActionRecord* pRecord);
@@ -137,19 +140,29 @@ private:
     friend void FreePaintJob(PaintJob* pJob);
 
     struct Node {
-        BaseObject* object;
-        ObjectGeometry geometry;  // copy at registration and at each refresh
+        // What the draw-list walk reads first, together in one cache line:
+        // the object's id, layer and depth as they were when it was placed in
+        // the list; they stand for the object's own answers while depthKept
+        // holds (no change reported since, and not a body's values).
+        Node* nextDraw;
+        double drawZ;
+        DWORD drawLayer;
+        DWORD id;
+        bool depthKept;
         bool inDrawList;
+        BaseObject* object;
+        Node* prevDraw;
         Node* prevCreated;
         Node* nextCreated;
-        Node* prevDraw;
-        Node* nextDraw;
+        ObjectGeometry geometry;  // copy at registration and at each refresh
     };
 
     Node* FindNode(DWORD id);
     static RECT ScreenRect(const ObjectGeometry& g);
     bool IsDrawable(const ObjectGeometry& g) const;
     void InsertDraw(Node* pNode);
+    static void KeepDepth(Node* pNode);
+    bool IsKeptOrderSorted() const;
     void RemoveDraw(Node* pNode);
     void Rebuild();
     void RecyclePaintJob(PaintJob* pJob);
@@ -172,6 +185,11 @@ private:
     Node* m_pDrawFirst;
     Node* m_pDrawLast;
     int m_nDrawCount;
+    // Listed nodes whose kept layer and depth do not stand for the object's.
+    int m_nChangedDepths;
+    // Known: the list is in order by the kept values (set by a check made
+    // while every listed node kept its values, cleared by any change).
+    bool m_bDrawSorted;
     CCriticalSection m_drawLock;
     BlockPool* m_pMsgPool;
     BlockPool* m_pItemPool;

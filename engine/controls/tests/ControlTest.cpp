@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/controls/tests/ControlsTestSupport.h"
@@ -86,6 +87,39 @@ TEST_F(ControlTest, GettersAnswerForTheBodyOnlyWhenItsLinkCarriesTheChange) {
         EXPECT_EQ(c->BaseObject::GetChildFlags(body->GetId()), row.link | LF_BINDINGS);
         EXPECT_TRUE(c->IsHitTransparent());
         e.root->DestroyObject(c, FALSE);
+    }
+}
+
+// A control answering with its body's layer and depth is placed in the draw
+// list by them: an object placed later is ordered by the body's values of
+// that moment, also when neither the control nor the body was refreshed.
+TEST_F(ControlTest, OthersArePlacedByTheBodysDepthOfTheMoment) {
+    struct Row {
+        const char* name;
+        void (*change)(TextObject* body, double top);
+    } rows[] = {
+        {"body's depth raised", [](TextObject* body, double top) { body->SetZ(top + 100); }},
+        {"body's layer raised", [](TextObject* body, double) { body->SetLayer(3); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProbeControl* c = MakeControl();
+        TextObject* body = MakeBody();
+        body->Show();
+        c->SetBody(body, LINK_FOLLOW_ALL);
+        body->SetZ(c->BaseObject::GetZ() - 100);
+        c->BaseObject::Show();
+        c->Refresh();
+        TextObject* other = MakeBody();
+        other->Show();
+        row.change(body, other->GetZ());
+        other->Refresh();
+        auto list = e.om->GetDrawList();
+        auto at = [&](BaseObject* o) { return std::find(list.begin(), list.end(), o) - list.begin(); };
+        ASSERT_NE(at(c), static_cast<long>(list.size()));
+        EXPECT_LT(at(other), at(c));
+        e.root->DestroyObject(other, FALSE);
+        e.root->DestroyObject(c, FALSE);  // the body with it
     }
 }
 

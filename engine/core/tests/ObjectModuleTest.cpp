@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 
 #include "engine/core/InputState.h"
 #include "engine/core/tests/EngineTestSupport.h"
@@ -125,6 +126,114 @@ TEST_F(ObjectModuleTest, DrawListOrder) {
     c->Refresh();
     EXPECT_EQ(om->IsDrawOrderSorted(), 1);
     EXPECT_EQ(DrawIds(), (std::vector<DWORD>{c->GetId(), b->GetId(), d->GetId()}));
+}
+
+// An object is placed by the layer and depth the others answer at that
+// moment, also when they changed since their own placement and were not
+// refreshed yet.
+TEST_F(ObjectModuleTest, PlacementReadsDepthsChangedSinceTheOthersWerePlaced) {
+    struct Case {
+        const char* what;
+        std::function<void(TestObject* a, TestObject* c)> change;  // a is not refreshed
+        int order[3];                                              // 0 = a, 1 = b, 2 = c
+    } cases[] = {
+        {"depth raised", [](TestObject* a, TestObject* c) { a->SetZ(c->GetZ() + 1); }, {2, 0, 1}},
+        {"depth moved", [](TestObject* a, TestObject*) { a->MoveZ(10); }, {2, 0, 1}},
+        {"layer raised", [](TestObject* a, TestObject*) { a->SetLayer(2); }, {2, 0, 1}},
+        {"made topmost", [](TestObject* a, TestObject*) { a->SetTopmost(); }, {2, 0, 1}},
+        {"geometry set",
+         [](TestObject* a, TestObject* c) {
+             ObjectGeometry g;
+             a->GetGeometry(&g);
+             g.z = c->GetZ() + 1;
+             a->SetGeometry(&g);
+         },
+         {2, 0, 1}},
+        {"depth lowered after a placement on top",
+         [](TestObject* a, TestObject* c) {
+             a->SetZ(c->GetZ() + 1);
+             a->Refresh();
+             a->SetZ(c->GetZ() - 0.5);
+         },
+         {1, 0, 2}},
+        {"layer lowered after a placement on top",
+         [](TestObject* a, TestObject*) {
+             a->SetLayer(2);
+             a->Refresh();
+             a->SetLayer(0);
+         },
+         {1, 0, 2}},
+        {"depth set to what it was", [](TestObject* a, TestObject*) { a->SetZ(a->GetZ()); }, {0, 1, 2}},
+    };
+    for (const Case& k : cases) {
+        TestObject* objs[3] = {Make(10, 10, 4, 4), Make(10, 10, 4, 4), Make(10, 10, 4, 4)};
+        k.change(objs[0], objs[2]);
+        objs[2]->Refresh();
+        std::vector<DWORD> ids;
+        for (int i : k.order) ids.push_back(objs[i]->GetId());
+        EXPECT_EQ(DrawIds(), ids) << k.what;
+        for (TestObject* o : objs) om->DestroyObject(o->GetId());
+    }
+}
+
+// Many placements of few layers and depths (so that ties are common), some
+// objects changed and left unrefreshed for a while: after every step the
+// draw list is what placing each refreshed object before the first listed one
+// above it gives.
+TEST_F(ObjectModuleTest, ManyPlacementsOfEqualAndMixedDepthsKeepTheDrawRule) {
+    std::mt19937 rng(20261216);
+    std::vector<TestObject*> objs;
+    std::vector<TestObject*> model;  // expected drawing order
+    auto above = [](TestObject* p, DWORD layer, double z, DWORD id) {
+        if (p->GetLayer() != layer) return p->GetLayer() > layer;
+        return p->GetZ() > z || (p->GetZ() == z && p->GetId() > id);
+    };
+    auto place = [&](TestObject* o) {
+        model.erase(std::remove(model.begin(), model.end(), o), model.end());
+        if (!o->IsVisible()) return;
+        auto at = std::find_if(model.begin(), model.end(),
+                               [&](TestObject* p) { return above(p, o->GetLayer(), o->GetZ(), o->GetId()); });
+        model.insert(at, o);
+    };
+    for (int i = 0; i < 40; ++i) {
+        TestObject* o = Make(10, 10, 4, 4, nullptr, static_cast<DWORD>(i % 3));
+        o->SetZ(static_cast<double>(i % 4));
+        o->Refresh();
+        objs.push_back(o);
+        place(o);
+    }
+    ASSERT_EQ(DrawIds().size(), objs.size());
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 3000; ++step) {
+        TestObject* o = objs[static_cast<size_t>(pick(40))];
+        switch (pick(6)) {
+            case 0:
+                o->SetZ(static_cast<double>(pick(4)));
+                break;
+            case 1:
+                o->MoveZ(pick(2) ? 1.0 : -1.0);
+                break;
+            case 2:
+                o->SetLayer(static_cast<DWORD>(pick(3)));
+                break;
+            case 3:
+                if (o->IsVisible()) {
+                    o->Hide();
+                } else {
+                    o->Show();
+                }
+                break;
+            default:
+                break;
+        }
+        if (pick(3) != 0) {  // else left unrefreshed
+            o->Refresh();
+            place(o);
+        }
+        std::vector<DWORD> ids;
+        for (TestObject* p : model) ids.push_back(p->GetId());
+        ASSERT_EQ(DrawIds(), ids) << "step " << step;
+    }
 }
 
 TEST_F(ObjectModuleTest, TopDepth) {
