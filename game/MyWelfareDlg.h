@@ -62,6 +62,8 @@ public:
     CMyWelfareDlg() = default;
     ~CMyWelfareDlg() override;
 
+    // The board's own creation stays reachable beside the dialog's.
+    using DialogBoard::Create;
     // Register the dialog first (the view's AddObject). Builds the board
     // from "系统信息框模板" with the client size, the text canvas, the title
     // and the two buttons; nWord is kept and has no effect.
