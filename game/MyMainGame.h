@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "mjclient/MJMainGame.h"
+#include "platform/base/CString.h"
 
 class CMyGameApp;
 class CMyGameSetPanel;
 class CMyResultPanel;
 class CursorObject;
 class CMyPhraseList;
+class CMyWelfareDlg;
+struct WelfareConfig;
 class FormPanel;
 struct ImageInfo;
 
@@ -67,8 +70,54 @@ public:
     // The whole table laid again from the table state (on a cleared table),
     // by the riff tile of the table it shows.
     void RebuildTable() override;
-    void QueryWelfareConfig(int /*nValue*/) override {}
-    void ClaimWelfare(int /*a*/, int /*b*/) override {}
+    // ---- the welfare grant (the game ini keeps the activity's configuration
+    // and the day's claim count of the own user; the server decides every claim)
+    // The configuration of the activity asked for (request 214010, no wait
+    // text), stored whatever the answer (a failure stores zeros), reported
+    // through the application.
+    void QueryWelfareConfig(int nActivityId) override;
+    // The claim (request 214000, mode 0 or 1, no wait text): done counts one
+    // more today; the server's daily-limit text sets the count to daily_num.
+    // Reported through the application.
+    void ClaimWelfare(int nActivityId, int nMode) override;
+    // "user_<id>_welfare_cfg" and "user_<id>_welfare_log" of the own user id.
+    CString GetWelfareConfigSection();
+    CString GetWelfareLogSection();
+    // The server announced an activity: logged; for a player and an id not 0
+    // the button, and between hands the automatic check.
+    virtual void OnWelfareActivity(int nActivityId);
+    // Shown (when the logged activity id is above 0) or hidden.
+    void ShowWelfareButton(int bOn);
+    int GetLoggedActivityId();
+    int GetConfigActivityId();
+    // Asks for the configuration when the announced activity differs from
+    // the stored one or the stored one is not from the last hour.
+    void RefreshWelfareConfig();
+    // The day's count (the local date as year * 10000 + month * 100 + day;
+    // a later day starts again from 0) and its store.
+    int GetTodayClaimCount();
+    void SetTodayClaimCount(int nCount);
+    void SaveWelfareConfig(const WelfareConfig& cfg);
+    void LoadWelfareConfig(WelfareConfig& cfg);
+    // The welfare button's action: the dialog when the grant is due, else the
+    // rules box.
+    virtual void OfferWelfare();
+    // Due for the button: granting, chances left today, inside the activity's
+    // window, the safe box answered and own plus safe-box silver below
+    // welfare_line. Tested in that order; 1 or 0.
+    int CanClaimWelfare(const WelfareConfig& cfg);
+    // The offer dialog centred on the scene (one at a time: an open one is
+    // closed first); its claim button disabled when no chance is left.
+    void ShowWelfareDialog(const WelfareConfig& cfg, int nWord);
+    // After a hand and on an announcement between hands: the configuration
+    // brought up to date, then the claim when due.
+    virtual void CheckWelfareOffer();
+    // The automatic claim's test: as CanClaimWelfare with the fixed line 200.
+    int IsWelfareDue(const WelfareConfig& cfg);
+    // ClaimWelfare with the activity id and mode 0 (nFlag has no effect).
+    void StartWelfareClaim(const WelfareConfig& cfg, int nFlag);
+    // The open offer dialog (null when none).
+    CMyWelfareDlg* GetWelfareDialog();
     // The pool of this game's tile sprites.
     void CreateTileSprites() override;
     // This game's board at the screen position of each chair.
@@ -286,7 +335,6 @@ public:
     // chat bubble of the speaker's board. Other kinds and lookers-on: nothing.
     virtual void OnChatLine(const BYTE* pBody, DWORD nLength);
     // The variant's notifications, each body checked by the handler.
-    virtual void OnWelfareActivity(int /*nActivityId*/) {}
     // A wild tile waits (32 bytes: chair, tile, row place): the status bit,
     // the pending record, the countdown of 5 and the arrow; the own chair
     // also gets the two decision buttons and its hand dimmed.
@@ -394,9 +442,6 @@ public:
         return {m_nWeightShape, m_nWeightShun, m_nWeightJiang, m_nWeightPnPn, m_nWeightUse};
     }
 
-    // Steps of other parts of the view, empty until they are built.
-    virtual void OfferWelfare() {}
-
     // ---- the hand order
     // The riff tile of the hand now starting: the table's riff reference
     // tile, or tile 111 when that one is a red dragon; -1 without one.
@@ -452,6 +497,8 @@ protected:
     FormPanel* m_pVoiceBox = nullptr;
     Button* m_pBtnVoiceClose = nullptr;
     Button* m_pBtnWelfare = nullptr;
+    // The id of the open welfare dialog (0: none).
+    DWORD m_dwWelfareDlgId = 0;
     // The auto-play weights, read while the view is built.
     int m_nWeightShape = 0;
     int m_nWeightJiang = 0;

@@ -210,7 +210,7 @@ void CMyMainGame::OnResultContinue() {
             ShowAndRefresh(m_pBtnStartGame, true);
             ShowAndRefresh(m_pSlogan, true);
         }
-        OfferWelfare();
+        CheckWelfareOffer();
     }
     ShowReadyMarks();
 }

@@ -210,7 +210,7 @@ TEST(TableRebuild, LaidOutWildAndRiffTilesStayInTheRiver) {
 
 // ---------------------------------------------------------------- the result window
 
-TEST(ResultContinue, ClearsOutsideAMatchOnlyAndOffersWelfare) {
+TEST(ResultContinue, ClearsOutsideAMatchOnlyAndChecksWelfare) {
     const struct {
         const char* what;
         BOOL bMatch, bMatchTable, bLookOn;
@@ -237,7 +237,8 @@ TEST(ResultContinue, ClearsOutsideAMatchOnlyAndOffersWelfare) {
         EXPECT_FALSE(pPanel->IsVisible());
         EXPECT_EQ(t.view->m_apHand[3][1] == nullptr, c.bCleared);
         EXPECT_EQ(t.view->m_pBtnStartGame->IsVisible(), c.bStart);
-        EXPECT_EQ(t.view->welfareOffers, c.nWelfare);
+        EXPECT_EQ(t.view->welfareChecks, c.nWelfare);
+        EXPECT_EQ(t.view->welfareOffers, 0) << "the button's offer is not the check";
     }
 }
 

@@ -93,6 +93,7 @@ public:
             {nPosition, static_cast<int>(MJ_ReadU32(pBlock)), static_cast<int>(MJ_ReadU32(pBlock + 4))});
     }
     void OfferWelfare() override { ++welfareOffers; }
+    void CheckWelfareOffer() override { ++welfareChecks; }
     void ToggleVoiceBox() override { ++voiceToggles; }
     void PlayTileVoice(int nPosition, int nTile) override { tileVoices.push_back({nPosition, nTile}); }
     void PlayActionVoice(int nPosition, const char* /*pszName*/) override {
@@ -103,6 +104,7 @@ public:
     std::vector<Posted> posted;
     std::vector<std::vector<int>> dealSteps;
     int welfareOffers = 0;
+    int welfareChecks = 0;
     int voiceToggles = 0;
     std::vector<std::vector<int>> tileVoices;
     std::vector<int> actionVoices;

@@ -1,0 +1,139 @@
+// The welfare offer dialog and the configuration record.
+#include "game/MyWelfareDlg.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/controls/Button.h"
+#include "engine/core/EngineProps.h"
+#include "engine/core/ObjectFlags.h"
+#include "engine/graphics/PictureData.h"
+#include "engine/graphics/TextObject.h"
+#include "framework/app/MainGame.h"
+#include "net/ByteBuffer.h"
+
+namespace {
+
+constexpr const char* kSkinName = "系统信息框模板";
+constexpr COLORREF kCanvasKey = 0xff00ff;
+constexpr int kFallbackFontSize = 14;
+constexpr int kTextWeight = 400;
+constexpr int kRowSpacing = 6;
+constexpr DWORD kPartFollow = 0x1BC0EB;
+constexpr DWORD kButtonBodyFlags = 4;
+// The text is wrapped this much inside the dialog's width, and its canvas
+// is this much narrower than the dialog.
+constexpr int kWrapMargin = 22;
+constexpr int kCanvasMargin = 42;
+// The height the buttons and the title take from the dialog.
+constexpr int kButtonsBand = 90;
+
+}  // namespace
+
+WelfareConfig WelfareConfig::FromBytes(const unsigned char* pBytes, size_t nLength) {
+    WelfareConfig cfg;
+    if (pBytes == nullptr) return cfg;
+    const size_t nWords = std::min(nLength, kBytes) / 4;
+    for (size_t i = 0; i < nWords; ++i) cfg.anWords[i] = static_cast<int>(MJ_ReadU32(pBytes + 4 * i));
+    return cfg;
+}
+
+CMyWelfareDlg::~CMyWelfareDlg() = default;
+
+void CMyWelfareDlg::Create(CMainGame* pView, int nActivityId, int nWord, int nClientWidth,
+                           int nClientHeight) {
+    m_pView = pView;
+    m_nActivityId = nActivityId;
+    m_nWord = nWord;
+    if (!IsRegistered() || GetBoard() != nullptr) return;
+
+    ImageInfo skin{};
+    ImageInfo centre{};
+    GetImageInfo(&skin, kSkinName, 0);
+    GetImageInfo(&centre, kSkinName, 1);
+    CreateWithPicture(&skin, &centre, nClientWidth, nClientHeight);
+
+    TextObject* pCanvas = CreateTextObject(10, 10, kCanvasKey);
+    if (pCanvas != nullptr) {
+        const int nFont = GetIntProperty(PROP_FONT_SIZE);
+        pCanvas->SetTextColor(0, 1.0);
+        pCanvas->SetTextFont(nFont > 0 ? nFont : kFallbackFontSize, kTextWeight, "宋体");
+        pCanvas->SetSpacing(1, kRowSpacing);
+        pCanvas->SetPos(GetX(), GetY());
+        SetClientCanvas(pCanvas);
+    }
+    SetTitle("低保");
+
+    const double x = GetX();
+    const double y = GetY();
+    const double w = GetWidth();
+    const double h = GetHeight();
+    m_pBtnClaim =
+        MakeButton("btn_我要领取", kWelfareClaimNotice, kWelfareClaimButtonName, x + 0.2 * w, y + h / 3);
+    MakeButton("btn_暂不领取", kWelfareRefuseNotice, kWelfareRefuseButtonName, x - 0.2 * w, y + h / 3);
+}
+
+Button* CMyWelfareDlg::MakeButton(const char* pszImage, DWORD dwNotice, const char* pszName, double x,
+                                  double y) {
+    auto* pButton = new Button();
+    AddObject(pButton);
+    ImageInfo info{};
+    GetImageInfo(&info, pszImage, 0);
+    MsgRecord click;
+    MakeMsgRecord(&click, GetId(), dwNotice, 0, 0);
+    pButton->Create(&info, &click, 0, kButtonBodyFlags);
+    pButton->SetName(pszName);
+    pButton->SetSound(kSoundEnter, "SndTouchButton");
+    pButton->SetSound(kSoundPress, "SndHitButton");
+    pButton->SetPos(x, y);
+    pButton->SetZ(GetZAbove());
+    AttachChild(pButton, kPartFollow);
+    pButton->Refresh();
+    return pButton;
+}
+
+void CMyWelfareDlg::SetText(const char* pszText) {
+    TextObject* pCanvas = GetClientCanvas();
+    if (pCanvas == nullptr || pszText == nullptr) return;
+    m_strText = pszText;
+    const int nWidth = static_cast<int>(GetWidth());
+    const int nHeight = static_cast<int>(GetHeight());
+    const int th = pCanvas->MeasureTextHeight(pszText, nWidth - kWrapMargin);
+    const int nCanvasWidth = std::max(1, nWidth - kCanvasMargin);
+    const int nCanvasHeight = std::max(1, th);
+    pCanvas->ResizeBuffer(nCanvasWidth, nCanvasHeight);
+    pCanvas->Resize(nCanvasWidth, nCanvasHeight);
+    pCanvas->Clear();
+    pCanvas->DrawText(0, 0, pszText);
+    const double dUp = std::trunc((nHeight - kButtonsBand) * 0.5 - th / 2.0);
+    pCanvas->SetPos(pCanvas->GetX(), pCanvas->GetY() - dUp);
+    pCanvas->Refresh();
+}
+
+void CMyWelfareDlg::DisableClaimButton() {
+    // Its own button: while an older dialog is still being destroyed a search
+    // by name could find that one's.
+    if (m_pBtnClaim == nullptr) return;
+    m_pBtnClaim->SetEnabled(false);
+    m_pBtnClaim->Refresh();
+}
+
+void CMyWelfareDlg::Close() {
+    if (m_bClosing) return;
+    m_bClosing = true;
+    DestroyObject(this, TRUE);
+}
+
+DWORD CMyWelfareDlg::OnMessage(MsgRecord* pRecord) {
+    if (pRecord != nullptr && pRecord->message == kWelfareClaimNotice) {
+        // A press that comes in while the dialog is already closing sends nothing.
+        if (!m_bClosing && m_pView != nullptr) m_pView->ClaimWelfare(m_nActivityId, 0);
+        Close();
+        return 1;
+    }
+    if (pRecord != nullptr && pRecord->message == kWelfareRefuseNotice) {
+        Close();
+        return 1;
+    }
+    return DialogBoard::OnMessage(pRecord);
+}
