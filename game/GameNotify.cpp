@@ -45,7 +45,7 @@ int CMyGameNotify::DispatchNotify(DWORD dwCode, const BYTE* pBody, DWORD nLength
         case GN_TABLE_STATE:
             return OnTableState(pBody, nLength);
         case GN_GANG_KIND4:
-            if (nLength < 24 || !IsSeatedChair(Word(pBody, 3))) return 0;
+            if (!MJ_IsValidGangKind4(pBody, nLength) || !IsSeatedChair(Word(pBody, 3))) return 0;
             if (CMyMainGame* pView = GetMyView()) pView->OnGangKind4Notify(pBody, nLength);
             return 1;
         case GN_WELFARE_CONFIG:

@@ -14,6 +14,8 @@ constexpr int kMeldLists = 5;
 constexpr int kMeldListWords = 4 * kMeldsPerSeat * kMeldWords + 4;
 constexpr int kStateDiscards = 4388;
 constexpr int kStateFlowers = 4980;
+constexpr int kKind4Tile = 5;
+constexpr DWORD kKind4Bytes = 4 * (kKind4Tile + 1);
 
 int Word(const BYTE* p, int nWord) {
     return static_cast<int>(MJ_ReadU32(p + 4 * nWord));
@@ -97,4 +99,9 @@ BOOL MJ_IsValidRoundResult(const BYTE* pBody, DWORD nLength) {
             if (!IsTile(Word(pBody + MyRoundResult::OFF_HANDS, kHandTiles * s + i))) return FALSE;
     }
     return TRUE;
+}
+
+BOOL MJ_IsValidGangKind4(const BYTE* pBody, DWORD nLength) {
+    if (pBody == nullptr || nLength < kKind4Bytes) return FALSE;
+    return IsTile(Word(pBody, kKind4Tile)) ? TRUE : FALSE;
 }

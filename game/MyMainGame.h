@@ -484,6 +484,9 @@ protected:
     void SetOwnHandDimmed(int bDimmed);
     // The two decision buttons shown or hidden, each refreshed.
     void ShowWildDecisionButtons(bool bShow);
+    // The 32-byte wild-tile message (pending or decision) to the table: the
+    // chair, the tile, its row place and, for a decision, the decision.
+    void PostWildMessage(DWORD dwKind, int nChair, int nTile, int nPlace, int nDecision);
 
     // The view's sort and hand guards: a hand in play, no sort animation, no
     // pending choice, no dimmed own tile, a visible last standing tile.

@@ -14,7 +14,6 @@
 #include "game/MyMainGame.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJTileSprite.h"
-#include "net/ByteBuffer.h"
 
 namespace {
 
@@ -51,7 +50,6 @@ constexpr int kCursorPointing = 1;
 
 // A wild tile waits for its decision (bit of the table status word).
 constexpr DWORD kStatusWildWaiting = 0x10000000;
-constexpr DWORD kDecisionBytes = 32;
 
 void HideAndRefresh(BaseObject* pObject) {
     if (pObject == nullptr) return;
@@ -74,10 +72,8 @@ BOOL CMyMainGame::OnVariantNotice(MsgRecord* pRecord, DWORD* pdwResult) {
         if (pApp == nullptr || pApp->IsLookOn() || pContext == nullptr) return;
         if ((pContext->GetStatusWord() & kStatusWildWaiting) == 0 || m_anPendingWild[0] != pApp->GetMySeat())
             return;
-        BYTE abMessage[kDecisionBytes] = {};
-        for (int k = 0; k < 3; ++k) MJ_WriteU32(abMessage + 4 * k, static_cast<DWORD>(m_anPendingWild[k]));
-        MJ_WriteU32(abMessage + 12, static_cast<DWORD>(nDecision));
-        PostTableMessage(GN_WILD_DECISION, kDecisionBytes, abMessage, TRUE);
+        PostWildMessage(GN_WILD_DECISION, m_anPendingWild[0], m_anPendingWild[1], m_anPendingWild[2],
+                        nDecision);
     };
     switch (pRecord->message) {
         case kNoticeDealStep: {

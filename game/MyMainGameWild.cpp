@@ -54,17 +54,6 @@ bool Plays(CGameFrameApp* pApp) {
     return pApp != nullptr && !pApp->IsLookOn();
 }
 
-// The 32 bytes of a wild-tile message: chair, tile, row place and, for a
-// decision, the decision; zeros after them.
-void PostWildMessage(CMyMainGame* pView, DWORD dwKind, int nChair, int nTile, int nPlace, int nDecision) {
-    BYTE abData[kWildBytes] = {};
-    MJ_WriteU32(abData + 4 * kWildChair, static_cast<DWORD>(nChair));
-    MJ_WriteU32(abData + 4 * kWildTile, static_cast<DWORD>(nTile));
-    MJ_WriteU32(abData + 4 * kWildPlace, static_cast<DWORD>(nPlace));
-    if (dwKind == GN_WILD_DECISION) MJ_WriteU32(abData + 4 * kWildDecision, static_cast<DWORD>(nDecision));
-    pView->PostTableMessage(dwKind, kWildBytes, abData, TRUE);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the click
@@ -87,7 +76,7 @@ void CMyMainGame::OnHandTileDiscard(CMJTileSprite* pSprite) {
     const int nWild = pTable != nullptr ? pTable->GetWildTile1() : -1;
     if (nWild >= 0 && MJ_GetTileKind(nTile, 0) == MJ_GetTileKind(nWild, 0)) {
         // The table learns that a wild tile waits; the relayed message opens the decision.
-        PostWildMessage(this, GN_WILD_PENDING, pApp->GetMySeat(), nTile, nPlace, 0);
+        PostWildMessage(GN_WILD_PENDING, pApp->GetMySeat(), nTile, nPlace, 0);
         return;
     }
     if (IsRiffTile(nTile))
@@ -97,6 +86,15 @@ void CMyMainGame::OnHandTileDiscard(CMJTileSprite* pSprite) {
 }
 
 // ---------------------------------------------------------------- the two messages
+
+void CMyMainGame::PostWildMessage(DWORD dwKind, int nChair, int nTile, int nPlace, int nDecision) {
+    BYTE abData[kWildBytes] = {};
+    MJ_WriteU32(abData + 4 * kWildChair, static_cast<DWORD>(nChair));
+    MJ_WriteU32(abData + 4 * kWildTile, static_cast<DWORD>(nTile));
+    MJ_WriteU32(abData + 4 * kWildPlace, static_cast<DWORD>(nPlace));
+    if (dwKind == GN_WILD_DECISION) MJ_WriteU32(abData + 4 * kWildDecision, static_cast<DWORD>(nDecision));
+    PostTableMessage(dwKind, kWildBytes, abData, TRUE);
+}
 
 void CMyMainGame::SetOwnHandDimmed(int bDimmed) {
     for (int i = 0; i < kDimmedPlaces; ++i) {
@@ -202,7 +200,7 @@ void CMyMainGame::OnClockExpired() {
             const int nTile = m_anPendingWild[kWildTile];
             if (bOwnTurn && HasDrawnTile(kOwnPosition) && m_anPendingWild[kWildChair] == pApp->GetMySeat() &&
                 IsFlowerTile(nTile))
-                PostWildMessage(this, GN_WILD_DECISION, m_anPendingWild[kWildChair], nTile,
+                PostWildMessage(GN_WILD_DECISION, m_anPendingWild[kWildChair], nTile,
                                 m_anPendingWild[kWildPlace], 1);
             return;
         }

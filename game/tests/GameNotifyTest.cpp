@@ -225,6 +225,27 @@ TEST(MyGameNotifyRouting, UnwrappedDataIsTheRelayedDataOnly) {
     EXPECT_EQ(f.app.view.lastData, kWild);
 }
 
+// A kind-4 gang whose gang tile (word 5) is no real tile is refused before
+// the view, with the failure notice, like every other refused record.
+TEST(MyGameNotifyRouting, AKind4GangIsRefusedUnlessItsTileIsReal) {
+    const struct {
+        const char* pszName;
+        DWORD dwTile;
+        bool bAccepted;
+    } rows[] = {
+        {"a real tile", 57, true}, {"the last tile id", 135, true},     {"one past the tile ids", 136, false},
+        {"tile 144", 144, false},  {"a hidden tile (200)", 200, false}, {"no tile (-1)", 0xFFFFFFFF, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        Fixture f;
+        EXPECT_EQ(f.Push(229470, Words({0, 0, 0, 1, 0, row.dwTile})), row.bAccepted ? 1 : 0);
+        EXPECT_EQ(f.FailureNotices(), row.bAccepted ? 0 : 1);
+        EXPECT_EQ(f.app.view.calls,
+                  row.bAccepted ? std::vector<std::string>{"OnGangKind4Notify"} : std::vector<std::string>{});
+    }
+}
+
 TEST(MyGameNotifyRecords, RoundStartStoresTheViewClearsMarksAndRunsTheRound) {
     mjtest::CTableRecordBuilder table;
     Fixture f;

@@ -68,39 +68,14 @@ public:
     int passes = 0;
 };
 
-// The table of MyMainGameTable.h with the view above.
-struct AutoTable {
-    AutoTable() : host(mytable::kOwnChair, 1024, 768) {
-        host.LoadTablePictures();
-        host.LoadPictures(mjtest::VariantViewImages());
-        auto* pView = new CAutoView();
-        pView->data.SetApp(&host.app);
-        pView->data.SetChairCount(4);
-        view = host.AddView(pView);
-        state.assign(MyTableState::SIZE, 0);
-        Put(14, mytable::kStatusPlaying);
-        Put(18, mytable::kTurnSeconds);
-        Put(34, kWild);
-        Put(35, -1);
-        Put(36, mytable::kRiff);
-        Put(39, mytable::kClaimSeconds);
-        RECT rc{0, 0, 1024, 768};
-        view->SetSceneRect(&rc);
-        for (CMJTileSprite*& w : view->m_apWall) w = nullptr;
-        for (CMJTileSprite* s : view->m_apTilePool)
-            if (s != nullptr) s->m_nPlace = TP_FREE;
-        link = std::make_unique<mjtest::CScriptedGameClient>(&host.app);
-        host.app.pLink = link.get();
-        // The hand in play takes its riff tile.
-        view->m_nRiffTile = view->GetRiffTile();
-        view->SetRoundPhaseRunning();
+// The table of MyMainGameTable.h with the view above, every button
+// disabled and the default weights.
+struct AutoTable : mytable::TableOf<CAutoView> {
+    AutoTable() {
         view->EnableAllActionButtons(FALSE);
         view->SetWeights(kDefaults);
     }
-    void Put(int k, int v) {
-        MJ_WriteU32(state.data() + 4 * k, static_cast<DWORD>(v));
-        view->data.SetTableState(state.data(), static_cast<DWORD>(state.size()));
-    }
+    // A face-up tile of no row place.
     CMJTileSprite* Sprite(int nTile) {
         CMJTileSprite* s = view->GetFreeTileSprite();
         s->m_nPlace = TP_HAND;
@@ -109,36 +84,11 @@ struct AutoTable {
         s->m_nTile = nTile;
         return s;
     }
-    // Standing tiles of a row from place nFirst on.
-    void Stand(int p, int nFirst, const std::vector<int>& tiles) {
-        for (int t : tiles) {
-            CMJTileSprite* s = Sprite(t);
-            s->m_bInHandRow = 1;
-            s->m_nSeat = p;
-            s->m_nIndex = nFirst;
-            view->m_apHand[p][nFirst++] = s;
-        }
-    }
     // Laid-down tiles of a row from place nFirst on.
     void Laid(int p, int nFirst, const std::vector<int>& tiles) {
         for (int t : tiles) view->m_apHand[p][nFirst++] = Sprite(t);
     }
     CMJTileSprite* River(int p, int i, int nTile) { return view->m_apRiver[p][i] = Sprite(nTile); }
-    void OwnTurn() {
-        view->SetTurnFrame(6);
-        view->m_anTurn[kTurnDrawn] = 1;
-    }
-    std::vector<nettest::SentRequest> Sent(DWORD dwCode) const {
-        std::vector<nettest::SentRequest> v;
-        for (const auto& s : link->sent)
-            if (s.dwCode == dwCode) v.push_back(s);
-        return v;
-    }
-
-    mjtest::CTableHost host;
-    CAutoView* view = nullptr;
-    std::vector<BYTE> state;
-    std::unique_ptr<mjtest::CScriptedGameClient> link;
 };
 
 // ---------------------------------------------------------------- the weights
@@ -500,10 +450,10 @@ TEST(AutoPlayChoice, TheSeenCountsAndMeldSuitsOfTheTable) {
     t.River(3, 0, Tile(0, 1, 2))->m_bShown = 0;
     // Laid-down tiles of every seat count; another seat's standing ones not.
     t.Laid(1, 14, {Tile(0, 2, 1), Tile(0, 2, 2), Tile(0, 2, 3)});
-    t.Stand(2, 1, {Tile(2, 9, 1), Tile(2, 9, 2)});
+    t.StandRow(2, 1, {Tile(2, 9, 1), Tile(2, 9, 2)});
     t.Laid(3, 15, {Tile(1, 7), Tile(1, 7, 1), Tile(1, 7, 2)});
     // The own standing tiles count, the wild one too.
-    t.Stand(3, 0, {k2, kWild, k9});
+    t.StandRow(3, 0, {k2, kWild, k9});
 
     BOOL abWild[MJ_ROW_PLACES] = {};
     abWild[1] = TRUE;
@@ -560,7 +510,7 @@ TEST(AutoPlayChoice, OnTheTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         AutoTable t;
-        t.Stand(3, 0, c.hand);
+        t.StandRow(3, 0, c.hand);
         t.view->SetWeights(c.w);
         EXPECT_EQ(t.view->ChooseAutoDiscard(), c.nWant);
     }
@@ -597,9 +547,9 @@ TEST(AutoPlayTick, WhenAndHowItActs) {
         AutoTable t;
         t.host.app.PutLookOn(c.bLookOn ? TRUE : FALSE);
         if (c.bDrawn)
-            t.Stand(3, 0, kExample);
+            t.StandRow(3, 0, kExample);
         else
-            t.Stand(3, 1, {Tile(A, 1), Tile(A, 2)});
+            t.StandRow(3, 1, {Tile(A, 1), Tile(A, 2)});
         if (c.bOwnTurn) t.OwnTurn();
         if (c.bClaim) t.view->ShowActionButton(5, TRUE);
         t.view->nFlowerTile = c.nFlowerTile;

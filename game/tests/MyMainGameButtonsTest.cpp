@@ -103,92 +103,18 @@ public:
     mjtest::CScriptedGameClient* pLink = nullptr;
 };
 
-// The shared table's set-up with the recording view: own chair 2 at
-// position 3, wild kind 15, riff reference tile 5 (kind 6).
-struct Table {
-    Table() : host(kOwnChair, 1024, 768) {
-        host.LoadTablePictures();
-        host.LoadPictures(mjtest::VariantViewImages());
-        auto* pView = new CButtonsView();
-        pView->data.SetApp(&host.app);
-        pView->data.SetChairCount(4);
-        view = host.AddView(pView);
-        state.assign(MyTableState::SIZE, 0);
-        Put(14, mytable::kStatusPlaying);
-        Put(18, mytable::kTurnSeconds);
-        Put(34, kWild);
-        Put(35, -1);
-        Put(36, mytable::kRiff);
-        Put(39, mytable::kClaimSeconds);
-        RECT rc{0, 0, 1024, 768};
-        view->SetSceneRect(&rc);
-        for (CMJTileSprite*& w : view->m_apWall) w = nullptr;
-        for (CMJTileSprite* s : view->m_apTilePool)
-            if (s != nullptr) s->m_nPlace = TP_FREE;
-        link = std::make_unique<mjtest::CScriptedGameClient>(&host.app);
-        host.app.pLink = link.get();
-        view->pLink = link.get();
-        // The hand in play takes its riff tile.
-        view->m_nRiffTile = view->GetRiffTile();
-        view->SetRoundPhaseRunning();
-    }
-    void Put(int k, int v) {
-        MJ_WriteU32(state.data() + 4 * k, static_cast<DWORD>(v));
-        view->data.SetTableState(state.data(), static_cast<DWORD>(state.size()));
-    }
-    CMJTileSprite* Stand(int p, int nPlace, int nTile) {
-        CMJTileSprite* s = view->GetFreeTileSprite();
-        s->m_nPlace = TP_HAND;
-        s->m_bShown = 1;
-        s->m_bInHandRow = 1;
-        s->m_bFaceUp = p == 3 ? 1 : 0;
-        s->m_nSeat = p;
-        s->m_nIndex = nPlace;
-        s->m_nTile = nTile;
-        s->Show();
-        view->m_apHand[p][nPlace] = s;
-        return s;
-    }
-    void StandRow(int p, int nFirst, const std::vector<int>& tiles) {
-        int i = nFirst;
-        for (int t : tiles) Stand(p, i++, t);
-    }
-    CMJTileSprite* Thrown(int p, int nTile) {
-        CMJTileSprite* s = view->GetFreeTileSprite();
-        s->m_nPlace = TP_THROWN;
-        s->m_bShown = 1;
-        s->m_bFaceUp = 1;
-        s->m_nSeat = p;
-        s->m_nTile = nTile;
-        view->m_apThrown[p] = s;
-        return s;
-    }
-    void Offer(int k, int nChair, int nTile, const std::vector<int>& candidates, int nAvailable = 1) {
-        int* r = view->m_aClaimOffers[k];
-        for (int w = 0; w < MJ_CLAIM_OFFER_WORDS; ++w) r[w] = 0;
-        r[0] = nChair;
-        r[1] = nTile;
-        for (int w = 3; w < 35; ++w) r[w] = -1;
-        int i = 3;
-        for (int t : candidates) r[i++] = t;
-        r[2] = static_cast<int>(candidates.size());
-        r[35] = nAvailable;
-    }
-    size_t Sent(DWORD dwCode) const {
-        size_t n = 0;
-        for (const auto& s : link->sent) n += s.dwCode == dwCode ? 1 : 0;
-        return n;
+// The shared table with the recording view, which also sees the link.
+struct Table : mytable::TableOf<CButtonsView> {
+    Table() { view->pLink = link.get(); }
+    // Another seat's standing backs from place nFirst: hidden tiles, face down.
+    void Backs(int p, int nFirst, int nCount) {
+        for (int i = nFirst; i < nFirst + nCount; ++i) Stand(p, i, 200)->m_bFaceUp = 0;
     }
     int Laid(int p, int nMeld) const {
         int n = 0;
         for (const CMJTileSprite* s : view->m_apHand[p]) n += s != nullptr && s->m_nMeld == nMeld ? 1 : 0;
         return n;
     }
-
-    mjtest::CTableHost host;
-    CButtonsView* view = nullptr;
-    std::vector<BYTE> state;
-    std::unique_ptr<mjtest::CScriptedGameClient> link;
 };
 
 std::vector<BYTE> Body(const std::vector<int>& words, size_t nBytes) {
@@ -353,7 +279,7 @@ TEST(ClaimSteps, APengTakeUpdatesTheGangButtonAndAnimatesWhenDone) {
         t.Offer(1, 3, 11, {20, 29});
         t.link->script.push_back(Answer(c.dwAnswer));
         EXPECT_EQ(t.view->SendPengTake(), c.dwResult);
-        EXPECT_EQ(t.Sent(GR_PENG_TAKE), 1u);
+        EXPECT_EQ(t.Sent(GR_PENG_TAKE).size(), 1u);
         EXPECT_EQ(t.view->nGangButtonUpdates, 1);
         EXPECT_EQ(t.view->AnimationShown(), c.bAnimated);
         if (c.bAnimated) {
@@ -404,7 +330,7 @@ TEST(ClaimSteps, TheGangSendersAnimateOnlyWhenDone) {
                 t.Offer(2, 3, c.nTile, {20, 29, 2});
                 t.link->script.push_back(Answer(c.dwAnswer));
                 dwResult = t.view->SendGangKind1();
-                EXPECT_EQ(t.Sent(GR_GANG_KIND1), 1u);
+                EXPECT_EQ(t.Sent(GR_GANG_KIND1).size(), 1u);
                 break;
             case kKind2:
                 dwResult = t.view->SendGangKind2(c.nTile);
@@ -456,7 +382,7 @@ TEST(OtherSeatsPeng, AWildTileAmongTheTwoUsedMultipliesTheClaimerOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Table t;
-        t.StandRow(0, 1, {200, 200, 200, 200, 200});
+        t.Backs(0, 1, 5);
         t.Thrown(1, c.nClaimed);
         t.view->SetTurnFrame(2);
         t.view->Board(0)->SetFlowerCount(c.nBefore);
@@ -571,7 +497,7 @@ TEST(ChiButton, TheSixthActionHidesWithTheOthersAndReturnsAsOffered) {
         t.view->OnChiButton();
         EXPECT_EQ(t.view->shown, (std::vector<std::pair<int, int>>{{2, 0}, {1, 0}, {5, 0}, {6, 0}}));
         EXPECT_FALSE(t.view->m_pBtnSuo->IsInputEnabled());
-        EXPECT_EQ(t.Sent(GR_CHI), 1u);
+        EXPECT_EQ(t.Sent(GR_CHI).size(), 1u);
         EXPECT_EQ(t.view->GetClickMode(), 3);
         EXPECT_EQ(t.view->m_bChiChoiceReset, 0);
         EXPECT_EQ(t.view->actionVoices, std::vector<int>{3});
@@ -582,7 +508,7 @@ TEST(ChiButton, TheSixthActionHidesWithTheOthersAndReturnsAsOffered) {
         t.view->OnChiButton();
         EXPECT_EQ(t.view->shown, c.back);
         EXPECT_EQ(t.view->m_pBtnSuo->IsInputEnabled(), c.nSuo != 0);
-        EXPECT_EQ(t.Sent(GR_CHI), 1u);
+        EXPECT_EQ(t.Sent(GR_CHI).size(), 1u);
         EXPECT_EQ(t.view->GetClickMode(), 0);
         EXPECT_EQ(t.view->m_bChiChoiceReset, 1);
         EXPECT_EQ(t.view->m_apHand[3][3]->m_bDisabled, 0);
@@ -615,7 +541,7 @@ TEST(ChiButton, NothingUnlessThePlayerMayChiNow) {
         t.view->shown.clear();
         t.view->OnChiButton();
         EXPECT_TRUE(t.view->shown.empty());
-        EXPECT_EQ(t.Sent(GR_CHI), 0u);
+        EXPECT_EQ(t.Sent(GR_CHI).size(), 0u);
         EXPECT_EQ(t.view->m_bChiChoiceReset, 1);
     }
 }
@@ -628,7 +554,7 @@ TEST(HuButton, PressedDuringAutoPlayEndsItFirst) {
         t.Offer(4, 3, 11, {});
         t.link->script.push_back(Answer(RC_GAME_OK));
         t.view->OnHuButton();
-        ASSERT_EQ(t.Sent(GR_HU), 1u);
+        ASSERT_EQ(t.Sent(GR_HU).size(), 1u);
         if (bAutoPlay) {
             ASSERT_EQ(t.view->posted.size(), 1u);
             EXPECT_EQ(t.view->posted[0].dwKind, MJ_TABLE_AUTO_PLAY_OFF);

@@ -80,78 +80,11 @@ public:
 };
 
 // The table of the shared fixture with the view above and this game's link.
-struct FlowerTable {
-    FlowerTable() : host(kOwnChair, 1024, 768) {
-        host.LoadTablePictures();
-        host.LoadPictures(mjtest::VariantViewImages());
-        auto* pView = new CFlowerView();
-        pView->data.SetApp(&host.app);
-        pView->data.SetChairCount(4);
-        view = host.AddView(pView);
-        state.assign(MyTableState::SIZE, 0);
-        Put(14, mytable::kStatusPlaying);
-        Put(18, mytable::kTurnSeconds);
-        Put(34, kWild);
-        Put(35, -1);
-        Put(36, mytable::kRiff);
-        Put(39, mytable::kClaimSeconds);
-        RECT rc{0, 0, 1024, 768};
-        view->SetSceneRect(&rc);
-        for (CMJTileSprite*& w : view->m_apWall) w = nullptr;
-        for (CMJTileSprite* s : view->m_apTilePool)
-            if (s != nullptr) s->m_nPlace = TP_FREE;
-        link = std::make_unique<mjtest::CScriptedGameClientOf<CMyGameConnect>>(&host.app);
-        host.app.pLink = link.get();
-        // The hand in play takes its riff tile.
-        view->m_nRiffTile = view->GetRiffTile();
-        view->SetRoundPhaseRunning();
-    }
-    void Put(int k, int v) {
-        MJ_WriteU32(state.data() + 4 * k, static_cast<DWORD>(v));
-        view->data.SetTableState(state.data(), static_cast<DWORD>(state.size()));
-    }
-    CMJTileSprite* Stand(int p, int nPlace, int nTile, int nMeld = 0) {
-        CMJTileSprite* s = view->GetFreeTileSprite();
-        s->m_nPlace = TP_HAND;
-        s->m_bShown = 1;
-        s->m_bInHandRow = nMeld == 0 ? 1 : 0;
-        s->m_nMeld = nMeld;
-        s->m_bFaceUp = 1;
-        s->m_nSeat = p;
-        s->m_nIndex = nPlace;
-        s->m_nTile = nTile;
-        s->Show();
-        view->m_apHand[p][nPlace] = s;
-        return s;
-    }
-    void StandRow(int p, int nFirst, const std::vector<int>& tiles) {
-        int i = nFirst;
-        for (int t : tiles) Stand(p, i++, t);
-    }
+struct FlowerTable : mytable::TableOf<CFlowerView, mjtest::CScriptedGameClientOf<CMyGameConnect>> {
     // A laid set from the block top down.
     void Laid(int nTop, const std::vector<int>& tiles, int nMeld) {
         int i = nTop;
         for (int t : tiles) Stand(3, i--, t, nMeld);
-    }
-    // n pooled sprites stand in the wall from place 0.
-    void Walls(int n) {
-        for (int w = 0; w < n; ++w) {
-            CMJTileSprite* s = view->GetFreeTileSprite();
-            s->m_nPlace = TP_WALL;
-            view->m_apWall[w] = s;
-        }
-    }
-    void OwnTurn() {
-        view->SetTurnFrame(6);
-        view->m_anTurn[kTurnDrawn] = 1;
-    }
-    std::vector<int> Ids(int nFirst, int nLast, int p = 3) {
-        std::vector<int> v;
-        for (int i = nFirst; i <= nLast; ++i) {
-            const CMJTileSprite* s = view->m_apHand[p][i];
-            v.push_back(s != nullptr ? s->m_nTile : -1);
-        }
-        return v;
     }
     std::vector<int> River(int p) {
         std::vector<int> v;
@@ -159,26 +92,11 @@ struct FlowerTable {
             if (s != nullptr) v.push_back(s->m_nTile);
         return v;
     }
-    std::vector<nettest::SentRequest> Sent(DWORD dwCode) const {
-        std::vector<nettest::SentRequest> v;
-        for (const auto& s : link->sent)
-            if (s.dwCode == dwCode) v.push_back(s);
-        return v;
-    }
-    void Script(std::initializer_list<nettest::ScriptedReply> replies) {
-        for (const auto& r : replies) link->script.push_back(r);
-    }
     std::vector<std::string> VoiceNames() const {
         std::vector<std::string> v;
         for (const auto& [p, name] : view->voices) v.push_back(std::to_string(p) + ":" + name);
         return v;
     }
-    int Sounds(const char* pszName) const { return host.music->CountOf("play", pszName); }
-
-    mjtest::CTableHost host;
-    CFlowerView* view = nullptr;
-    std::vector<BYTE> state;
-    std::unique_ptr<mjtest::CScriptedGameClientOf<CMyGameConnect>> link;
 };
 
 std::vector<int> Sorted(std::vector<int> v) {

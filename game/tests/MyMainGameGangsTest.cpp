@@ -102,54 +102,12 @@ public:
     std::vector<int> voiceCodes;
 };
 
-// The table of the shared fixture with the recording view.
-struct Gangs {
-    Gangs() : host(kOwnChair, 1024, 768) {
-        host.LoadTablePictures();
-        host.LoadPictures(mjtest::VariantViewImages());
-        auto* pView = new CGangView();
-        pView->data.SetApp(&host.app);
-        pView->data.SetChairCount(4);
-        view = host.AddView(pView);
-        state.assign(MyTableState::SIZE, 0);
-        Put(14, mytable::kStatusPlaying);
-        Put(18, mytable::kTurnSeconds);
-        Put(34, kWild);
-        Put(35, -1);
-        Put(36, mytable::kRiff);
-        Put(39, mytable::kClaimSeconds);
-        RECT rc{0, 0, 1024, 768};
-        view->SetSceneRect(&rc);
-        for (CMJTileSprite*& w : view->m_apWall) w = nullptr;
-        for (CMJTileSprite* s : view->m_apTilePool)
-            if (s != nullptr) s->m_nPlace = TP_FREE;
-        link = std::make_unique<mjtest::CScriptedGameClient>(&host.app);
-        host.app.pLink = link.get();
-        // The hand in play takes its riff tile.
-        view->m_nRiffTile = view->GetRiffTile();
-        view->SetRoundPhaseRunning();
+// The table of the shared fixture with the recording view and the claim bar
+// shown, every button disabled.
+struct Gangs : mytable::TableOf<CGangView> {
+    Gangs() {
         view->ShowActionButtons(TRUE);
         view->EnableAllActionButtons(FALSE);
-    }
-    void Put(int k, int v) {
-        MJ_WriteU32(state.data() + 4 * k, static_cast<DWORD>(v));
-        if (view != nullptr) view->data.SetTableState(state.data(), static_cast<DWORD>(state.size()));
-    }
-    CMJTileSprite* Stand(int p, int nPlace, int nTile) {
-        CMJTileSprite* s = view->GetFreeTileSprite();
-        s->m_nPlace = TP_HAND;
-        s->m_bShown = 1;
-        s->m_bInHandRow = 1;
-        s->m_bFaceUp = 1;
-        s->m_nSeat = p;
-        s->m_nIndex = nPlace;
-        s->m_nTile = nTile;
-        view->m_apHand[p][nPlace] = s;
-        return s;
-    }
-    void StandRow(int p, int nFirst, const std::vector<int>& tiles) {
-        int i = nFirst;
-        for (int t : tiles) Stand(p, i++, t);
     }
     // A laid set in block b (top 17, 13, 9, 5) of the row.
     void Laid(int p, int b, int nMeld, const std::vector<int>& tiles, int nShape = 1) {
@@ -163,28 +121,10 @@ struct Gangs {
             s->m_nCount = b;
         }
     }
-    // The own turn after a draw.
+    // The own turn after drawing nDrawn.
     void OwnTurn(int nDrawn) {
         Stand(3, 0, nDrawn);
-        view->SetTurnFrame(6);
-        view->m_anTurn[kTurnDrawn] = 1;
-    }
-    std::vector<int> Ids(int nFirst, int nLast, int p = 3) {
-        std::vector<int> v;
-        for (int i = nFirst; i <= nLast; ++i) {
-            const CMJTileSprite* s = view->m_apHand[p][i];
-            v.push_back(s != nullptr ? s->m_nTile : -1);
-        }
-        return v;
-    }
-    std::vector<nettest::SentRequest> Sent(DWORD dwCode) const {
-        std::vector<nettest::SentRequest> v;
-        for (const auto& s : link->sent)
-            if (s.dwCode == dwCode) v.push_back(s);
-        return v;
-    }
-    void Script(std::initializer_list<nettest::ScriptedReply> replies) {
-        for (const auto& r : replies) link->script.push_back(r);
+        TableOf::OwnTurn();
     }
     bool ButtonShows(Button* pButton, const char* pszImage) {
         ImageInfo want;
@@ -194,11 +134,6 @@ struct Gangs {
         return want.pPicture != nullptr && want.pPicture == have.pPicture;
     }
     bool Enabled(int nAction) { return view->IsActionButtonEnabled(nAction) != FALSE; }
-
-    mjtest::CTableHost host;
-    CGangView* view = nullptr;
-    std::vector<BYTE> state;
-    std::unique_ptr<mjtest::CScriptedGameClient> link;
 };
 
 // ---------------------------------------------------------------- the gang choice

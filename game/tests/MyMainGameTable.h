@@ -1,13 +1,15 @@
-// This game's view at a table for the discard and multiplier tests: the
-// headless table host with the scripted server link, this game's data with
-// a table state the test writes (or one the rules library made), boards that
-// count their redraws, and the view's steps of other parts recorded.
+// This game's view at a table for the view's tests: the headless table host
+// with the scripted server link, this game's data with a table state the
+// test writes (or one the rules library made), boards that count their
+// redraws, and the view's steps of other parts recorded.
 //
 // Own chair 2 sits at position 3; chair 3 at position 0 (the own seat plays
 // after it), chair 0 at 1, chair 1 at 2. Tile kinds: ids 0-35 are kinds 1-9
 // (id % 9 + 1), 36-71 kinds 11-19; 112 is a red dragon (35).
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,11 +158,18 @@ public:
     }
 };
 
-struct Table {
-    Table() : host(kOwnChair, 1024, 768) {
+// The table of a test: the headless host, a view of class View (CTableView
+// or a test's class derived from it) with this game's data, the whole tile
+// pool free, the table state written word by word, the scripted server link
+// of class Link, the hand in play with its riff tile and the round running.
+// A test's own fixture derives from it for the set-up and the helpers of
+// its part.
+template <class View, class Link = mjtest::CScriptedGameClient>
+struct TableOf {
+    TableOf() : host(kOwnChair, 1024, 768) {
         host.LoadTablePictures();
         host.LoadPictures(mjtest::VariantViewImages());
-        auto* pView = new CTableView();
+        auto* pView = new View();
         pView->data.SetApp(&host.app);
         pView->data.SetChairCount(4);
         view = host.AddView(pView);
@@ -171,14 +180,13 @@ struct Table {
         Put(35, -1);
         Put(36, kRiff);
         Put(39, kClaimSeconds);
-        Store();
         RECT rc{0, 0, 1024, 768};
         view->SetSceneRect(&rc);
         // The whole pool free: the tests place what they need.
         for (CMJTileSprite*& w : view->m_apWall) w = nullptr;
         for (CMJTileSprite* s : view->m_apTilePool)
             if (s != nullptr) s->m_nPlace = TP_FREE;
-        link = std::make_unique<mjtest::CScriptedGameClient>(&host.app);
+        link = std::make_unique<Link>(&host.app);
         host.app.pLink = link.get();
         // The hand in play takes its riff tile.
         view->m_nRiffTile = view->GetRiffTile();
@@ -190,11 +198,14 @@ struct Table {
         Store();
     }
     void Store() { view->data.SetTableState(state.data(), static_cast<DWORD>(state.size())); }
-    CMJTileSprite* Stand(int p, int nPlace, int nTile) {
+    // A face-up tile at place nPlace of row p: standing, or with a meld
+    // laid (out of the standing run).
+    CMJTileSprite* Stand(int p, int nPlace, int nTile, int nMeld = 0) {
         CMJTileSprite* s = view->GetFreeTileSprite();
         s->m_nPlace = TP_HAND;
         s->m_bShown = 1;
-        s->m_bInHandRow = 1;
+        s->m_bInHandRow = nMeld == 0 ? 1 : 0;
+        s->m_nMeld = nMeld;
         s->m_bFaceUp = 1;
         s->m_nSeat = p;
         s->m_nIndex = nPlace;
@@ -217,6 +228,19 @@ struct Table {
         view->m_apThrown[p] = s;
         return s;
     }
+    // n pooled sprites stand in the wall from place 0.
+    void Walls(int n) {
+        for (int w = 0; w < n; ++w) {
+            CMJTileSprite* s = view->GetFreeTileSprite();
+            s->m_nPlace = TP_WALL;
+            view->m_apWall[w] = s;
+        }
+    }
+    // The own turn after its draw.
+    void OwnTurn() {
+        view->SetTurnFrame(6);
+        view->m_anTurn[kTurnDrawn] = 1;
+    }
     // The ids of the own row's places first..last (-1 for an empty place).
     std::vector<int> Ids(int nFirst, int nLast, int p = 3) {
         std::vector<int> v;
@@ -226,7 +250,7 @@ struct Table {
         }
         return v;
     }
-    void Offer(int k, int nChair, int nTile, const std::vector<int>& candidates) {
+    void Offer(int k, int nChair, int nTile, const std::vector<int>& candidates, int nAvailable = 1) {
         int* r = view->m_aClaimOffers[k];
         for (int w = 0; w < MJ_CLAIM_OFFER_WORDS; ++w) r[w] = 0;
         r[0] = nChair;
@@ -235,7 +259,7 @@ struct Table {
         int i = 3;
         for (int t : candidates) r[i++] = t;
         r[2] = static_cast<int>(candidates.size());
-        r[35] = 1;
+        r[35] = nAvailable;
     }
     std::vector<nettest::SentRequest> Sent(DWORD dwCode) const {
         std::vector<nettest::SentRequest> v;
@@ -253,10 +277,12 @@ struct Table {
     int Sounds(const char* pszName) const { return host.music->CountOf("play", pszName); }
 
     mjtest::CTableHost host;
-    CTableView* view = nullptr;
+    View* view = nullptr;
     std::vector<BYTE> state;
-    std::unique_ptr<mjtest::CScriptedGameClient> link;
+    std::unique_ptr<Link> link;
 };
+
+using Table = TableOf<CTableView>;
 
 inline int Word(const std::vector<BYTE>& b, size_t k) {
     return static_cast<int>(MJ_ReadU32(b.data() + 4 * k));

@@ -72,90 +72,26 @@ public:
     DWORD nGang3Result = 0;
 };
 
-// The shared table's setup with this file's view: own chair 2 at position
-// 3, wild kind 15, riff kind 6, the whole pool free; this game's tile
-// rules (wild tiles count as flowers) installed by its rules table, as in
-// the program.
-struct WildTable {
-    WildTable() : host(kOwnChair, 1024, 768) {
-        MJ_GetRulesTable();
-        host.LoadTablePictures();
-        host.LoadPictures(mjtest::VariantViewImages());
-        auto* pView = new CWildView();
-        pView->data.SetApp(&host.app);
-        pView->data.SetChairCount(4);
-        view = host.AddView(pView);
-        state.assign(MyTableState::SIZE, 0);
-        Put(14, kStatusPlaying);
-        Put(18, kTurnSeconds);
-        Put(34, kWild);
-        Put(35, -1);
-        Put(36, kRiff);
-        Put(39, mytable::kClaimSeconds);
-        RECT rc{0, 0, 1024, 768};
-        view->SetSceneRect(&rc);
-        for (CMJTileSprite*& w : view->m_apWall) w = nullptr;
-        for (CMJTileSprite* s : view->m_apTilePool)
-            if (s != nullptr) s->m_nPlace = TP_FREE;
-        link = std::make_unique<mjtest::CScriptedGameClient>(&host.app);
-        host.app.pLink = link.get();
-        // The hand in play takes its riff tile.
-        view->m_nRiffTile = view->GetRiffTile();
-        view->SetRoundPhaseRunning();
+// This game's tile rules (wild tiles count as flowers) installed by its
+// rules table before the table is set up, as in the program.
+struct RulesInstalled {
+    RulesInstalled() { MJ_GetRulesTable(); }
+};
+
+// The shared table with this file's view, the decision buttons hidden and
+// the set-up's steps forgotten.
+struct WildTable : RulesInstalled, mytable::TableOf<CWildView> {
+    WildTable() {
         view->calls.clear();
         CMJMainGame::ShowAndRefresh(view->m_pBtnWildGang, false);
         CMJMainGame::ShowAndRefresh(view->m_pBtnNoWildGang, false);
     }
-    void Put(int k, int v) {
-        MJ_WriteU32(state.data() + 4 * k, static_cast<DWORD>(v));
-        view->data.SetTableState(state.data(), static_cast<DWORD>(state.size()));
-    }
     int Status() { return static_cast<int>(view->data.GetStatusWord()); }
-    CMJTileSprite* Stand(int p, int nPlace, int nTile) {
-        CMJTileSprite* s = view->GetFreeTileSprite();
-        s->m_nPlace = TP_HAND;
-        s->m_bShown = 1;
-        s->m_bInHandRow = 1;
-        s->m_bFaceUp = 1;
-        s->m_nSeat = p;
-        s->m_nIndex = nPlace;
-        s->m_nTile = nTile;
-        s->Show();
-        view->m_apHand[p][nPlace] = s;
-        return s;
-    }
     // The own turn: the drawn tile at place 0 and five standing tiles from place 1.
     void OwnTurn(int nDrawn, std::vector<int> standing = {2, 11, 20, 29, 60}) {
         Stand(3, 0, nDrawn);
-        for (size_t i = 0; i < standing.size(); ++i) Stand(3, static_cast<int>(i) + 1, standing[i]);
-        view->SetTurnFrame(6);
-        view->m_anTurn[kTurnDrawn] = 1;
-    }
-    // n free sprites become wall tiles.
-    void Wall(int n) {
-        for (int i = 0; i < n; ++i) {
-            CMJTileSprite* s = view->GetFreeTileSprite();
-            s->m_nPlace = TP_WALL;
-            view->m_apWall[i] = s;
-        }
-    }
-    void Thrown(int p, int nTile) {
-        CMJTileSprite* s = view->GetFreeTileSprite();
-        s->m_nPlace = TP_THROWN;
-        s->m_bShown = 1;
-        s->m_nSeat = p;
-        s->m_nTile = nTile;
-        view->m_apThrown[p] = s;
-    }
-    std::vector<nettest::SentRequest> Sent(DWORD dwCode) const {
-        std::vector<nettest::SentRequest> v;
-        for (const auto& s : link->sent)
-            if (s.dwCode == dwCode) v.push_back(s);
-        return v;
-    }
-    DWORD Notice(DWORD dwNotice) {
-        MsgRecord rec{view->GetId(), dwNotice, 0, 0};
-        return view->OnMessage(&rec);
+        StandRow(3, 1, standing);
+        TableOf::OwnTurn();
     }
     std::vector<int> Dimmed() {
         std::vector<int> v;
@@ -170,11 +106,6 @@ struct WildTable {
     std::vector<int> Record() {
         return std::vector<int>(std::begin(view->m_anPendingWild), std::end(view->m_anPendingWild));
     }
-
-    mjtest::CTableHost host;
-    CWildView* view = nullptr;
-    std::vector<BYTE> state;
-    std::unique_ptr<mjtest::CScriptedGameClient> link;
 };
 
 std::vector<BYTE> Message(std::vector<int> words) {
@@ -214,7 +145,7 @@ TEST(WildClick, TheTileAndTheWallDecideWhatAClickDoes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WildTable t;
-        t.Wall(c.nWall);
+        t.Walls(c.nWall);
         t.OwnTurn(c.nDrawn);
         t.link->script.push_back(Answer(RC_GAME_OK));
 
@@ -258,7 +189,7 @@ TEST(WildClick, AClickThatCannotThrowDoesNothing) {
         SCOPED_TRACE(c.what);
         WildTable t;
         t.host.app.PutLookOn(c.bLookOn);
-        t.Wall(20);
+        t.Walls(20);
         t.OwnTurn(kWild);
         CMJTileSprite* s = t.view->m_apHand[3][0];
         s->m_bDisabled = c.bDimmed;
@@ -390,7 +321,7 @@ TEST(WildDecision, FromTheClickToTheLaidOutTile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WildTable t;
-        t.Wall(30);
+        t.Walls(30);
         t.OwnTurn(7, {2, 11, 20, kWild2, 60});
         t.view->OnHandTileDiscard(t.view->m_apHand[3][4]);
         ASSERT_EQ(t.view->posted.size(), 1u);
