@@ -1,7 +1,6 @@
 #include "game/MyShareButton.h"
 
 #include <cstring>
-#include <thread>
 
 #include "engine/controls/Button.h"
 #include "engine/core/EngineUtil.h"
@@ -11,7 +10,6 @@
 #include "game/ImageUploader.h"
 #include "mjclient/GameRequestClient.h"
 #include "platform/base/Gbk.h"
-#include "platform/base/Sync.h"
 #include "platform/base/WebLauncher.h"
 #include "platform/win/Window.h"
 
@@ -188,22 +186,16 @@ CString CMyShareButton::UploadScreenshot(const char* pszUrl) {
     const int nPort = url.nPort != 0 ? url.nPort : (url.strScheme == "https" ? 443 : 80);
     const std::string object = url.strRest.empty() ? std::string("/") : url.strRest;
 
-    // The exchange runs on a worker; this thread waits without dispatching
-    // anything, keeping the window presented, so the click's steps keep their
-    // order.
+    // The uploader runs the exchange on a worker of its own while this thread
+    // waits without dispatching anything, keeping the window presented, so
+    // the click's steps keep their order.
+    CImageUploader uploader;
+    if (!uploader.SetScheme(url.strScheme.c_str())) return CString();
+    uploader.SetServer(url.strHost.c_str(), object.c_str(), static_cast<WORD>(nPort));
     CString reply;
-    CEvent done(FALSE, TRUE);
-    std::thread worker([&] {
-        CImageUploader uploader;
-        uploader.SetServer(url.strHost.c_str(), object.c_str(), nPort);
-        char* pData = nullptr;
-        int nLength = 0;
-        uploader.Upload(reply, file, kFieldName, &pData, &nLength, kBodyMode, kReplyMode);
-        done.SetEvent();
-    });
-    CEvent* pDone = &done;
-    PlatWaitForEvents(&pDone, 1, INFINITE);
-    worker.join();
+    char* pData = nullptr;
+    int nLength = 0;
+    uploader.Upload(reply, file, kFieldName, &pData, &nLength, kBodyMode, kReplyMode);
     return reply;
 }
 

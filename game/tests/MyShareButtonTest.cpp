@@ -26,6 +26,7 @@
 #include "platform/base/WebLauncher.h"
 #include "platform/image/ImageDecoder.h"
 #include "testsupport/GameLinkFake.h"
+#include "testsupport/HttpCaptureServer.h"
 #include "testsupport/MJTableHost.h"
 
 namespace {
@@ -235,6 +236,36 @@ TEST(ShareScreenshot, NamedForGameAndUserInTheShareFolder) {
     std::map<std::string, std::string> params;
     for (auto& [k, v] : Params(button.SharePageAddress())) params[k] = v;
     EXPECT_EQ(params["pics"], "P");
+}
+
+// The saved screenshot goes to the image service named by the settings, and
+// the service's reply lines become the page's picture list.
+TEST(ShareScreenshot, UploadSendsTheSavedFileAndKeepsTheReply) {
+    Scratch dir;
+    FakeScreen screen;
+    PavuProgram program(dir);
+    mjtest::CHttpCaptureServer service(mjtest::CHttpCaptureServer::Answer(200, "http://img.example/1.jpg\n"));
+    CWebSettings web;
+    web.SetScheme("http");
+    web.SetImageHost(("127.0.0.1:" + std::to_string(service.Port())).c_str());
+    program.app.SetWebSettings(web);
+    CMyShareButton button;
+    std::strcpy(button.m_szPictureText, "P");
+    button.TakeScreenshot();
+    button.UploadTo(kShareGameId, kShareImageType);
+
+    const std::vector<std::string> requests = service.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].rfind("POST /img/upload?gameid=470&type=1 HTTP/1.1\r\n", 0), 0u) << requests[0];
+    std::ifstream in(dir.root / "tempforqzone" / "pavu_1234.jpg", std::ios::binary);
+    const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(jpeg.empty());
+    EXPECT_NE(requests[0].find("name=\"filename\""), std::string::npos);
+    EXPECT_NE(requests[0].find(jpeg), std::string::npos);
+    EXPECT_STREQ(button.m_strImageLinks, "http://img.example/1.jpg\r\n");
+    std::map<std::string, std::string> params;
+    for (auto& [k, v] : Params(button.SharePageAddress())) params[k] = v;
+    EXPECT_EQ(params["pics"], "http://img.example/1.jpg\r\n|P");
 }
 
 // ---------------------------------------------------------------- the click
