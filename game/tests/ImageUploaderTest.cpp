@@ -68,18 +68,6 @@ std::string ContentLengthOf(const std::string& request) {
     return request.substr(at + 18, request.find("\r\n", at + 18) - at - 18);
 }
 
-WORD ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 }  // namespace
 
 TEST(ImageUploader, TextsByteForByte) {
@@ -259,7 +247,7 @@ TEST(ImageUploaderNet, RepliesAndTransferFailures) {
     }
 
     CImageUploader up;
-    up.SetServer("127.0.0.1", "/img/upload", ClosedPort());
+    up.SetServer("127.0.0.1", "/img/upload", mjtest::ClosedPort());
     CString strReply;
     EXPECT_EQ(up.Upload(strReply, tmp.Win("a.jpg").c_str(), "filename", nullptr, nullptr, 2, 2), 500);
     EXPECT_TRUE(strReply.IsEmpty());

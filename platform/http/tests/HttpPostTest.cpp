@@ -29,19 +29,6 @@ std::vector<std::string> HeadLines(const std::string& request) {
     return lines;
 }
 
-// A port that nothing listens on: bound, then closed.
-WORD ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 }  // namespace
 
 TEST(HttpPostNet, SendsTheCallersHeadersAndPiecesAndNothingElse) {
@@ -152,7 +139,7 @@ TEST(HttpPostNet, RepliesStatusesAndBrokenPeers) {
 }
 
 TEST(HttpPostNet, RefusedConnectionFails) {
-    const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/img/upload";
+    const std::string url = "http://127.0.0.1:" + std::to_string(mjtest::ClosedPort()) + "/img/upload";
     const auto r = MJ_HttpPost(url.c_str(), {}, {});
     EXPECT_EQ(r.eResult, EHttpResult::ConnectFailed) << r.strError;
     EXPECT_EQ(r.nStatus, 0);
