@@ -25,6 +25,7 @@
 #include "rules/MJTiles.h"
 #include "testsupport/GameLinkFake.h"
 #include "testsupport/LoopbackSession.h"
+#include "testsupport/MJOwnRow.h"
 #include "testsupport/MJTableHost.h"
 #include "testsupport/MJTableImages.h"
 #include "tools/server/Scenario.h"
@@ -101,30 +102,17 @@ public:
 
     // The own standing tile of a kind ("1z"); null when none stands.
     CMJTileSprite* Standing(const char* pszKind) {
-        for (CMJTileSprite* s : view->m_apHand[kOwnPosition])
-            if (s != nullptr && s->m_nPlace == TP_HAND && s->m_nMeld == 0 && s->m_nTile >= 0 &&
-                s->m_nTile <= 135 && MJ_GetTileKind(s->m_nTile, 3) == SrvTileKind(pszKind))
-                return s;
-        return nullptr;
+        return mjtest::StandingOfKind(view->m_apHand[kOwnPosition], pszKind);
     }
     int CountStanding() {
-        int n = 0;
-        for (CMJTileSprite* s : view->m_apHand[kOwnPosition])
-            n += s != nullptr && s->m_nPlace == TP_HAND && s->m_nMeld == 0 ? 1 : 0;
-        return n;
+        return mjtest::CountInHand(view->m_apHand[kOwnPosition], [](int nMeld) { return nMeld == 0; });
     }
     // The own tiles laid in sets of a kind of set.
     int CountLaid(int nMeld) {
-        int n = 0;
-        for (CMJTileSprite* s : view->m_apHand[kOwnPosition])
-            n += s != nullptr && s->m_nPlace == TP_HAND && s->m_nMeld == nMeld ? 1 : 0;
-        return n;
+        return mjtest::CountInHand(view->m_apHand[kOwnPosition], [nMeld](int m) { return m == nMeld; });
     }
     int CountLaid() {
-        int n = 0;
-        for (CMJTileSprite* s : view->m_apHand[kOwnPosition])
-            n += s != nullptr && s->m_nPlace == TP_HAND && s->m_nMeld != 0 ? 1 : 0;
-        return n;
+        return mjtest::CountInHand(view->m_apHand[kOwnPosition], [](int nMeld) { return nMeld != 0; });
     }
     // A click on an own tile, as the tile sprite reports it.
     DWORD Click(CMJTileSprite* pSprite) {
@@ -283,6 +271,9 @@ TEST(MyTableLoopback, WildAndRiffTilesAWildPengAndAChiLeaveTheBoardsTheTableStat
         "222080>10",                                // the 3z
         "229510",        "400001",                  // the rebuild's presence message and welfare query
     };
+    // The last two leave after the table state is taken: the server logs
+    // them a moment later.
+    EXPECT_TRUE(t.PlayUntil([&] { return t.Requests().size() >= expected.size(); })) << t.Trace();
     EXPECT_EQ(t.Requests(), expected);
 }
 

@@ -22,6 +22,7 @@
 #include "rules/TableRecords.h"
 #include "testsupport/GameLinkFake.h"
 #include "testsupport/LoopbackSession.h"
+#include "testsupport/MJOwnRow.h"
 #include "tools/server/Scenario.h"
 #include "tools/server/ServerCodes.h"
 
@@ -156,23 +157,14 @@ public:
 
     // The own standing tile of a kind ("1z"); null when none stands.
     CMJTileSprite* Standing(const char* pszKind) {
-        for (CMJTileSprite* s : view->m_apHand[kOwnPosition])
-            if (s != nullptr && s->m_nPlace == TP_HAND && s->m_nMeld == 0 && s->m_nTile >= 0 &&
-                s->m_nTile <= 135 && MJ_GetTileKind(s->m_nTile, 3) == SrvTileKind(pszKind))
-                return s;
-        return nullptr;
+        return mjtest::StandingOfKind(view->m_apHand[kOwnPosition], pszKind);
     }
     int CountStanding() {
-        int n = 0;
-        for (CMJTileSprite* s : view->m_apHand[kOwnPosition])
-            n += s != nullptr && s->m_nPlace == TP_HAND && s->m_nMeld == 0 ? 1 : 0;
-        return n;
+        return mjtest::CountInHand(view->m_apHand[kOwnPosition], [](int nMeld) { return nMeld == 0; });
     }
+    // The own tiles laid in sets of a kind of set.
     int CountLaid(int nMeld) {
-        int n = 0;
-        for (CMJTileSprite* s : view->m_apHand[kOwnPosition])
-            n += s != nullptr && s->m_nPlace == TP_HAND && s->m_nMeld == nMeld ? 1 : 0;
-        return n;
+        return mjtest::CountInHand(view->m_apHand[kOwnPosition], [nMeld](int m) { return m == nMeld; });
     }
     // A click on an own tile, as the tile sprite reports it.
     DWORD ClickToDiscard(CMJTileSprite* pSprite) {
