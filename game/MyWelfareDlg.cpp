@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/controls/Button.h"
 #include "engine/core/EngineProps.h"
@@ -33,8 +34,11 @@ constexpr int kButtonsBand = 90;
 WelfareConfig WelfareConfig::FromBytes(const unsigned char* pBytes, size_t nLength) {
     WelfareConfig cfg;
     if (pBytes == nullptr) return cfg;
-    const size_t nWords = std::min(nLength, kBytes) / 4;
-    for (size_t i = 0; i < nWords; ++i) cfg.anWords[i] = static_cast<int>(MJ_ReadU32(pBytes + 4 * i));
+    // Byte for byte, as the server link takes a reply: a word cut short keeps
+    // the bytes that came, the rest 0.
+    unsigned char abRecord[kBytes] = {};
+    std::memcpy(abRecord, pBytes, std::min(nLength, kBytes));
+    for (int i = 0; i < kWords; ++i) cfg.anWords[i] = static_cast<int>(MJ_ReadU32(abRecord + 4 * i));
     return cfg;
 }
 

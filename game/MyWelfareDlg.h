@@ -43,8 +43,8 @@ struct WelfareConfig {
     int DailyMax() const { return anWords[kDailyMax]; }
     int RecordTime() const { return anWords[kRecordTime]; }
 
-    // The record from reply bytes: a shorter reply leaves the words it lacks
-    // 0, bytes beyond 124 are ignored.
+    // The record from reply bytes: what a shorter reply lacks is 0 (a word
+    // cut short keeps the bytes that came), bytes beyond 124 are ignored.
     static WelfareConfig FromBytes(const unsigned char* pBytes, size_t nLength);
 };
 
