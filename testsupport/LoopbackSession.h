@@ -5,11 +5,6 @@
 // while its fake clock moves (PlayUntil), and reads the server's seat log.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -24,6 +19,7 @@
 #include "rules/TableRecords.h"
 #include "testsupport/FakeServerLink.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/PushClient.h"
 #include "testsupport/ServerThread.h"
 #include "tools/server/ServerCodes.h"
 
@@ -189,25 +185,7 @@ public:
         return out;
     }
     // One line to the server's push port ("state 1001"); its answer line.
-    std::string Push(const std::string& line) const {
-        const int s = socket(AF_INET, SOCK_STREAM, 0);
-        if (s < 0) return "error: socket";
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(server->PushPort());
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        std::string answer = "error: connect";
-        if (connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) {
-            answer.clear();
-            const std::string out = line + "\n";
-            if (write(s, out.data(), out.size()) == static_cast<ssize_t>(out.size())) {
-                char c;
-                while (read(s, &c, 1) == 1 && c != '\n') answer += c;
-            }
-        }
-        close(s);
-        return answer;
-    }
+    std::string Push(const std::string& line) const { return mjtest::PushLine(server->PushPort(), line); }
     std::string SeatLog() const { return mjtest::ReadWholeFile(log.Folder().Disk("seats.jsonl")); }
 
     static constexpr DWORD kQuietMs = 150;

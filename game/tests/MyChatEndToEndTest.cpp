@@ -6,12 +6,8 @@
 // of the generated voice packs, and shows both bubbles (the bubble picture's
 // body colour covers two more areas of the screen). The screenshot is kept as
 // /tmp/game_chat_e2e_1280x1024.png. Skipped when Xvfb or xwd is not installed.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -26,6 +22,7 @@
 #include "engine/core/ResourceModule.h"
 #include "game/MyQuickChat.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/PushClient.h"
 #include "testsupport/ServerThread.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/Xvfb.h"
@@ -92,27 +89,6 @@ std::string ChatScenario() {
         s.replace(at, std::string(m.pszFrom).size(), m.to);
     }
     return s;
-}
-
-// One line to the server's push port; its answer ("ok" or "error: ...").
-std::string Push(WORD wPort, const std::string& line) {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) return "error: socket";
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(wPort);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string answer = "error: connect";
-    if (connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) {
-        answer.clear();
-        const std::string out = line + "\n";
-        if (write(s, out.data(), out.size()) == static_cast<ssize_t>(out.size())) {
-            char c;
-            while (read(s, &c, 1) == 1 && c != '\n') answer += c;
-        }
-    }
-    close(s);
-    return answer;
 }
 
 // The hash the recording device logs for a stream's bytes.
@@ -234,8 +210,8 @@ TEST(MyChatEndToEnd, ABotsPhraseIsSpokenInItsGenderAndShownInItsBubble) {
         std::string why;
         if (x.Screenshot(&shot, &why)) nBodyBefore = CountOnTable(shot, Cream);
         for (int nSeat : {3, 0})
-            EXPECT_EQ(Push(server.PushPort(), "table 5 seat " + std::to_string(nSeat) + " says phrase " +
-                                                  std::to_string(kPhrase)),
+            EXPECT_EQ(mjtest::PushLine(server.PushPort(), "table 5 seat " + std::to_string(nSeat) +
+                                                              " says phrase " + std::to_string(kPhrase)),
                       "ok");
         // Both voices, then both bubbles (shown for five seconds).
         EXPECT_TRUE(WaitFor(15000, [&] {

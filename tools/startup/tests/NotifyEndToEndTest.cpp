@@ -12,11 +12,11 @@
 #include "framework/app/ServerNotifyHandler.h"
 #include "net/ServerConnection.h"
 #include "platform/base/MessageBox.h"
-#include "platform/net/Socket.h"
 #include "platform/win/AppRunner.h"
 #include "platform/win/Window.h"
 #include "testsupport/FrameworkRecorders.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/PushClient.h"
 #include "tools/startup/tests/StandIn.h"
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -34,35 +34,6 @@ public:
     CServerNotifyHandler* GetNotifyHandler() override { return &handler; }
     CServerConnection link{nullptr, 0, 0, 0};
     CServerNotifyHandler handler;
-};
-
-// Lines to the push port, each answered.
-class CPushLine {
-public:
-    explicit CPushLine(WORD wPort) {
-        m_s = MJ_CreateTcpSocket();
-        DWORD dwAddr = 0;
-        MJ_ResolveAddress("127.0.0.1", &dwAddr);
-        MJ_Connect(m_s, dwAddr, wPort);
-        EXPECT_NE(MJ_WaitSocket(m_s, FD_WRITE, 5000) & FD_WRITE, 0u);
-    }
-    ~CPushLine() { MJ_CloseSocket(m_s); }
-    std::string Send(const std::string& line) {
-        const std::string out = line + "\n";
-        MJ_Send(m_s, out.data(), static_cast<int>(out.size()));
-        std::string answer;
-        while (answer.find('\n') == std::string::npos) {
-            if (!(MJ_WaitSocket(m_s, FD_READ, 5000) & FD_READ)) break;
-            char buf[256];
-            const int n = MJ_Recv(m_s, buf, sizeof buf);
-            if (n <= 0) break;
-            answer.append(buf, static_cast<size_t>(n));
-        }
-        return answer.substr(0, answer.find('\n'));
-    }
-
-private:
-    SOCKET m_s;
 };
 
 std::string Hex(std::initializer_list<DWORD> words, size_t nBytes = 0) {
@@ -105,12 +76,12 @@ TEST(NotifyEndToEnd, PushedNotificationsReachTheRecordsAndTheNotices) {
         ASSERT_TRUE(app.EnterRoom());
         ASSERT_NE(app.GetMainFrameWnd(), nullptr);
 
-        CPushLine push(server.PushPort());
+        mjtest::CPushClient push(server.PushPort());
         // A chat line, a player taking seat 1, an amulet notice.
-        EXPECT_EQ(push.Send("push 1001 211210 " + Hex({0, 0, 3})), "ok");
+        EXPECT_EQ(push.Line("push 1001 211210 " + Hex({0, 0, 3})), "ok");
         std::string entry = Hex({1, 0, 0, 0, 1}) + Hex({1003, 0, 0, 0, 1}, 136);
-        EXPECT_EQ(push.Send("push 1001 211011 " + entry), "ok");
-        EXPECT_EQ(push.Send("push 1001 211900 " + Hex({1}, 68)), "ok");
+        EXPECT_EQ(push.Line("push 1001 211011 " + entry), "ok");
+        EXPECT_EQ(push.Line("push 1001 211900 " + Hex({1}, 68)), "ok");
         auto seen = [&app] {
             std::vector<DWORD> ids;
             for (const auto& n : app.mainGame.notices) ids.push_back(n.dwMessage);
@@ -125,7 +96,7 @@ TEST(NotifyEndToEnd, PushedNotificationsReachTheRecordsAndTheNotices) {
         // The seat through the frame to the view, then the amulet notice.
         EXPECT_EQ(seen(), (std::vector<DWORD>{80000014u, 80000061u}));
         // A body a word short changes nothing and is noted.
-        EXPECT_EQ(push.Send("push 1001 211010 " + Hex({1003, 1, 0, 0, 0, 0, 0, 3})), "ok");
+        EXPECT_EQ(push.Line("push 1001 211010 " + Hex({1003, 1, 0, 0, 0, 0, 0, 3})), "ok");
         DWORD last[4] = {};
         ASSERT_TRUE(PumpUntil([&app, &last] {
             app.GetLastNotify(last);
