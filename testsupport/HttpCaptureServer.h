@@ -39,6 +39,7 @@ public:
         Answer,       // the answer bytes after the whole request
         CloseAtOnce,  // closes once the request's headers are in, answering nothing
         Silent,       // reads the request and says nothing until stopped
+        Reset,        // resets the connection once the request's headers are in
     };
 
     explicit CHttpCaptureServer(std::string answer, EMode eMode = EMode::Answer)
@@ -117,12 +118,17 @@ private:
             if (!bHeadersIn && end != std::string::npos) {
                 bHeadersIn = true;
                 nWant = end + 4 + ContentLength(request.substr(0, end));
-                if (m_eMode == EMode::CloseAtOnce) break;
+                if (m_eMode == EMode::CloseAtOnce || m_eMode == EMode::Reset) break;
             }
         }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_requests.push_back(request);
+        }
+        if (m_eMode == EMode::Reset) {
+            linger l{1, 0};  // the close sends a reset, not a FIN
+            setsockopt(c, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+            return;
         }
         if (m_eMode == EMode::Silent) {
             WaitReadable(-1);  // until stopped

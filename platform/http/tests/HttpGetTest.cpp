@@ -1,13 +1,10 @@
 #include "platform/http/HttpGet.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <thread>
 
+#include "testsupport/HttpCaptureServer.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WebStandIn.h"
 
@@ -16,53 +13,12 @@ using mjtest::CWebStandIn;
 
 namespace {
 
-// A loopback listener that misbehaves: it accepts one connection and then
-// either says nothing (a slow server) or resets it.
-class CBadServer {
-public:
-    explicit CBadServer(bool bReset) : m_bReset(bReset) {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(m_fd, 4);
-        socklen_t n = sizeof a;
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &n);
-        m_wPort = ntohs(a.sin_port);
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~CBadServer() {
-        m_bStop = true;
-        shutdown(m_fd, SHUT_RDWR);
-        m_thread.join();
-        close(m_fd);
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_wPort) + "/notify/game/1.txt"; }
+using mjtest::CHttpCaptureServer;
 
-private:
-    void Run() {
-        const int c = accept(m_fd, nullptr, nullptr);
-        if (c < 0) return;
-        char buf[512];
-        (void)!read(c, buf, sizeof buf);
-        if (m_bReset) {
-            linger l{1, 0};
-            setsockopt(c, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-            close(c);
-            return;
-        }
-        // Silent until the test ends; the client's own time-out ends the fetch.
-        while (!m_bStop) std::this_thread::yield();
-        close(c);
-    }
-
-    bool m_bReset;
-    int m_fd = -1;
-    WORD m_wPort = 0;
-    std::atomic<bool> m_bStop{false};
-    std::thread m_thread;
-};
+// The address of a file on a misbehaving loopback peer.
+std::string UrlOn(const CHttpCaptureServer& server) {
+    return "http://127.0.0.1:" + std::to_string(server.Port()) + "/notify/game/1.txt";
+}
 
 }  // namespace
 
@@ -120,15 +76,15 @@ TEST(HttpGetNet, SlowServerTimesOutAndResetFails) {
     opt.dwConnectTimeoutMs = 2000;
     opt.dwTotalTimeoutMs = 300;
     {
-        CBadServer slow(false);
-        const auto r = MJ_HttpGetToFile(slow.Url().c_str(), tmp.Disk("out").c_str(), opt);
+        CHttpCaptureServer slow("", CHttpCaptureServer::EMode::Silent);
+        const auto r = MJ_HttpGetToFile(UrlOn(slow).c_str(), tmp.Disk("out").c_str(), opt);
         EXPECT_EQ(r.eResult, EHttpResult::TimedOut) << r.strError;
         EXPECT_FALSE(tmp.Exists("out"));
     }
     {
-        CBadServer reset(true);
+        CHttpCaptureServer reset("", CHttpCaptureServer::EMode::Reset);
         opt.dwTotalTimeoutMs = 20000;
-        const auto r = MJ_HttpGetToFile(reset.Url().c_str(), tmp.Disk("out").c_str(), opt);
+        const auto r = MJ_HttpGetToFile(UrlOn(reset).c_str(), tmp.Disk("out").c_str(), opt);
         EXPECT_TRUE(r.eResult == EHttpResult::ConnectFailed || r.eResult == EHttpResult::ReceiveFailed)
             << MJ_HttpResultName(r.eResult) << ": " << r.strError;
         EXPECT_FALSE(tmp.Exists("out"));
@@ -137,12 +93,12 @@ TEST(HttpGetNet, SlowServerTimesOutAndResetFails) {
 
 TEST(HttpGetNet, CancelFlagEndsTheFetch) {
     CTempFolder tmp;
-    CBadServer slow(false);
+    CHttpCaptureServer slow("", CHttpCaptureServer::EMode::Silent);
     std::atomic<bool> cancel{true};
     MJ_HTTP_GET_OPTIONS opt;
     opt.dwTotalTimeoutMs = 20000;
     opt.pCancel = &cancel;
-    const auto r = MJ_HttpGetToFile(slow.Url().c_str(), tmp.Disk("out").c_str(), opt);
+    const auto r = MJ_HttpGetToFile(UrlOn(slow).c_str(), tmp.Disk("out").c_str(), opt);
     EXPECT_EQ(r.eResult, EHttpResult::Cancelled) << r.strError;
 }
 
