@@ -32,6 +32,8 @@ from pointer import ClickError, Pointer, screenshot  # noqa: E402
 CLICK_TIMEOUT = 5.0
 # The lay-out's replacement reaches the drawn tile's place this long after the answer.
 FLOWER_SETTLE = 0.6
+# How long the continue button may take to send the ready itself.
+CONTINUE_SETTLE = 1.5
 DEAL_SECONDS = 8.0
 FULL_ROW = 14
 TM_WILD_PENDING = 19840340
@@ -310,10 +312,22 @@ class Driver:
         return self.log.lines.index(line, since)
 
     def press_continue(self):
+        """The result window's continue button, then the start button.
+
+        Continue closes the window and shows the start button (a client may
+        also send its ready at once); the start button sends the ready.
+        """
         mark = self.log.mark()
         lay = self.current_layout()
         x, y = places.continue_button(lay)
-        self.click_expecting(x, y, "the continue button", serverlog.GR_START, mark, places.continue_button)
+        self.pointer.click(x, y, "the continue button")
+        if self.log.wait(serverlog.request(self.seat, serverlog.GR_START), mark, CONTINUE_SETTLE) is not None:
+            return
+        lay = self.current_layout()
+        if lay.start == (0, 0):
+            raise DriveError("no start button in the layout line after the continue button")
+        self.click_expecting(lay.start[0], lay.start[1], "the start button after the result", serverlog.GR_START,
+                             mark, lambda l: l.start)
 
     def press_start(self):
         """The start button, unless the seat's client said it is ready already."""

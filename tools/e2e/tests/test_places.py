@@ -204,7 +204,7 @@ class TheTurnsOfASeat(unittest.TestCase):
     def setUp(self):
         import tools.e2e.play as play
         self.play = play
-        self.saved = (play.CLICK_TIMEOUT, play.FLOWER_SETTLE)
+        self.saved = (play.CLICK_TIMEOUT, play.FLOWER_SETTLE, play.CONTINUE_SETTLE)
         play.CLICK_TIMEOUT, play.FLOWER_SETTLE = 0.5, 0.0
         self.dir = tempfile.TemporaryDirectory()
         self.seat_log = os.path.join(self.dir.name, "seats.jsonl")
@@ -216,7 +216,7 @@ class TheTurnsOfASeat(unittest.TestCase):
         write_lines(self.seat_log, [{"seat": 2, "dir": "reply", "code": 10, "request": 229000, "tile": tile}])
 
     def tearDown(self):
-        self.play.CLICK_TIMEOUT, self.play.FLOWER_SETTLE = self.saved
+        self.play.CLICK_TIMEOUT, self.play.FLOWER_SETTLE, self.play.CONTINUE_SETTLE = self.saved
         self.dir.cleanup()
 
     def driver(self, script):
@@ -253,6 +253,22 @@ class TheTurnsOfASeat(unittest.TestCase):
         driver, _ = self.driver([out])
         self.assertEqual(driver.discard_drawn(0), "discard")
         self.assertEqual(driver.pending(0)[0], None)
+
+    def test_continue_then_start_sends_the_ready(self):
+        self.play.CONTINUE_SETTLE = 0.05
+        ready = [{"seat": 2, "dir": "in", "code": 201160, "chair": 2}]
+        lay = places.parse_layout(LAYOUT_1600)
+        for what, script, clicks in [
+            ("continue shows the start button", [None, ready],
+             [("the continue button",) + places.continue_button(lay),
+              ("the start button after the result",) + lay.start]),
+            ("continue sends the ready itself", [ready], [("the continue button",) + places.continue_button(lay)]),
+        ]:
+            with self.subTest(what):
+                write_lines(self.seat_log, [{"event": "start", "banker": 1}], "w")
+                driver, pointer = self.driver(script)
+                driver.press_continue()
+                self.assertEqual(pointer.clicks, clicks)
 
     def test_a_pass_the_client_never_offered_lapses_without_failure(self):
         offer = {"seat": 2, "dir": "out", "code": 222170, "chair": 1, "bits2": 36, "tile": 9}
