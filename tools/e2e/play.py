@@ -3,13 +3,16 @@
 
     play.py --hands N --server-log SEATLOG --client-log LOG [--display :N]
             [--seat CHAIR] [--client-pid PID] [--timeout S] [--shots DIR]
+            [--win] [--next-deal]
 
 Reads what the player's seat holds and may do from the stand-in server's
 per-seat log, and where the table's tiles and buttons stand from the client's
 layout line; then discards every drawn tile, passes every claim, discards a
 wild tile instead of laying it out, lets a drawn red dragon or riff tile be
 laid out (the client does that on the click) and discards its replacement,
-and continues after each result. Every
+and continues after each result. With --win a drawn tile that completes the
+hand is won with the hu button; with --next-deal the run continues after the
+last hand until the next one deals. Every
 click waits for the request it must produce (5 s); a failure names the click,
 the expected request and the last server line, and the exit status is 1.
 With --shots, the screen is saved as table.png once the table is laid out
@@ -37,6 +40,8 @@ CONTINUE_SETTLE = 1.5
 DEAL_SECONDS = 8.0
 FULL_ROW = 14
 TM_WILD_PENDING = 19840340
+# The draw answer's flag: the drawn tile completes the hand.
+HU_FLAG = 0x8
 
 
 class DriveError(Exception):
@@ -197,6 +202,17 @@ class Driver:
         raise DriveError("click on the drawn tile at (%d, %d): no request %d within %.0f s; last server line: %s" %
                          (x, y, serverlog.GR_DISCARD, CLICK_TIMEOUT, self.log.last_line()))
 
+    def win_drawn(self, settle=0.0):
+        """The drawn tile completes the hand: the hu button of the bar."""
+        where = lambda lay: places.claim_buttons(lay)["hu"]  # noqa: E731
+        mark = self.log.mark()
+        if settle:
+            # The bar shows once the deal has been shown.
+            time.sleep(min(settle, 2.0))
+        x, y = where(self.current_layout())
+        self.click_expecting(x, y, "the hu button", serverlog.GR_HU, mark, where)
+        self.shot("hu.png")
+
     def pass_claim(self, offer):
         """Passes an offered claim through the bar's pass button.
 
@@ -250,7 +266,8 @@ class Driver:
             return "result", lines[result]
         # A tile to discard: the seat drew, or deals as the banker with 14.
         turn = self._last_index(lambda l: (mine(l) and l.get("dir") == "reply" and
-                                           l.get("request") == serverlog.GR_DRAW and "tile" in l) or
+                                           l.get("request") in (serverlog.GR_DRAW, serverlog.GR_FLOWER) and
+                                           l.get("tile", -1) >= 0) or
                                 (l.get("event") == "start" and l.get("banker") == seat), since)
         # Its discard: its own request, or the server's when its clock ran out.
         discarded = self._last_index(lambda l: mine(l) and ((l.get("dir") == "in" and
@@ -298,7 +315,10 @@ class Driver:
                 # shown: its click is repeated until the tiles take it.
                 settle = 0.0 if acted else DEAL_SECONDS
                 acted = True
-                self.discard_drawn(self.log.mark(), settle)
+                if self.args.win and int(line.get("flags", 0)) & HU_FLAG:
+                    self.win_drawn(settle)
+                else:
+                    self.discard_drawn(self.log.mark(), settle)
             elif what == "pass":
                 self.pass_claim(line)
             else:
@@ -362,9 +382,13 @@ class Driver:
             # The result window shows a moment after the notification.
             time.sleep(1.0)
             self.shot("hand-%d.png" % n)
-            if n < self.args.hands:
+            if n < self.args.hands or self.args.next_deal:
                 self.press_continue()
                 since = self.hand_start(end, self.args.timeout)
+        if self.args.next_deal:
+            self.say("hand %d dealt" % (self.args.hands + 1))
+            time.sleep(DEAL_SECONDS / 2)
+            self.shot("dealt-%d.png" % (self.args.hands + 1))
         return 0
 
 
@@ -378,6 +402,10 @@ def parse_args(argv):
     p.add_argument("--client-pid", type=int, default=None, help="the client's process id, to find its window")
     p.add_argument("--timeout", type=int, default=120, help="seconds a hand may last (default 120)")
     p.add_argument("--shots", default=None, help="a folder for the screenshots (none without it)")
+    p.add_argument("--win", action="store_true",
+                   help="win with the hu button when a drawn tile completes the hand (default: discard it)")
+    p.add_argument("--next-deal", action="store_true",
+                   help="after the last hand, continue and wait for the next hand's deal")
     args = p.parse_args(argv)
     if args.hands < 1:
         p.error("--hands must be at least 1")

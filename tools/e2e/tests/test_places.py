@@ -204,7 +204,7 @@ class TheTurnsOfASeat(unittest.TestCase):
     def setUp(self):
         import tools.e2e.play as play
         self.play = play
-        self.saved = (play.CLICK_TIMEOUT, play.FLOWER_SETTLE, play.CONTINUE_SETTLE)
+        self.saved = (play.CLICK_TIMEOUT, play.FLOWER_SETTLE, play.CONTINUE_SETTLE, play.DEAL_SECONDS)
         play.CLICK_TIMEOUT, play.FLOWER_SETTLE = 0.5, 0.0
         self.dir = tempfile.TemporaryDirectory()
         self.seat_log = os.path.join(self.dir.name, "seats.jsonl")
@@ -216,7 +216,8 @@ class TheTurnsOfASeat(unittest.TestCase):
         write_lines(self.seat_log, [{"seat": 2, "dir": "reply", "code": 10, "request": 229000, "tile": tile}])
 
     def tearDown(self):
-        self.play.CLICK_TIMEOUT, self.play.FLOWER_SETTLE, self.play.CONTINUE_SETTLE = self.saved
+        (self.play.CLICK_TIMEOUT, self.play.FLOWER_SETTLE, self.play.CONTINUE_SETTLE,
+         self.play.DEAL_SECONDS) = self.saved
         self.dir.cleanup()
 
     def driver(self, script):
@@ -236,6 +237,28 @@ class TheTurnsOfASeat(unittest.TestCase):
         self.assertEqual(driver.discard_drawn(driver.log.mark()), "discard")
         self.assertEqual(driver.pending(0)[0], None)
         self.assertEqual(pointer.clicks, [("the drawn tile",) + drawn] * 2)
+
+    def test_a_completing_draw_is_won_only_when_asked(self):
+        lay = places.parse_layout(LAYOUT_1600)
+        win = [{"seat": 2, "dir": "in", "code": 229080, "tile": 44}]
+        discard = [{"seat": 2, "dir": "in", "code": 222080, "tile": 44},
+                   {"event": "result", "hand": 1}]
+        for what, options, script, first in [
+            ("with --win, the hu button", ["--win"], [win + [{"event": "result", "hand": 1}]],
+             ("the hu button",) + places.claim_buttons(lay)["hu"]),
+            ("without, the drawn tile", [], [discard], ("the drawn tile",) + places.own_tile(lay, 14, 0)),
+        ]:
+            with self.subTest(what):
+                write_lines(self.seat_log, [{"event": "start", "banker": 1},
+                                            {"seat": 2, "dir": "reply", "code": 10, "request": 229000,
+                                             "tile": 44, "flags": 8}], "w")
+                args = parse_args(["--server-log", self.seat_log, "--client-log", self.dir.name, "--seat", "2"] +
+                                  options)
+                pointer = ScriptedClient(self.seat_log, script)
+                driver = self.play.Driver(args, pointer, serverlog.SeatLog(self.seat_log))
+                self.play.DEAL_SECONDS = 0.0
+                driver.play_hand(1, 0)
+                self.assertEqual(pointer.clicks[0], first)
 
     def test_a_wild_tile_asks_then_goes(self):
         ask = [{"seat": 2, "dir": "in", "code": 229510, "kind": 19840340, "tile": 40}]
