@@ -5,7 +5,9 @@
 # "ok" or "FAIL" line. Bounded to 3 minutes: after that, or when the run
 # ends, every process it started is stopped by its id. Screenshots, the
 # hall's and the server's logs and the host's reports stay in
-# build/e2e-artifacts for CI.
+# build/e2e-artifacts for CI. Then, without scenario arguments and unless
+# MJ_E2E_TABLE=0, the table stage (scripts/e2e-table.sh) within the rest of
+# 8 minutes for the whole run.
 #   scripts/e2e.sh [scenario ...]   (default: table lost_hall lost_server safebox match links hostile relaunch replay lost_x)
 # Run scripts/test.sh first (it builds the driver and the programs).
 set -uo pipefail
@@ -55,6 +57,15 @@ for exe in /proc/[0-9]*/exe; do
 done
 cat "$out/e2e.log"
 grep '^FAIL' "$out/e2e.log" | sed 's/^/e2e: /'
+# The table stage (scripts/e2e-table.sh: whole hands of this game played with
+# the mouse), with what is left of the 8 minutes of the whole run.
+if [[ "${MJ_E2E_TABLE:-1}" != 0 && $# -eq 0 ]]; then
+  table_seconds=$((${MJ_E2E_TOTAL_SECONDS:-480} - ($(date +%s) - start)))
+  MJ_TABLE_SECONDS=$table_seconds "$root/scripts/e2e-table.sh" | tee "$out/table.log"
+  table_status=${PIPESTATUS[0]}
+  grep '^FAIL' "$out/table.log" | sed 's/^/e2e: /'
+  [[ "$status" == 0 && "$table_status" != 0 ]] && status=$table_status
+fi
 echo "e2e: artefacts in $out"
 if [[ "$status" == 0 ]]; then
   echo "e2e: passed in $(($(date +%s) - start)) s"

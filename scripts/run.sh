@@ -19,6 +19,11 @@
 # client, screenshots) go to run/logs/<date-time>/, named at the end. Every
 # process the run starts is stopped by its id when the client ends, on Ctrl-C
 # and on any failure; the run exits with the client's status.
+#
+# For the end-to-end stage: MJ_RUN_DIR (instead of run/), MJ_RUN_BUILD_DIR
+# (instead of build/), MJ_RUN_SCENARIOS (the folder the scenario names are
+# looked up in), MJ_RUN_BOT_DELAY_MS (the bots' pace, default 700) and
+# MJ_RUN_DRIVER_ARGS (more options for tools/e2e/play.py).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 me=run.sh
@@ -33,6 +38,9 @@ die() {
 }
 
 scenario=table
+scen_dir=${MJ_RUN_SCENARIOS:-$root/tools/scenarios}
+bot_delay=${MJ_RUN_BOT_DELAY_MS:-700}
+read -r -a driver_args <<<"${MJ_RUN_DRIVER_ARGS:-}"
 lookon=0
 xvfb=0
 hands=1
@@ -64,22 +72,23 @@ while (($#)); do
 done
 # A scenario is a file name of tools/scenarios, never a path.
 [[ "$scenario" =~ ^[A-Za-z0-9_-]+$ ]] || die "--scenario takes a name of tools/scenarios, not a path: \"$scenario\""
-[[ -f "$root/tools/scenarios/$scenario.ini" ]] || die "no scenario tools/scenarios/$scenario.ini"
+[[ -f "$scen_dir/$scenario.ini" ]] || die "no scenario ${scen_dir#"$root"/}/$scenario.ini"
+[[ "$bot_delay" =~ ^[0-9]{1,5}$ ]] || die "MJ_RUN_BOT_DELAY_MS takes milliseconds, not \"$bot_delay\""
 [[ "$hands" =~ ^[1-9][0-9]{0,4}$ ]] || die "--hands takes a number from 1 to 99999, not \"$hands\""
 if ((!xvfb)) && [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     echo "$me: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); use scripts/run.sh --xvfb for a private Xvfb display" >&2
     exit 2
 fi
-scenario_file=$root/tools/scenarios/$scenario.ini
+scenario_file=$scen_dir/$scenario.ini
 # The looker-on: the scenario's [LOOKON1] user, or one the run adds at seat 0.
 lookon_id=
 if ((lookon)); then
     lookon_id=$(awk -F= '/^\[/{s=toupper($0)} s=="[LOOKON1]" && $1~/^[ \t]*[Ii][Dd][ \t]*$/{gsub(/[ \t\r]/,"",$2); print $2; exit}' "$scenario_file")
 fi
 
-bdir=$root/build
+bdir=${MJ_RUN_BUILD_DIR:-$root/build}
 prog_build=$bdir/game
-run_dir=$root/run
+run_dir=${MJ_RUN_DIR:-$root/run}
 hall_root=$run_dir/hall-root
 logs=$run_dir/logs/$(date +%Y%m%d-%H%M%S)
 while [[ -e "$logs" ]]; do logs=$logs-1; done
@@ -281,7 +290,7 @@ start web1 "$logs/web.log" "$root/tools/web/serve.sh" "$web_port" "$root/tools/w
 
 # The scenario with the web stand-in's host, and the table scripts beside it.
 sed "s/@WEB@/127.0.0.1:$web_port/g" "$scenario_file" >"$logs/scenario.ini" || fail "cannot write the scenario"
-cp "$root"/tools/scenarios/*.table "$logs/" 2>/dev/null
+cp "$scen_dir"/*.table "$logs/" 2>/dev/null
 if ((lookon)) && [[ -z "$lookon_id" ]]; then
     lookon_id=8101
     printf '\n[LOOKON1]\nId=%s\nName=看客\nSeat=0\n' "$lookon_id" >>"$logs/scenario.ini"
@@ -299,7 +308,8 @@ fi
 # The server: any free port, the scenario, the per-seat log.
 {
     sed -n '/^\[LINK\]/,/^\[/p' "$prog_build/netlink.ini" | sed '$!b;/^\[/d'
-    printf '\n[SERVER]\nPort=0\nTables=4\nRoomId=1\nBots=3\nBotDelayMs=700\nTurnSeconds=15\nClaimSeconds=4\n'
+    printf '\n[SERVER]\nPort=0\nTables=4\nRoomId=1\nBots=3\nBotDelayMs=%s\nTurnSeconds=15\nClaimSeconds=4\n' \
+        "$bot_delay"
     printf 'Seed=0\nVersionMajor=2\nVersionMinor=1\nScenario=%s\nSeatLog=%s\n' "$logs/scenario.ini" "$logs/seat.jsonl"
 } >"$logs/server.ini"
 start server "$logs/server.log" "$bdir/tools/server/mjserver" "$logs/server.ini"
@@ -373,7 +383,7 @@ if ((xvfb)); then
     if [[ -f "$driver" ]]; then
         start driver "$logs/driver.log" python3 "$driver" --hands "$hands" --display "$DISPLAY" \
             --server-log "$logs/seat.jsonl" --client-log "$hall_root/game" --shots "$logs" \
-            --timeout 300
+            --timeout 300 "${driver_args[@]}"
         limit=$((120 + 300 * hands))
     else
         # Without the driver the run only presses the start button (where the

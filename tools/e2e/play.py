@@ -3,11 +3,16 @@
 
     play.py --hands N --server-log SEATLOG --client-log LOG [--display :N]
             [--seat CHAIR] [--client-pid PID] [--timeout S] [--shots DIR]
+            [--win] [--next-deal]
 
 Reads what the player's seat holds and may do from the stand-in server's
 per-seat log, and where the table's tiles and buttons stand from the client's
 layout line; then discards every drawn tile, passes every claim, discards a
-wild tile instead of laying it out, and continues after each result. Every
+wild tile instead of laying it out, lets a drawn red dragon or riff tile be
+laid out (the client does that on the click) and discards its replacement,
+and continues after each result. With --win a drawn tile that completes the
+hand is won with the hu button; with --next-deal the run continues after the
+last hand until the next one deals. Every
 click waits for the request it must produce (5 s); a failure names the click,
 the expected request and the last server line, and the exit status is 1.
 With --shots, the screen is saved as table.png once the table is laid out
@@ -28,9 +33,15 @@ import serverlog  # noqa: E402
 from pointer import ClickError, Pointer, screenshot  # noqa: E402
 
 CLICK_TIMEOUT = 5.0
+# The lay-out's replacement reaches the drawn tile's place this long after the answer.
+FLOWER_SETTLE = 0.6
+# How long the continue button may take to send the ready itself.
+CONTINUE_SETTLE = 1.5
 DEAL_SECONDS = 8.0
 FULL_ROW = 14
 TM_WILD_PENDING = 19840340
+# The draw answer's flag: the drawn tile completes the hand.
+HU_FLAG = 0x8
 
 
 class DriveError(Exception):
@@ -108,12 +119,59 @@ class Driver:
                              (self.args.server_log, self.log.last_line()))
         return line["seat"]
 
-    def discard_drawn(self, since, settle=0.0):
-        """Clicks the drawn tile; a wild tile asks first, and is then discarded.
+    def _turn_request(self, since):
+        """The seat's own answer to its turn after since: its discard or a
+        lay-out request, or the server's discard for it (its clock ran out)."""
+        seat = self.seat
+        return self.log.find(lambda l: l.get("seat") == seat and not l.get("looker") and (
+            (l.get("dir") == "in" and l.get("code") in (serverlog.GR_DISCARD, serverlog.GR_FLOWER)) or
+            (l.get("dir") == "out" and l.get("code") == serverlog.GN_DISCARD and l.get("chair") == seat)), since)
 
-        The own tiles take clicks only once the deal's animation has ended:
-        for settle seconds the click is repeated each second before the 5 s
-        wait for the request begins.
+    def after_flower(self, since):
+        """Waits for the answer to a lay-out and for its replacement to stand.
+
+        The view takes the replacement at the drawn tile's place a moment
+        after the answer (its lay-out moves the tile to the river first).
+        """
+        reply = self.log.wait(lambda l: l.get("seat") == self.seat and l.get("dir") == "reply" and
+                              l.get("request") == serverlog.GR_FLOWER, since, CLICK_TIMEOUT)
+        if reply is None:
+            raise DriveError("the lay-out request had no answer within %.0f s; last server line: %s" %
+                             (CLICK_TIMEOUT, self.log.last_line()))
+        if reply.get("tile", -1) >= 0:
+            time.sleep(FLOWER_SETTLE)
+        return reply
+
+    def decide_wild(self, lay, mark):
+        """The wild tile waits: the discard-it button, then its discard.
+
+        When the decision clock ran out first, the client lays the tile out
+        itself; that counts as the turn's answer too.
+        """
+        nx, ny = places.decision_buttons(lay)["nogang"]
+        self.pointer.click(nx, ny, "the discard-it decision button")
+        deadline = time.monotonic() + CLICK_TIMEOUT
+        while True:
+            line = self._turn_request(mark)
+            if line is not None:
+                if line.get("code") == serverlog.GR_FLOWER:
+                    self.after_flower(mark)
+                    return "flower"
+                return "discard"
+            if time.monotonic() >= deadline:
+                raise DriveError("click on the discard-it decision button at (%d, %d): no request %d within "
+                                 "%.0f s; last server line: %s" %
+                                 (nx, ny, serverlog.GR_DISCARD, CLICK_TIMEOUT, self.log.last_line()))
+            time.sleep(0.02)
+
+    def discard_drawn(self, since, settle=0.0):
+        """Clicks the drawn tile: "discard" once it is thrown, "flower" once
+        it is laid out and its replacement stands.
+
+        A wild tile asks first, and is then discarded; a red dragon or a riff
+        tile is laid out by the same click. The own tiles take clicks only
+        once the deal's animation has ended: for settle seconds the click is
+        repeated each second before the 5 s wait for the request begins.
         """
         lay = self.current_layout()
         x, y = places.own_tile(lay, FULL_ROW, 0)
@@ -122,14 +180,19 @@ class Driver:
         next_click = 0.0
         clicks = 0
         while time.monotonic() < deadline:
-            if self.log.find(serverlog.request(self.seat, serverlog.GR_DISCARD), mark):
-                return
+            line = self._turn_request(mark)
+            if line is not None:
+                if line.get("code") == serverlog.GR_FLOWER:
+                    self.after_flower(mark)
+                    return "flower"
+                return "discard"
             pending = self.log.find(lambda l: l.get("seat") == self.seat and l.get("dir") == "in" and
-                                    l.get("code") == 229510 and l.get("kind") == TM_WILD_PENDING, mark)
+                                    l.get("code") == serverlog.GR_TABLE_MESSAGE and
+                                    l.get("kind") == TM_WILD_PENDING, mark)
             if pending:
-                nx, ny = places.decision_buttons(lay)["nogang"]
-                self.click_expecting(nx, ny, "the discard-it decision button", serverlog.GR_DISCARD, mark)
-                return
+                return self.decide_wild(lay, mark)
+            if self.log.find(lambda l: l.get("event") == "result", mark) is not None:
+                return "result"
             now = time.monotonic()
             if now >= next_click and (clicks == 0 or now < deadline - CLICK_TIMEOUT):
                 self.pointer.click(x, y, "the drawn tile")
@@ -138,6 +201,49 @@ class Driver:
             time.sleep(0.02)
         raise DriveError("click on the drawn tile at (%d, %d): no request %d within %.0f s; last server line: %s" %
                          (x, y, serverlog.GR_DISCARD, CLICK_TIMEOUT, self.log.last_line()))
+
+    def win_drawn(self, settle=0.0):
+        """The drawn tile completes the hand: the hu button of the bar."""
+        where = lambda lay: places.claim_buttons(lay)["hu"]  # noqa: E731
+        mark = self.log.mark()
+        if settle:
+            # The bar shows once the deal has been shown.
+            time.sleep(min(settle, 2.0))
+        x, y = where(self.current_layout())
+        self.click_expecting(x, y, "the hu button", serverlog.GR_HU, mark, where)
+        self.shot("hu.png")
+
+    def pass_claim(self, offer):
+        """Passes an offered claim through the bar's pass button.
+
+        The client shows the bar only for a claim its own rules find; an
+        offer whose window closes without the pass is no failure. Returns
+        whether the pass was sent.
+        """
+        where = lambda lay: places.claim_buttons(lay)["pass"]  # noqa: E731
+        mark = self.log.mark()
+        x, y = where(self.current_layout())
+        self.pointer.click(x, y, "the pass button")
+        deadline = time.monotonic() + CLICK_TIMEOUT
+        next_click = time.monotonic() + 1.0
+        while True:
+            if self.log.find(serverlog.request(self.seat, serverlog.GR_PASS), mark) is not None:
+                return True
+            if self.offer_lapsed(offer):
+                self.say("the client showed no pass button for an offer on tile %s" % offer.get("tile"))
+                self.skipped_offers.add(id(offer))
+                return False
+            now = time.monotonic()
+            if now >= deadline:
+                raise DriveError("click on the pass button at (%d, %d): no request %d within %.0f s; "
+                                 "last server line: %s" % (x, y, serverlog.GR_PASS, CLICK_TIMEOUT,
+                                                           self.log.last_line()))
+            if now >= next_click:
+                # The bar may have moved when the table's rules arrived.
+                x, y = where(self.current_layout())
+                self.pointer.click(x, y, "the pass button")
+                next_click = now + 1.0
+            time.sleep(0.02)
 
     def _last_index(self, pred, since):
         """Index of the last line after since that pred accepts, or -1."""
@@ -160,10 +266,15 @@ class Driver:
             return "result", lines[result]
         # A tile to discard: the seat drew, or deals as the banker with 14.
         turn = self._last_index(lambda l: (mine(l) and l.get("dir") == "reply" and
-                                           l.get("request") == serverlog.GR_DRAW and "tile" in l) or
+                                           l.get("request") in (serverlog.GR_DRAW, serverlog.GR_FLOWER) and
+                                           l.get("tile", -1) >= 0) or
                                 (l.get("event") == "start" and l.get("banker") == seat), since)
-        discarded = self._last_index(lambda l: mine(l) and l.get("dir") == "in" and
-                                     l.get("code") == serverlog.GR_DISCARD, since)
+        # Its discard: its own request, or the server's when its clock ran out.
+        discarded = self._last_index(lambda l: mine(l) and ((l.get("dir") == "in" and
+                                                             l.get("code") == serverlog.GR_DISCARD) or
+                                                            (l.get("dir") == "out" and
+                                                             l.get("code") == serverlog.GN_DISCARD and
+                                                             l.get("chair") == seat)), since)
         if turn > discarded:
             return "discard", lines[turn]
         # A claim offered on another seat's discard, not yet answered.
@@ -189,6 +300,7 @@ class Driver:
     def play_hand(self, number, since):
         """From the hand's start (the log line since) to its result."""
         deadline = time.monotonic() + self.args.timeout
+        acted = False
         while True:
             if time.monotonic() >= deadline:
                 raise DriveError("hand %d did not end within %d s; last server line: %s" %
@@ -199,20 +311,16 @@ class Driver:
                 self.say("hand %d ended: %s" % (number, json.dumps(line)))
                 return len(self.log.lines)
             if what == "discard":
-                # The banker's first discard waits for the deal to be shown.
-                self.discard_drawn(self.log.mark(), DEAL_SECONDS if line.get("event") == "start" else 0.0)
+                # The hand's first own turn may come while the deal is still
+                # shown: its click is repeated until the tiles take it.
+                settle = 0.0 if acted else DEAL_SECONDS
+                acted = True
+                if self.args.win and int(line.get("flags", 0)) & HU_FLAG:
+                    self.win_drawn(settle)
+                else:
+                    self.discard_drawn(self.log.mark(), settle)
             elif what == "pass":
-                where = lambda lay: places.claim_buttons(lay)["pass"]  # noqa: E731
-                bx, by = where(self.current_layout())
-                try:
-                    self.click_expecting(bx, by, "the pass button", serverlog.GR_PASS, self.log.mark(), where)
-                except DriveError as e:
-                    # The client shows the bar only for a claim its own rules
-                    # find; an offer that lapsed without one is no failure.
-                    if not self.offer_lapsed(line):
-                        raise
-                    self.say("no pass sent for an offer the client did not show (%s)" % e)
-                    self.skipped_offers.add(id(line))
+                self.pass_claim(line)
             else:
                 time.sleep(0.02)
 
@@ -224,10 +332,22 @@ class Driver:
         return self.log.lines.index(line, since)
 
     def press_continue(self):
+        """The result window's continue button, then the start button.
+
+        Continue closes the window and shows the start button (a client may
+        also send its ready at once); the start button sends the ready.
+        """
         mark = self.log.mark()
         lay = self.current_layout()
         x, y = places.continue_button(lay)
-        self.click_expecting(x, y, "the continue button", serverlog.GR_START, mark, places.continue_button)
+        self.pointer.click(x, y, "the continue button")
+        if self.log.wait(serverlog.request(self.seat, serverlog.GR_START), mark, CONTINUE_SETTLE) is not None:
+            return
+        lay = self.current_layout()
+        if lay.start == (0, 0):
+            raise DriveError("no start button in the layout line after the continue button")
+        self.click_expecting(lay.start[0], lay.start[1], "the start button after the result", serverlog.GR_START,
+                             mark, lambda l: l.start)
 
     def press_start(self):
         """The start button, unless the seat's client said it is ready already."""
@@ -262,9 +382,13 @@ class Driver:
             # The result window shows a moment after the notification.
             time.sleep(1.0)
             self.shot("hand-%d.png" % n)
-            if n < self.args.hands:
+            if n < self.args.hands or self.args.next_deal:
                 self.press_continue()
                 since = self.hand_start(end, self.args.timeout)
+        if self.args.next_deal:
+            self.say("hand %d dealt" % (self.args.hands + 1))
+            time.sleep(DEAL_SECONDS / 2)
+            self.shot("dealt-%d.png" % (self.args.hands + 1))
         return 0
 
 
@@ -278,6 +402,10 @@ def parse_args(argv):
     p.add_argument("--client-pid", type=int, default=None, help="the client's process id, to find its window")
     p.add_argument("--timeout", type=int, default=120, help="seconds a hand may last (default 120)")
     p.add_argument("--shots", default=None, help="a folder for the screenshots (none without it)")
+    p.add_argument("--win", action="store_true",
+                   help="win with the hu button when a drawn tile completes the hand (default: discard it)")
+    p.add_argument("--next-deal", action="store_true",
+                   help="after the last hand, continue and wait for the next hand's deal")
     args = p.parse_args(argv)
     if args.hands < 1:
         p.error("--hands must be at least 1")

@@ -175,6 +175,146 @@ class WhatTheSeatMustDo(unittest.TestCase):
                 self.assertEqual(self.pending_after(lines), want)
 
 
+LAYOUT_1600 = ("table layout: rect=0,0,1300,870 screen=1600,900 class=1600 fw=64 fh=94 "
+               "margins=15,3,3,9,65 bar=820,705 pitch=60 height=43 chi=1 gang=700,632 nogang=545,632 "
+               "result=640,450 start=650,731")
+
+
+class ScriptedClient(Pointer):
+    """A dry-run pointer whose clicks answer in the seat log as the client
+    and the server would: each click takes the next entry of the script (a
+    list of lines, or None for a click that does nothing)."""
+
+    def __init__(self, path, script):
+        super().__init__(dry_run=True)
+        self.path = path
+        self.script = list(script)
+
+    def click(self, x, y, what):
+        super().click(x, y, what)
+        lines = self.script.pop(0) if self.script else None
+        if lines:
+            write_lines(self.path, lines)
+
+
+class TheTurnsOfASeat(unittest.TestCase):
+    """The driver's clicks for the seat's turns, seat 2 playing, against a
+    scripted client."""
+
+    def setUp(self):
+        import tools.e2e.play as play
+        self.play = play
+        self.saved = (play.CLICK_TIMEOUT, play.FLOWER_SETTLE, play.CONTINUE_SETTLE, play.DEAL_SECONDS)
+        play.CLICK_TIMEOUT, play.FLOWER_SETTLE = 0.5, 0.0
+        self.dir = tempfile.TemporaryDirectory()
+        self.seat_log = os.path.join(self.dir.name, "seats.jsonl")
+        with open(os.path.join(self.dir.name, "client.log"), "w") as f:
+            f.write(LAYOUT_1600 + "\n")
+        write_lines(self.seat_log, [{"event": "start", "banker": 1}], "w")
+
+    def drew(self, tile):
+        write_lines(self.seat_log, [{"seat": 2, "dir": "reply", "code": 10, "request": 229000, "tile": tile}])
+
+    def tearDown(self):
+        (self.play.CLICK_TIMEOUT, self.play.FLOWER_SETTLE, self.play.CONTINUE_SETTLE,
+         self.play.DEAL_SECONDS) = self.saved
+        self.dir.cleanup()
+
+    def driver(self, script):
+        args = parse_args(["--server-log", self.seat_log, "--client-log", self.dir.name, "--seat", "2"])
+        pointer = ScriptedClient(self.seat_log, script)
+        return self.play.Driver(args, pointer, serverlog.SeatLog(self.seat_log)), pointer
+
+    def test_a_laid_out_tile_then_its_replacement_discarded(self):
+        flower = [{"seat": 2, "dir": "in", "code": 229060, "tile": 112},
+                  {"seat": 2, "dir": "reply", "code": 10, "request": 229060, "tile": 40}]
+        discard = [{"seat": 2, "dir": "in", "code": 222080, "tile": 40}]
+        self.drew(112)
+        driver, pointer = self.driver([flower, discard])
+        drawn = places.own_tile(places.parse_layout(LAYOUT_1600), 14, 0)
+        self.assertEqual(driver.discard_drawn(0), "flower")
+        self.assertEqual(driver.pending(0)[0], "discard")
+        self.assertEqual(driver.discard_drawn(driver.log.mark()), "discard")
+        self.assertEqual(driver.pending(0)[0], None)
+        self.assertEqual(pointer.clicks, [("the drawn tile",) + drawn] * 2)
+
+    def test_a_completing_draw_is_won_only_when_asked(self):
+        lay = places.parse_layout(LAYOUT_1600)
+        win = [{"seat": 2, "dir": "in", "code": 229080, "tile": 44}]
+        discard = [{"seat": 2, "dir": "in", "code": 222080, "tile": 44},
+                   {"event": "result", "hand": 1}]
+        for what, options, script, first in [
+            ("with --win, the hu button", ["--win"], [win + [{"event": "result", "hand": 1}]],
+             ("the hu button",) + places.claim_buttons(lay)["hu"]),
+            ("without, the drawn tile", [], [discard], ("the drawn tile",) + places.own_tile(lay, 14, 0)),
+        ]:
+            with self.subTest(what):
+                write_lines(self.seat_log, [{"event": "start", "banker": 1},
+                                            {"seat": 2, "dir": "reply", "code": 10, "request": 229000,
+                                             "tile": 44, "flags": 8}], "w")
+                args = parse_args(["--server-log", self.seat_log, "--client-log", self.dir.name, "--seat", "2"] +
+                                  options)
+                pointer = ScriptedClient(self.seat_log, script)
+                driver = self.play.Driver(args, pointer, serverlog.SeatLog(self.seat_log))
+                self.play.DEAL_SECONDS = 0.0
+                driver.play_hand(1, 0)
+                self.assertEqual(pointer.clicks[0], first)
+
+    def test_a_wild_tile_asks_then_goes(self):
+        ask = [{"seat": 2, "dir": "in", "code": 229510, "kind": 19840340, "tile": 40}]
+        decided = [{"seat": 2, "dir": "in", "code": 229510, "kind": 19840341, "decision": 0},
+                   {"seat": 2, "dir": "in", "code": 222080, "tile": 40}]
+        self.drew(40)
+        driver, pointer = self.driver([ask, decided])
+        self.assertEqual(driver.discard_drawn(0), "discard")
+        nogang = places.decision_buttons(places.parse_layout(LAYOUT_1600))["nogang"]
+        self.assertEqual(pointer.clicks[1], ("the discard-it decision button",) + nogang)
+
+    def test_the_server_discards_for_a_seat_whose_clock_ran_out(self):
+        out = [{"seat": 2, "dir": "out", "code": 222170, "chair": 2, "tile": 112}]
+        self.drew(112)
+        driver, _ = self.driver([out])
+        self.assertEqual(driver.discard_drawn(0), "discard")
+        self.assertEqual(driver.pending(0)[0], None)
+
+    def test_continue_then_start_sends_the_ready(self):
+        self.play.CONTINUE_SETTLE = 0.05
+        ready = [{"seat": 2, "dir": "in", "code": 201160, "chair": 2}]
+        lay = places.parse_layout(LAYOUT_1600)
+        for what, script, clicks in [
+            ("continue shows the start button", [None, ready],
+             [("the continue button",) + places.continue_button(lay),
+              ("the start button after the result",) + lay.start]),
+            ("continue sends the ready itself", [ready], [("the continue button",) + places.continue_button(lay)]),
+        ]:
+            with self.subTest(what):
+                write_lines(self.seat_log, [{"event": "start", "banker": 1}], "w")
+                driver, pointer = self.driver(script)
+                driver.press_continue()
+                self.assertEqual(pointer.clicks, clicks)
+
+    def test_a_pass_the_client_never_offered_lapses_without_failure(self):
+        offer = {"seat": 2, "dir": "out", "code": 222170, "chair": 1, "bits2": 36, "tile": 9}
+        write_lines(self.seat_log, [offer])
+        lapse = [{"seat": 2, "dir": "out", "code": 229165}]
+        driver, pointer = self.driver([lapse])
+        driver.log.poll()
+        what, line = driver.pending(0)
+        self.assertEqual(what, "pass")
+        self.assertFalse(driver.pass_claim(line))
+        self.assertEqual(driver.pending(0)[0], None)
+        self.assertEqual(pointer.clicks[0][0], "the pass button")
+
+    def test_a_pass_click_that_nothing_answers_fails(self):
+        offer = {"seat": 2, "dir": "out", "code": 222170, "chair": 1, "bits2": 36, "tile": 9}
+        write_lines(self.seat_log, [offer])
+        driver, _ = self.driver([])
+        driver.log.poll()
+        with self.assertRaises(self.play.DriveError) as e:
+            driver.pass_claim(driver.pending(0)[1])
+        self.assertIn("229005", str(e.exception))
+
+
 class FailureNamesTheClick(unittest.TestCase):
     def test_a_click_without_its_request(self):
         with tempfile.TemporaryDirectory() as d:

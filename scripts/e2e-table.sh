@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The table stage of the end-to-end run: the main command and whole hands of
+# this game under Xvfb, played by tools/e2e/play.py with the mouse against
+# three bots. Each scenario runs scripts/run.sh from a clean run folder of
+# its own and prints one "ok" or "FAIL" line per check; the run folders
+# (logs, screenshots) stay in <build>/e2e-artifacts/table.
+#   scripts/e2e-table.sh [scenario ...]   (default: main drawn win)
+#   main   scripts/run.sh --xvfb --hands 1: status 0, the table's and the
+#          result window's screenshots, the logs named at the end
+#   drawn  a fixed wall nobody wins: the hand ends drawn, totals 0
+#   win    a fixed deal: three drawn tiles discarded, the fourth completes
+#          the hand, the hu button, the winner's row; continue, ready and
+#          the second hand deals
+# MJ_TABLE_BUILD_DIR names the build folder (default build-san when its
+# programs exist, else build); MJ_TABLE_SECONDS bounds the stage (300).
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [[ -n "${MJ_TABLE_BUILD_DIR:-}" ]]; then
+  build=$MJ_TABLE_BUILD_DIR
+elif [[ -x "$root/build-san/game/pavu" && -x "$root/build-san/tools/server/mjserver" ]]; then
+  build=$root/build-san
+else
+  build=$root/build
+fi
+out=$build/e2e-artifacts/table
+limit=${MJ_TABLE_SECONDS:-300}
+start=$(date +%s)
+scenarios=("$@")
+((${#scenarios[@]})) || scenarios=(main drawn win)
+rm -rf "$out"
+mkdir -p "$out"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+failed=0
+
+ok() { echo "ok   table $*"; }
+bad() { echo "FAIL table $*"; failed=1; }
+check() {  # <what> <command ...>
+  local what=$1
+  shift
+  if "$@"; then ok "$what"; else bad "$what"; fi
+}
+
+# One run of the main command in a clean folder; its logs folder in $logs.
+run_main() {  # <name> <seconds> <run.sh options ...>
+  local name=$1 seconds=$2
+  shift 2
+  local dir=$out/$name
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  local left=$((limit - ($(date +%s) - start)))
+  ((left > 30)) || { bad "$name: no time left in the stage's $limit s"; return 1; }
+  ((seconds < left)) || seconds=$left
+  # In a session of its own: the whole group goes when it overruns.
+  MJ_RUN_DIR=$dir/run MJ_RUN_BUILD_DIR=$build MJ_RUN_SCENARIOS=${scen_dir:-$root/tools/scenarios} \
+    setsid "$root/scripts/run.sh" --xvfb --no-build "$@" >"$dir/run.out" 2>&1 &
+  local pid=$! t0=$SECONDS
+  while kill -0 "$pid" 2>/dev/null; do
+    if ((SECONDS - t0 >= seconds)); then
+      bad "$name: the run took more than $seconds s; stopping it"
+      kill -TERM -- "-$pid" 2>/dev/null
+      sleep 8
+      kill -KILL -- "-$pid" 2>/dev/null
+      break
+    fi
+    sleep 1
+  done
+  wait "$pid"
+  status=$?
+  logs=$(sed -n 's/^run.sh: logs in //p' "$dir/run.out" | tail -1)
+  sed 's/^/  | /' "$dir/run.out" | tail -12
+  return 0
+}
+
+seat_log_has() { grep -q "$1" "$logs/seat.jsonl" 2>/dev/null; }
+png() { [[ -s "$logs/$1" ]] && file "$logs/$1" | grep -q 'PNG image data, 1600 x 900'; }
+no_refusals() { ! grep -q '"code":201162' "$logs/seat.jsonl"; }
+no_missing_res() { ! grep -rqs 'does not exists!' "$logs/client"; }
+result_line() { grep '"event":"result"' "$logs/seat.jsonl" | head -1; }
+
+for s in "${scenarios[@]}"; do
+  case "$s" in
+    main)
+      scen_dir=$root/tools/scenarios
+      MJ_RUN_BOT_DELAY_MS=300 run_main main 240 --hands 1
+      check "main: scripts/run.sh --xvfb --hands 1 ends with status 0" test "$status" = 0
+      check "main: the logs are named at the end" test -n "$logs" -a -d "${logs:-/nonexistent}"
+      check "main: a screenshot of the table" png table.png
+      check "main: a screenshot of the result window" png hand-1.png
+      check "main: one hand ended" seat_log_has '"event":"result","hand":1'
+      check "main: no refused notification" no_refusals
+      check "main: no missing resource in the client's log" no_missing_res
+      ;;
+    drawn)
+      scen_dir=$root/tools/e2e/scenarios
+      MJ_RUN_BOT_DELAY_MS=150 run_main drawn 200 --scenario table_drawn --hands 1
+      check "drawn: the run ends with status 0" test "$status" = 0
+      check "drawn: the hand ends drawn, totals 0" bash -c '[[ "$0" == *"\"outcome\":2,"*"\"silver\":[0,0,0,0]"* ]]' "$(result_line)"
+      check "drawn: the result window's screenshot" png hand-1.png
+      check "drawn: no refused notification" no_refusals
+      ;;
+    win)
+      scen_dir=$root/tools/e2e/scenarios
+      MJ_RUN_BOT_DELAY_MS=200 MJ_RUN_DRIVER_ARGS="--win --next-deal" run_main win 150 --scenario table_win --hands 1
+      check "win: the run ends with status 0" test "$status" = 0
+      check "win: the player's hu request" seat_log_has '"seat":0,"looker":0,"dir":"in","code":229080'
+      check "win: seat 0 wins the first hand" bash -c '[[ "$0" == *"\"winners\":[0]"* ]]' "$(result_line)"
+      check "win: the ready after the result" bash -c "grep -A100000 '\"event\":\"result\"' '$logs/seat.jsonl' | grep -q '\"seat\":0,\"looker\":0,\"dir\":\"in\",\"code\":201160'"
+      check "win: the second hand deals" seat_log_has '"event":"start","hand":2'
+      check "win: screenshots of the hu and the result window" bash -c "[[ -s '$logs/hu.png' && -s '$logs/hand-1.png' && -s '$logs/dealt-2.png' ]]"
+      check "win: no refused notification" no_refusals
+      ;;
+    *) bad "unknown scenario $s" ;;
+  esac
+done
+echo "table: artefacts in $out ($(($(date +%s) - start)) s, build ${build#"$root"/})"
+exit "$failed"
