@@ -24,6 +24,7 @@ using mjtest::CTableHost;
 class CLayoutView : public CMyMainGame {
 public:
     using CMJMainGame::m_apTilePool;
+    using CMJMainGame::m_pBtnAutoPlay;
     using CMJMainGame::m_pBtnChi;
     using CMJMainGame::m_pBtnGang;
     using CMJMainGame::m_pBtnHu;
@@ -32,6 +33,7 @@ public:
     using CMJMainGame::m_pBtnStartGame;
     using CMyMainGame::m_pBtnNoWildGang;
     using CMyMainGame::m_pBtnSuo;
+    using CMyMainGame::m_pBtnVoice;
     using CMyMainGame::m_pBtnWildGang;
 };
 
@@ -125,6 +127,8 @@ TEST(MyLayoutLine, TheViewLogsTheLineAndPlacesWhereTheFileSays) {
             {"wildgang", t.view->m_pBtnWildGang},
             {"start", t.view->m_pBtnStartGame},
             {"nowildgang", t.view->m_pBtnNoWildGang},
+            {"voice", t.view->m_pBtnVoice},
+            {"auto", t.view->m_pBtnAutoPlay},
             {"continue",
              t.view->GetResultPanel() != nullptr ? t.view->GetResultPanel()->GetContinueButton() : nullptr},
         };
