@@ -24,7 +24,6 @@ using mjtest::CTableHost;
 class CLayoutView : public CMyMainGame {
 public:
     using CMJMainGame::m_apTilePool;
-    using CMJMainGame::m_pBtnAutoPlay;
     using CMJMainGame::m_pBtnChi;
     using CMJMainGame::m_pBtnGang;
     using CMJMainGame::m_pBtnHu;
@@ -128,7 +127,6 @@ TEST(MyLayoutLine, TheViewLogsTheLineAndPlacesWhereTheFileSays) {
             {"start", t.view->m_pBtnStartGame},
             {"nowildgang", t.view->m_pBtnNoWildGang},
             {"voice", t.view->m_pBtnVoice},
-            {"auto", t.view->m_pBtnAutoPlay},
             {"continue",
              t.view->GetResultPanel() != nullptr ? t.view->GetResultPanel()->GetContinueButton() : nullptr},
         };

@@ -4,9 +4,10 @@ The client logs one line on every layout of its table view:
 
     table layout: rect=L,T,R,B screen=W,H class=C fw=.. fh=.. margins=a,b,c,d,e
                   bar=x,y pitch=w height=h chi=0|1 gang=x,y nogang=x,y result=w,h
-                  start=x,y voice=l,t,r,b auto=x,y
+                  start=x,y voice=l,t,r,b auto=x,y skill=x,y
 
-The start and auto-play buttons' places and the voice button's rectangle are
+The start button's place, the voice button's rectangle, the auto-play
+button's place with the tool panel slid in and the panel's show button are
 taken from the line as they are (a line without them leaves them None).
 
 Everything here is computed from that line with this driver's own copy of the
@@ -50,6 +51,7 @@ class Layout:
         self.start = tuple(ints("start", 2))
         self.voice = tuple(ints("voice", 4)) if "voice" in fields else None
         self.auto = tuple(ints("auto", 2)) if "auto" in fields else None
+        self.skill = tuple(ints("skill", 2)) if "skill" in fields else None
 
     @property
     def width(self):
@@ -154,6 +156,4 @@ def all_places(lay):
     if lay.voice is not None:
         left, top, right, bottom = lay.voice
         places["voice"] = (left + _half(right - left), top + _half(bottom - top))
-    if lay.auto is not None:
-        places["auto"] = lay.auto
     return places
