@@ -6,7 +6,9 @@
 # ends, every process it started is stopped by its id. Screenshots, the
 # hall's and the server's logs and the host's reports stay in
 # build/e2e-artifacts for CI.
-#   scripts/e2e.sh [scenario ...]   (default: table lost_hall lost_server safebox match links hostile relaunch replay lost_x)
+#   scripts/e2e.sh [scenario ...]   (default: table lost_hall lost_server safebox match links hostile relaunch replay lost_x, then auto)
+# "auto" is the auto-play stage (tools/e2e/auto_run.py, two runs of its own
+# under their own bound of 7 minutes each).
 # Run scripts/test.sh first (it builds the driver and the programs).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,13 +22,28 @@ if [[ ! -x "$driver" ]]; then
 fi
 rm -rf "$out"
 mkdir -p "$out"
+# Auto-play in whole hands (tools/e2e/auto_run.py) is a stage of its own:
+# run by default and when "auto" is named, never handed to the driver.
+auto_stage=0
+args=()
+for a in "$@"; do
+  if [[ "$a" == auto ]]; then auto_stage=1; else args+=("$a"); fi
+done
+(($# == 0)) && auto_stage=1
+only_auto=0
+(($# > 0 && ${#args[@]} == 0)) && only_auto=1
+set -- "${args[@]}"
 export SDL_AUDIODRIVER=dummy
 # In a session of its own, so that its whole group can be stopped by the
 # group's id if it overruns.
-setsid "$driver" "$out" "$@" >"$out/e2e.log" 2>&1 &
-pid=$!
 start=$(date +%s)
 status=
+if ((only_auto)); then
+  : >"$out/e2e.log"
+  status=0
+else
+setsid "$driver" "$out" "$@" >"$out/e2e.log" 2>&1 &
+pid=$!
 while kill -0 "$pid" 2>/dev/null; do
   if (($(date +%s) - start >= limit)); then
     echo "e2e: FAIL: the run took more than $limit s; stopping it"
@@ -41,6 +58,7 @@ done
 wait "$pid" 2>/dev/null
 rc=$?
 [[ -n "$status" ]] || status=$rc
+fi
 # Anything still running from this run's folders (a host the hall started in
 # a session of its own) is stopped by its id.
 for exe in /proc/[0-9]*/exe; do
@@ -53,6 +71,18 @@ for exe in /proc/[0-9]*/exe; do
     [[ "$status" == 0 ]] && status=1
   fi
 done
+# ---- auto-play: four hands with the default weights, two with the
+# scenario's other [AI] weights; each run bounded, its processes stopped by
+# their ids by the run itself.
+if ((auto_stage)); then
+  for run in "table 4" "e2e_auto_weights 2"; do
+    read -r scen hands <<<"$run"
+    timeout -k 10 420 python3 "$root/tools/e2e/auto_run.py" --build "$build" --out "$out/auto-$scen" \
+      --scenario "$scen" --hands "$hands" >>"$out/e2e.log" 2>&1
+    rc=$?
+    ((rc == 0)) || { echo "FAIL: auto-play run $scen (status $rc; $out/auto-$scen)" >>"$out/e2e.log"; status=1; }
+  done
+fi
 cat "$out/e2e.log"
 grep '^FAIL' "$out/e2e.log" | sed 's/^/e2e: /'
 echo "e2e: artefacts in $out"
