@@ -8,7 +8,7 @@
 # build/e2e-artifacts for CI.
 #   scripts/e2e.sh [scenario ...]   (default: table lost_hall lost_server safebox match links hostile relaunch replay lost_x, then auto)
 # "auto" is the auto-play stage (tools/e2e/auto_run.py, two runs of its own
-# under their own bound of 7 minutes each).
+# under their own bounds of 12 and 7 minutes).
 # Run scripts/test.sh first (it builds the driver and the programs).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -75,9 +75,9 @@ done
 # scenario's other [AI] weights; each run bounded, its processes stopped by
 # their ids by the run itself.
 if ((auto_stage)); then
-  for run in "table 4" "e2e_auto_weights 2"; do
-    read -r scen hands <<<"$run"
-    timeout -k 10 420 python3 "$root/tools/e2e/auto_run.py" --build "$build" --out "$out/auto-$scen" \
+  for run in "table 4 700" "e2e_auto_weights 2 400"; do
+    read -r scen hands bound <<<"$run"
+    timeout -k 10 "$bound" python3 "$root/tools/e2e/auto_run.py" --build "$build" --out "$out/auto-$scen" \
       --scenario "$scen" --hands "$hands" >>"$out/e2e.log" 2>&1
     rc=$?
     ((rc == 0)) || { echo "FAIL: auto-play run $scen (status $rc; $out/auto-$scen)" >>"$out/e2e.log"; status=1; }

@@ -410,11 +410,13 @@ class AutoRun:
 
     def run(self):
         try:
-            self.start()
-            self.drive()
-            self.report()
-        except (RunError, DriveError, ClickError) as e:
-            self.check(False, str(e))
+            try:
+                self.start()
+                self.drive()
+            except (RunError, DriveError, ClickError) as e:
+                self.check(False, str(e))
+            if hasattr(self, "game_dir"):
+                self.report()
         finally:
             self.stack.stop()
             # The client the hall started runs a copy of the program in the out folder.
@@ -439,7 +441,7 @@ def parse_args(argv):
     p.add_argument("--hands", type=int, default=4)
     p.add_argument("--scenario", default="table", help="a scenario name of tools/scenarios (default table)")
     p.add_argument("--timeout", type=int, default=240, help="seconds a hand may last")
-    p.add_argument("--bot-delay", type=int, default=150, help="milliseconds a bot takes to act")
+    p.add_argument("--bot-delay", type=int, default=700, help="milliseconds a bot takes to act (as the main command)")
     args = p.parse_args(argv)
     if not re.fullmatch(r"[A-Za-z0-9_-]+", args.scenario):
         p.error("--scenario takes a name of tools/scenarios")
