@@ -235,6 +235,20 @@ std::string CMyMainGame::FormatLayoutLine() {
         if (p == nullptr) return 0;
         return static_cast<int>(k == 0 ? p->GetX() : p->GetY());
     };
+    // The rectangle of a button: left, top, right, bottom.
+    auto edge = [](BaseObject* p, int k) {
+        if (p == nullptr) return 0;
+        const double d[] = {p->GetLeft(), p->GetTop(), p->GetRight(), p->GetBottom()};
+        return static_cast<int>(d[k]);
+    };
+    // The auto-play button rides on the tool panel, which starts slid out: its
+    // place with the panel slid in (where the show button slides it).
+    int nAutoX = at(m_pBtnAutoPlay, 0);
+    if (m_pSkillPanel != nullptr && m_pBtnAutoPlay != nullptr) {
+        RECT rcScene{};
+        GetSceneRect(&rcScene);
+        nAutoX += static_cast<int>(rcScene.left + 3.0) - static_cast<int>(m_pSkillPanel->GetLeft() + 3.0);
+    }
     const int nPitch = m_pBtnPass != nullptr ? static_cast<int>(m_pBtnPass->GetWidth()) : 0;
     const int nHeight = m_pBtnPass != nullptr ? static_cast<int>(m_pBtnPass->GetHeight()) : 0;
     auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
@@ -244,14 +258,16 @@ std::string CMyMainGame::FormatLayoutLine() {
     std::snprintf(
         szLine, sizeof szLine,
         "table layout: rect=%ld,%ld,%ld,%ld screen=%d,%d class=%d fw=%g fh=%g margins=%d,%d,%d,%d,%d "
-        "bar=%d,%d pitch=%d height=%d chi=%d gang=%d,%d nogang=%d,%d result=%d,%d start=%d,%d",
+        "bar=%d,%d pitch=%d height=%d chi=%d gang=%d,%d nogang=%d,%d result=%d,%d start=%d,%d "
+        "voice=%d,%d,%d,%d auto=%d,%d skill=%d,%d",
         static_cast<long>(rc.left), static_cast<long>(rc.top), static_cast<long>(rc.right),
         static_cast<long>(rc.bottom), W, GetViewHeight(), nClass, fw, fh, anMargins[0], anMargins[1],
         anMargins[2], anMargins[3], anMargins[4], at(m_pBtnPass, 0), at(m_pBtnPass, 1), nPitch, nHeight,
         bChi ? 1 : 0, at(m_pBtnWildGang, 0), at(m_pBtnWildGang, 1), at(m_pBtnNoWildGang, 0),
         at(m_pBtnNoWildGang, 1), pResult != nullptr ? static_cast<int>(pResult->GetWidth()) : 0,
         pResult != nullptr ? static_cast<int>(pResult->GetHeight()) : 0, at(m_pBtnStartGame, 0),
-        at(m_pBtnStartGame, 1));
+        at(m_pBtnStartGame, 1), edge(m_pBtnVoice, 0), edge(m_pBtnVoice, 1), edge(m_pBtnVoice, 2),
+        edge(m_pBtnVoice, 3), nAutoX, at(m_pBtnAutoPlay, 1), at(m_pBtnShowSkill, 0), at(m_pBtnShowSkill, 1));
     return szLine;
 }
 

@@ -8,6 +8,8 @@
 #include "framework/app/GameFrameApp.h"
 #include "game/MyMainGame.h"
 #include "mjclient/MJTileSprite.h"
+#include "net/util/YskUtil.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Profile.h"
 #include "rules/MJTiles.h"
 
@@ -30,6 +32,19 @@ int KindOf(int nTile) {
     if (nTile < 0) return 0;
     const int k = MJ_GetTileKind(nTile, 0);
     return k > 0 && k < kKinds ? k : 0;
+}
+
+// Microseconds between two readings of the performance counter; 0 when the
+// counter has no frequency or went backwards.
+long long MicrosecondsBetween(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
+    LARGE_INTEGER freq{};
+    if (QueryPerformanceFrequency(&freq) == 0 || freq.QuadPart <= 0) return 0;
+    const int64_t nDelta = to.QuadPart - from.QuadPart;
+    if (nDelta <= 0) return 0;
+    // Whole seconds first, so that a long gap cannot overflow the product.
+    const int64_t nSeconds = nDelta / freq.QuadPart;
+    const int64_t nRest = nDelta % freq.QuadPart;
+    return static_cast<long long>(nSeconds * 1000000 + nRest * 1000000 / freq.QuadPart);
 }
 
 int Saturate(int64_t v) {
@@ -74,9 +89,15 @@ void CMyMainGame::AutoPlayTick() {
         return;
     }
     if (!HasDrawnTile(kOwnPosition)) return;
+    LARGE_INTEGER before{};
+    LARGE_INTEGER after{};
+    QueryPerformanceCounter(&before);
     const int nPlace = ChooseAutoDiscard();
-    if (nPlace < 0 || nPlace >= MJ_ROW_PLACES) return;
-    const CMJTileSprite* s = m_apHand[kOwnPosition][nPlace];
+    QueryPerformanceCounter(&after);
+    const CMJTileSprite* s = nPlace >= 0 && nPlace < MJ_ROW_PLACES ? m_apHand[kOwnPosition][nPlace] : nullptr;
+    // One line per choice: what went and how long the choice took.
+    WriteLog("auto-play choice: place=%d tile=%d us=%lld", nPlace, s != nullptr ? s->m_nTile : -1,
+             MicrosecondsBetween(before, after));
     // Only a shown own tile is thrown.
     if (s == nullptr || s->m_bShown == 0) return;
     if (IsFlowerTile(s->m_nTile))

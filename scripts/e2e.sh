@@ -9,6 +9,8 @@
 # MJ_E2E_TABLE=0, the table stage (scripts/e2e-table.sh) within the rest of
 # 8 minutes for the whole run.
 #   scripts/e2e.sh [scenario ...]   (default: table lost_hall lost_server safebox match links hostile relaunch replay lost_x)
+# "auto" names the auto-play stage (tools/e2e/auto_run.py, two runs of its
+# own under their own bounds of 12 and 7 minutes); it runs only when named.
 # Run scripts/test.sh first (it builds the driver and the programs).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,13 +24,29 @@ if [[ ! -x "$driver" ]]; then
 fi
 rm -rf "$out"
 mkdir -p "$out"
+# Auto-play in whole hands (tools/e2e/auto_run.py) is a stage of its own:
+# run only when "auto" is named, never handed to the driver.
+auto_stage=0
+table_stage=0
+(($# == 0)) && table_stage=1
+args=()
+for a in "$@"; do
+  if [[ "$a" == auto ]]; then auto_stage=1; else args+=("$a"); fi
+done
+only_auto=0
+(($# > 0 && ${#args[@]} == 0)) && only_auto=1
+set -- "${args[@]}"
 export SDL_AUDIODRIVER=dummy
 # In a session of its own, so that its whole group can be stopped by the
 # group's id if it overruns.
-setsid "$driver" "$out" "$@" >"$out/e2e.log" 2>&1 &
-pid=$!
 start=$(date +%s)
 status=
+if ((only_auto)); then
+  : >"$out/e2e.log"
+  status=0
+else
+setsid "$driver" "$out" "$@" >"$out/e2e.log" 2>&1 &
+pid=$!
 while kill -0 "$pid" 2>/dev/null; do
   if (($(date +%s) - start >= limit)); then
     echo "e2e: FAIL: the run took more than $limit s; stopping it"
@@ -43,6 +61,7 @@ done
 wait "$pid" 2>/dev/null
 rc=$?
 [[ -n "$status" ]] || status=$rc
+fi
 # Anything still running from this run's folders (a host the hall started in
 # a session of its own) is stopped by its id.
 for exe in /proc/[0-9]*/exe; do
@@ -55,11 +74,23 @@ for exe in /proc/[0-9]*/exe; do
     [[ "$status" == 0 ]] && status=1
   fi
 done
+# ---- auto-play: four hands with the default weights, two with the
+# scenario's other [AI] weights; each run bounded, its processes stopped by
+# their ids by the run itself.
+if ((auto_stage)); then
+  for run in "table 4 700" "e2e_auto_weights 2 400"; do
+    read -r scen hands bound <<<"$run"
+    timeout -k 10 "$bound" python3 "$root/tools/e2e/auto_run.py" --build "$build" --out "$out/auto-$scen" \
+      --scenario "$scen" --hands "$hands" >>"$out/e2e.log" 2>&1
+    rc=$?
+    ((rc == 0)) || { echo "FAIL: auto-play run $scen (status $rc; $out/auto-$scen)" >>"$out/e2e.log"; status=1; }
+  done
+fi
 cat "$out/e2e.log"
 grep '^FAIL' "$out/e2e.log" | sed 's/^/e2e: /'
 # The table stage (scripts/e2e-table.sh: whole hands of this game played with
 # the mouse), with what is left of the 8 minutes of the whole run.
-if [[ "${MJ_E2E_TABLE:-1}" != 0 && $# -eq 0 ]]; then
+if [[ "${MJ_E2E_TABLE:-1}" != 0 ]] && ((table_stage)); then
   table_seconds=$((${MJ_E2E_TOTAL_SECONDS:-480} - ($(date +%s) - start)))
   MJ_TABLE_SECONDS=$table_seconds "$root/scripts/e2e-table.sh" | tee "$out/table.log"
   table_status=${PIPESTATUS[0]}

@@ -32,6 +32,7 @@ public:
     using CMJMainGame::m_pBtnStartGame;
     using CMyMainGame::m_pBtnNoWildGang;
     using CMyMainGame::m_pBtnSuo;
+    using CMyMainGame::m_pBtnVoice;
     using CMyMainGame::m_pBtnWildGang;
 };
 
@@ -125,6 +126,7 @@ TEST(MyLayoutLine, TheViewLogsTheLineAndPlacesWhereTheFileSays) {
             {"wildgang", t.view->m_pBtnWildGang},
             {"start", t.view->m_pBtnStartGame},
             {"nowildgang", t.view->m_pBtnNoWildGang},
+            {"voice", t.view->m_pBtnVoice},
             {"continue",
              t.view->GetResultPanel() != nullptr ? t.view->GetResultPanel()->GetContinueButton() : nullptr},
         };

@@ -6,14 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "game/tests/MyMainGameTable.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Profile.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
@@ -34,6 +39,22 @@ int Kind(int nSuit, int nValue) {
 }
 
 constexpr MyAutoWeights kDefaults{1, 50, 100, 200, 5};
+
+// The auto-play choice's lines of a captured log, without their time stamps:
+// the table host runs a clock of its own, so the day's file may be another.
+std::vector<std::string> ChoiceLines(const mjtest::CSocketLogCapture& log) {
+    std::vector<std::string> lines;
+    std::string text;
+    for (const auto& e : std::filesystem::directory_iterator(log.Folder().Path()))
+        if (e.path().extension() == ".log") text += log.Read(e.path().filename().string());
+    size_t at = 0;
+    while ((at = text.find("auto-play choice:", at)) != std::string::npos) {
+        const size_t end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? text.size() : end;
+    }
+    return lines;
+}
 
 // ---------------------------------------------------------------- the view
 
@@ -516,6 +537,78 @@ TEST(AutoPlayChoice, OnTheTable) {
     }
 }
 
+// ---------------------------------------------------------------- the worked states
+
+// The states of the data file that the end-to-end driver's copy of the
+// choice is checked against too.
+struct WorkedState {
+    std::string strWhat;
+    MyAutoWeights w{};
+    int nWild = -1;
+    std::vector<int> row, seen, laid;
+    int nPlace = -1, nTile = -1;
+};
+
+std::vector<WorkedState> ReadWorkedStates() {
+    std::ifstream in(MY_AUTO_CHOICE_CASES);
+    std::vector<WorkedState> states;
+    std::string strLine;
+    auto ints = [](std::istringstream& words) {
+        std::vector<int> v;
+        int n = 0;
+        while (words >> n) v.push_back(n);
+        return v;
+    };
+    while (std::getline(in, strLine)) {
+        if (strLine.empty() || strLine[0] == '#') continue;
+        std::istringstream words(strLine);
+        std::string strKind;
+        words >> strKind;
+        if (strKind == "state") {
+            states.emplace_back();
+            states.back().strWhat = strLine.substr(6);
+            continue;
+        }
+        if (states.empty()) continue;
+        WorkedState& st = states.back();
+        if (strKind == "weights")
+            words >> st.w.nShape >> st.w.nShun >> st.w.nJiang >> st.w.nPnPn >> st.w.nUse;
+        else if (strKind == "wild")
+            words >> st.nWild;
+        else if (strKind == "row")
+            st.row = ints(words);
+        else if (strKind == "seen")
+            st.seen = ints(words);
+        else if (strKind == "laid")
+            st.laid = ints(words);
+        else if (strKind == "choice")
+            words >> st.nPlace >> st.nTile;
+    }
+    return states;
+}
+
+TEST(AutoPlayChoice, TheWorkedStatesOfTheSharedFile) {
+    const std::vector<WorkedState> states = ReadWorkedStates();
+    ASSERT_GE(states.size(), 20u) << MY_AUTO_CHOICE_CASES;
+    for (const WorkedState& st : states) {
+        SCOPED_TRACE(st.strWhat);
+        ASSERT_LE(st.row.size() + st.laid.size(), 18u);
+        AutoTable t;
+        t.Put(34, st.nWild);
+        t.view->SetWeights(st.w);
+        t.StandRow(3, 0, st.row);
+        t.Laid(3, static_cast<int>(st.row.size()), st.laid);
+        // The seen tiles face up in the four rivers in turn.
+        for (size_t i = 0; i < st.seen.size(); ++i)
+            t.River(static_cast<int>(i % 4), static_cast<int>(i / 4), st.seen[i]);
+        const int nPlace = t.view->ChooseAutoDiscard();
+        EXPECT_EQ(nPlace, st.nPlace);
+        ASSERT_GE(nPlace, 0);
+        ASSERT_LT(nPlace, static_cast<int>(st.row.size()));
+        EXPECT_EQ(st.row[static_cast<size_t>(nPlace)], st.nTile);
+    }
+}
+
 // ---------------------------------------------------------------- the tick
 
 TEST(AutoPlayTick, WhenAndHowItActs) {
@@ -544,6 +637,7 @@ TEST(AutoPlayTick, WhenAndHowItActs) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        mjtest::CSocketLogCapture log;
         AutoTable t;
         t.host.app.PutLookOn(c.bLookOn ? TRUE : FALSE);
         if (c.bDrawn)
@@ -567,7 +661,38 @@ TEST(AutoPlayTick, WhenAndHowItActs) {
         if (c.want != kNothing) {
             EXPECT_EQ(t.view->m_nAutoPlayTicks, 0);
         }
+        // A choice made writes its line; a pass or no action none.
+        EXPECT_EQ(ChoiceLines(log).size(), c.want == kDiscard || c.want == kFlower ? 1u : 0u);
     }
+}
+
+// A performance counter at 3 MHz that moves 111 counts at each reading, so
+// that the two readings around one choice are 37 us apart.
+class CSteppingClock : public CFakeClock {
+public:
+    int64_t PerfCounter() override { return m_nCount += 111; }
+    int64_t PerfFrequency() override { return 3000000; }
+
+private:
+    int64_t m_nCount = 1000;
+};
+
+TEST(AutoPlayTick, TheChoiceLineNamesThePlaceTheTileAndTheDuration) {
+    mjtest::CSocketLogCapture log;
+    AutoTable t;
+    t.StandRow(3, 0, {Tile(0, 1), Tile(0, 2), Tile(0, 3), Tile(1, 5), Tile(1, 5, 1), Tile(2, 9)});
+    t.OwnTurn();
+    t.view->m_nAutoPlayDelay = 0;
+    t.link->script.push_back(Answer(RC_GAME_OK));
+    // Over the table host's own clock, for this one tick.
+    CSteppingClock clock;
+    IPlatClock* pSaved = GetPlatClock();
+    SetPlatClock(&clock);
+    t.view->AutoPlayTick();
+    SetPlatClock(pSaved);
+    EXPECT_EQ(
+        ChoiceLines(log),
+        std::vector<std::string>{"auto-play choice: place=5 tile=" + std::to_string(Tile(2, 9)) + " us=37"});
 }
 
 }  // namespace

@@ -4,9 +4,11 @@ The client logs one line on every layout of its table view:
 
     table layout: rect=L,T,R,B screen=W,H class=C fw=.. fh=.. margins=a,b,c,d,e
                   bar=x,y pitch=w height=h chi=0|1 gang=x,y nogang=x,y result=w,h
-                  start=x,y
+                  start=x,y voice=l,t,r,b auto=x,y skill=x,y
 
-The start button's place is taken from the line as it is.
+The start button's place, the voice button's rectangle, the auto-play
+button's place with the tool panel slid in and the panel's show button are
+taken from the line as they are (a line without them leaves them None).
 
 Everything here is computed from that line with this driver's own copy of the
 view's placement rules, so that a drift on either side shows in the test that
@@ -47,6 +49,9 @@ class Layout:
         self.nogang = tuple(ints("nogang", 2))
         self.result_size = tuple(ints("result", 2))
         self.start = tuple(ints("start", 2))
+        self.voice = tuple(ints("voice", 4)) if "voice" in fields else None
+        self.auto = tuple(ints("auto", 2)) if "auto" in fields else None
+        self.skill = tuple(ints("skill", 2)) if "skill" in fields else None
 
     @property
     def width(self):
@@ -148,4 +153,7 @@ def all_places(lay):
     places["nowildgang"] = d["nogang"]
     places["continue"] = continue_button(lay)
     places["start"] = lay.start
+    if lay.voice is not None:
+        left, top, right, bottom = lay.voice
+        places["voice"] = (left + _half(right - left), top + _half(bottom - top))
     return places

@@ -1,5 +1,7 @@
 #include "tools/server/SeatLog.h"
 
+#include <algorithm>
+
 #include "tools/server/ServerCodes.h"
 #include "tools/server/ServerTable.h"
 
@@ -113,6 +115,31 @@ void AddList(std::string& s, const char* pszKey, const std::vector<int>& v) {
     s += ']';
 }
 
+// What every seat shows the table: its river (the discards no claim took, and
+// the flowers it laid) and its laid-down sets, each tile once (an added gang
+// keeps its peng's record). A concealed gang is listed apart: the other
+// clients see no face of it.
+void AddTable(std::string& s, CServerTable& table) {
+    CMyGameTable& t = table.Rules();
+    for (int seat = 0; seat < CServerTable::SEATS && seat < CMJTable::MJ_SEATS; ++seat) {
+        AddList(s, ("river" + std::to_string(seat)).c_str(), t.m_arrDiscards[seat]);
+        std::vector<int> laid;
+        std::vector<int> closed;
+        auto add = [](std::vector<int>& v, const std::vector<MJMeldRecord>& melds) {
+            for (const MJMeldRecord& m : melds)
+                for (int tile : m.nTiles)
+                    if (tile >= 0 && std::find(v.begin(), v.end(), tile) == v.end()) v.push_back(tile);
+        };
+        add(laid, t.m_arrPeng[seat]);
+        add(laid, t.m_arrChi[seat]);
+        add(laid, t.m_arrExposedGang[seat]);
+        add(laid, t.m_arrAddedGang[seat]);
+        add(closed, t.m_arrConcealedGang[seat]);
+        AddList(s, ("laid" + std::to_string(seat)).c_str(), laid);
+        AddList(s, ("closed" + std::to_string(seat)).c_str(), closed);
+    }
+}
+
 void AddWall(std::string& s, CServerTable& table) {
     CMyGameTable& t = table.Rules();
     s += ",\"wall\":{\"left\":" + std::to_string(table.IsHandRunning() ? t.CountWallLeft() : 0) +
@@ -149,6 +176,9 @@ std::string SrvSeatLogLine(CServerTable& table, int nSeat, BOOL bLooker, int nDi
         break;
     }
     if (nSeat >= 0 && nSeat < CServerTable::SEATS) AddList(s, "hand", table.SeatHand(nSeat));
+    // A player's own request: the table as it stood when the client sent it.
+    if (nDir == SEAT_LOG_IN && !bLooker && nSeat >= 0 && nSeat < CServerTable::SEATS && table.IsHandRunning())
+        AddTable(s, table);
     AddWall(s, table);
     s += '}';
     return s;

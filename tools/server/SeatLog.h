@@ -6,6 +6,9 @@
 //
 //   {"tick":..,"table":0,"seat":1,"looker":0,"dir":"in|reply|out","code":222080,
 //    ...decoded fields...,"hand":[..],"wall":{"left":..,"front":..,"far":..}}
+//   a player's own request while a hand runs adds, for each seat n, its river
+//   "river<n>":[..], its laid-down sets "laid<n>":[..] and its concealed gangs
+//   "closed<n>":[..], as the table stood when the request came.
 //   {"tick":..,"table":0,"event":"start","hand":3,"banker":1,"dice":[3,4],"wild":..}
 //   {"tick":..,"table":0,"event":"result","hand":3,"outcome":..,"winners":[..],"silver":[..]}
 #pragma once

@@ -102,6 +102,25 @@ public:
     }
 };
 
+// The numbers of a list field of a seat-log line.
+std::vector<int> ListOf(const std::string& line, const std::string& key) {
+    std::vector<int> v;
+    const size_t at = line.find("\"" + key + "\":[");
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no " << key << " in " << line;
+        return v;
+    }
+    const char* p = line.c_str() + at + key.size() + 4;
+    while (*p != ']' && *p != '\0') {
+        char* end = nullptr;
+        const long n = std::strtol(p, &end, 10);
+        if (end == p) break;
+        v.push_back(static_cast<int>(n));
+        p = *end == ',' ? end + 1 : end;
+    }
+    return v;
+}
+
 std::shared_ptr<CTableScript> Parse(const std::string& text) {
     auto p = std::make_shared<CTableScript>();
     std::string error;
@@ -652,6 +671,21 @@ TEST(TableScript, AnAddedGangWaitsForTheSeatThatMayRobIt) {
             EXPECT_EQ(WordOf(laid[0].body, 5), tile);
             EXPECT_EQ(rig.table->GetPhase(), CServerTable::PHASE_TURN);
             EXPECT_EQ(rig.table->Rules().m_arrAddedGang[3].size(), 1u);
+            if (ending == PASSED) {
+                // The seat log of a player's request shows the table as the
+                // client sees it: the gang's four tiles once each, the claimed
+                // discard gone from its river; a looker-on's line shows none.
+                const std::string line =
+                    SrvSeatLogLine(*rig.table, 3, FALSE, SEAT_LOG_IN, SRV_GR_DISCARD, 0, {}, 0);
+                EXPECT_EQ(ListOf(line, "laid3"), (std::vector<int>{own[0], own[1], own[2], tile}));
+                const std::vector<int> river0 = ListOf(line, "river0");
+                EXPECT_EQ(std::count(river0.begin(), river0.end(), discarded), 0);
+                EXPECT_EQ(ListOf(line, "river3"), std::vector<int>{rig.table->Rules().m_arrDiscards[3]});
+                EXPECT_EQ(ListOf(line, "closed3"), std::vector<int>{});
+                const std::string looker =
+                    SrvSeatLogLine(*rig.table, 3, TRUE, SEAT_LOG_IN, SRV_GR_DISCARD, 0, {}, 0);
+                EXPECT_EQ(looker.find("\"laid3\""), std::string::npos);
+            }
             // A second take of the same gang is refused.
             rig.Send(3, SRV_GR_GANG_KIND3, take.body);
             EXPECT_EQ(rig.host.LastReply(kLinkBase + 3), SRV_RC_REQUEST_FAILED);
