@@ -315,7 +315,8 @@ void CMyMainGame::UpdateGangButton() {
         if (anChoices[nRiffKind] > 0) {
             int n = 0;
             for (int i = 0; i < kListSize; ++i)
-                if (anStanding[i] >= 0 && KindOf(anStanding[i]) == nRiffKind) pCandidates[n++] = anStanding[i];
+                if (anStanding[i] >= 0 && KindOf(anStanding[i]) == nRiffKind)
+                    pCandidates[n++] = anStanding[i];
             if (n >= kKind4Tiles)
                 nFound = MJ_CLAIM_GANG;
             else

@@ -173,7 +173,11 @@ TEST(MyGangChoice, OnlyTilesOfAGangKindStayEnabled) {
          {27, 5, 14, 23, 100},
          {{kMeldPeng, {0, 9, kWild2}}},
          {27}},
-        {"the fourth onto a gang made with a wild tile", mytable::kRiff, {27, 100}, {{kMeldGang, {0, 9, kWild2, 18}}}, {27}},
+        {"the fourth onto a gang made with a wild tile",
+         mytable::kRiff,
+         {27, 100},
+         {{kMeldGang, {0, 9, kWild2, 18}}},
+         {27}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

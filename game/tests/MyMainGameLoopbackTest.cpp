@@ -344,14 +344,14 @@ TEST(MyTableLoopback, AnAddedGangOntoAWildPengAndAGangOfTheFourthKind) {
     EXPECT_FALSE(t.session.bLinkLost);
     EXPECT_EQ(t.refused, std::vector<DWORD>{});
     const std::vector<std::string> expected = {
-        "200110>210200",             // entered
-        "201160",                    // ready
-        "229010",      "229025>10",  // the wild peng, its take
-        "222080>10",                 // the 1z
-        "229000>10",                 // the draw of the 7s
-        "229015>10",   "229049>10",  // the added gang: asked, laid
-        "229460>10",                 // the gang of the fourth kind
-        "222080>10",                 // the 2z
+        "200110>210200",               // entered
+        "201160",                      // ready
+        "229010",        "229025>10",  // the wild peng, its take
+        "222080>10",                   // the 1z
+        "229000>10",                   // the draw of the 7s
+        "229015>10",     "229049>10",  // the added gang: asked, laid
+        "229460>10",                   // the gang of the fourth kind
+        "222080>10",                   // the 2z
     };
     EXPECT_EQ(t.Requests(), expected);
 }
