@@ -341,6 +341,31 @@ TEST(MyTableLoopback, AnAddedGangOntoAWildPengAndAGangOfTheFourthKind) {
     EXPECT_EQ(t.CountStanding(), 7);
 
     EXPECT_EQ(t.Multipliers(), (std::vector<int>{1, 1, 4, 1}));
+
+    // The server's table state now: the rebuild lays the same sets (the
+    // added gang's fourth apart beside the wild tile, the kind-4 gang's
+    // middle tile face up) and gives the same boards.
+    auto laidSets = [&] {
+        std::vector<std::vector<int>> r;
+        for (CMJTileSprite* s : v->m_apHand[kOwnPosition])
+            if (s != nullptr && s->m_nMeld != 0)
+                r.push_back(
+                    {s->m_nTile, s->m_nMeld, s->m_bFaceUp, s->m_nIndex, s->m_nMeldShape, s->m_nCount});
+        return r;
+    };
+    const std::vector<std::vector<int>> played = laidSets();
+    ASSERT_EQ(played.size(), 7u);
+    // One tile lies apart, not turned: the fourth 7s; two lie face down: the kind-4 gang's outer two.
+    EXPECT_EQ(
+        std::count_if(played.begin(), played.end(), [](const auto& e) { return e[3] == 4 && e[4] == 0; }), 1);
+    EXPECT_EQ(std::count_if(played.begin(), played.end(), [](const auto& e) { return e[2] == 0; }), 2);
+    for (int c = 0; c < 4; ++c) v->BoardOfChair(c)->SetFlowerCount(0);
+    EXPECT_EQ(t.session.Push("state " + std::to_string(kOwnUser)), "ok");
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_TABLE_STATE); })) << t.Trace();
+    EXPECT_EQ(laidSets(), played);
+    EXPECT_EQ(t.CountStanding(), 7);
+    EXPECT_EQ(t.Multipliers(), (std::vector<int>{1, 1, 4, 1}));
+
     EXPECT_FALSE(t.session.bLinkLost);
     EXPECT_EQ(t.refused, std::vector<DWORD>{});
     const std::vector<std::string> expected = {
@@ -352,7 +377,11 @@ TEST(MyTableLoopback, AnAddedGangOntoAWildPengAndAGangOfTheFourthKind) {
         "229015>10",     "229049>10",  // the added gang: asked, laid
         "229460>10",                   // the gang of the fourth kind
         "222080>10",                   // the 2z
+        "229510",        "400001",     // the rebuild's presence message and welfare query
     };
+    // The last two leave after the table state is taken: the server logs
+    // them a moment later.
+    EXPECT_TRUE(t.PlayUntil([&] { return t.Requests().size() >= expected.size(); })) << t.Trace();
     EXPECT_EQ(t.Requests(), expected);
 }
 
