@@ -285,7 +285,8 @@ public:
     DWORD SendGangKind2(int nTile) override;
     DWORD SendGangKind3(int nTile) override;
     // With more than four wall tiles left and a drawn tile: the gang offer
-    // from this game's gang finder; candidates lying in laid sets discounted.
+    // from this game's gang finder, or else the kind-4 gang (which the finder
+    // leaves out); candidates lying in laid sets discounted.
     void UpdateGangButton() override;
     // The number of gang choices (four of a kind or three of the riff
     // reference kind, onto a peng with a wild tile, onto a kind-4 gang); a
