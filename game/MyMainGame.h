@@ -163,9 +163,9 @@ public:
     // tiles it laid out too (this game lays them into the river).
     void RestoreRivers() override;
     int MarkFlowerTiles() override { return 0; }
-    // The gang choice: only standing tiles of a kind held four times (a
-    // riff-kind peng not counted) or three times for the riff reference
-    // kind stay enabled; red dragons and riff-kind tiles stay dimmed.
+    // The gang choice: only standing tiles of a kind that makes a gang (the
+    // choices counted by CountGangChoices) stay enabled; red dragons and
+    // riff-kind tiles stay dimmed.
     void MarkConcealedGangTiles() override;
     // The peng claim from the peng offer (its first two candidates); a wild
     // candidate becomes the wild substitute of the claimed tile's kind.
@@ -285,12 +285,19 @@ public:
     DWORD SendGangKind2(int nTile) override;
     DWORD SendGangKind3(int nTile) override;
     // With more than four wall tiles left and a drawn tile: the gang offer
-    // from this game's gang finder; candidates lying in laid sets discounted.
+    // from this game's gang finder, or else the kind-4 gang (which the finder
+    // leaves out); candidates lying in laid sets discounted.
     void UpdateGangButton() override;
     // The number of gang choices (four of a kind or three of the riff
     // reference kind, onto a peng with a wild tile, onto a kind-4 gang); a
     // single one gets its first standing tile selected.
     int MarkSingleConcealedGang() override;
+    // The gang choices of the own row by kind: four of a kind or three of the
+    // riff reference kind (a riff-kind peng not counted), the fourth onto a
+    // peng made with a wild tile, the fourth onto a gang of three. Returns
+    // their sum.
+    static constexpr int kGangKindSlots = 64;
+    int CountGangChoices(int anChoices[kGangKindSlots]);
     // Own turn after a draw: several choices open or close the choice, one
     // selected tile goes as an added gang (its partner laid) or a concealed
     // one (standing); otherwise a gang on the discard. After a refusal the

@@ -39,7 +39,7 @@ constexpr int kOfferList = 3;
 constexpr int kOfferAvailable = 35;
 constexpr int kActionGang = 2;
 constexpr int kListSize = 32;
-constexpr int kKindSlots = 64;
+constexpr int kKindSlots = CMyMainGame::kGangKindSlots;
 // Voices of a laid-out tile.
 constexpr int kVoiceWild = 12;
 constexpr int kVoiceRiff = 13;
@@ -63,6 +63,8 @@ constexpr int kGangOwn2 = 7;
 constexpr int kWallTiles = 136;
 // The gang button is offered only while more than this many wall tiles are left.
 constexpr int kGangWallReserve = 4;
+// The tiles of a kind-4 gang.
+constexpr int kKind4Tiles = 3;
 constexpr int kLastTile = 135;
 
 int Word(const BYTE* p, int k) {
@@ -302,8 +304,25 @@ void CMyMainGame::UpdateGangButton() {
     }
     int* pOffer = m_aClaimOffers[kOfferGang];
     int* pCandidates = pOffer + kOfferList;
-    const int nFound = MJ_MyFindAnyGang(anAll, anPengs, anStanding, anGangs, kListSize, w1, w2,
-                                        static_cast<DWORD>(GetTileRuleMode()), pCandidates, nRiffRef);
+    int nFound = MJ_MyFindAnyGang(anAll, anPengs, anStanding, anGangs, kListSize, w1, w2,
+                                  static_cast<DWORD>(GetTileRuleMode()), pCandidates, nRiffRef);
+    if ((nFound & MJ_CLAIM_GANG) == 0 && nRiffKind >= 0) {
+        // The finder leaves the riff reference kind out of its concealed
+        // gangs: the kind-4 gang (three of that kind standing, or four) is
+        // offered here, its standing tiles the candidates.
+        int anChoices[kGangKindSlots];
+        CountGangChoices(anChoices);
+        if (anChoices[nRiffKind] > 0) {
+            int n = 0;
+            for (int i = 0; i < kListSize; ++i)
+                if (anStanding[i] >= 0 && KindOf(anStanding[i]) == nRiffKind)
+                    pCandidates[n++] = anStanding[i];
+            if (n >= kKind4Tiles)
+                nFound = MJ_CLAIM_GANG;
+            else
+                std::fill(pCandidates, pCandidates + kListSize, -1);
+        }
+    }
     BOOL bOffered = FALSE;
     if ((nFound & MJ_CLAIM_GANG) != 0) {
         const int nCount = CountHand(pCandidates);
@@ -322,7 +341,8 @@ void CMyMainGame::UpdateGangButton() {
     ShowActionButton(kActionGang, bOffered);
 }
 
-int CMyMainGame::MarkSingleConcealedGang() {
+int CMyMainGame::CountGangChoices(int anChoices[kGangKindSlots]) {
+    std::fill(anChoices, anChoices + kGangKindSlots, 0);
     auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
     const int nRiffKind = KindOf(pContext != nullptr ? pContext->GetRiffTile() : -1);
     const int nWildKind = KindOf(pContext != nullptr ? pContext->GetWildTile1() : -1);
@@ -343,22 +363,28 @@ int CMyMainGame::MarkSingleConcealedGang() {
     const bool bWildPeng = nWildKind >= 0 && anPengs[nWildKind] > 0;
     // Four of a kind or three of the riff kind; a peng holding a wild tile
     // with the third real tile standing; a kind-4 gang with the fourth standing.
-    auto conditions = [&](int k) {
+    int nChoices = 0;
+    for (int k = 0; k < kKindSlots; ++k) {
         const int h = anHand[k];
         const int nConcealed = h == 4 || (k == nRiffKind && h == 3) ? 1 : 0;
         const int nOntoWildPeng = h == 3 && bWildPeng && anPengs[k] == 2 ? 1 : 0;
         const int nOntoKind4 = anGangs[k] == 3 && h == 1 ? 1 : 0;
-        return nConcealed + nOntoWildPeng + nOntoKind4;
-    };
-    int nChoices = 0;
-    for (int k = 0; k < kKindSlots; ++k) nChoices += conditions(k);
+        anChoices[k] = nConcealed + nOntoWildPeng + nOntoKind4;
+        nChoices += anChoices[k];
+    }
+    return nChoices;
+}
+
+int CMyMainGame::MarkSingleConcealedGang() {
+    int anChoices[kGangKindSlots];
+    const int nChoices = CountGangChoices(anChoices);
     if (nChoices != 1) return nChoices;
     const int nHand = std::min(GetFullHandTiles(), MJ_ROW_PLACES);
     for (int i = 0; i < nHand; ++i) {
         CMJTileSprite* p = m_apHand[kOwnPosition][i];
         if (!IsStanding(p)) continue;
         const int nKind = KindOf(p->m_nTile);
-        if (nKind >= 0 && conditions(nKind) > 0) {
+        if (nKind >= 0 && anChoices[nKind] > 0) {
             p->m_bSelected = 1;
             break;
         }

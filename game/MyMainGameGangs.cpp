@@ -55,8 +55,7 @@ constexpr int kDrawTile = 1;
 constexpr DWORD kKind4OtherBytes = 4 * (kClaimTile + 1);
 constexpr DWORD kKind4OwnBytes = 4 * (kClaimOwnLast + 1);
 constexpr int kListSize = 32;
-// Kinds counted for a gang choice (0-57), and kinds with a wild substitute.
-constexpr int kChoiceKinds = 58;
+// Kinds with a wild substitute.
 constexpr int kSubstituteKinds = 49;
 constexpr int kRedDragonKind = 35;
 constexpr int kKind4Tiles = 3;
@@ -125,24 +124,15 @@ void CMyMainGame::MarkConcealedGangTiles() {
     CMJTileSprite** ppRow = m_apHand[kOwnPosition];
     for (int i = 0; i < kHandCapacity; ++i)
         if (IsStanding(ppRow[i])) ppRow[i]->m_bDisabled = 1;
-    auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
-    const int nRiffKind = pContext != nullptr ? KindOf(pContext->GetRiffTile()) : -1;
-    // A peng of the riff reference kind is laid for good: its tiles make
-    // no gang of that kind.
-    int anCounts[kChoiceKinds] = {};
-    for (int i = 0; i < kRowCapacity; ++i) {
-        const CMJTileSprite* p = ppRow[i];
-        if (!IsShown(p) || p->m_nMeld == kMeldGang || p->m_nMeld == kMeldChi) continue;
-        const int nKind = KindOf(p->m_nTile);
-        if (p->m_nMeld == kMeldPeng && nKind == nRiffKind) continue;
-        if (nKind >= 0 && nKind < kChoiceKinds) ++anCounts[nKind];
-    }
+    // The kinds the gang offer counted, the fourth onto a peng made with a
+    // wild tile among them: an offered gang must be choosable.
+    int anChoices[kGangKindSlots];
+    CountGangChoices(anChoices);
     for (int i = 0; i < kHandCapacity; ++i) {
         CMJTileSprite* p = ppRow[i];
         if (!IsStanding(p)) continue;
         const int nKind = KindOf(p->m_nTile);
-        if (nKind < 0 || nKind >= kChoiceKinds) continue;
-        if (anCounts[nKind] == 4 || (nKind == nRiffKind && anCounts[nKind] == 3)) p->m_bDisabled = 0;
+        if (nKind >= 0 && nKind < kGangKindSlots && anChoices[nKind] > 0) p->m_bDisabled = 0;
     }
     // Red dragons and riff-kind tiles are laid out, never chosen here.
     for (int i = 0; i < kHandCapacity; ++i) {

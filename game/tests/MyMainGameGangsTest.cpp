@@ -167,6 +167,17 @@ TEST(MyGangChoice, OnlyTilesOfAGangKindStayEnabled) {
         // table's reference tile is read when the choice opens.
         {"three of the reference kind", 7, {7, 16, 25, 100}, {}, {7, 16, 25}},
         {"a peng of the reference kind does not count", 7, {34, 100}, {{kMeldPeng, {7, 16, 25}}}, {}},
+        // The gang offer counts these too: each must be choosable.
+        {"the fourth onto a peng made with a wild tile, beside three of the riff kind",
+         mytable::kRiff,
+         {27, 5, 14, 23, 100},
+         {{kMeldPeng, {0, 9, kWild2}}},
+         {27}},
+        {"the fourth onto a gang made with a wild tile",
+         mytable::kRiff,
+         {27, 100},
+         {{kMeldGang, {0, 9, kWild2, 18}}},
+         {27}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -302,9 +302,7 @@ seat 3 discard 8m
 hands 1
 )";
 
-// Off until finished: after the gang button and the pick of the drawn 7s no
-// gang request is sent yet (the turn runs out on the clock).
-TEST(MyTableLoopback, DISABLED_AnAddedGangOntoAWildPengAndAGangOfTheFourthKind) {
+TEST(MyTableLoopback, AnAddedGangOntoAWildPengAndAGangOfTheFourthKind) {
     CMyLoopTable t("MyLoopGang", looptest::Table{kGangHand});
     ASSERT_TRUE(t.bEntered);
     CLoopView* v = t.view;
@@ -312,32 +310,78 @@ TEST(MyTableLoopback, DISABLED_AnAddedGangOntoAWildPengAndAGangOfTheFourthKind) 
     v->OnStartButton();
     ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_ROUND_START) && t.CountStanding() == 13; })) << t.Trace();
 
-    // The banker's 7s: the wild peng, then a 1z thrown.
+    // The banker's 7s: the wild peng (x4 on the own board), then a 1z thrown.
     ASSERT_TRUE(t.PlayUntil([&] { return v->SuoOffered(); })) << t.Trace();
     t.Notice(kNoticeSuo);
     ASSERT_TRUE(t.PlayUntil([&] { return t.CountLaid(kMeldPeng) == 3; })) << t.Trace();
+    EXPECT_EQ(t.Standing("2m"), nullptr);
     EXPECT_EQ(t.Click(t.Standing("1z")), 1u);
+    EXPECT_EQ(t.CountStanding(), 10);
 
-    // The fourth 7s: two gangs to choose from; the 7s picked adds it to the peng.
+    // The fourth 7s: two gangs to choose from; the 7s picked adds it to the
+    // peng, and the replacement 3z comes from the far end.
     ASSERT_TRUE(t.PlayUntil([&] { return t.Standing("7s") != nullptr; })) << t.Trace();
     ASSERT_TRUE(v->IsActionButtonEnabled(2));
     v->OnGangButton();
     t.Pick(t.Standing("7s"), NM_MJ_TILE_CHOICE2);
-    ASSERT_TRUE(t.PlayUntil([&] { return t.Standing("3z") != nullptr && t.CountStanding() == 9; }))
-        << t.Trace();
-    EXPECT_EQ(t.CountLaid(kMeldPeng) + t.CountLaid(kMeldGang), 4);
+    EXPECT_EQ(t.Standing("7s"), nullptr);
+    EXPECT_EQ(t.CountLaid(kMeldPeng), 0);
+    EXPECT_EQ(t.CountLaid(kMeldGang), 4);
+    ASSERT_TRUE(t.PlayUntil([&] { return t.CountStanding() == 11; })) << t.Trace();
 
-    // The three 1m: the one gang left, chosen already; then a 2z thrown.
+    // The three 1m: the one gang left, chosen already; three tiles laid, no
+    // replacement; then a 2z thrown.
     ASSERT_TRUE(v->IsActionButtonEnabled(2));
     v->OnGangButton();
-    ASSERT_TRUE(t.PlayUntil([&] { return t.Standing("1m") == nullptr; })) << t.Trace();
-    EXPECT_EQ(t.CountStanding(), 6);
+    EXPECT_EQ(t.Standing("1m"), nullptr);
+    EXPECT_EQ(t.CountLaid(kMeldGang), 7);
+    EXPECT_EQ(t.CountStanding(), 8);
+    EXPECT_FALSE(v->IsActionButtonEnabled(2));
     EXPECT_EQ(t.Click(t.Standing("2z")), 1u);
-    EXPECT_EQ(t.CountStanding(), 5);
+    EXPECT_EQ(t.CountStanding(), 7);
+
+    EXPECT_EQ(t.Multipliers(), (std::vector<int>{1, 1, 4, 1}));
+
+    // The server's table state now: the rebuild lays the same sets (the
+    // added gang's fourth apart beside the wild tile, the kind-4 gang's
+    // middle tile face up) and gives the same boards.
+    auto laidSets = [&] {
+        std::vector<std::vector<int>> r;
+        for (CMJTileSprite* s : v->m_apHand[kOwnPosition])
+            if (s != nullptr && s->m_nMeld != 0)
+                r.push_back(
+                    {s->m_nTile, s->m_nMeld, s->m_bFaceUp, s->m_nIndex, s->m_nMeldShape, s->m_nCount});
+        return r;
+    };
+    const std::vector<std::vector<int>> played = laidSets();
+    ASSERT_EQ(played.size(), 7u);
+    // One tile lies apart, not turned: the fourth 7s; two lie face down: the kind-4 gang's outer two.
+    EXPECT_EQ(
+        std::count_if(played.begin(), played.end(), [](const auto& e) { return e[3] == 4 && e[4] == 0; }), 1);
+    EXPECT_EQ(std::count_if(played.begin(), played.end(), [](const auto& e) { return e[2] == 0; }), 2);
+    for (int c = 0; c < 4; ++c) v->BoardOfChair(c)->SetFlowerCount(0);
+    EXPECT_EQ(t.session.Push("state " + std::to_string(kOwnUser)), "ok");
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_TABLE_STATE); })) << t.Trace();
+    EXPECT_EQ(laidSets(), played);
+    EXPECT_EQ(t.CountStanding(), 7);
+    EXPECT_EQ(t.Multipliers(), (std::vector<int>{1, 1, 4, 1}));
 
     EXPECT_FALSE(t.session.bLinkLost);
     EXPECT_EQ(t.refused, std::vector<DWORD>{});
-    const std::vector<std::string> expected = {};
+    const std::vector<std::string> expected = {
+        "200110>210200",               // entered
+        "201160",                      // ready
+        "229010",        "229025>10",  // the wild peng, its take
+        "222080>10",                   // the 1z
+        "229000>10",                   // the draw of the 7s
+        "229015>10",     "229049>10",  // the added gang: asked, laid
+        "229460>10",                   // the gang of the fourth kind
+        "222080>10",                   // the 2z
+        "229510",        "400001",     // the rebuild's presence message and welfare query
+    };
+    // The last two leave after the table state is taken: the server logs
+    // them a moment later.
+    EXPECT_TRUE(t.PlayUntil([&] { return t.Requests().size() >= expected.size(); })) << t.Trace();
     EXPECT_EQ(t.Requests(), expected);
 }
 
