@@ -7,6 +7,7 @@
 # hall's and the server's logs and the host's reports stay in
 # build/e2e-artifacts for CI.
 #   scripts/e2e.sh [scenario ...]   (default: table lost_hall lost_server safebox match links hostile relaunch replay lost_x)
+#   then the game runs of MJ_E2E_GAME_RUNS (default: welfare share)
 # Run scripts/test.sh first (it builds the driver and the programs).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -52,6 +53,16 @@ for exe in /proc/[0-9]*/exe; do
     kill -KILL "$p" 2>/dev/null
     [[ "$status" == 0 ]] && status=1
   fi
+done
+# The game client's own runs (tools/e2e/welfare_run.py, share_run.py): the
+# real program against the stand-ins, each under its own X server, bounded
+# to 6 minutes; MJ_E2E_GAME_RUNS names them (default "welfare share", empty
+# for none). Their lines join the log; each run stops what it started.
+for run in ${MJ_E2E_GAME_RUNS-welfare share}; do
+  [[ "$run" =~ ^(welfare|share)$ ]] || { echo "FAIL $run: no such game run" >>"$out/e2e.log"; status=1; continue; }
+  timeout -k 10 360 python3 "$root/tools/e2e/${run}_run.py" --build "$build" --out "$out/$run" \
+    >>"$out/e2e.log" 2>&1 || { [[ "$status" == 0 ]] && status=1; grep -q "^FAIL $run" "$out/e2e.log" ||
+      echo "FAIL $run: the run ended with an error" >>"$out/e2e.log"; }
 done
 cat "$out/e2e.log"
 grep '^FAIL' "$out/e2e.log" | sed 's/^/e2e: /'

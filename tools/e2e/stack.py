@@ -13,6 +13,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -55,6 +56,8 @@ class Stack:
             with open(os.path.join(out, "run.table"), "w", encoding="utf-8") as f:
                 f.write(table_text)
         self.server_extra = server_extra
+        # A run stopped from outside still stops what it started.
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
         self.web_ini = web_ini
 
     # ------------------------------------------------------------ processes
@@ -114,15 +117,25 @@ class Stack:
         os.makedirs(os.path.join(self.root, "system"), exist_ok=True)
         shutil.copy2(os.path.join(prog, "pavu"), os.path.join(self.game, "pavu"))
         shutil.copy2(os.path.join(prog, "netlink.ini"), os.path.join(self.game, "netlink.ini"))
-        ini = os.path.join(self.game, "pavu.ini")
-        shutil.copy2(os.path.join(prog, "pavu.ini"), ini)
+        shutil.copy2(os.path.join(prog, "pavu.ini"), os.path.join(self.game, "pavu.ini"))
         if self.web_ini:
-            # The run's [WEB] settings replace the shipped section.
+            # The run's [WEB] keys (web_ini: "Key=Value" lines) replace the
+            # shipped ones of the link settings; the other keys stay.
+            ini = os.path.join(self.game, "netlink.ini")
             with open(ini, "rb") as f:
-                text = f.read().decode("gbk")
-            text = re.sub(r"(?ms)^\[WEB\].*?(?=^\[|\Z)", "", text)
+                lines = f.read().decode("gbk").splitlines()
+            keys = {l.split("=", 1)[0].strip().lower() for l in self.web_ini.splitlines() if "=" in l}
+            out, section = [], ""
+            for line in lines:
+                if line.startswith("["):
+                    section = line.strip().upper()
+                if section == "[WEB]" and "=" in line and line.split("=", 1)[0].strip().lower() in keys:
+                    continue
+                out.append(line)
+                if line.strip().upper() == "[WEB]":
+                    out.extend(l for l in self.web_ini.splitlines() if "=" in l)
             with open(ini, "wb") as f:
-                f.write((text.rstrip("\r\n") + "\r\n\r\n" + self.web_ini).encode("gbk"))
+                f.write(("\r\n".join(out) + "\r\n").encode("gbk"))
         for name in ("skins", "resources"):
             src = os.path.join(prog, name)
             dst = os.path.join(self.game, name)
