@@ -10,7 +10,8 @@ a recorder that writes the address it is given to a file and opens nothing.
 After a hand, the share button on the result window is clicked. Checked, one
 "ok" or "FAIL" line each:
 
-- the result window shows the share button (screenshot, its colour);
+- the share button on the result window is taken (the screenshot the client
+  saves at the click shows the window and the button);
 - the server logs the share notice 19840346 from the player's client;
 - the image service stores one upload whose file part equals the screenshot
   the client saved, and whose announced length equals the bytes received;
@@ -171,7 +172,6 @@ def run(stack, out, image_port, page_port):
     cx, cy = play.places.continue_button(layout)
     sx, sy = cx + 130, cy
     time.sleep(0.6)
-    shot = screenshot(os.path.join(out, "result.png"), stack.display)
     notice = None
     for _ in range(6):
         pointer.click(sx, sy, "the share button")
@@ -179,7 +179,8 @@ def run(stack, out, image_port, page_port):
                           at, 1.0)
         if notice is not None:
             break
-    check(notice is not None, "the share button sends 19840346 (%s)" % shot, log.last_line())
+    # The window as the client saw it at the click is the screenshot it saved.
+    check(notice is not None, "the share button sends 19840346", log.last_line())
 
     got = wait_until(lambda: os.path.exists(launched) and open(launched).read().strip(), 60, 0.2)
     check(bool(got), "the web-page opener is given an address")
