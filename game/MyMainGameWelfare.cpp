@@ -226,8 +226,12 @@ int WelfareDue(CMyMainGame* pView, const WelfareConfig& cfg, long long nLine) {
     if (pApp == nullptr) return 0;
     CServerConnection* pLink = pApp->GetServerLink();
     DWORD adwSafeBox[SAFE_BOX_ANSWER_SIZE / 4] = {};
+    DWORD nReceived = 0;
     CString strError;
-    if (pLink == nullptr || !pLink->OpenSafeBox(strError, adwSafeBox)) return 0;
+    if (pLink == nullptr || !pLink->OpenSafeBox(strError, adwSafeBox, &nReceived)) return 0;
+    // An answer shorter than its 8 words is taken as a failed query: an
+    // amount the server did not send is not read as 0.
+    if (nReceived < SAFE_BOX_ANSWER_SIZE) return 0;
     PlayerRecord* pOwn = pApp->GetSeatRecord(pApp->GetMySeat());
     if (pOwn == nullptr) return 0;
     // In 64 bits: two large amounts never wrap below the line.

@@ -35,6 +35,9 @@ static_assert(kOffScores == 160 && kOffSilver == 192 && kOffBaseStake == 416 && 
                   kOffDiscarder == 532 && kOffWinner == 536 && kOffTotalEnabled == 556,
               "the result header's words where the window reads them");
 constexpr int kItems = 21;
+// The share button's centre from the window's centre line, right of the
+// continue button (100 wide) with a gap of 45.
+constexpr double kShareButtonOffsetX = 130;
 constexpr int kSeatItemBytes = 4 * kItems;
 
 // Items with their own handling: the discard and robbed-gang wins and the
@@ -248,10 +251,16 @@ void CMyResultPanel::OnCreate() {
         Adopt(m_pContinue);
     }
 
-    // 7. The share button.
+    // 7. The share button. Its widget shows nothing itself: the image button
+    // it makes is the part the window carries, on the continue button's row,
+    // to its right.
     m_pShare = new CMyShareButton();
     AddObject(m_pShare);
     Adopt(m_pShare);
+    if (Button* pShareButton = m_pShare->m_pButton) {
+        pShareButton->SetPos(X + kShareButtonOffsetX, B - 36);
+        Adopt(pShareButton);
+    }
 }
 
 // ---------------------------------------------------------------- the result

@@ -45,6 +45,7 @@ public:
     TextObject* GetStakeCanvas() const { return m_pStakeCanvas; }
     TextObject* GetPlayersHeader() const { return m_pPlayersHeader; }
     Button* GetContinueButton() const { return m_pContinue; }
+    CMyShareButton* GetShareButton() const { return m_pShare; }
 
     // The multiplied total of a seat's items as the window shows it
     // (0-based seat 0-3; 0 outside).

@@ -283,7 +283,8 @@ void CServerConnection::FillTransferBody(BYTE* pBody, int nValue1, int nValue2, 
 }
 
 BOOL CServerConnection::SafeBoxQuery(CString& strError, DWORD dwCode, DWORD* pdwAnswer, DWORD nAnswerWords,
-                                     DWORD* pdwResult) {
+                                     DWORD* pdwResult, DWORD* pnReceived) {
+    if (pnReceived != nullptr) *pnReceived = 0;
     IServerLinkApp* pApp = GetApp();
     CRequestBody body(SAFE_BOX_BODY_SIZE);
     body.PutWord(0, pApp->GetMyUserId());
@@ -298,6 +299,7 @@ BOOL CServerConnection::SafeBoxQuery(CString& strError, DWORD dwCode, DWORD* pdw
     }
     if (dwResult == RC_SUCCESS && !reply.empty()) {
         TakeAnswer(reply, pdwAnswer, nAnswerWords);
+        if (pnReceived != nullptr) *pnReceived = static_cast<DWORD>(reply.size());
         return TRUE;
     }
     SafeBoxResultText(strError, dwResult);
@@ -740,13 +742,15 @@ BOOL CServerConnection::Request201302(CString& strError) {
     return SilverOfferRequest(strError, 201302);
 }
 
-BOOL CServerConnection::OpenSafeBox(CString& strError, DWORD (&adwAnswer)[SAFE_BOX_ANSWER_SIZE / 4]) {
+BOOL CServerConnection::OpenSafeBox(CString& strError, DWORD (&adwAnswer)[SAFE_BOX_ANSWER_SIZE / 4],
+                                    DWORD* pnReceived) {
+    if (pnReceived != nullptr) *pnReceived = 0;
     IServerLinkApp* pApp = GetApp();
     if (pApp == nullptr || pApp->IsLookOn()) {
         return FALSE;
     }
     strError.Empty();
-    return SafeBoxQuery(strError, GR_OPEN_SAFE_BOX, adwAnswer, SAFE_BOX_ANSWER_SIZE / 4, nullptr);
+    return SafeBoxQuery(strError, GR_OPEN_SAFE_BOX, adwAnswer, SAFE_BOX_ANSWER_SIZE / 4, nullptr, pnReceived);
 }
 
 BOOL CServerConnection::TransferSilverOut(CString& strError, int* pnAmount, DWORD* pdwResult) {

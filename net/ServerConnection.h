@@ -102,7 +102,10 @@ public:
     virtual void CopyToAppBuffer3(const BYTE* pBytes, LONG nLength);
     virtual BOOL ChangeTable(CString& strError);
     virtual BOOL Request201302(CString& strError);
-    virtual BOOL OpenSafeBox(CString& strError, DWORD (&adwAnswer)[SAFE_BOX_ANSWER_SIZE / 4]);
+    // *pnReceived (when given) receives the length of the answer the server
+    // sent; the words it did not send are left 0.
+    virtual BOOL OpenSafeBox(CString& strError, DWORD (&adwAnswer)[SAFE_BOX_ANSWER_SIZE / 4],
+                             DWORD* pnReceived = nullptr);
     // *pnAmount may be lowered to what the server allows (result 60092).
     virtual BOOL TransferSilverOut(CString& strError, int* pnAmount, DWORD* pdwResult);
     virtual BOOL TransferSilverIn(CString& strError, int nValue1, int nValue2);
@@ -126,8 +129,8 @@ private:
     BOOL SendH4(CString& strError, DWORD dwCode, BOOL bWait, DWORD* pdwResult, std::vector<BYTE>* pReply);
     BOOL SilverOfferRequest(CString& strError, DWORD dwCode);
     BOOL WelfareClaim(CString& strError, DWORD dwCode, DWORD dwValue, DWORD dwMode, DWORD* pdwWord);
-    BOOL SafeBoxQuery(CString& strError, DWORD dwCode, DWORD* pdwAnswer, DWORD nAnswerWords,
-                      DWORD* pdwResult);
+    BOOL SafeBoxQuery(CString& strError, DWORD dwCode, DWORD* pdwAnswer, DWORD nAnswerWords, DWORD* pdwResult,
+                      DWORD* pnReceived = nullptr);
     BOOL SendChatBody(CString& strError, DWORD dwCode, const char* pszText);
     BOOL SendUserNameBody(CString& strError, DWORD dwCode, DWORD nSize, DWORD nNameAt, DWORD nMachineIdAt);
     void FillTransferBody(BYTE* pBody, int nValue1, int nValue2, DWORD dwDirection);

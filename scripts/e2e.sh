@@ -5,9 +5,10 @@
 # "ok" or "FAIL" line. Bounded to 3 minutes: after that, or when the run
 # ends, every process it started is stopped by its id. Screenshots, the
 # hall's and the server's logs and the host's reports stay in
-# build/e2e-artifacts for CI. Then, without scenario arguments and unless
-# MJ_E2E_TABLE=0, the table stage (scripts/e2e-table.sh) within the rest of
-# 8 minutes for the whole run.
+# build/e2e-artifacts for CI. Then the game runs of MJ_E2E_GAME_RUNS
+# (default: welfare share) and, without scenario arguments and unless
+# MJ_E2E_TABLE=0, the table stage (scripts/e2e-table.sh) on the same build,
+# bounded by MJ_TABLE_SECONDS (420).
 #   scripts/e2e.sh [scenario ...]   (default: table lost_hall lost_server safebox match links hostile relaunch replay lost_x)
 # "auto" names the auto-play stage (tools/e2e/auto_run.py, two runs of its
 # own under their own bounds of 12 and 7 minutes); it runs only when named.
@@ -86,13 +87,25 @@ if ((auto_stage)); then
     ((rc == 0)) || { echo "FAIL: auto-play run $scen (status $rc; $out/auto-$scen)" >>"$out/e2e.log"; status=1; }
   done
 fi
+# The game client's own runs (tools/e2e/welfare_run.py, share_run.py): the
+# real program against the stand-ins, each under its own X server, bounded
+# to 6 minutes; MJ_E2E_GAME_RUNS names them (default "welfare share", empty
+# for none). Their lines join the log; each run stops what it started.
+game_runs=${MJ_E2E_GAME_RUNS-welfare share}
+((table_stage)) || game_runs=${MJ_E2E_GAME_RUNS-}  # named scenarios: only the runs asked for
+for run in $game_runs; do
+  [[ "$run" =~ ^(welfare|share)$ ]] || { echo "FAIL $run: no such game run" >>"$out/e2e.log"; status=1; continue; }
+  timeout -k 10 360 python3 "$root/tools/e2e/${run}_run.py" --build "$build" --out "$out/$run" \
+    >>"$out/e2e.log" 2>&1 || { [[ "$status" == 0 ]] && status=1; grep -q "^FAIL $run" "$out/e2e.log" ||
+      echo "FAIL $run: the run ended with an error" >>"$out/e2e.log"; }
+done
 cat "$out/e2e.log"
 grep '^FAIL' "$out/e2e.log" | sed 's/^/e2e: /'
 # The table stage (scripts/e2e-table.sh: whole hands of this game played with
-# the mouse), with what is left of the 8 minutes of the whole run.
+# the mouse), on the build the other stages ran, within its own bound.
 if [[ "${MJ_E2E_TABLE:-1}" != 0 ]] && ((table_stage)); then
-  table_seconds=$((${MJ_E2E_TOTAL_SECONDS:-480} - ($(date +%s) - start)))
-  MJ_TABLE_SECONDS=$table_seconds "$root/scripts/e2e-table.sh" | tee "$out/table.log"
+  MJ_TABLE_BUILD_DIR=${MJ_TABLE_BUILD_DIR:-$build} MJ_TABLE_SECONDS=${MJ_TABLE_SECONDS:-420} \
+    "$root/scripts/e2e-table.sh" | tee "$out/table.log"
   table_status=${PIPESTATUS[0]}
   grep '^FAIL' "$out/table.log" | sed 's/^/e2e: /'
   [[ "$status" == 0 && "$table_status" != 0 ]] && status=$table_status

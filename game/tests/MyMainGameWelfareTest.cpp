@@ -53,10 +53,11 @@ std::vector<BYTE> ConfigBytes(const WelfareConfig& cfg, size_t nLength = Welfare
     return b;
 }
 
-// A safe-box answer of 8 words holding the amount in word 1.
-nettest::ScriptedReply SafeBox(int nAmount) {
+// A safe-box answer of 8 words (or nBytes) holding the amount in word 1.
+nettest::ScriptedReply SafeBox(int nAmount, size_t nBytes = 32) {
     std::vector<BYTE> b(32, 0);
     MJ_WriteU32(b.data() + 4, static_cast<DWORD>(nAmount));
+    b.resize(nBytes);
     return nettest::Answer(kOk, b);
 }
 
@@ -129,29 +130,31 @@ struct WelfareTable {
 // ---------------------------------------------------------------- the due tests
 
 TEST(WelfareDue, BothTestsInOrderWithTheirLines) {
+    enum SafeBoxAnswer { kFull, kRefused, kShort };
     const struct {
         const char* what;
         int nStatus, nDaily, nToday;
         int nBegin, nEnd;  // seconds from now
         int nSilver, nSafeBox;
-        bool bSafeBoxFails;
+        SafeBoxAnswer eSafeBox;
         int nAuto, nButton;      // IsWelfareDue, CanClaimWelfare (line 500)
         size_t nSafeBoxQueries;  // for each test
     } cases[] = {
-        {"now at begin_time", 1, 3, 0, 0, 100, 100, 0, false, 1, 1, 1},
-        {"now at end_time", 1, 3, 0, -100, 0, 100, 0, false, 1, 1, 1},
-        {"before the activity", 1, 3, 0, 1, 100, 100, 0, false, 0, 0, 0},
-        {"after the activity", 1, 3, 0, -100, -1, 100, 0, false, 0, 0, 0},
-        {"begin after end", 1, 3, 0, 10, -10, 100, 0, false, 0, 0, 0},
-        {"150 + 50 is not below 200", 1, 3, 0, -10, 10, 150, 50, false, 0, 1, 1},
-        {"150 + 49 is", 1, 3, 0, -10, 10, 150, 49, false, 1, 1, 1},
-        {"under welfare_line only", 1, 3, 0, -10, 10, 300, 199, false, 0, 1, 1},
-        {"at welfare_line", 1, 3, 0, -10, 10, 300, 200, false, 0, 0, 1},
-        {"daily_num equal to today's count", 1, 3, 3, -10, 10, 0, 0, false, 0, 0, 0},
-        {"daily_num negative", 1, -1, 0, -10, 10, 0, 0, false, 0, 0, 0},
-        {"status 2", 2, 3, 0, -10, 10, 0, 0, false, 0, 0, 0},
-        {"status 5", 5, 3, 0, -10, 10, 0, 0, false, 0, 0, 0},
-        {"the safe box refuses", 1, 3, 0, -10, 10, 0, 0, true, 0, 0, 1},
+        {"now at begin_time", 1, 3, 0, 0, 100, 100, 0, kFull, 1, 1, 1},
+        {"now at end_time", 1, 3, 0, -100, 0, 100, 0, kFull, 1, 1, 1},
+        {"before the activity", 1, 3, 0, 1, 100, 100, 0, kFull, 0, 0, 0},
+        {"after the activity", 1, 3, 0, -100, -1, 100, 0, kFull, 0, 0, 0},
+        {"begin after end", 1, 3, 0, 10, -10, 100, 0, kFull, 0, 0, 0},
+        {"150 + 50 is not below 200", 1, 3, 0, -10, 10, 150, 50, kFull, 0, 1, 1},
+        {"150 + 49 is", 1, 3, 0, -10, 10, 150, 49, kFull, 1, 1, 1},
+        {"under welfare_line only", 1, 3, 0, -10, 10, 300, 199, kFull, 0, 1, 1},
+        {"at welfare_line", 1, 3, 0, -10, 10, 300, 200, kFull, 0, 0, 1},
+        {"daily_num equal to today's count", 1, 3, 3, -10, 10, 0, 0, kFull, 0, 0, 0},
+        {"daily_num negative", 1, -1, 0, -10, 10, 0, 0, kFull, 0, 0, 0},
+        {"status 2", 2, 3, 0, -10, 10, 0, 0, kFull, 0, 0, 0},
+        {"status 5", 5, 3, 0, -10, 10, 0, 0, kFull, 0, 0, 0},
+        {"the safe box refuses", 1, 3, 0, -10, 10, 0, 0, kRefused, 0, 0, 1},
+        {"a safe-box answer of 7 words", 1, 3, 0, -10, 10, 0, 0, kShort, 0, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,8 +166,9 @@ TEST(WelfareDue, BothTestsInOrderWithTheirLines) {
         cfg.anWords[WelfareConfig::kEndTime] = static_cast<int>(t.Now() + c.nEnd);
         t.view->SetTodayClaimCount(c.nToday);
         t.Silver(c.nSilver);
-        const nettest::ScriptedReply box =
-            c.bSafeBoxFails ? nettest::Answer(kRefusedResult) : SafeBox(c.nSafeBox);
+        const nettest::ScriptedReply box = c.eSafeBox == kRefused ? nettest::Answer(kRefusedResult)
+                                           : c.eSafeBox == kShort ? SafeBox(c.nSafeBox, 28)
+                                                                  : SafeBox(c.nSafeBox);
         t.Script({box});
         EXPECT_EQ(t.view->IsWelfareDue(cfg), c.nAuto);
         EXPECT_EQ(t.Sent(kSafeBox).size(), c.nSafeBoxQueries);

@@ -18,6 +18,7 @@
 #include "game/MyMainGame.h"
 #include "game/MyResultItem.h"
 #include "game/MyResultList.h"
+#include "game/MyShareButton.h"
 #include "net/ByteBuffer.h"
 #include "testsupport/MJTableHost.h"
 #include "testsupport/TableRecordBuilder.h"
@@ -143,6 +144,7 @@ TEST(MyResultPanel, TheViewMakesItHiddenWithItsPartsInPlace) {
         {"players header", p->GetPlayersHeader(), X - 7, T + 208, 586, 24},
         {"players list", p->GetPlayerList(), X - 7, T + 277, 586, 112},
         {"continue", p->GetContinueButton(), X, B - 36, 100, 34},
+        {"share button", p->GetShareButton()->m_pButton, X + 130, B - 36, 70, 26},
     };
     for (const auto& part : parts) {
         SCOPED_TRACE(part.what);
@@ -157,6 +159,8 @@ TEST(MyResultPanel, TheViewMakesItHiddenWithItsPartsInPlace) {
     p->Show();
     EXPECT_TRUE(p->GetPlayerList()->IsVisible());
     EXPECT_TRUE(p->GetContinueButton()->IsVisible());
+    EXPECT_TRUE(p->GetShareButton()->m_pButton->IsVisible());
+    EXPECT_EQ(p->GetShareButton()->m_pButton->GetClickMessage().target, p->GetShareButton()->GetId());
 
     // Four player rows as wide as the list, one under the other at x 0.
     ASSERT_EQ(p->GetPlayerList()->GetRowCount(), 4);

@@ -556,10 +556,15 @@ TEST(FrameworkRequests, FixedAnswersFromShortAndLongReplies) {
     CString error;
     DWORD adwSafe[8];
     std::fill(std::begin(adwSafe), std::end(adwSafe), 0xEEEEEEEE);
+    DWORD nReceived = 99;
     conn.script.push_back(Answer(10, Words({1, 2, 3})));
-    EXPECT_TRUE(conn.OpenSafeBox(error, adwSafe));
+    EXPECT_TRUE(conn.OpenSafeBox(error, adwSafe, &nReceived));
     EXPECT_EQ(std::vector<DWORD>(std::begin(adwSafe), std::end(adwSafe)),
               (std::vector<DWORD>{1, 2, 3, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(nReceived, 12u) << "the caller learns how much of the answer came";
+    conn.script.push_back(Answer(60001));
+    EXPECT_FALSE(conn.OpenSafeBox(error, adwSafe, &nReceived));
+    EXPECT_EQ(nReceived, 0u);
 
     DWORD adwWelfare[31];
     std::vector<DWORD> longReply;

@@ -1,0 +1,209 @@
+"""Starts the stand-ins and the game program under a private X server.
+
+The same steps as scripts/run.sh --xvfb, for a run that drives the client
+itself: a hall root with a program folder of its own under the run's folder,
+an Xvfb display it picks itself, the stand-in game server with its seat log,
+the stand-in hall that starts the client. Every process is started with an
+argument list (no shell) and stopped by its own id.
+"""
+
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def free_port():
+    """A loopback port nothing listens on now."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_until(test, timeout, step=0.05):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = test()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            return None
+        time.sleep(step)
+
+
+class Stack:
+    def __init__(self, build, out, scenario_text, table_text=None, server_extra="", web_ini=""):
+        self.build = build
+        self.out = out
+        self.procs = []  # (name, Popen)
+        self.display = None
+        self.root = os.path.join(out, "root")
+        self.game = os.path.join(self.root, "game")
+        self.seat_log = os.path.join(out, "seat.jsonl")
+        # Each run starts from an empty folder: its logs are appended to.
+        shutil.rmtree(out, ignore_errors=True)
+        os.makedirs(out)
+        self.scenario = os.path.join(out, "scenario.ini")
+        with open(self.scenario, "w", encoding="utf-8") as f:
+            f.write(scenario_text)
+        if table_text is not None:
+            with open(os.path.join(out, "run.table"), "w", encoding="utf-8") as f:
+                f.write(table_text)
+        self.server_extra = server_extra
+        # A run stopped from outside still stops what it started.
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+        self.web_ini = web_ini
+
+    # ------------------------------------------------------------ processes
+
+    def start(self, name, argv, env=None, stdin=None):
+        log = open(os.path.join(self.out, name + ".out"), "wb")
+        p = subprocess.Popen(argv, stdout=log, stderr=subprocess.STDOUT, stdin=stdin or subprocess.DEVNULL,
+                             env=env, start_new_session=True)
+        log.close()
+        self.procs.append((name, p))
+        return p
+
+    def stop(self):
+        """Stops the clients the hall started, then what this run started, by id."""
+        for pid in self.client_pids():
+            self._stop_pid(pid)
+        for name, p in reversed(self.procs):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait(5)
+        for pid in self.client_pids():
+            self._stop_pid(pid, hard=True)
+
+    @staticmethod
+    def _stop_pid(pid, hard=False):
+        try:
+            os.kill(pid, signal.SIGKILL if hard else signal.SIGTERM)
+        except ProcessLookupError:
+            return
+        wait_until(lambda: not os.path.exists("/proc/%d" % pid), 5)
+
+    def client_pids(self):
+        exe = os.path.realpath(os.path.join(self.game, "pavu"))
+        pids = []
+        for d in os.listdir("/proc"):
+            if not d.isdigit():
+                continue
+            try:
+                if os.path.realpath("/proc/%s/exe" % d) == exe:
+                    pids.append(int(d))
+            except OSError:
+                pass
+        return pids
+
+    # ------------------------------------------------------------ set-up
+
+    def lay_out(self):
+        prog = os.path.join(self.build, "game")
+        hallroot = os.path.join(self.build, "hallroot")
+        if os.path.isdir(hallroot):
+            shutil.copytree(hallroot, self.root, symlinks=True, dirs_exist_ok=True)
+        os.makedirs(self.game, exist_ok=True)
+        os.makedirs(os.path.join(self.root, "system"), exist_ok=True)
+        shutil.copy2(os.path.join(prog, "pavu"), os.path.join(self.game, "pavu"))
+        shutil.copy2(os.path.join(prog, "netlink.ini"), os.path.join(self.game, "netlink.ini"))
+        shutil.copy2(os.path.join(prog, "pavu.ini"), os.path.join(self.game, "pavu.ini"))
+        if self.web_ini:
+            # The run's [WEB] keys (web_ini: "Key=Value" lines) replace the
+            # shipped ones of the link settings; the other keys stay.
+            ini = os.path.join(self.game, "netlink.ini")
+            with open(ini, "rb") as f:
+                lines = f.read().decode("gbk").splitlines()
+            keys = {l.split("=", 1)[0].strip().lower() for l in self.web_ini.splitlines() if "=" in l}
+            out, section = [], ""
+            for line in lines:
+                if line.startswith("["):
+                    section = line.strip().upper()
+                if section == "[WEB]" and "=" in line and line.split("=", 1)[0].strip().lower() in keys:
+                    continue
+                out.append(line)
+                if line.strip().upper() == "[WEB]":
+                    out.extend(l for l in self.web_ini.splitlines() if "=" in l)
+            with open(ini, "wb") as f:
+                f.write(("\r\n".join(out) + "\r\n").encode("gbk"))
+        for name in ("skins", "resources"):
+            src = os.path.join(prog, name)
+            dst = os.path.join(self.game, name)
+            if os.path.exists(src) and not os.path.lexists(dst):
+                os.symlink(src, dst)
+
+    def start_x(self):
+        r, w = os.pipe()
+        p = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
+                              "-br"], pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             start_new_session=True)
+        os.close(w)
+        self.procs.append(("xvfb", p))
+        number = b""
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline and not number.endswith(b"\n"):
+            chunk = os.read(r, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(r)
+        if not number.strip():
+            raise RuntimeError("the X server did not start")
+        self.display = ":" + number.decode().strip()
+
+    def start_server(self, bot_delay_ms=300, turn_seconds=15, claim_seconds=4):
+        link = []
+        with open(os.path.join(self.build, "game", "netlink.ini"), encoding="utf-8", errors="replace") as f:
+            inside = False
+            for line in f:
+                if line.startswith("["):
+                    inside = line.strip() == "[LINK]"
+                if inside:
+                    link.append(line.rstrip("\r\n"))
+        text = "\n".join(link) + "\n\n[SERVER]\nPort=0\nTables=4\nRoomId=1\nBots=3\nBotDelayMs=%d\n" \
+            "TurnSeconds=%d\nClaimSeconds=%d\nSeed=0\nVersionMajor=2\nVersionMinor=1\nScenario=%s\nSeatLog=%s\n%s" % (
+                bot_delay_ms, turn_seconds, claim_seconds, self.scenario, self.seat_log, self.server_extra)
+        ini = os.path.join(self.out, "server.ini")
+        with open(ini, "w", encoding="utf-8") as f:
+            f.write(text)
+        self.start("server", [os.path.join(self.build, "tools", "server", "mjserver"), ini])
+
+        def port():
+            try:
+                with open(os.path.join(self.out, "server.out"), errors="replace") as f:
+                    m = re.search(r"listening on 127\.0\.0\.1:(\d+)", f.read())
+                return int(m.group(1)) if m else None
+            except FileNotFoundError:
+                return None
+        self.server_port = wait_until(port, 20)
+        if not self.server_port:
+            raise RuntimeError("the server did not start")
+
+    def start_hall(self, extra_env=None):
+        env = dict(os.environ, MJ_SYSTEM_DIR=os.path.join(self.root, "system"), DISPLAY=self.display,
+                   SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update(extra_env or {})
+        self.start("hall", [os.path.join(self.build, "tools", "hall", "mjhall"), "--scenario", self.scenario,
+                            "--client", os.path.join(self.game, "pavu"), "--settings",
+                            os.path.join(self.game, "netlink.ini"), "--root", self.root, "--server",
+                            "127.0.0.1:%d" % self.server_port, "--log", os.path.join(self.out, "hall.jsonl")],
+                   env=env)
+
+    def client_log_text(self):
+        texts = []
+        for name in sorted(os.listdir(self.game)):
+            if name.endswith(".log"):
+                with open(os.path.join(self.game, name), "rb") as f:
+                    texts.append(f.read().decode("gbk", "replace"))
+        return "\n".join(texts)
