@@ -229,7 +229,10 @@ void CMJMainGame::OnClockTick() {
     if (nValue < 0) return;
     if (m_nClockIdleTicks == 0) OnClockExpired();
     ++m_nClockIdleTicks;
-    if (m_nClockIdleTicks > 0 && m_nClockIdleTicks % 10 == 3)
+    // The idle ping speaks for a seat: a looker-on holds none and sends nothing
+    // to the table (the server takes a looker-on's table request as a fault).
+    CGameFrameApp* pApp = GetApplication();
+    if (m_nClockIdleTicks > 0 && m_nClockIdleTicks % 10 == 3 && pApp != nullptr && !pApp->IsLookOn())
         PostTableMessage(kTableIdlePing, 0, nullptr, FALSE);
 }
 

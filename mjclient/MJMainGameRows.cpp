@@ -497,8 +497,13 @@ void CMJMainGame::RestoreHands() {
     CGameFrameApp* pApp = GetApplication();
     if (pContext == nullptr) return;
     const int nFull = GetFullHandTiles();
-    if (pContext->IsDiscardPhase()) {
-        const int p = ChairToPosition(pContext->GetCurrentChair());
+    // A turn begins before its draw: the player to move holds a drawn tile
+    // only when his standing tiles are one over whole sets of three (a
+    // state taken between the turn's start and the draw shows none, and the
+    // draw that follows fills the slot).
+    const int nTurnChair = pContext->GetCurrentChair();
+    if (pContext->IsDiscardPhase() && pContext->GetSeatTileCount(nTurnChair) % 3 == 2) {
+        const int p = ChairToPosition(nTurnChair);
         CMJTileSprite* s = IsPosition(p) ? GetFreeTileSprite() : nullptr;
         if (s != nullptr) {
             s->m_bShown = 1;

@@ -94,6 +94,7 @@ public:
     }
     // The frame window's hand-over of a notification.
     void Feed(DWORD dwCode, const std::vector<BYTE>& body) {
+        if (bDeaf) return;
         const BYTE* p = body.empty() ? nullptr : body.data();
         if (mjtest::MJ_PushNotify(handler, &session.link, dwCode, p, static_cast<DWORD>(body.size())) == 0)
             refused.push_back(dwCode);
@@ -165,6 +166,8 @@ public:
     CLoopView* view = nullptr;
     std::vector<DWORD> refused;
     bool bEntered = false;
+    // The frame window hands nothing over (a client not at the table yet).
+    bool bDeaf = false;
 };
 
 // Play goes 0, 3, 2, 1; the indicator 1m makes 1m the riff kind and 2m the
@@ -399,10 +402,10 @@ TEST(MyTableLoopback, ALookerOnSeesAFlowerWithoutReplacementEndTheHand) {
 
     ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_ROUND_RESULT); })) << t.Trace();
     EXPECT_FALSE(t.session.bLinkLost);
-    // The state sent as it arrived, before the table's first hand was dealt
-    // (no indicator yet), is the one record the checks refuse.
-    EXPECT_EQ(t.refused, std::vector<DWORD>{GN_TABLE_STATE});
-    EXPECT_EQ(t.session.Requests(kOwnChair, true), (std::vector<std::string>{"200110>210220", "201162"}));
+    // Entered between hands, as a player would be: no table state before the deal.
+    EXPECT_FALSE(t.Got(GN_TABLE_STATE));
+    EXPECT_EQ(t.refused, std::vector<DWORD>{});
+    EXPECT_EQ(t.session.Requests(kOwnChair, true), (std::vector<std::string>{"200110>210200"}));
 }
 
 // The banker throws a 7s, seat 3 an 8m; the own seat draws a 6m and throws
@@ -456,10 +459,9 @@ void PlayReturnHand(bool bDrop, ReturnRun* pRun) {
     pRun->requests = t.Requests();
 }
 
-// Off until the rebuild is mended: the table rebuilt on the return holds 137
-// placed sprites, the next seat's row keeping a hidden tile at place 0 that
-// its later draw does not take over (the straight table holds 136).
-TEST(MyTableLoopback, DISABLED_AClientDroppedAfterItsDiscardReturnsToTheTableItWouldHaveHad) {
+// The client returns while the next seat's turn has begun but its draw has
+// not come: that draw, after the rebuild, is the seat's only drawn tile.
+TEST(MyTableLoopback, AClientDroppedAfterItsDiscardReturnsToTheTableItWouldHaveHad) {
     ReturnRun straight, dropped;
     PlayReturnHand(false, &straight);
     PlayReturnHand(true, &dropped);
@@ -477,6 +479,55 @@ TEST(MyTableLoopback, DISABLED_AClientDroppedAfterItsDiscardReturnsToTheTableItW
     // Entered again (210210), the rebuild's presence message and welfare query.
     EXPECT_EQ(dropped.requests, (std::vector<std::string>{"200110>210200", "201160", "229000>10", "222080>10",
                                                           "200110>210210", "229510", "400001", "229000>10"}));
+}
+
+// A looker-on enters while the bots play kReturnHand's hand: the view, told
+// nothing of the hand before, is laid from the table state alone. Every row
+// stands as backs, as many as the seat holds, and the table holds its 136
+// tiles once; it then follows the hand on.
+TEST(MyTableLoopback, ALookerOnEnteringARunningHandSeesTheRowsHidden) {
+    looptest::Table table{kReturnHand};
+    table.seats = "bot,bot,bot,bot";
+    table.bLookOn = true;
+    CMyLoopTable t("MyLoopLookIn", table);
+    ASSERT_TRUE(t.bEntered);
+    // The first entry starts the bots' hand; the view hears nothing of it.
+    t.bDeaf = true;
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_DISCARD, 3); })) << t.Trace();
+    EXPECT_EQ(t.session.Push("drop " + std::to_string(table.dwLookerUser)), "ok");
+    ASSERT_TRUE(t.PlayUntil([&] { return t.session.bLinkLost; })) << t.Trace();
+    t.session.link.Disconnect();
+    t.bDeaf = false;
+    ASSERT_TRUE(t.session.Enter()) << t.session.enterError;
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_TABLE_STATE); })) << t.Trace();
+
+    auto checkTable = [&] {
+        for (int p = 0; p < 4; ++p) {
+            const int nChair = t.view->PositionToChair(p);
+            int nStanding = 0;
+            for (CMJTileSprite* s : t.view->m_apHand[p]) {
+                if (s == nullptr || s->m_bShown == 0 || s->m_bInHandRow == 0) continue;
+                ++nStanding;
+                EXPECT_EQ(s->m_nTile, kHiddenTile) << "position " << p << " place " << s->m_nIndex;
+                EXPECT_EQ(s->m_bFaceUp, 0) << "position " << p << " place " << s->m_nIndex;
+            }
+            EXPECT_EQ(nStanding, t.data.GetSeatTileCount(nChair)) << "chair " << nChair;
+        }
+        EXPECT_EQ(t.Sprites().size(), 136u);
+    };
+    {
+        SCOPED_TRACE("entered");
+        checkTable();
+    }
+    // The hand goes on: two more draws and discards.
+    const auto nDiscards =
+        static_cast<size_t>(std::count(t.session.codes.begin(), t.session.codes.end(), GN_DISCARD));
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_DISCARD, nDiscards + 2); })) << t.Trace();
+    t.host.Tick(100, 100);
+    EXPECT_EQ(t.Sprites().size(), 136u);
+    EXPECT_EQ(t.refused, std::vector<DWORD>{});
+    EXPECT_EQ(t.session.Requests(kOwnChair, true),
+              (std::vector<std::string>{"200110>210200", "200110>210220"}));
 }
 
 }  // namespace

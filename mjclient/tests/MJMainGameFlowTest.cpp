@@ -290,6 +290,21 @@ TEST(TableClock, IdleTicksPingAtThreeThirteenAndTwentyThree) {
     EXPECT_EQ(link.sent.size(), 4u);
 }
 
+// A looker-on's clock at 0 pings nobody: the ping is a seated player's.
+TEST(TableClock, ALookerOnsIdleClockSendsNothing) {
+    mjtest::CTableHost host(kOwnChair, 1024, 768);
+    host.LoadTablePictures();
+    auto* view = host.AddView(new CClockView());
+    mjtest::CScriptedGameClient link(&host.app);
+    host.app.pLink = &link;
+    host.app.PutLookOn(TRUE);
+    view->SetClockValue(0);
+    MsgRecord tick{view->GetId(), NM_MJ_CLOCK_TICK, 0, 0};
+    for (int i = 0; i < 25; ++i) view->OnMessage(&tick);
+    EXPECT_EQ(view->nExpired, 1);
+    EXPECT_TRUE(link.sent.empty());
+}
+
 TEST(TableStart, AFailedStartOnlineShowsTheTextAndClosesTheWindow) {
     struct Case {
         BOOL bOffline;

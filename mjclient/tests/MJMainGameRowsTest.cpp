@@ -352,15 +352,51 @@ TEST(Restore, RowsMeldsRiversThrownTileAndFlowersFromATableState) {
 
 TEST(Restore, OwnTileCountNeverWritesPastTheRow) {
     Table t;
-    t.Put(14, 0x100);  // discard phase
-    t.Put(13, 2);      // the own chair moves: a drawn tile at place 0
-    t.ctx().seatTiles[2] = 1000;
+    t.Put(14, 0x100);             // discard phase
+    t.Put(13, 2);                 // the own chair moves: a drawn tile at place 0
+    t.ctx().seatTiles[2] = 1001;  // one over whole sets of three: the drawn tile is held
     t.ctx().myHand = std::vector<int>(32, 74);
     t.view->AllocateHandSprites();
     t.view->RestoreHands();
     ASSERT_NE(t.view->m_apHand[3][0], nullptr);
     EXPECT_EQ(t.view->m_apHand[3][0]->m_nTile, 74);
     for (int i = 18; i < MJ_ROW_PLACES; ++i) EXPECT_EQ(t.view->m_apHand[3][i], nullptr);
+}
+
+// A state taken in the discard phase before the player to move has drawn
+// gives him no drawn slot: the draw that follows fills it, and a slot made
+// up here would stay on the table beside the drawn tile.
+TEST(Restore, ADrawnSlotOnlyForAPlayerToMoveWhoHasDrawn) {
+    const struct {
+        int nChair;
+        int nStanding;
+        bool bDrawn;
+    } kCases[] = {
+        {1, 13, false}, {1, 14, true}, {1, 10, false}, {1, 11, true},  // another seat
+        {2, 13, false}, {2, 14, true},                                 // the own seat
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "chair " << c.nChair << ", " << c.nStanding << " standing");
+        Table t;
+        t.Put(14, 0x100);  // discard phase
+        t.Put(13, c.nChair);
+        t.ctx().seatTiles[c.nChair] = c.nStanding;
+        t.ctx().seatTiles[2] = c.nChair == 2 ? c.nStanding : 13;
+        t.ctx().myHand.clear();
+        for (int i = 0; i < t.ctx().seatTiles[2]; ++i) t.ctx().myHand.push_back(4 * i);
+        t.view->AllocateHandSprites();
+        t.view->RestoreHands();
+        const int p = t.view->ChairToPosition(c.nChair);
+        EXPECT_EQ(t.view->m_apHand[p][0] != nullptr, c.bDrawn);
+        // The own tiles start at the drawn slot when there is one, else at place 1.
+        const int nFirst = t.view->m_apHand[3][0] != nullptr ? 0 : 1;
+        EXPECT_EQ(t.view->m_apHand[3][nFirst]->m_nTile, 0);
+        EXPECT_EQ(t.view->m_apHand[3][nFirst + 12]->m_nTile, 48);
+        int nPlaced = 0;
+        for (CMJTileSprite* s : t.view->m_apTilePool)
+            nPlaced += s != nullptr && s->m_nPlace == TP_HAND ? 1 : 0;
+        EXPECT_EQ(nPlaced, 4 * 13 + (c.bDrawn ? 1 : 0));
+    }
 }
 
 TEST(Restore, TurnStateFromTheTableState) {

@@ -241,7 +241,8 @@ TEST(TableTranscript, ReplayedHandLeavesEveryRowRiverAndWallPlaceAsTheTableHasTh
             cfg.nBots = 4;
             CServerTable table(0, cfg, server);
             std::vector<BYTE> state;
-            ASSERT_EQ(table.LookOn(7000, kWatchedChair, kLookerLink, &state), SRV_RC_LOOKING_ON);
+            // Before the first hand the looker-on enters as at an idle table.
+            ASSERT_EQ(table.LookOn(7000, kWatchedChair, kLookerLink, &state), SRV_RC_ENTERED);
             table.PlayBotHands(1);
             ASSERT_EQ(table.GetScriptError(), "");
         }
@@ -364,7 +365,8 @@ TEST(TableTranscript, RebuildPartWayThroughAHandShowsTheLiveTable) {
         CServerTable table(0, cfg, server);
         server.pTable = &table;
         std::vector<BYTE> state;
-        ASSERT_EQ(table.LookOn(7000, kWatchedChair, kLookerLink, &state), SRV_RC_LOOKING_ON);
+        // Before the first hand the looker-on enters as at an idle table.
+        ASSERT_EQ(table.LookOn(7000, kWatchedChair, kLookerLink, &state), SRV_RC_ENTERED);
         table.PlayBotHands(1);
         ASSERT_EQ(table.GetScriptError(), "");
         server.pTable = nullptr;

@@ -510,7 +510,8 @@ void CGameServer::OnEnterGame(CLinkState& link, const CRequest& req) {
                 pszWhy = "the user is in on another link";
         if (pszWhy == nullptr) {
             dwResult = pTable->LookOn(login.dwUserId, login.nSeat, req.dwLink, &state);
-            if (dwResult != SRV_RC_LOOKING_ON) pszWhy = "no player to look on at";
+            if (dwResult != SRV_RC_LOOKING_ON && dwResult != SRV_RC_ENTERED)
+                pszWhy = "no player to look on at";
         }
         if (pszWhy == nullptr) {
             WriteLog("link %lu: user %lu looks on at table %d seat %d", UL(req.dwLink), UL(login.dwUserId),
@@ -519,7 +520,8 @@ void CGameServer::OnEnterGame(CLinkState& link, const CRequest& req) {
             link.dwUser = login.dwUserId;
             link.nTable = login.nTable;
             link.nSeat = login.nSeat;
-            SendReply(req.to, SRV_RC_LOOKING_ON, state);
+            // 210220 while a hand runs; between hands the looker-on enters as at an idle table.
+            SendReply(req.to, dwResult, state);
             pTable->AfterReturn(req.dwLink);
             // A scripted table of four bots has nobody to start it: its first looker-on does.
             const CTableConfig& cfg = m_configs[static_cast<size_t>(login.nTable)];

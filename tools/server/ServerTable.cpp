@@ -333,11 +333,16 @@ DWORD CServerTable::LookOn(DWORD dwUser, int nSeat, DWORD dwLink, std::vector<BY
     l.dwLink = dwLink;
     l.nSeat = nSeat;
     m_lookers.push_back(l);
+    if (m_phase == PHASE_IDLE) {
+        *pState = MakeBaseRecord();
+        return SRV_RC_ENTERED;
+    }
     *pState = MakeTableState(nSeat, TRUE);
     return SRV_RC_LOOKING_ON;
 }
 
 void CServerTable::AfterReturn(DWORD dwLink) {
+    if (m_phase == PHASE_IDLE) return;
     BOOL bLooker = FALSE;
     const int nSeat = SeatOfLink(dwLink, &bLooker);
     if (nSeat < 0) return;

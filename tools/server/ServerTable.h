@@ -116,9 +116,13 @@ public:
     // answers SRV_RC_REENTERED and the seat's table state in *pState, or a
     // refusal (0 when this is no return).
     DWORD Return(DWORD dwUser, int nSeat, DWORD dwLink, std::vector<BYTE>* pState);
-    // A looker-on at a seat: SRV_RC_LOOKING_ON and the hidden table state, or a refusal.
+    // A looker-on at a seat: while a hand runs SRV_RC_LOOKING_ON and the
+    // hidden table state in *pState; at a table between hands SRV_RC_ENTERED
+    // and the table's base record, as a player entering gets (the client
+    // takes 210220 for a running hand); or a refusal.
     DWORD LookOn(DWORD dwUser, int nSeat, DWORD dwLink, std::vector<BYTE>* pState);
-    // After the reply of Return or LookOn went out: the table state follows.
+    // After the reply of Return or LookOn went out: the table state follows
+    // while a hand runs (between hands there is none to send).
     void AfterReturn(DWORD dwLink);
     void StopLooking(DWORD dwLink);
     // A looker-on's view-hand question (229550) and its link.

@@ -529,7 +529,8 @@ TEST(FrameworkServer, ThePushPortSendsWhatItIsToldAndLogsIt) {
     EXPECT_EQ(gotB[0].dwCode, 211230u);
     EXPECT_TRUE(gotB[1].bLibrary);
     EXPECT_EQ(gotB[1].dwCode, YSK_NOTICE_CLOSED);
-    // A looker-on is reached as a player is: a push, then a drop.
+    // A looker-on is reached as a player is: a push, then a drop. (No hand
+    // runs at the table: it enters as a player would.)
     CTestClient looker(rig.Key(), kGreeting);
     ASSERT_TRUE(looker.Connect(rig.Port()));
     ASSERT_EQ(
@@ -537,7 +538,7 @@ TEST(FrameworkServer, ThePushPortSendsWhatItIsToldAndLogsIt) {
             .Request(SRV_GR_ENTER_GAME,
                      Words({9001, 0, 357, 7, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, SrvLoginRecord::SIZE), TRUE)
             .dwCode,
-        SRV_RC_LOOKING_ON);
+        SRV_RC_ENTERED);
     CTestNotice seen;
     while (looker.WaitNotice(&seen, 200)) {
     }

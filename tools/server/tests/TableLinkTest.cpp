@@ -316,10 +316,13 @@ TEST(TableLink, ALookerOnAsksToSeeAHand) {
         CScriptFolder play("seed 5\n", "bot,player,bot,bot");
         CServerRig rig(play.Settings());
         CLinkClient p1(rig, SeatUser(1), 0, 1, kRoom);
+        // Between hands the looker-on enters as a player would: no table state.
         CLinkClient looker(rig, kLooker, 0, 1, kRoom, TRUE, MyTableState::SIZE);
-        for (size_t i = 53; i < 85; ++i) EXPECT_EQ(WordOf(looker.app.tableBlock, i), -1);
+        EXPECT_EQ(looker.app.calls.back(), "OnEnterReply200");
         Ready({&p1});
         ASSERT_TRUE(PumpUntil([&] { return looker.Count(SRV_GN_ROUND_START) >= 1; }));
+        EXPECT_EQ(looker.Count(SRV_GN_TABLE_STATE), 0u);
+        for (size_t i = 53; i < 85; ++i) EXPECT_EQ(WordOf(looker.Of(SRV_GN_ROUND_START, 1)[0], i), -1);
         EXPECT_EQ(p1.Send(SRV_GR_ASK_VIEW_HAND, {}, 32), SRV_RC_OK);  // a player asking: logged, nothing sent
         EXPECT_EQ(looker.Send(SRV_GR_ASK_VIEW_HAND, {}, 32), SRV_RC_OK);
         ASSERT_TRUE(PumpUntil([&] { return p1.Count(SRV_GN_ASK_VIEW_HAND) >= 1; }));
@@ -396,22 +399,19 @@ TEST(TableLink, EveryScriptReachesALookerOnAsItsTranscriptSays) {
             CServerRig rig(play.Settings());
             CLinkClient looker(rig, kLooker, 0, 0, kRoom, TRUE, MyTableState::SIZE);
             ASSERT_TRUE(looker.bEntered);
-            EXPECT_EQ(looker.app.calls.back(), "OnEnterReply220");
+            // Entered before the first hand: as at an idle table, no table state.
+            EXPECT_EQ(looker.app.calls.back(), "OnEnterReply200");
             ASSERT_TRUE(PumpUntil([&] { return looker.Count(SRV_GN_ROUND_RESULT) >= 1; }));
             EXPECT_EQ(rig.Failures(), std::vector<std::string>{});
-            // The answer's hidden state is the one the state notice repeats.
-            ASSERT_FALSE(looker.notices.empty());
-            EXPECT_EQ(looker.notices.front().dwCode, SRV_GN_TABLE_STATE);
-            EXPECT_EQ(looker.notices.front().body, looker.app.tableBlock);
+            EXPECT_EQ(looker.Count(SRV_GN_TABLE_STATE), 0u);
             // The result is the last message of the hand: the log holds all the looker-on got.
             lines = SeatLines(play.SeatLog(), 0, true, true);
             ExpectReceived(looker, lines);
         }
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(Field(lines[0], "code"), static_cast<long>(SRV_GN_TABLE_STATE));
-        // The state after the look-on answer; from then on the table's transcript.
+        // From the look-on answer on, the table's transcript.
         const std::string golden = std::string(SRV_GOLDEN_DIR) + "/" + file.stem().string() + ".jsonl";
-        EXPECT_EQ(Joined(lines, 1), mjtest::ReadWholeFile(golden));
+        EXPECT_EQ(Joined(lines), mjtest::ReadWholeFile(golden));
     }
 }
 

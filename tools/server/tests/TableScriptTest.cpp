@@ -271,7 +271,8 @@ TEST(TableScript, EveryScriptPlaysAsItsTranscriptSays) {
         ASSERT_TRUE(SrvLoadTableScript(file.string().c_str(), sc.get(), &error)) << error;
         CScriptRig rig(sc, {});
         std::vector<BYTE> state;
-        ASSERT_EQ(rig.table->LookOn(7000, 0, kLookerLink, &state), SRV_RC_LOOKING_ON);
+        // Before the first hand the looker-on enters as at an idle table.
+        ASSERT_EQ(rig.table->LookOn(7000, 0, kLookerLink, &state), SRV_RC_ENTERED);
         rig.table->PlayBotHands(sc->nHands > 0 ? sc->nHands : 1);
         EXPECT_EQ(rig.table->GetScriptError(), "");
         EXPECT_EQ(rig.host.failures, std::vector<std::string>{});
