@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/app/MainGame.h"
@@ -594,6 +595,14 @@ public:
 
     // The first pooled sprite that is free; null when all are placed.
     CMJTileSprite* GetFreeTileSprite();
+    // The bookkeeping of the tile sprites holds: the pool keeps its 168
+    // sprites, a sprite is free exactly when no place of the table (wall,
+    // row, plate, river) holds it, no sprite stands in two places, a row
+    // holds at most GetMaxHandTiles sprites and a placed sprite shows a tile
+    // id of 0-143 or 200. FALSE with the first fault named in *pFault.
+    BOOL CheckTable(std::string* pFault);
+    // A row, a plate or a river holds a tile (the wall not counted).
+    BOOL HoldsTilesOutsideWall();
     // The tile metric k (m_aTileMetrics) and the row metric k (m_aRowMetrics,
     // metric 33 + k); 0 outside the tables.
     int GetTileMetric(int k) const { return k >= 0 && k < 28 ? m_aTileMetrics[k] : 0; }
