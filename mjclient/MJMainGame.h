@@ -213,7 +213,8 @@ public:
     virtual void OnTileThrown(int nPosition);
 
     // ---- hands, rivers and turn state
-    // Every row emptied, then places 1-13 of each given free standing sprites.
+    // Every row emptied (a tile still there back to the pool), then places
+    // 1-13 of each given free standing sprites.
     virtual void AllocateHandSprites();
     // Highest place below the row capacity holding a present standing tile; -1.
     virtual int LastStandingIndex(int nPosition);
@@ -254,7 +255,8 @@ public:
     // The chair's thrown tile back in play as a hand tile, the plate emptied.
     virtual CMJTileSprite* ReleaseThrownTile(int nChair);
     // The wall sprite becomes the position's drawn tile (a back when the
-    // row's faces are hidden); null and nothing changed without a sprite.
+    // row's faces are hidden); null and nothing changed without a sprite or
+    // when the drawn place holds a tile already.
     virtual CMJTileSprite* PlaceDrawnTile(int nPosition, int nWallIndex, int nTile);
     // The list's ids into consecutive sprites of the row from place 0 (or 1);
     // an id whose place is empty is dropped. The number written.

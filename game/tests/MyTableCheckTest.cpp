@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "game/MyGameCodes.h"
+#include "game/MyGameNotify.h"
 #include "game/tests/MyMainGameTable.h"
 #include "mjclient/MJTileSprite.h"
+#include "net/ByteBuffer.h"
 #include "testsupport/TableRecordBuilder.h"
 
 namespace {
@@ -109,6 +112,54 @@ TEST(TableCheck, EachBrokenRuleIsNamed) {
         EXPECT_EQ(Fault(t), c.fault);
         // The stray sprite is not the view's: it leaves the table before the view goes.
         t.view->m_apWall[7] = nullptr;
+    }
+}
+
+// Steps that used to empty a place without giving its tile back: the tile
+// stayed on the screen and out of the pool's reach.
+TEST(TableCheck, NoTileIsLeftBehindOutOfThePool) {
+    // A draw notice: chair, tile, wall place.
+    auto draw = [](Table& t, int nChair, int nTile, int nPlace) {
+        BYTE body[16] = {};
+        MJ_WriteU32(body, static_cast<DWORD>(nChair));
+        MJ_WriteU32(body + 4, static_cast<DWORD>(nTile));
+        MJ_WriteU32(body + 8, static_cast<DWORD>(nPlace));
+        t.view->OnDrawNotify(body, sizeof body);
+    };
+    const struct {
+        const char* what;
+        std::function<void(Table&)> steps;
+    } cases[] = {
+        {"a hand starts while the last hand's tiles stand",
+         [](Table& t) {
+             Rebuilt(t);
+             CMyGameNotify handler;
+             handler.SetApp(&t.host.app);
+             mjtest::CTableRecordBuilder builder({}, 2);
+             const std::vector<BYTE> view = builder.SeatView(kOwnChair);
+             ASSERT_EQ(handler.DispatchNotify(GN_ROUND_START, view.data(), static_cast<DWORD>(view.size())),
+                       1);
+             t.host.Tick(400, 20);
+         }},
+        {"a second draw before a discard",
+         [&draw](Table& t) {
+             t.view->ClearRound();
+             draw(t, 3, 200, 40);
+             draw(t, 3, 200, 41);
+             // The second tile stays in the wall.
+             EXPECT_NE(t.view->m_apWall[41], nullptr);
+         }},
+        {"the deal's rows laid over a tile laid during the deal",
+         [](Table& t) {
+             t.Stand(1, 20, 10);
+             t.view->AllocateHandSprites();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Table t;
+        c.steps(t);
+        EXPECT_EQ(Fault(t), "");
     }
 }
 
