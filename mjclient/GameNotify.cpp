@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -117,6 +118,8 @@ void CGameNotifyHandler::NoteLastNotify(DWORD dwCode, const BYTE* pBody, DWORD n
         if (!pView->CheckTable(&fault)) {
             WriteLog("table check failed after notification %lu: %s", static_cast<unsigned long>(dwCode),
                      fault.c_str());
+            std::fprintf(stderr, "table check failed after notification %lu: %s\n",
+                         static_cast<unsigned long>(dwCode), fault.c_str());
             std::abort();
         }
     }

@@ -601,7 +601,8 @@ public:
     // sprites, a sprite is free exactly when no place of the table (wall,
     // row, plate, river) holds it, no sprite stands in two places, a row
     // holds at most GetMaxHandTiles sprites and a placed sprite shows a tile
-    // id of 0-143 or 200. FALSE with the first fault named in *pFault.
+    // id of 0-143 or 200. FALSE with the first fault named in *pFault; TRUE
+    // before the view is built (no pool yet).
     BOOL CheckTable(std::string* pFault);
     // A row, a plate or a river holds a tile (the wall not counted).
     BOOL HoldsTilesOutsideWall();

@@ -2,6 +2,7 @@
 // notification in the checking builds (see CGameNotifyHandler::NoteLastNotify).
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -30,6 +31,10 @@ constexpr int kHiddenTile = 200;
 }  // namespace
 
 BOOL CMJMainGame::CheckTable(std::string* pFault) {
+    // Nothing to check before the view is built: its pool is still empty.
+    if (std::all_of(std::begin(m_apTilePool), std::end(m_apTilePool),
+                    [](const CMJTileSprite* s) { return s == nullptr; }))
+        return TRUE;
     std::string fault;
     std::array<CSpot, MJ_TILE_POOL> spots;
     // The pool by address, for the lookups below.

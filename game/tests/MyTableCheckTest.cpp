@@ -39,6 +39,10 @@ TEST(TableCheck, ASoundTablePasses) {
         std::function<void(Table&)> set;
     } cases[] = {
         {"every sprite free", [](Table&) {}},
+        {"before the view is built (no pool yet)",
+         [](Table& t) {
+             for (CMJTileSprite*& s : t.view->m_apTilePool) s = nullptr;
+         }},
         {"the wall built", [](Table& t) { t.view->ClearRound(); }},
         {"rebuilt from a table state", Rebuilt},
         {"rebuilt twice",
