@@ -4,6 +4,13 @@
 option(MJ_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(MJ_FUZZ "clang build of the libFuzzer targets (ASan + UBSan)" OFF)
 option(MJ_TSAN "Build with ThreadSanitizer (for the tests that run threads)" OFF)
+# The table view's bookkeeping checked after every notification (a fault is
+# logged and stops the program): on in the sanitizer build, off elsewhere.
+set(mj__table_check_default OFF)
+if(MJ_SANITIZE)
+  set(mj__table_check_default ON)
+endif()
+option(MJ_TABLE_CHECK "Check the table view after every notification" ${mj__table_check_default})
 
 set(MJ_IS_CLANG OFF)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")

@@ -169,6 +169,11 @@ void CMyMainGame::OnRoundStart(const BYTE* /*pBody*/, DWORD /*nLength*/) {
         m_pResultPanel->Hide();
         m_pResultPanel->Refresh();
         ClearRound();
+    } else if (HoldsTilesOutsideWall()) {
+        // The last hand's tiles still stand (nothing cleared the table since):
+        // emptying the rows alone would leave them on the screen and out of
+        // the pool's reach. The new hand starts from a cleared table.
+        ClearRound();
     }
     ClearSeatRows();
     HideWaitSolo();

@@ -1,9 +1,14 @@
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "framework/app/GameClientApp.h"
 #include "mjclient/GameCodes.h"
 #include "mjclient/GameContextInterface.h"
 #include "mjclient/GameNotifyHandler.h"
 #include "mjclient/MJMainGame.h"
 #include "net/ByteBuffer.h"
+#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 
 namespace {
@@ -105,6 +110,20 @@ void CGameNotifyHandler::NoteLastNotify(DWORD dwCode, const BYTE* pBody, DWORD n
         dwCode == GN_TABLE_MESSAGE && pBody != nullptr && nLength >= 12 ? MJ_ReadU32(pBody + 8) : 0;
     m_adwLast[2] = nLength;
     m_adwLast[3] = GetTickCount();
+#ifdef MJ_TABLE_CHECK
+    // The checking builds look at the table after every notification, taken
+    // or refused: a fault is logged and the process stops where it happened.
+    if (CMJMainGame* pView = GetView()) {
+        std::string fault;
+        if (!pView->CheckTable(&fault)) {
+            WriteLog("table check failed after notification %lu: %s", static_cast<unsigned long>(dwCode),
+                     fault.c_str());
+            std::fprintf(stderr, "table check failed after notification %lu: %s\n",
+                         static_cast<unsigned long>(dwCode), fault.c_str());
+            std::abort();
+        }
+    }
+#endif
 }
 
 int CGameNotifyHandler::OnUserInfoList(const BYTE* pBody, DWORD nLength) {

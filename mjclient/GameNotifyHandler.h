@@ -24,7 +24,9 @@ public:
     CGameClientApp* GetApp();
 
     int DispatchNotify(DWORD dwCode, const BYTE* pBody, DWORD nLength) override;
-    // {code, kind (word 2 of a table message), length, tick}.
+    // {code, kind (word 2 of a table message), length, tick}. Built with
+    // MJ_TABLE_CHECK, the view's CheckTable runs here after every
+    // notification and a fault stops the process.
     void NoteLastNotify(DWORD dwCode, const BYTE* pBody, DWORD nLength) override;
     int OnUserInfoList(const BYTE* pBody, DWORD nLength) override;
 

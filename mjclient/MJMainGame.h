@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/app/MainGame.h"
@@ -212,7 +213,8 @@ public:
     virtual void OnTileThrown(int nPosition);
 
     // ---- hands, rivers and turn state
-    // Every row emptied, then places 1-13 of each given free standing sprites.
+    // Every row emptied (a tile still there back to the pool), then places
+    // 1-13 of each given free standing sprites.
     virtual void AllocateHandSprites();
     // Highest place below the row capacity holding a present standing tile; -1.
     virtual int LastStandingIndex(int nPosition);
@@ -253,7 +255,8 @@ public:
     // The chair's thrown tile back in play as a hand tile, the plate emptied.
     virtual CMJTileSprite* ReleaseThrownTile(int nChair);
     // The wall sprite becomes the position's drawn tile (a back when the
-    // row's faces are hidden); null and nothing changed without a sprite.
+    // row's faces are hidden); null and nothing changed without a sprite or
+    // when the drawn place holds a tile already.
     virtual CMJTileSprite* PlaceDrawnTile(int nPosition, int nWallIndex, int nTile);
     // The list's ids into consecutive sprites of the row from place 0 (or 1);
     // an id whose place is empty is dropped. The number written.
@@ -594,6 +597,15 @@ public:
 
     // The first pooled sprite that is free; null when all are placed.
     CMJTileSprite* GetFreeTileSprite();
+    // The bookkeeping of the tile sprites holds: the pool keeps its 168
+    // sprites, a sprite is free exactly when no place of the table (wall,
+    // row, plate, river) holds it, no sprite stands in two places, a row
+    // holds at most GetMaxHandTiles sprites and a placed sprite shows a tile
+    // id of 0-143 or 200. FALSE with the first fault named in *pFault; TRUE
+    // before the view is built (no pool yet).
+    BOOL CheckTable(std::string* pFault);
+    // A row, a plate or a river holds a tile (the wall not counted).
+    BOOL HoldsTilesOutsideWall();
     // The tile metric k (m_aTileMetrics) and the row metric k (m_aRowMetrics,
     // metric 33 + k); 0 outside the tables.
     int GetTileMetric(int k) const { return k >= 0 && k < 28 ? m_aTileMetrics[k] : 0; }

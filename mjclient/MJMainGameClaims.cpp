@@ -193,6 +193,9 @@ void CMJMainGame::OnReplacementDraw(MsgRecord* pRecord) {
     if (!IsUsableDraw(this, abDraw)) return;
     const int nTile = Word(abDraw, kDrawTile);
     if (IsWildTile(nTile) && HasWildTiles()) ShowWildTileEffect();
+    // The drawn place still holds the last replacement (two lay-outs before
+    // it arrived): that tile joins the standing run first, so that both stay.
+    if (m_apHand[kOwnPosition][0] != nullptr) InsertDrawnTile();
     PlaceDrawnTile(kOwnPosition, Word(abDraw, kDrawWall), nTile);
     RebindHandClicks();
     if (MarkFlowerTiles() == 0) {

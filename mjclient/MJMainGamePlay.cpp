@@ -89,6 +89,11 @@ BOOL CMJMainGame::IsOwnCompletion(int nChair) {
 
 void CMJMainGame::ThrowTile(int p, int nTile) {
     if (!IsPos(p)) return;
+    // A tile still on the plate goes to the river first, so that none is lost.
+    if (m_apThrown[p] != nullptr) {
+        MoveThrownToRiver(p);
+        RefreshRiver(p);
+    }
     if (IsHandFaceUp(p)) {
         if (CMJTileSprite* s = TakeTileFromHand(p, nTile)) {
             s->m_nDepth = kThrownDepth;

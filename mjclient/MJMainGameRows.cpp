@@ -295,7 +295,16 @@ void CMJMainGame::RedrawHand(int nPosition) {
 // ---- changing the rows
 
 void CMJMainGame::AllocateHandSprites() {
-    for (auto& row : m_apHand) std::fill(std::begin(row), std::end(row), nullptr);
+    // A tile still standing (a notice that came during the deal laid it) goes
+    // back to the pool: emptying its place alone would leave it on the screen
+    // and lose it from the pool.
+    for (auto& row : m_apHand)
+        for (CMJTileSprite*& s : row) {
+            if (s == nullptr) continue;
+            s->Reset();
+            s->UpdateView();
+            s = nullptr;
+        }
     const int nFull = std::min(GetFullHandTiles(), MJ_ROW_PLACES);
     for (int p = 0; p < 4; ++p) {
         for (int i = 1; i < nFull; ++i) {

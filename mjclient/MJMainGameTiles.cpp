@@ -359,7 +359,9 @@ CMJTileSprite* CMJMainGame::ReleaseThrownTile(int nChair) {
 CMJTileSprite* CMJMainGame::PlaceDrawnTile(int nPosition, int nWallIndex, int nTile) {
     if (!IsPosition(nPosition) || nWallIndex < 0 || nWallIndex >= MJ_TILE_POOL) return nullptr;
     CMJTileSprite* pSprite = m_apWall[nWallIndex];
-    if (pSprite == nullptr) return nullptr;
+    // The drawn place is taken already (a second draw without a discard):
+    // laying the tile over it would lose the tile there from the pool.
+    if (pSprite == nullptr || m_apHand[nPosition][0] != nullptr) return nullptr;
     pSprite->m_bShown = 1;
     pSprite->m_bInHandRow = 1;
     pSprite->m_nSeat = nPosition;

@@ -110,6 +110,21 @@ if [[ "${MJ_E2E_TABLE:-1}" != 0 ]] && ((table_stage)); then
   grep '^FAIL' "$out/table.log" | sed 's/^/e2e: /'
   [[ "$status" == 0 && "$table_status" != 0 ]] && status=$table_status
 fi
+# The hostile server against this game's client: the sanitizer build's program
+# (its table check on) when build-san/ holds one, else the regular build's.
+# Only when MJ_E2E_GAME_HOSTILE=1: the hand it plays afterwards does not yet
+# end reliably (see the README's list).
+if [[ "${MJ_E2E_GAME_HOSTILE:-}" == 1 ]]; then
+  client=${MJ_HOSTILE_CLIENT:-$root/build-san/game/pavu}
+  [[ -x "$client" ]] || client=$build/game/pavu
+  echo "e2e: game_hostile with $client"
+  timeout -k 10 "${MJ_HOSTILE_SECONDS:-240}" python3 "$root/tools/e2e/hostile.py" --build "$build" \
+    --client "$client" --out "$out/game_hostile" >"$out/game_hostile.log" 2>&1
+  hrc=$?
+  cat "$out/game_hostile.log"
+  grep '^FAIL' "$out/game_hostile.log" | sed 's/^/e2e: /'
+  ((hrc == 0)) || { [[ "$status" == 0 ]] && status=1; }
+fi
 echo "e2e: artefacts in $out"
 if [[ "$status" == 0 ]]; then
   echo "e2e: passed in $(($(date +%s) - start)) s"

@@ -275,8 +275,13 @@ TEST(GameHandStart, TheTableIsClearedTheDiceThrownAndTheIndicatorTurnedUp) {
         EXPECT_EQ(t.view->GetRiffTileNow(), 17);
         EXPECT_FALSE(t.view->m_pBtnStartGame->IsVisible());
         EXPECT_FALSE(t.view->m_pSlogan->IsVisible());
-        EXPECT_TRUE(t.view->steps.empty()) << "a player's table is not cleared again";
+        EXPECT_EQ(t.view->steps, std::vector<std::string>{"clear"})
+            << "a tile of the last hand still in a row: the table is cleared first";
     }
+    // A table the result's continue cleared already is not cleared again.
+    Table t;
+    t.view->OnRoundStart(nullptr, 0);
+    EXPECT_TRUE(t.view->steps.empty()) << "a player's cleared table is not cleared again";
 }
 
 TEST(GameHandStart, ALookerOnsOpenResultWindowIsClosedAndTheTableCleared) {
