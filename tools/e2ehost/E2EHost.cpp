@@ -407,6 +407,9 @@ constexpr DWORD kNetworkErrorProbe = 290044;
 
 // The notification that ends a hand: the recording ends with it.
 constexpr DWORD kRoundResult = 211080;
+// The notification that starts a hand: from it on a round runs, as the
+// game's own handler marks it (a looker-on may have entered between hands).
+constexpr DWORD kRoundStart = 211040;
 
 // FNV-1a of a body: enough to tell two notifications apart in a log.
 uint32_t BodyHash(const BYTE* pBody, DWORD nLength) {
@@ -434,6 +437,8 @@ public:
             nIndex = pApp->GetMainGame()->GetReplay()->GetEventIndex();
         }
         const int n = CServerNotifyHandler::DispatchNotify(dwCode, pBody, nLength);
+        if (dwCode == kRoundStart)
+            if (auto* pClient = dynamic_cast<CGameClientApp*>(pApp)) pClient->SetRoundRunning();
         if (nIndex >= 0) WriteState(pApp, nIndex, dwCode, pBody, nLength);
         if (pRecorder != nullptr && dwCode == kRoundResult) {
             const CString path = pRecorder->FinishRecord(1);

@@ -808,10 +808,11 @@ void ScenarioLostServer(CRun& run) {
     Check(watching, "the host is at table 3 with the hand running", r);
     if (!watching) return;
     const bool running = WaitFor(kStepWaitMs, [&] {
-        return !LinesWith(run.SeatLog(), {"\"dir\":\"reply\"", "\"code\":210220,", "\"request\":200110,"})
+        return !LinesWith(run.SeatLog(), {"\"dir\":\"reply\"", "\"code\":210200,", "\"request\":200110,"})
                     .empty();
     });
-    Check(running, "the server answered the entry with the running table (210220)", run.SeatLog());
+    // Its arrival starts the hand: entered at the idle table, it watches the hand from its start.
+    Check(running, "the server answered the entry before the hand it starts (210200)", run.SeatLog());
     run.WaitReport(
         kStepWaitMs, [](const std::string& l) { return Shows(JsonText(l, "chat"), kNotifyText); }, &r);
     mjtest::CScreenImage before, after;
