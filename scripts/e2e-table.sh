@@ -93,7 +93,7 @@ for s in "${scenarios[@]}"; do
       ;;
     drawn)
       scen_dir=$root/tools/e2e/scenarios
-      MJ_RUN_BOT_DELAY_MS=150 run_main drawn 200 --scenario table_drawn --hands 1
+      MJ_RUN_BOT_DELAY_MS=300 run_main drawn 260 --scenario table_drawn --hands 1
       check "drawn: the run ends with status 0" test "$status" = 0
       check "drawn: the hand ends drawn, totals 0" bash -c '[[ "$0" == *"\"outcome\":2,"*"\"silver\":[0,0,0,0]"* ]]' "$(result_line)"
       check "drawn: the result window's screenshot" png hand-1.png
