@@ -8,6 +8,7 @@
 #include "platform/base/Random.h"
 #include "rules/MJTiles.h"
 #include "rules/MyGameTable.h"
+#include "testsupport/TableRecordBuilder.h"
 #include "tools/server/ServerWire.h"
 
 namespace mjtest {
@@ -76,52 +77,26 @@ void Put(std::vector<BYTE>* p, size_t nWord, int32_t v) {
     MJ_WriteU32(p->data() + 4 * nWord, static_cast<DWORD>(v));
 }
 
-// This game's table dealt from a wall in the given order.
-class CDealtTable : public CMyGameTable {
-public:
-    explicit CDealtTable(std::vector<int> order) : m_order(std::move(order)) {}
-    int ShuffleWall() override { return BuildWall(m_order.data(), static_cast<int>(m_order.size())); }
-
-private:
-    std::vector<int> m_order;
-};
-
 }  // namespace
 
 CGameStorm::CGameStorm(uint32_t nSeed, const CStormTable& table) : m_table(table), m_rng(nSeed) {
     MJ_SetTileRuleCallbacks(MJ_DefaultTileRuleCallbacks());
     // Dice and banker from the storm's own numbers, so that a seed makes one storm.
     std::mt19937 dice(nSeed ^ 0x5A5A5A5Au);
-    SetRandomBytesHook([&dice](void* p, size_t n) {
+    auto diceBytes = [&dice](void* p, size_t n) {
         auto* b = static_cast<BYTE*>(p);
         for (size_t i = 0; i < n; ++i) b[i] = static_cast<BYTE>(dice());
         return true;
-    });
+    };
     for (int nRound = 1; nRound <= 6; ++nRound) {
         std::vector<int> order(136);
         std::iota(order.begin(), order.end(), 0);
         std::shuffle(order.begin(), order.end(), m_rng);
-        CDealtTable t(order);
-        t.Reset(FALSE);
-        t.m_nRoundNo = nRound;
-        t.RollDice();
-        t.ChooseBanker();
-        t.AfterChooseBanker();
-        t.BeginPlay();
-        t.SetActiveSeat(t.m_nBanker);
-        t.EnterTurnPhase();
-        std::vector<BYTE> v(MySeatView::SIZE);
-        t.FillSeatHeader(v.data(), static_cast<int>(v.size()), table.nOwnChair, FALSE);
-        m_seatViews.push_back(v);
-        v.assign(MyTableState::SIZE, 0);
-        t.FillSnapshot(v.data(), static_cast<int>(v.size()), table.nOwnChair, FALSE);
-        m_tableStates.push_back(v);
-        t.SetDrawOutcome();
-        v.assign(MyRoundResult::SIZE, 0);
-        t.FillResult(v.data(), static_cast<int>(v.size()));
-        m_results.push_back(v);
+        CTableRecordBuilder dealt(std::move(order), nRound, diceBytes);
+        m_seatViews.push_back(dealt.SeatView(table.nOwnChair));
+        m_tableStates.push_back(dealt.TableState(table.nOwnChair));
+        m_results.push_back(dealt.RoundResult());
     }
-    SetRandomBytesHook(RandomBytesHook());
 }
 
 CGameStorm::~CGameStorm() = default;

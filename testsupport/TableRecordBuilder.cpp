@@ -19,13 +19,14 @@ public:
     }
 };
 
-CTableRecordBuilder::CTableRecordBuilder(std::vector<int> wall, int nRound) {
+CTableRecordBuilder::CTableRecordBuilder(std::vector<int> wall, int nRound, RandomBytesHook randomBytes) {
     MJ_SetTileRuleCallbacks(MJ_DefaultTileRuleCallbacks());
-    // Dice and banker from bytes that never change.
-    SetRandomBytesHook([](void* p, size_t n) {
-        std::memset(p, 0x5A, n);
-        return true;
-    });
+    if (!randomBytes)
+        randomBytes = [](void* p, size_t n) {
+            std::memset(p, 0x5A, n);
+            return true;
+        };
+    SetRandomBytesHook(std::move(randomBytes));
     m_clock.Clock().SetUnixSeconds(1700000000);
     m_pTable = std::make_unique<CFixedWallTable>();
     CFixedWallTable& t = *m_pTable;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/Clock.h"
+#include "platform/base/Random.h"
 #include "rules/MyGameTable.h"
 
 namespace mjtest {
@@ -15,8 +16,10 @@ namespace mjtest {
 class CTableRecordBuilder {
 public:
     // A hand dealt from the wall in this order of tile ids (id i at place i
-    // when empty), at round nRound, with the status of a running hand.
-    explicit CTableRecordBuilder(std::vector<int> wall = {}, int nRound = 1);
+    // when empty), at round nRound, with the status of a running hand. Dice
+    // and banker come from randomBytes, by default bytes that never change.
+    explicit CTableRecordBuilder(std::vector<int> wall = {}, int nRound = 1,
+                                 RandomBytesHook randomBytes = {});
     ~CTableRecordBuilder();
     CTableRecordBuilder(const CTableRecordBuilder&) = delete;
     CTableRecordBuilder& operator=(const CTableRecordBuilder&) = delete;
