@@ -6,9 +6,9 @@
 # ends, every process it started is stopped by its id. Screenshots, the
 # hall's and the server's logs and the host's reports stay in
 # build/e2e-artifacts for CI. Then the game runs of MJ_E2E_GAME_RUNS
-# (default: welfare share) and, without scenario arguments and unless
-# MJ_E2E_TABLE=0, the table stage (scripts/e2e-table.sh) on the same build,
-# bounded by MJ_TABLE_SECONDS (420).
+# (default: welfare share share404 shareftp) and, without scenario arguments
+# and unless MJ_E2E_TABLE=0, the table stage (scripts/e2e-table.sh) on the
+# same build, bounded by MJ_TABLE_SECONDS (420).
 #   scripts/e2e.sh [scenario ...]   (default: table lost_hall lost_server safebox match links hostile relaunch replay lost_x)
 # "auto" names the auto-play stage (tools/e2e/auto_run.py, two runs of its
 # own under their own bounds of 12 and 7 minutes); it runs only when named.
@@ -89,13 +89,20 @@ if ((auto_stage)); then
 fi
 # The game client's own runs (tools/e2e/welfare_run.py, share_run.py): the
 # real program against the stand-ins, each under its own X server, bounded
-# to 6 minutes; MJ_E2E_GAME_RUNS names them (default "welfare share", empty
-# for none). Their lines join the log; each run stops what it started.
-game_runs=${MJ_E2E_GAME_RUNS-welfare share}
+# to 6 minutes; MJ_E2E_GAME_RUNS names them (default "welfare share share404
+# shareftp", empty for none; share404 and shareftp are the share run with the
+# image service answering 404 and with an ftp share link). Their lines join
+# the log; each run stops what it started.
+game_runs=${MJ_E2E_GAME_RUNS-welfare share share404 shareftp}
 ((table_stage)) || game_runs=${MJ_E2E_GAME_RUNS-}  # named scenarios: only the runs asked for
 for run in $game_runs; do
-  [[ "$run" =~ ^(welfare|share)$ ]] || { echo "FAIL $run: no such game run" >>"$out/e2e.log"; status=1; continue; }
-  timeout -k 10 360 python3 "$root/tools/e2e/${run}_run.py" --build "$build" --out "$out/$run" \
+  case "$run" in
+    welfare | share) cmd=("$root/tools/e2e/${run}_run.py") ;;
+    share404) cmd=("$root/tools/e2e/share_run.py" --variant 404) ;;
+    shareftp) cmd=("$root/tools/e2e/share_run.py" --variant ftp) ;;
+    *) echo "FAIL $run: no such game run" >>"$out/e2e.log"; status=1; continue ;;
+  esac
+  timeout -k 10 360 python3 "${cmd[@]}" --build "$build" --out "$out/$run" \
     >>"$out/e2e.log" 2>&1 || { [[ "$status" == 0 ]] && status=1; grep -q "^FAIL $run" "$out/e2e.log" ||
       echo "FAIL $run: the run ended with an error" >>"$out/e2e.log"; }
 done

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Screenshot sharing end to end, under a private X server.
 
-    share_run.py [--build DIR] [--out DIR]
+    share_run.py [--build DIR] [--out DIR] [--variant ok|404|ftp]
 
 A table with three bots and share texts that need care ('&', '#', '%',
 blanks, GBK); the image service and the share page stand-ins on loopback, set
@@ -18,6 +18,10 @@ After a hand, the share button on the result window is clicked. Checked, one
 - the recorder was given one http address on the share host; fetched from
   the share page stand-in, its parameters decode to the server's texts and
   the service's reply, and none is malformed.
+
+With --variant 404 the image service answers 404 (it still stores the
+upload): pics is the picture text alone. With --variant ftp the server's
+share link is an ftp address: url and site are empty, pics as usual.
 
 Exit status 0 only when every check held.
 """
@@ -49,6 +53,7 @@ GR_TABLE_MESSAGE = 229510
 # parameters (a link with a blank or a raw GBK byte is no address: the client
 # leaves url and site empty for it).
 LINK = "http://share.example/p?a=1&b=2%20x#top"
+FTP_LINK = "ftp://share.example/p?a=1"
 PICTURE = "图 片&x=#1 100%"
 
 SCENARIO = """; The share run: the player at seat 0, three bots, share texts.
@@ -80,7 +85,7 @@ Name=机器人丁
 [SHARE]
 Link=%s
 Picture=%s
-""" % (USER, LINK, PICTURE)
+"""
 
 RECORDER = """#!/usr/bin/env python3
 import sys
@@ -105,26 +110,29 @@ def main(argv):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--build", default=os.path.join(ROOT, "build"))
     p.add_argument("--out", default=None)
+    p.add_argument("--variant", choices=("ok", "404", "ftp"), default="ok")
     args = p.parse_args(argv)
     out = args.out or os.path.join(args.build, "e2e-artifacts", "share")
     image_port, page_port = free_port(), free_port()
     web = "Scheme=http\nImageHost=127.0.0.1:%d\nShareHost=127.0.0.1:%d\n" % (image_port, page_port)
-    stack = Stack(args.build, out, SCENARIO, web_ini=web)
+    link = FTP_LINK if args.variant == "ftp" else LINK
+    stack = Stack(args.build, out, SCENARIO % (USER, link, PICTURE), web_ini=web)
     try:
-        return run(stack, out, image_port, page_port)
+        return run(stack, out, image_port, page_port, args.variant, link)
     finally:
         stack.stop()
 
 
-def run(stack, out, image_port, page_port):
+def run(stack, out, image_port, page_port, variant, link):
     stack.lay_out()
     web_dir = os.path.join(ROOT, "tools", "web")
     uploads = os.path.join(out, "uploads")
     pages = os.path.join(out, "pages")
     os.makedirs(uploads)
     os.makedirs(pages)
+    status = ["--status", "404"] if variant == "404" else []
     stack.start("image", [sys.executable, os.path.join(web_dir, "image_service.py"), "--folder", uploads,
-                          "--port", str(image_port)])
+                          "--port", str(image_port)] + status)
     stack.start("page", [sys.executable, os.path.join(web_dir, "share_page.py"), "--folder", pages,
                          "--port", str(page_port)])
     launched = os.path.join(out, "launched.txt")
@@ -203,7 +211,8 @@ def run(stack, out, image_port, page_port):
         check(up.get("length_matches") is True, "the announced length equals the bytes received",
               "%s announced, %s received" % (up.get("announced"), up.get("received")))
         number = os.path.basename(stored[0])[:-len(".http")]
-        reply = "http://127.0.0.1:%d/img/%s.jpg" % (image_port, number)
+        if variant != "404":
+            reply = "http://127.0.0.1:%d/img/%s.jpg" % (image_port, number)
 
     if addresses:
         try:
@@ -223,11 +232,19 @@ def run(stack, out, image_port, page_port):
                 if v.get("name") == name:
                     return bytes.fromhex(v.get("hex", "")).decode("gbk", "replace")
             return None
-        check(text("url") == LINK and text("site") == LINK, "url and site are the server's link",
-              "%r %r" % (text("url"), text("site")))
+        if variant == "ftp":
+            check(text("url") == "" and text("site") == "", "url and site are empty for an ftp link",
+                  "%r %r" % (text("url"), text("site")))
+        else:
+            check(text("url") == link and text("site") == link, "url and site are the server's link",
+                  "%r %r" % (text("url"), text("site")))
         pics = text("pics") or ""
-        check(pics.endswith("|" + PICTURE) and (not reply or pics.startswith(reply)),
-              "pics is the service's reply, '|' and the picture text", repr(pics))
+        if variant == "404":
+            check(pics == PICTURE, "pics is the picture text alone when the service answers 404", repr(pics))
+        else:
+            # Every line of the reply keeps its line end.
+            check(pics == reply + "\r\n|" + PICTURE and reply != "",
+                  "pics is the service's reply line, '|' and the picture text", repr(pics))
     return 1 if failed else 0
 
 
