@@ -16,13 +16,17 @@ silver and an empty safe box. Checked, one "ok" or "FAIL" line each:
   the button opens the dialog (screenshot, its colour at its centre), and its
   claim button sends 214000, which the server refuses by its own daily count;
 - the button then shows the rules box and sends no claim (the client counts
-  the day used up after the server's limit text).
+  the day used up after the server's limit text);
+- a claim forged in the player's name on a second link (mjforgeclaim) is not
+  granted: the server refuses the link's entry and drops it at the claim, and
+  its log says why.
 
 Screenshots and logs stay in the output folder. Exit status 0 only when
 every check held.
 """
 
 import argparse
+import glob
 import os
 import re
 import subprocess
@@ -38,6 +42,7 @@ from stack import ROOT, Stack, wait_until  # noqa: E402
 
 USER = 5001
 ACTIVITY = 7
+ROOM, TABLE = 7, 2  # the scenario's room and table
 SEND_LINE = 1000
 GR_SAFE_BOX = 200040
 GR_WELFARE_CONFIG = 214010
@@ -274,7 +279,34 @@ def run(stack, out):
     check(log.find(serverlog.request(seat, GR_WELFARE_CLAIM), mark) is None and
           log.find(serverlog.request(seat, GR_SAFE_BOX), mark) is None,
           "after the limit text the button asks nothing and claims nothing (%s)" % shot)
+    forged_claim(stack, seat)
     return 1 if failed else 0
+
+
+def forged_claim(stack, seat):
+    """A second link claims in the player's name: the server refuses its entry
+    (the user is in on another link) and drops it at the claim."""
+    # The server logs beside its program, a file a day: only what this claim adds is read.
+    logs = os.path.join(stack.build, "tools", "server")
+    before = {f: os.path.getsize(f) for f in glob.glob(os.path.join(logs, "GameServer*.log"))}
+
+    def added():
+        text = ""
+        for f in glob.glob(os.path.join(logs, "GameServer*.log")):
+            with open(f, "rb") as fp:
+                fp.seek(before.get(f, 0))
+                text += fp.read().decode("gbk", "replace")
+        return text
+    forge = os.path.join(stack.build, "tools", "server", "mjforgeclaim")
+    r = subprocess.run([forge, os.path.join(stack.game, "netlink.ini"), str(stack.server_port), str(USER),
+                        str(ROOM), str(TABLE), str(seat), str(ACTIVITY)], capture_output=True, text=True, timeout=30)
+    print("welfare: the forged claim: %s" % "; ".join(r.stdout.split("\n")).strip("; "), flush=True)
+    check(r.returncode == 0, "a claim forged on a second link in the player's name is not granted",
+          (r.stdout + r.stderr).strip())
+    why = ("user %d enters table %d seat %d: the user is in on another link" % (USER, TABLE, seat),
+           "dropped: a welfare claim for a seat the link does not hold")
+    check(wait_until(lambda: all(w in added() for w in why), 5) is not None,
+          "the server's log names why it refused the entry and the claim", added()[-400:])
 
 
 if __name__ == "__main__":
