@@ -87,14 +87,14 @@ if ((auto_stage)); then
     ((rc == 0)) || { echo "FAIL: auto-play run $scen (status $rc; $out/auto-$scen)" >>"$out/e2e.log"; status=1; }
   done
 fi
-# The game client's own runs (tools/e2e/welfare_run.py, share_run.py): the
-# real program against the stand-ins, each under its own X server, bounded
-# to 6 minutes; MJ_E2E_GAME_RUNS names them (default "welfare share", empty
-# for none). Their lines join the log; each run stops what it started.
+# The game client's own runs (tools/e2e/welfare_run.py, share_run.py, and
+# chat_run.py only when named): the real program against the stand-ins, each
+# under its own X server, bounded to 6 minutes; MJ_E2E_GAME_RUNS names them
+# (default "welfare share", empty for none). Their lines join the log; each run stops what it started.
 game_runs=${MJ_E2E_GAME_RUNS-welfare share}
 ((table_stage)) || game_runs=${MJ_E2E_GAME_RUNS-}  # named scenarios: only the runs asked for
 for run in $game_runs; do
-  [[ "$run" =~ ^(welfare|share)$ ]] || { echo "FAIL $run: no such game run" >>"$out/e2e.log"; status=1; continue; }
+  [[ "$run" =~ ^(welfare|share|chat)$ ]] || { echo "FAIL $run: no such game run" >>"$out/e2e.log"; status=1; continue; }
   timeout -k 10 360 python3 "$root/tools/e2e/${run}_run.py" --build "$build" --out "$out/$run" \
     >>"$out/e2e.log" 2>&1 || { [[ "$status" == 0 ]] && status=1; grep -q "^FAIL $run" "$out/e2e.log" ||
       echo "FAIL $run: the run ended with an error" >>"$out/e2e.log"; }
