@@ -90,7 +90,8 @@ fi
 # The game client's own runs (tools/e2e/welfare_run.py, share_run.py, and
 # chat_run.py only when named): the real program against the stand-ins, each
 # under its own X server, bounded to 6 minutes; MJ_E2E_GAME_RUNS names them
-# (default "welfare share", empty for none). Their lines join the log; each run stops what it started.
+# (default "welfare share", empty for none). Their lines join the log; each
+# run stops what it started.
 game_runs=${MJ_E2E_GAME_RUNS-welfare share}
 ((table_stage)) || game_runs=${MJ_E2E_GAME_RUNS-}  # named scenarios: only the runs asked for
 for run in $game_runs; do
