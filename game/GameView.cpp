@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/controls/Button.h"
+#include "engine/controls/richtext/FormPanel.h"
 #include "engine/core/EngineMsg.h"
 #include "engine/core/MusicModule.h"
 #include "engine/graphics/PictureObject.h"
@@ -254,12 +255,15 @@ std::string CMyMainGame::FormatLayoutLine() {
     auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
     const bool bChi = pContext != nullptr && pContext->IsChiAllowed();
     TextObject* pResult = m_pResultPanel != nullptr ? m_pResultPanel->GetBackground() : nullptr;
-    char szLine[400];
+    // The voice box's size: a tool outside places the box and its phrase rows from it.
+    const int nBoxW = m_pVoiceBox != nullptr ? static_cast<int>(m_pVoiceBox->GetWidth()) : 0;
+    const int nBoxH = m_pVoiceBox != nullptr ? static_cast<int>(m_pVoiceBox->GetHeight()) : 0;
+    char szLine[480];
     std::snprintf(
         szLine, sizeof szLine,
         "table layout: rect=%ld,%ld,%ld,%ld screen=%d,%d class=%d fw=%g fh=%g margins=%d,%d,%d,%d,%d "
         "bar=%d,%d pitch=%d height=%d chi=%d gang=%d,%d nogang=%d,%d result=%d,%d start=%d,%d "
-        "voice=%d,%d,%d,%d auto=%d,%d skill=%d,%d",
+        "voice=%d,%d,%d,%d vbox=%d,%d auto=%d,%d skill=%d,%d",
         static_cast<long>(rc.left), static_cast<long>(rc.top), static_cast<long>(rc.right),
         static_cast<long>(rc.bottom), W, GetViewHeight(), nClass, fw, fh, anMargins[0], anMargins[1],
         anMargins[2], anMargins[3], anMargins[4], at(m_pBtnPass, 0), at(m_pBtnPass, 1), nPitch, nHeight,
@@ -267,7 +271,8 @@ std::string CMyMainGame::FormatLayoutLine() {
         at(m_pBtnNoWildGang, 1), pResult != nullptr ? static_cast<int>(pResult->GetWidth()) : 0,
         pResult != nullptr ? static_cast<int>(pResult->GetHeight()) : 0, at(m_pBtnStartGame, 0),
         at(m_pBtnStartGame, 1), edge(m_pBtnVoice, 0), edge(m_pBtnVoice, 1), edge(m_pBtnVoice, 2),
-        edge(m_pBtnVoice, 3), nAutoX, at(m_pBtnAutoPlay, 1), at(m_pBtnShowSkill, 0), at(m_pBtnShowSkill, 1));
+        edge(m_pBtnVoice, 3), nBoxW, nBoxH, nAutoX, at(m_pBtnAutoPlay, 1), at(m_pBtnShowSkill, 0),
+        at(m_pBtnShowSkill, 1));
     return szLine;
 }
 

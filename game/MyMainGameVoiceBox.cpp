@@ -15,6 +15,7 @@
 #include "game/MyPhraseList.h"
 #include "game/MyPlayerBoard.h"
 #include "game/MyQuickChat.h"
+#include "net/util/YskUtil.h"
 
 namespace {
 
@@ -170,7 +171,8 @@ void CMyMainGame::OnChatLine(const BYTE* pBody, DWORD nLength) {
         CString name(bFemale ? "female_chat_" : "male_chat_");
         name += QuickChatPhrases()[static_cast<size_t>(nPhrase)];
         name += ".ogg";
-        PlaySound(name, 1, nullptr);
+        const DWORD hChannel = PlaySound(name, 1, nullptr);
+        WriteLog("chat voice: %s channel=%lu", name.GetString(), static_cast<unsigned long>(hChannel));
     }
     if (auto* pBoard = dynamic_cast<CMyPlayerBoard*>(m_apBoard[nPosition])) pBoard->ShowChatBubble(text);
 }

@@ -7,11 +7,14 @@
 #include "game/MyQuickChat.h"
 
 #include "engine/controls/ImageFontLabel.h"
+#include "engine/core/ObjectModule.h"
 #include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/gameframe/GameFrame.h"
 #include "mjclient/MJMainGame.h"
+#include "net/util/YskUtil.h"
+#include "platform/base/Clock.h"
 
 namespace {
 
@@ -95,6 +98,9 @@ DWORD CMyPlayerBoard::OnMessage(MsgRecord* pRecord) {
             m_pBubbleBackground->Refresh();
         }
         ClearBubbleObjects();
+        // The object count shows that a bubble's pictures went with it.
+        WriteLog("chat bubble gone: position=%d objects=%d tick=%lu", m_nPosition, ObjectCount(),
+                 static_cast<unsigned long>(GetTickCount()));
         return 1;
     }
     return CMJPlayerBoard::OnMessage(pRecord);
@@ -200,6 +206,7 @@ void CMyPlayerBoard::ShowChatBubble(const char* pszText) {
     if (m_pBubbleBackground == nullptr || m_pBubbleText == nullptr) return;
     const TableRect r = MainGameRect();
     if (r.H < kBubbleMinTableHeight) return;
+    const int nObjectsBefore = ObjectCount();
     m_pBubbleBackground->Hide();
     m_pBubbleBackground->Refresh();
     ClearBubbleObjects();
@@ -233,6 +240,19 @@ void CMyPlayerBoard::ShowChatBubble(const char* pszText) {
     MsgRecord timeout;
     MakeMsgRecord(&timeout, GetId(), kBubbleTimeoutNotice, 0, 0);
     m_nBubbleTimerId = AddDelayedEvent(kBubbleShowMs, &timeout);
+    // Where and what was drawn, with the monotonic tick a server's log shares.
+    WriteLog("chat bubble: position=%d rect=%d,%d,%d,%d bytes=%d pictures=%d before=%d objects=%d tick=%lu",
+             m_nPosition, static_cast<int>(m_pBubbleBackground->GetLeft()),
+             static_cast<int>(m_pBubbleBackground->GetTop()),
+             static_cast<int>(m_pBubbleBackground->GetRight()),
+             static_cast<int>(m_pBubbleBackground->GetBottom()), static_cast<int>(text.size()),
+             static_cast<int>(m_bubbleObjects.size()), nObjectsBefore, ObjectCount(),
+             static_cast<unsigned long>(GetTickCount()));
+}
+
+int CMyPlayerBoard::ObjectCount() {
+    ObjectModule* pModule = GetObjectModule();
+    return pModule != nullptr ? pModule->GetObjectCount() : 0;
 }
 
 void CMyPlayerBoard::PlaceBubble() {

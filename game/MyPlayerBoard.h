@@ -60,6 +60,7 @@ public:
     static int HasEmoticon(const char* pszText);
     // The bubble's emoticon pictures destroyed.
     void ClearBubbleObjects();
+    int ObjectCount();
     // The text laid out character by character, the emoticon codes as pictures.
     void LayoutBubbleText(const char* pszText);
     // Takes the next token off the front of the text: 1 for an emoticon

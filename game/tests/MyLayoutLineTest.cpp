@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "engine/controls/Button.h"
+#include "engine/controls/richtext/FormPanel.h"
+#include "framework/panels/SubSystem.h"
 #include "game/MyCardSprite.h"
 #include "game/MyMainGame.h"
+#include "game/MyPhraseList.h"
 #include "game/MyResultPanel.h"
 #include "testsupport/MJTableHost.h"
 
@@ -90,6 +93,10 @@ struct Table {
         host.app.context.table.assign(4 * 41, 0);
         // The host's table words: chi allowed by the first option word.
         host.app.context.table[4 * 28] = c.bChi ? 1 : 0;
+        // The side panel the phrase rows send to: without it the list has no rows.
+        auto* pPanel = new BaseObject();
+        pPanel->SetName(kSubSystemName);
+        host.engine.Add(pPanel);
         view = host.AddView(new CLayoutView());
         RECT rc = c.rect;
         view->SetSceneRect(&rc);
@@ -116,7 +123,10 @@ TEST(MyLayoutLine, TheViewLogsTheLineAndPlacesWhereTheFileSays) {
                                         << c.rect.top << "," << c.rect.right << "," << c.rect.bottom);
         Table t(c);
         EXPECT_EQ(t.view->FormatLayoutLine(), c.strLine);
-        const std::map<std::string, BaseObject*> buttons = {
+        // The phrase rows stand where the voice button's click puts them.
+        t.view->ToggleVoiceBox();
+        ASSERT_TRUE(t.view->GetVoiceBox()->IsVisible());
+        std::map<std::string, BaseObject*> buttons = {
             {"pass", t.view->m_pBtnPass},
             {"hu", t.view->m_pBtnHu},
             {"gang", t.view->m_pBtnGang},
@@ -130,6 +140,10 @@ TEST(MyLayoutLine, TheViewLogsTheLineAndPlacesWhereTheFileSays) {
             {"continue",
              t.view->GetResultPanel() != nullptr ? t.view->GetResultPanel()->GetContinueButton() : nullptr},
         };
+        CMyPhraseList* pList = t.view->GetPhraseList();
+        ASSERT_EQ(pList->GetItemCount(), 9);
+        for (int k = 0; k < pList->GetItemCount(); ++k)
+            buttons["phrase" + std::to_string(k)] = pList->GetItem(k);
         auto* s = dynamic_cast<CMyCardSprite*>(t.view->m_apTilePool[0]);
         ASSERT_NE(s, nullptr);
         for (const Place& p : c.places) {

@@ -4,9 +4,10 @@ The client logs one line on every layout of its table view:
 
     table layout: rect=L,T,R,B screen=W,H class=C fw=.. fh=.. margins=a,b,c,d,e
                   bar=x,y pitch=w height=h chi=0|1 gang=x,y nogang=x,y result=w,h
-                  start=x,y voice=l,t,r,b auto=x,y skill=x,y
+                  start=x,y voice=l,t,r,b vbox=w,h auto=x,y skill=x,y
 
-The start button's place, the voice button's rectangle, the auto-play
+The start button's place, the voice button's rectangle, the voice box's
+size, the auto-play
 button's place with the tool panel slid in and the panel's show button are
 taken from the line as they are (a line without them leaves them None).
 
@@ -50,6 +51,7 @@ class Layout:
         self.result_size = tuple(ints("result", 2))
         self.start = tuple(ints("start", 2))
         self.voice = tuple(ints("voice", 4)) if "voice" in fields else None
+        self.vbox = tuple(ints("vbox", 2)) if "vbox" in fields else None
         self.auto = tuple(ints("auto", 2)) if "auto" in fields else None
         self.skill = tuple(ints("skill", 2)) if "skill" in fields else None
 
@@ -145,6 +147,39 @@ def continue_button(lay):
     return cx, _cut(cy + lay.result_size[1] / 2 - 36)
 
 
+# The phrase list: nine rows of 170 x 22 inside a margin of 2.
+PHRASE_COUNT = 9
+PHRASE_WIDTH = 170
+PHRASE_HEIGHT = 22
+PHRASE_MARGIN = 2
+
+
+def voice_box_centre(lay):
+    """Centre of the voice box as the voice button opens it (None without one)."""
+    if lay.voice is None or lay.vbox is None:
+        return None
+    _, top, right, _ = lay.voice
+    width, height = lay.vbox
+    return right - width / 2 + 10, top - height / 2
+
+
+def phrase_rows(lay):
+    """Centres of the open voice box's phrase rows, from the first (phrase 0).
+
+    The list hangs 16 below the box's centre; its rows were laid out while the
+    list stood at the origin and moved with it.
+    """
+    box = voice_box_centre(lay)
+    if box is None:
+        return []
+    lx, ly = box[0], box[1] + 16
+    body_w = PHRASE_WIDTH + 2 * PHRASE_MARGIN
+    body_h = PHRASE_COUNT * PHRASE_HEIGHT + 2 * PHRASE_MARGIN
+    dx = math.floor(-body_w / 2) + (PHRASE_WIDTH + 1) // 2 + PHRASE_MARGIN
+    dy = math.floor(-body_h / 2) + (PHRASE_HEIGHT + 1) // 2 + PHRASE_MARGIN
+    return [(_cut(lx + dx), _cut(ly + dy + k * PHRASE_HEIGHT)) for k in range(PHRASE_COUNT)]
+
+
 def all_places(lay):
     """Every button's centre by name, as the place table names them."""
     places = dict(claim_buttons(lay))
@@ -156,4 +191,6 @@ def all_places(lay):
     if lay.voice is not None:
         left, top, right, bottom = lay.voice
         places["voice"] = (left + _half(right - left), top + _half(bottom - top))
+    for k, row in enumerate(phrase_rows(lay)):
+        places["phrase%d" % k] = row
     return places

@@ -59,6 +59,7 @@ class Stack:
         # A run stopped from outside still stops what it started.
         signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
         self.web_ini = web_ini
+        self.folders = [self.game]
 
     # ------------------------------------------------------------ processes
 
@@ -93,14 +94,16 @@ class Stack:
             return
         wait_until(lambda: not os.path.exists("/proc/%d" % pid), 5)
 
-    def client_pids(self):
-        exe = os.path.realpath(os.path.join(self.game, "pavu"))
+    def client_pids(self, folder=None):
+        """The clients running from the program folders laid out (or from one of them)."""
+        folders = [folder] if folder else self.folders
+        exes = {os.path.realpath(os.path.join(f, "pavu")) for f in folders}
         pids = []
         for d in os.listdir("/proc"):
             if not d.isdigit():
                 continue
             try:
-                if os.path.realpath("/proc/%s/exe" % d) == exe:
+                if os.path.realpath("/proc/%s/exe" % d) in exes:
                     pids.append(int(d))
             except OSError:
                 pass
@@ -108,20 +111,25 @@ class Stack:
 
     # ------------------------------------------------------------ set-up
 
-    def lay_out(self):
+    def lay_out(self, folder=None):
+        """Lays out a program folder: the player's by default, or another
+        (a looker-on's client runs from a folder of its own, with its own log)."""
+        game = folder or self.game
+        if game not in self.folders:
+            self.folders.append(game)
         prog = os.path.join(self.build, "game")
         hallroot = os.path.join(self.build, "hallroot")
-        if os.path.isdir(hallroot):
+        if os.path.isdir(hallroot) and folder is None:
             shutil.copytree(hallroot, self.root, symlinks=True, dirs_exist_ok=True)
-        os.makedirs(self.game, exist_ok=True)
+        os.makedirs(game, exist_ok=True)
         os.makedirs(os.path.join(self.root, "system"), exist_ok=True)
-        shutil.copy2(os.path.join(prog, "pavu"), os.path.join(self.game, "pavu"))
-        shutil.copy2(os.path.join(prog, "netlink.ini"), os.path.join(self.game, "netlink.ini"))
-        shutil.copy2(os.path.join(prog, "pavu.ini"), os.path.join(self.game, "pavu.ini"))
+        shutil.copy2(os.path.join(prog, "pavu"), os.path.join(game, "pavu"))
+        shutil.copy2(os.path.join(prog, "netlink.ini"), os.path.join(game, "netlink.ini"))
+        shutil.copy2(os.path.join(prog, "pavu.ini"), os.path.join(game, "pavu.ini"))
         if self.web_ini:
             # The run's [WEB] keys (web_ini: "Key=Value" lines) replace the
             # shipped ones of the link settings; the other keys stay.
-            ini = os.path.join(self.game, "netlink.ini")
+            ini = os.path.join(game, "netlink.ini")
             with open(ini, "rb") as f:
                 lines = f.read().decode("gbk").splitlines()
             keys = {l.split("=", 1)[0].strip().lower() for l in self.web_ini.splitlines() if "=" in l}
@@ -138,11 +146,15 @@ class Stack:
                 f.write(("\r\n".join(out) + "\r\n").encode("gbk"))
         for name in ("skins", "resources"):
             src = os.path.join(prog, name)
-            dst = os.path.join(self.game, name)
+            dst = os.path.join(game, name)
             if os.path.exists(src) and not os.path.lexists(dst):
                 os.symlink(src, dst)
 
     def start_x(self):
+        self.display = self.new_display()
+
+    def new_display(self):
+        """Starts one more private X server; returns its display name."""
         r, w = os.pipe()
         p = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
                               "-br"], pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -159,9 +171,9 @@ class Stack:
         os.close(r)
         if not number.strip():
             raise RuntimeError("the X server did not start")
-        self.display = ":" + number.decode().strip()
+        return ":" + number.decode().strip()
 
-    def start_server(self, bot_delay_ms=300, turn_seconds=15, claim_seconds=4):
+    def start_server(self, bot_delay_ms=300, turn_seconds=15, claim_seconds=4, push=False):
         link = []
         with open(os.path.join(self.build, "game", "netlink.ini"), encoding="utf-8", errors="replace") as f:
             inside = False
@@ -188,22 +200,46 @@ class Stack:
         self.server_port = wait_until(port, 20)
         if not self.server_port:
             raise RuntimeError("the server did not start")
+        if push:
+            # "PushPort=any" in server_extra: the port the server names.
+            def push_port():
+                with open(os.path.join(self.out, "server.out"), errors="replace") as f:
+                    m = re.search(r"push port on 127\.0\.0\.1:(\d+)", f.read())
+                return int(m.group(1)) if m else None
+            self.push_port = wait_until(push_port, 20)
+            if not self.push_port:
+                raise RuntimeError("the server named no push port")
 
-    def start_hall(self, extra_env=None):
-        env = dict(os.environ, MJ_SYSTEM_DIR=os.path.join(self.root, "system"), DISPLAY=self.display,
+    def push(self, line):
+        """One line to the server's push port; returns its answer line."""
+        with socket.create_connection(("127.0.0.1", self.push_port), timeout=30) as s:
+            s.sendall((line + "\n").encode("utf-8"))
+            answer = b""
+            while not answer.endswith(b"\n"):
+                chunk = s.recv(256)
+                if not chunk:
+                    break
+                answer += chunk
+        return answer.decode("utf-8", "replace").strip()
+
+    def start_hall(self, extra_env=None, name="hall", scenario=None, folder=None, display=None):
+        """A hall starting the client of a program folder (the player's by default)."""
+        game = folder or self.game
+        env = dict(os.environ, MJ_SYSTEM_DIR=os.path.join(self.root, "system"), DISPLAY=display or self.display,
                    SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
         env.pop("WAYLAND_DISPLAY", None)
         env.update(extra_env or {})
-        self.start("hall", [os.path.join(self.build, "tools", "hall", "mjhall"), "--scenario", self.scenario,
-                            "--client", os.path.join(self.game, "pavu"), "--settings",
-                            os.path.join(self.game, "netlink.ini"), "--root", self.root, "--server",
-                            "127.0.0.1:%d" % self.server_port, "--log", os.path.join(self.out, "hall.jsonl")],
+        self.start(name, [os.path.join(self.build, "tools", "hall", "mjhall"), "--scenario",
+                          scenario or self.scenario, "--client", os.path.join(game, "pavu"), "--settings",
+                          os.path.join(game, "netlink.ini"), "--root", self.root, "--server",
+                          "127.0.0.1:%d" % self.server_port, "--log", os.path.join(self.out, name + ".jsonl")],
                    env=env)
 
-    def client_log_text(self):
+    def client_log_text(self, folder=None):
+        game = folder or self.game
         texts = []
-        for name in sorted(os.listdir(self.game)):
+        for name in sorted(os.listdir(game)):
             if name.endswith(".log"):
-                with open(os.path.join(self.game, name), "rb") as f:
+                with open(os.path.join(game, name), "rb") as f:
                     texts.append(f.read().decode("gbk", "replace"))
         return "\n".join(texts)

@@ -718,7 +718,8 @@ std::vector<CRoomLink> CGameServer::RoomLinks() {
     std::vector<CRoomLink> out;
     for (const auto& it : m_links) {
         const CLinkState& l = it.second;
-        if (l.dwUser == 0 || (!l.bEntered && l.nMatch == MATCH_NONE)) continue;
+        // A looker-on is in the room too: it hears the chat (not seated, so no table's own traffic).
+        if (l.dwUser == 0 || (!l.bEntered && !l.bLookOn && l.nMatch == MATCH_NONE)) continue;
         CRoomLink r;
         r.dwLink = it.first;
         r.dwUser = l.dwUser;

@@ -104,6 +104,20 @@ void AddField(std::string& s, const char* pszKey, long v) {
     s += std::to_string(v);
 }
 
+// A chat text as hex bytes up to its NUL or the body's end: the bytes are
+// GBK, and a reader compares them byte for byte.
+void AddTextHex(std::string& s, const char* pszKey, const std::vector<BYTE>& body, size_t at) {
+    static const char kDigits[] = "0123456789abcdef";
+    s += ",\"";
+    s += pszKey;
+    s += "\":\"";
+    for (size_t i = at; i < body.size() && body[i] != 0; ++i) {
+        s += kDigits[body[i] >> 4];
+        s += kDigits[body[i] & 15];
+    }
+    s += '"';
+}
+
 void AddList(std::string& s, const char* pszKey, const std::vector<int>& v) {
     s += ",\"";
     s += pszKey;
@@ -174,6 +188,12 @@ std::string SrvSeatLogLine(CServerTable& table, int nSeat, BOOL bLooker, int nDi
         for (const CField& f : l.fields)
             if (body.size() >= 4 * (f.nWord + 1)) AddField(s, f.pszKey, WordAt(body, f.nWord));
         break;
+    }
+    if (nDir == SEAT_LOG_IN && dwCode == SRV_GR_CHAT) AddTextHex(s, "text", body, SrvChatRequest::TEXT_AT);
+    if (nDir == SEAT_LOG_OUT && dwCode == SRV_GN_CHAT_LINE) {
+        AddField(s, "sender", WordAt(body, SrvChatLine::W_SENDER));
+        AddField(s, "kind", WordAt(body, SrvChatLine::W_KIND));
+        AddTextHex(s, "text", body, SrvChatLine::TEXT_AT);
     }
     if (nSeat >= 0 && nSeat < CServerTable::SEATS) AddList(s, "hand", table.SeatHand(nSeat));
     // A player's own request: the table as it stood when the client sent it.

@@ -347,6 +347,26 @@ TEST(TableLink, ALookerOnAsksToSeeAHand) {
     }
 }
 
+// A chat line reaches the looker-on as it reaches the players: its client
+// too speaks a phrase and shows the speaker's bubble.
+TEST(TableLink, ALookerOnHearsTheTablesChat) {
+    CScriptFolder play("seed 5\n", "bot,player,bot,bot");
+    CServerRig rig(play.Settings());
+    CLinkClient p1(rig, SeatUser(1), 0, 1, kRoom);
+    CLinkClient looker(rig, kLooker, 0, 1, kRoom, TRUE, MyTableState::SIZE);
+    // The text "abcd" at byte 48 (word 12), then its NUL.
+    p1.Send(SRV_GR_CHAT, {0, 0, 0, 0, 0, 0, 0, 0, 0x64636261}, 60, FALSE);
+    ASSERT_TRUE(
+        PumpUntil([&] { return looker.Count(SRV_GN_CHAT_LINE) >= 1 && p1.Count(SRV_GN_CHAT_LINE) >= 1; }));
+    for (CLinkClient* c : {&p1, &looker}) {
+        const std::vector<BYTE> line = c->Of(SRV_GN_CHAT_LINE, 1)[0];
+        EXPECT_EQ(WordOf(line, 0), static_cast<int32_t>(SeatUser(1)));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(line.data()) + 36, 6), "abcd\r\n");
+    }
+    EXPECT_EQ(looker.Count(SRV_GN_CHAT_LINE), 1u);
+    EXPECT_EQ(rig.Failures(), std::vector<std::string>{});
+}
+
 // The push port's table commands over loopback: "state" sends a seated
 // user its table state now, "table" runs a script step (the hu offer, a
 // drop); the seat log shows what the player got; bad commands are answered

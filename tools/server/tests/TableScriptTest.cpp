@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -768,6 +769,45 @@ TEST(TableScript, AThousandHandsWithAPlayerWhoDropsAndReturns) {
     EXPECT_GT(nDrops, 10);
     EXPECT_GT(nReturns, 10);
     EXPECT_EQ(rig.table->GetScriptError(), "");
+}
+
+// The seat log carries a chat line's bytes (GBK) as hex, so that a reader can
+// tell which phrase a client sent and which line went out, byte for byte,
+// however the text is encoded; the text ends at its NUL or the body's end.
+TEST(TableScript, TheSeatLogCarriesChatTextAsHex) {
+    CScriptRig rig(Parse("seed 7\n"), {0});
+    auto body = [](size_t at, std::initializer_list<int32_t> words, const std::string& text, bool bNul) {
+        std::vector<BYTE> b(at, 0);
+        size_t i = 0;
+        for (int32_t w : words) std::memcpy(b.data() + 4 * i++, &w, 4);
+        b.insert(b.end(), text.begin(), text.end());
+        if (bNul) b.insert(b.end(), {0, 'x', 'y'});
+        return b;
+    };
+    const std::string kPhrase = "\xcc\xfa\xca\xf7";  // two GBK characters
+    const struct {
+        const char* pszWhat;
+        int nDir;
+        DWORD dwCode;
+        std::vector<BYTE> body;
+        std::string strWant;
+    } kCases[] = {
+        {"a request", SEAT_LOG_IN, SRV_GR_CHAT, body(48, {}, kPhrase, true), "\"text\":\"ccfacaf7\""},
+        {"a request without its NUL", SEAT_LOG_IN, SRV_GR_CHAT, body(48, {}, "ab", false),
+         "\"text\":\"6162\""},
+        {"a request without text", SEAT_LOG_IN, SRV_GR_CHAT, body(20, {}, "", false), "\"text\":\"\""},
+        {"a line out", SEAT_LOG_OUT, SRV_GN_CHAT_LINE, body(36, {900101, 0, 8}, kPhrase + "\r\n", true),
+         "\"sender\":900101,\"kind\":8,\"text\":\"ccfacaf70d0a\""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszWhat);
+        const std::string line = SrvSeatLogLine(*rig.table, 0, FALSE, c.nDir, c.dwCode, 0, c.body, 0);
+        EXPECT_NE(line.find(c.strWant), std::string::npos) << line;
+    }
+    // Other messages carry no text.
+    const std::string other =
+        SrvSeatLogLine(*rig.table, 0, FALSE, SEAT_LOG_IN, SRV_GR_START, 0, body(48, {}, kPhrase, true), 0);
+    EXPECT_EQ(other.find("\"text\""), std::string::npos) << other;
 }
 
 }  // namespace
