@@ -82,7 +82,7 @@ DWORD CMJMainGame::OnTimerNotice(MsgRecord* pRecord) {
             OnTileThrown(static_cast<int>(pRecord->param1));
             break;
         case NM_MJ_DEAL_DONE:
-            RefreshOwnSide();
+            OnDealShown();
             break;
         case kNoticeGangDraw:
         case kNoticeFlowerDraw:
