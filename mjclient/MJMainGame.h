@@ -632,6 +632,9 @@ protected:
     int m_nAutoPlayDelay = 2;
     DWORD m_hMusicChannel = 0;
     int m_bSorting = 0;
+    // The first place the running sort orders: 0 when a drawn tile stood at
+    // its start; a tile drawn while it runs keeps its place.
+    int m_nSortFirst = 1;
     int m_bMusicOn = 1;
     int m_bEffectsOn = 1;
     int m_bAutoPlay = 0;
