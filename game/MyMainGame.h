@@ -271,6 +271,10 @@ public:
     // server took it (the multiplier, sound, voice, arrow and the large
     // display follow); 0 and nothing changed otherwise.
     int DiscardTile(int nPlace) override;
+    // The own discard of the tile shown: out of the hand (the drawn tile, or
+    // the standing tile with that id, the drawn tile then sorted in), the
+    // hand laid again, the turn passed on, the claim clock and no click mode.
+    virtual void ApplyOwnDiscard(int nTile);
     // The generic take, the gang button brought up to date whatever the
     // answer, the peng animation when done.
     DWORD SendPengTake() override;

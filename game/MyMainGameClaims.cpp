@@ -80,8 +80,17 @@ void CMyMainGame::OnDiscardNotify(const BYTE* pBody, DWORD nLength) {
     if (!IsPos(p)) return;
     const int nOwnChair = PositionToChair(kOwnPosition);
     const bool bPlayer = IsPlayer(pApp);
-    // The own discard was shown, voiced and multiplied when it was sent.
-    if (bPlayer && nChair == nOwnChair) return;
+    if (bPlayer && nChair == nOwnChair) {
+        // The own discard was shown, voiced and multiplied when it was sent.
+        // A tile thrown while the own drawn tile still stands is the
+        // server's: its clock played the turn, and the hand follows it.
+        if (HasDrawnTile(kOwnPosition)) {
+            ClearHandMarks();
+            m_bClaimWaiting = 0;
+            ApplyOwnDiscard(nTile);
+        }
+        return;
+    }
 
     MultiplySeatForTile(p, nTile);
     PlaySoundByName("SndThrow");
@@ -93,6 +102,7 @@ void CMyMainGame::OnDiscardNotify(const BYTE* pBody, DWORD nLength) {
     m_anTurn[kTurnDiscardPending] = 1;
     const int nNext = PrevPosition(p);
     SetTurn(2 * p, 2 * nNext);
+    NoteDiscardDuringDeal(p, FALSE);
     if (!bPlayer || p == kOwnPosition) return;
 
     // The claim bits of a chair, and of the chair at a position (0 for a
@@ -106,6 +116,7 @@ void CMyMainGame::OnDiscardNotify(const BYTE* pBody, DWORD nLength) {
     const int nOwnBits = bitsOfChair(nOwnChair);
     if (pContext != nullptr && pContext->IsClaimSkipOn() && (nBitsA | nBitsB | nOwnBits) == 0) {
         m_anTurn[kTurnDiscardPending] = 0;
+        NoteDiscardDuringDeal(p, TRUE);
         if (GetTurnFrame() == kOwnArrow) SetClockValue(1);
         return;
     }

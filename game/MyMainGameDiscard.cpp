@@ -174,6 +174,11 @@ int CMyMainGame::DiscardTile(int nPlace) {
     // Only a discard the server took is shown; a refusal or a request that
     // never went leaves the table as it was.
     if (RequestDiscard(nTile) != RC_GAME_OK) return 0;
+    ApplyOwnDiscard(nTile);
+    return 1;
+}
+
+void CMyMainGame::ApplyOwnDiscard(int nTile) {
     MultiplySeatForTile(kOwnPosition, nTile);
     EnableAllActionButtons(FALSE);
     PlaySoundByName("SndThrow");
@@ -192,7 +197,6 @@ int CMyMainGame::DiscardTile(int nPlace) {
     InsertDrawnTile();
     ResortHandTail();
     RedrawHand(kOwnPosition);
-    return 1;
 }
 
 // ---------------------------------------------------------------- the own side

@@ -298,6 +298,15 @@ public:
     virtual void RebindHandClicks();
     // The own side of the table refreshed in one fixed order.
     virtual void RefreshOwnSide();
+    // The end of the deal: the own side refreshed; a turn that a discard
+    // during the deal gave the own seat is taken up again (its claims still
+    // open, or the own draw asked for at once).
+    virtual void OnDealShown();
+    // A discard of position p came in: while the deal is shown, whether it
+    // gave the own seat its turn, and whether its claims are over already.
+    void NoteDiscardDuringDeal(int p, BOOL bClaimsOver);
+    // A free sprite for the tile position p throws before its row is dealt.
+    CMJTileSprite* TakeDealtThrow(int p);
     // The claim bar laid out, disabled and shown; on the own turn the gang
     // and hu buttons offered as the tiles allow.
     virtual void ResetActionBar();
@@ -623,12 +632,21 @@ protected:
     int m_nAutoPlayDelay = 2;
     DWORD m_hMusicChannel = 0;
     int m_bSorting = 0;
+    // The first place the running sort orders: 0 when a drawn tile stood at
+    // its start; a tile drawn while it runs keeps its place.
+    int m_nSortFirst = 1;
     int m_bMusicOn = 1;
     int m_bEffectsOn = 1;
     int m_bAutoPlay = 0;
     int m_bGangChoiceReset = 1;
     int m_bChiChoiceReset = 1;
     int m_bClaimWaiting = 0;
+    // From the dice to the deal's end: the turn state is laid from the
+    // table's hand-start state at the end, so what changed meanwhile is kept.
+    int m_bDealShowing = 0;
+    // A discard during the deal gave the own seat its turn: 1 while its
+    // claims may be open, 2 once they are over (the own draw follows the deal).
+    int m_nDrawAfterDeal = 0;
     DWORD m_dwAutoPlayStopTime = 0;
     uint64_t m_nClockTimerId = 0;
     int m_anTurn[MJ_TURN_WORDS] = {};

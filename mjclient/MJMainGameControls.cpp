@@ -82,7 +82,7 @@ DWORD CMJMainGame::OnTimerNotice(MsgRecord* pRecord) {
             OnTileThrown(static_cast<int>(pRecord->param1));
             break;
         case NM_MJ_DEAL_DONE:
-            RefreshOwnSide();
+            OnDealShown();
             break;
         case kNoticeGangDraw:
         case kNoticeFlowerDraw:
@@ -197,7 +197,8 @@ DWORD CMJMainGame::OnAnimationNotice(MsgRecord* pRecord) {
             m_bSorting = 0;
             break;
         case NM_MJ_SORT_ARRIVED: {
-            const int nFirst = HasDrawnTile(kOwnPosition) ? 0 : 1;
+            // A tile drawn after the sort began stays the drawn one.
+            const int nFirst = m_nSortFirst == 0 && HasDrawnTile(kOwnPosition) ? 0 : 1;
             SortTiles(m_apHand[kOwnPosition], nFirst, LastStandingIndex(kOwnPosition));
             RedrawHand(kOwnPosition);
             if (m_pSortHand != nullptr) FadeTo(m_pSortHand, kSortFadeStep, 0.0, 0, nullptr);

@@ -103,7 +103,10 @@ void CMJMainGame::ThrowTile(int p, int nTile) {
         }
         InsertDrawnTileOf(p);
         RedrawHand(p);
-    } else if (CMJTileSprite* s = m_apHand[p][0]) {
+    } else {
+        CMJTileSprite* s = m_apHand[p][0];
+        if (s == nullptr && m_bDealShowing) s = TakeDealtThrow(p);
+        if (s == nullptr) return;
         s->m_nTile = nTile;
         s->m_nDepth = kThrownDepth;
         s->m_nPlace = TP_THROWN;
@@ -112,6 +115,17 @@ void CMJMainGame::ThrowTile(int p, int nTile) {
         m_apThrown[p] = s;
         s->UpdateView();
     }
+}
+
+CMJTileSprite* CMJMainGame::TakeDealtThrow(int p) {
+    // The rows are laid only when the dice have rolled: a tile thrown before
+    // comes to the plate from the pool, and the deal leaves it out of the row.
+    CMJTileSprite* s = GetFreeTileSprite();
+    if (s == nullptr) return nullptr;
+    s->m_nSeat = p;
+    s->m_bShown = 1;
+    s->m_bFaceUp = 1;
+    return s;
 }
 
 void CMJMainGame::OnDiscardNotify(const BYTE* pBody, DWORD nLength) {
@@ -133,6 +147,7 @@ void CMJMainGame::OnDiscardNotify(const BYTE* pBody, DWORD nLength) {
     m_anTurn[kTurnDrawn] = 0;
     m_anTurn[kTurnDiscardPending] = 1;
     SetTurn(2 * p, 2 * PrevPosition(p));
+    NoteDiscardDuringDeal(p, FALSE);
     if (LooksOn(pApp) || p == kOwnPosition) return;
 
     int a = -1, b = -1;
@@ -146,6 +161,7 @@ void CMJMainGame::OnDiscardNotify(const BYTE* pBody, DWORD nLength) {
     const bool bNobody = m_nPlayerCount == 3 ? (fa == 0 && fOwn == 0) : (fa == 0 && fb == 0 && fOwn == 0);
     if (bSkip && bNobody) {
         m_anTurn[kTurnDiscardPending] = 0;
+        NoteDiscardDuringDeal(p, TRUE);
         if (GetTurnFrame() == 6) SetClockValue(1);
         return;
     }
@@ -208,7 +224,23 @@ void CMJMainGame::OnDrawNotify(const BYTE* pBody, DWORD nLength) {
     HideClaimedTileMarker();
 }
 
+void CMJMainGame::NoteDiscardDuringDeal(int p, BOOL bClaimsOver) {
+    if (!m_bDealShowing) return;
+    if (!Plays(GetApplication()) || PrevPosition(p) != kOwnPosition) {
+        m_nDrawAfterDeal = 0;
+        return;
+    }
+    m_nDrawAfterDeal = bClaimsOver ? 2 : 1;
+}
+
 void CMJMainGame::OnClaimEndNotify(const BYTE* /*pBody*/, DWORD /*nLength*/) {
+    // While the deal is shown the clock stands and the turn is laid afresh
+    // at its end: the own draw waits for it (a take already asked for is
+    // settled as usual).
+    if (m_bDealShowing && !m_bClaimWaiting) {
+        if (m_nDrawAfterDeal == 1) m_nDrawAfterDeal = 2;
+        return;
+    }
     // The own turn has begun already (a discard nobody could claim lets the
     // clock draw at once, before the claims are closed): nothing is left to
     // settle, and the turn clock runs on. Taken as the clock running out,

@@ -25,6 +25,8 @@ constexpr DWORD kTablePresence = 19840325;
 
 void CMJMainGame::ClearRound() {
     m_bClaimWaiting = 0;
+    m_bDealShowing = 0;
+    m_nDrawAfterDeal = 0;
     m_bSorting = 0;
     // A replacement draw still on its way belongs to the hand being cleared:
     // its notice finds no record and changes nothing.

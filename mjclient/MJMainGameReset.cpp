@@ -15,6 +15,9 @@ namespace {
 
 constexpr DWORD kDiceNoticeDelay = 1000;
 constexpr DWORD kNotice80001112Delay = 300;
+constexpr int kOwnArrow = 6;
+// The word of a claim offer that says the server offers it.
+constexpr int kOfferAvailable = 35;
 
 // 1-6 from the platform's random source, without the modulo's bias.
 int RandomDie() {
@@ -49,6 +52,9 @@ void CMJMainGame::ClearSeatRows() {
 }
 
 void CMJMainGame::RollDice() {
+    // The deal follows the dice; until it ends, the turn waits for it.
+    m_bDealShowing = 1;
+    m_nDrawAfterDeal = 0;
     int anDice[4] = {};
     auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
     if (pContext != nullptr) pContext->GetDice(anDice);
@@ -107,6 +113,37 @@ void CMJMainGame::ScheduleNotice80001112() {
     MsgRecord rec;
     MakeMsgRecord(&rec, GetId(), NM_MJ_NOTICE_80001112, 0, 0);
     AddDelayedEvent(kNotice80001112Delay, &rec);
+}
+
+void CMJMainGame::OnDealShown() {
+    m_bDealShowing = 0;
+    const int nDraw = m_nDrawAfterDeal;
+    m_nDrawAfterDeal = 0;
+    // The refresh lays the turn from the table's hand-start state.
+    RefreshOwnSide();
+    CGameFrameApp* pApp = GetApplication();
+    if (nDraw == 0 || pApp == nullptr || pApp->IsLookOn()) return;
+    // A claim took the tile, or the own tile came already (the server's
+    // clock played the turn): nothing is left to take up.
+    if (!HasThrownTile(0) || HasDrawnTile(3)) return;
+    auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
+    SetTurnFrame(0);
+    SetTurn(0, kOwnArrow);
+    m_anTurn[kTurnDrawn] = 0;
+    if (nDraw == 2) {
+        // The claims are over: the clock's expiry asks for the own draw.
+        m_anTurn[kTurnDiscardPending] = 0;
+        m_nAutoPlayTicks = 0;
+        SetClockValue(0);
+        OnClockExpired();
+        return;
+    }
+    // The claims still run: their offers again, their clock from the start
+    // (the server's end of the claims comes before it runs out).
+    m_anTurn[kTurnDiscardPending] = 1;
+    SetClockValue(pContext != nullptr ? pContext->GetClaimSeconds() : 0);
+    for (int k = 1; k < MJ_CLAIM_OFFERS; ++k)
+        if (m_aClaimOffers[k][kOfferAvailable] != 0) ShowActionButton(k, TRUE);
 }
 
 void CMJMainGame::RefreshOwnSide() {

@@ -118,6 +118,7 @@ void CMJMainGame::OnSortButton() {
     m_pSortHand->SetPos(pLast->GetLeft() + nTileWidth, pLast->GetTop() + nTileHeight / 4);
     ShowAndRefresh(m_pSortHand, true);
     m_bSorting = 1;
+    m_nSortFirst = HasDrawnTile(kOwnPosition) ? 0 : 1;
 
     // Each particle shows a fifth of the picture's width.
     ImageInfo spark;

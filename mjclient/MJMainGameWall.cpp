@@ -237,6 +237,13 @@ void CMJMainGame::PlayDealAnimation() {
     RestoreHands();
     IGameContext* pContext = GetGameContext();
     const int nBanker = pContext != nullptr ? ChairToPosition(pContext->GetBankerChair()) : -1;
+    // The banker threw while the dice rolled: the hand-start state still
+    // counts that tile in the row, but it lies on the plate.
+    if (IsPosition(nBanker) && m_apThrown[nBanker] != nullptr && m_apHand[nBanker][0] != nullptr) {
+        m_apHand[nBanker][0]->Reset();
+        m_apHand[nBanker][0]->UpdateView();
+        m_apHand[nBanker][0] = nullptr;
+    }
     MsgRecord rec;
     // A banker without a position has no rows to deal; the deal still ends.
     if (IsPosition(nBanker)) {

@@ -4,8 +4,7 @@
 # three bots. Each scenario runs scripts/run.sh from a clean run folder of
 # its own and prints one "ok" or "FAIL" line per check; the run folders
 # (logs, screenshots) stay in <build>/e2e-artifacts/table.
-#   scripts/e2e-table.sh [scenario ...]   (default: win; drawn and main only when named:
-#   they stalled on loaded machines, on the client faults the README lists)
+#   scripts/e2e-table.sh [scenario ...]   (default: win drawn main)
 #   main   scripts/run.sh --xvfb --hands 1: status 0, the table's and the
 #          result window's screenshots, the logs named at the end
 #   drawn  a fixed wall nobody wins: the hand ends drawn, totals 0
@@ -27,7 +26,7 @@ out=$build/e2e-artifacts/table
 limit=${MJ_TABLE_SECONDS:-300}
 start=$(date +%s)
 scenarios=("$@")
-((${#scenarios[@]})) || scenarios=(win)
+((${#scenarios[@]})) || scenarios=(win drawn main)
 rm -rf "$out"
 mkdir -p "$out"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

@@ -4,8 +4,11 @@
 // the view's own notices; the wild tint of the own hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/controls/Button.h"
 #include "engine/controls/richtext/FormPanel.h"
@@ -138,6 +141,65 @@ TEST(OwnDiscard, WithoutADrawnTileNothingIsSent) {
     EXPECT_EQ(t.view->DiscardTile(MJ_ROW_PLACES), 0);
     EXPECT_TRUE(t.link->sent.empty());
     EXPECT_EQ(t.Ids(1, 3), (std::vector<int>{2, 11, 20}));
+}
+
+// The server's clock played the own turn: it threw a tile of the own seat
+// that this client never sent. The hand follows it as after the own
+// discard, and the clock running out later throws nothing more.
+TEST(OwnDiscard, ATileTheServerThrewForTheOwnSeatLeavesTheHand) {
+    const struct {
+        const char* what;
+        bool bDrawn;  // the own drawn tile stands at place 0
+        int nThrown;
+        std::vector<int> standing;  // the standing ids after, in any order
+    } cases[] = {
+        {"the drawn tile", true, 7, {2, 11, 20, 29, 60}},
+        {"a standing tile: the drawn one sorted in", true, 20, {2, 7, 11, 29, 60}},
+        {"the echo of the own discard (no drawn tile): nothing changes", false, 7, {2, 11, 20, 29, 60}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Table t;
+        if (c.bDrawn) {
+            DealOwnTurn(t, 7);
+        } else {
+            t.StandRow(3, 1, {2, 11, 20, 29, 60});
+            t.view->SetTurnFrame(4);
+        }
+        std::vector<BYTE> body(88, 0);
+        MJ_WriteU32(body.data() + 4 * 1, kOwnChair);
+        MJ_WriteU32(body.data() + 4 * 21, static_cast<DWORD>(c.nThrown));
+
+        t.view->OnDiscardNotify(body.data(), static_cast<DWORD>(body.size()));
+
+        EXPECT_EQ(t.view->m_apHand[3][0], nullptr);
+        std::vector<int> standing;
+        for (int i = 1; i < MJ_ROW_PLACES; ++i) {
+            const CMJTileSprite* s = t.view->m_apHand[3][i];
+            if (s == nullptr) continue;
+            standing.push_back(s->m_nTile);
+            EXPECT_EQ(s->m_nIndex, i);
+        }
+        EXPECT_EQ(standing.size(), 5u);
+        std::sort(standing.begin(), standing.end());
+        EXPECT_EQ(standing, c.standing);
+        EXPECT_EQ(t.view->GetTurnFrame(), 4);
+        EXPECT_EQ(t.view->IsTurnDrawn(), 0);
+        EXPECT_EQ(t.view->GetClickMode(), 0);
+        if (c.bDrawn) {
+            ASSERT_NE(t.view->m_apThrown[3], nullptr);
+            EXPECT_EQ(t.view->m_apThrown[3]->m_nTile, c.nThrown);
+            EXPECT_EQ(t.view->GetClockValue(), mytable::kClaimSeconds);
+        } else {
+            EXPECT_EQ(t.view->m_apThrown[3], nullptr);
+        }
+        std::string fault;
+        EXPECT_TRUE(t.view->CheckTable(&fault)) << fault;
+
+        t.view->OnClockExpired();
+        EXPECT_TRUE(t.link->sent.empty()) << "nothing is thrown again";
+        EXPECT_FALSE(t.view->IsAutoPlay());
+    }
 }
 
 TEST(OwnDiscard, KeepingSilenceThrowsWithoutTheSound) {

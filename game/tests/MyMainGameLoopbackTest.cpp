@@ -481,6 +481,65 @@ TEST(MyTableLoopback, AClientDroppedAfterItsDiscardReturnsToTheTableItWouldHaveH
                                                           "200110>210210", "229510", "400001", "229000>10"}));
 }
 
+// Seat 3 deals and, its bot quick here, throws its 5z while the own view
+// still rolls the dice or deals; the own seat (its hand given) plays next.
+std::string DealTurnHand(const char* pszOwnHand) {
+    std::string s = R"(banker 3
+dice 3 4
+indicator 1m
+clock turn 90 claim 8 wild 90
+hand 0 2p 3m 4m 7m 7m 9s 1p 3p 4p 8p 6z 6z 5s
+hand 1 7s 2p 2p 3m 4m 5m 3s 4s 5s 6p 7p 8p 4z
+hand 3 5z 5p 1p 1p 2s 3s 4s 5m 6s 8s 7z 7z 6p 3p
+draws 8m 6m 8m 8m 6m 6m
+seat 0 pass
+seat 1 pass
+seat 3 discard 5z
+hands 1
+)";
+    return s + "hand 2 " + pszOwnHand + "\n";
+}
+
+// The discard that gives the own seat its turn comes while the deal is
+// still shown: the own draw is asked for once, when the deal has ended and
+// the claims on that discard are over, and the turn is the own one.
+TEST(MyTableLoopback, ADiscardDuringTheDealGivesTheOwnDrawOnceTheDealEnds) {
+    struct Case {
+        const char* what;
+        const char* ownHand;
+        DWORD dwBotDelayMs;
+    };
+    const Case cases[] = {
+        {"thrown while the dice roll, no claim", "9m 9p 1s 1z 2z 3z 4z 6z 7z 5s 5s 8p 9s", 300},
+        {"thrown while the rows are dealt, no claim", "9m 9p 1s 1z 2z 3z 4z 6z 7z 5s 5s 8p 9s", 2200},
+        {"the own peng offered, left to its clock", "9m 9p 1s 5z 5z 3z 4z 6z 7z 5s 5s 8p 9s", 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        looptest::Table table{DealTurnHand(c.ownHand)};
+        table.dwBotDelayMs = c.dwBotDelayMs;
+        CMyLoopTable t("MyLoopDealTurn", table);
+        ASSERT_TRUE(t.bEntered);
+        // Small steps of the fake clock, so that notifications come between
+        // the deal's own timed steps.
+        auto step = [&] { t.host.Tick(1, 100); };
+        t.view->OnStartButton();
+        ASSERT_TRUE(t.session.PlayUntil([&] { return t.Got(GN_DISCARD); }, step)) << t.Trace();
+        ASSERT_TRUE(t.session.PlayUntil([&] { return t.CountStanding() == 14; }, step)) << t.Trace();
+        EXPECT_EQ(t.view->GetTurnFrame(), 6);
+        EXPECT_EQ(t.view->IsTurnDrawn(), 1);
+        // A while longer: nothing more is asked for.
+        int nSteps = 0;
+        t.session.PlayUntil([&] { return ++nSteps > 30; }, step);
+        EXPECT_EQ(t.CountStanding(), 14);
+        EXPECT_EQ(t.refused, std::vector<DWORD>{});
+        EXPECT_EQ(t.Requests(), (std::vector<std::string>{"200110>210200", "201160", "229000>10"}))
+            << t.Trace();
+        std::string fault;
+        EXPECT_TRUE(t.view->CheckTable(&fault)) << fault;
+    }
+}
+
 // A looker-on enters while the bots play kReturnHand's hand: the view, told
 // nothing of the hand before, is laid from the table state alone. Every row
 // stands as backs, as many as the seat holds, and the table holds its 136

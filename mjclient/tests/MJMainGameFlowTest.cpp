@@ -431,6 +431,56 @@ TEST(PlayNotify, ThreePlayerDiscardNobodyMayClaimGivesTheOwnTurnOneSecond) {
     for (int k = 1; k <= 5; ++k) EXPECT_FALSE(f.view->IsActionButtonEnabled(k)) << k;
 }
 
+// Chair 3, the banker, throws while the dice still roll; the own seat plays
+// next. The deal's end lays the turn from the hand-start state, which still
+// names the banker: the turn the discard gave stays the own, and the own
+// draw is asked for once the deal has ended and the claims are over.
+TEST(PlayNotify, ADiscardDuringTheDealGivesTheOwnDrawWhenTheDealAndTheClaimsEnd) {
+    struct Case {
+        const char* what;
+        bool bOwnClaims;      // the own seat may peng the tile
+        bool bEndDuringDeal;  // the claims end while the deal is shown
+        int nDrawsAtDealEnd;
+    };
+    const Case cases[] = {
+        {"nobody may claim", false, false, 1},
+        {"the claims end during the deal", true, true, 1},
+        {"the claims end after the deal", true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Flow f;
+        f.Put(11, 3);
+        f.Put(13, 3);
+        f.Put(14, 0x101);
+        f.Put(27, 1);
+        f.StandRow(3, 1, {9, 18, 1, 2, 60});
+        f.link->script.push_back(nettest::Answer(RC_GAME_OK));
+        f.view->RollDice();
+        const int flags[4] = {0, 0, c.bOwnClaims ? static_cast<int>(CLAIM_PENG | CLAIM_PASS) : 0, 0};
+        const Body b = Discard(3, 9, flags);
+        f.view->OnDiscardNotify(b.data(), b.size());
+        if (c.bEndDuringDeal) f.view->OnClaimEndNotify(nullptr, 0);
+        EXPECT_TRUE(f.Sent(GR_DRAW).empty()) << "nothing is drawn while the deal is shown";
+        for (int i = 0; i < 60; ++i) f.host.Tick(1, 100);
+        EXPECT_EQ(f.Sent(GR_DRAW).size(), static_cast<size_t>(c.nDrawsAtDealEnd));
+        EXPECT_EQ(f.view->GetTurnFrame(), 6);
+        // On the plate, or in the river once the own draw came.
+        const CMJTileSprite* pThrown =
+            f.view->m_apThrown[0] != nullptr ? f.view->m_apThrown[0] : f.view->m_apRiver[0][0];
+        ASSERT_NE(pThrown, nullptr);
+        EXPECT_EQ(pThrown->m_nTile, 9);
+        EXPECT_EQ(f.view->m_apHand[0][0], nullptr) << "the thrown tile is not dealt to the row again";
+        if (!c.bEndDuringDeal && c.bOwnClaims) {
+            EXPECT_TRUE(f.view->IsActionButtonEnabled(1)) << "the peng is offered again";
+            f.view->OnClaimEndNotify(nullptr, 0);
+            EXPECT_EQ(f.Sent(GR_DRAW).size(), 1u);
+        }
+        std::string fault;
+        EXPECT_TRUE(f.view->CheckTable(&fault)) << fault;
+    }
+}
+
 TEST(PlayNotify, OwnDiscardEchoChangesNothing) {
     Flow f;
     f.StandRow(3, 1, {9, 18, 1});

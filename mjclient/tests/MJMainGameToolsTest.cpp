@@ -227,6 +227,31 @@ TEST(ToolPanelSort, GuardsLeaveEverythingAsItWas) {
     }
 }
 
+// The sort orders the places it found at its start: a tile drawn while the
+// picture travels (the own draw at the deal's end) stays at the drawn place,
+// and a drawn tile thrown meanwhile is not looked for.
+TEST(ToolPanelSort, ATileDrawnOrThrownWhileThePictureTravelsChangesWhatIsSorted) {
+    const struct {
+        const char* what;
+        BOOL bDrawnAtStart;
+        BOOL bDrawnAtArrival;
+        const char* sorted;
+    } cases[] = {
+        {"drawn meanwhile", FALSE, TRUE, "1..13"},
+        {"thrown meanwhile", TRUE, FALSE, "1..13"},
+        {"drawn throughout", TRUE, TRUE, "0..13"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Table t;
+        t.view->bDrawn = c.bDrawnAtStart;
+        t.view->OnSortButton();
+        t.view->bDrawn = c.bDrawnAtArrival;
+        for (int i = 0; i < 300 && t.view->sorts.empty(); ++i) t.Run(10);
+        EXPECT_EQ(t.view->sorts, (std::vector<std::string>{c.sorted, "redraw 3"}));
+    }
+}
+
 TEST(ToolPanelSort, PictureMovesSortsFadesAndTheParticlesEnd) {
     Table t;
     const int nObjects = t.Objects();

@@ -170,15 +170,15 @@ class Driver:
 
         A wild tile asks first, and is then discarded; a red dragon or a riff
         tile is laid out by the same click. The own tiles take clicks only
-        once the deal's animation has ended: for settle seconds the click is
-        repeated each second before the 5 s wait for the request begins.
+        once the deal's animation has ended and the draw's answer has been
+        laid out: the click is repeated each second until the request comes,
+        for settle seconds and then the 5 s wait for the request.
         """
         lay = self.current_layout()
         x, y = places.own_tile(lay, FULL_ROW, 0)
         mark = self.log.mark()
         deadline = time.monotonic() + settle + CLICK_TIMEOUT
         next_click = 0.0
-        clicks = 0
         while time.monotonic() < deadline:
             line = self._turn_request(mark)
             if line is not None:
@@ -194,9 +194,10 @@ class Driver:
             if self.log.find(lambda l: l.get("event") == "result", mark) is not None:
                 return "result"
             now = time.monotonic()
-            if now >= next_click and (clicks == 0 or now < deadline - CLICK_TIMEOUT):
+            # The server's answer to the draw is logged before the client has
+            # laid the tile out: a click that came first found no drawn tile.
+            if now >= next_click:
                 self.pointer.click(x, y, "the drawn tile")
-                clicks += 1
                 next_click = now + 1.0
             time.sleep(0.02)
         raise DriveError("click on the drawn tile at (%d, %d): no request %d within %.0f s; last server line: %s" %
