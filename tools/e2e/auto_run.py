@@ -200,7 +200,10 @@ class AutoRun:
                      "\n\n[SERVER]\nPort=0\nTables=4\nRoomId=1\nBots=3\nBotDelayMs=%d\nTurnSeconds=15\n"
                      "ClaimSeconds=4\nSeed=0\nVersionMajor=2\nVersionMinor=1\nScenario=%s\nSeatLog=%s\n" %
                      (self.args.bot_delay, self.scenario, self.seat_log)).encode("gbk"))
-        self.stack.start("server", [os.path.join(self.build, "tools", "server", "mjserver"), server_ini], env=env)
+        # A copy of its own, so that the server's log (beside its program) is this run's alone.
+        server = os.path.join(self.out, "mjserver")
+        shutil.copy2(os.path.join(self.build, "tools", "server", "mjserver"), server)
+        self.stack.start("server", [server, server_ini], env=env)
         port = self.wait_for(lambda: self.grep("server.log", r"listening on 127\.0\.0\.1:(\d+)"), 20, "the server")
         self.stack.start("hall", [os.path.join(self.build, "tools", "hall", "mjhall"), "--scenario", self.scenario,
                                   "--client", os.path.join(self.game_dir, "pavu"), "--settings",
@@ -350,7 +353,11 @@ class AutoRun:
                 time.sleep(0.5)
                 driver.shot("auto-on.png")
             last = n == self.args.hands
+            played = self.server_turns()
             turns, passes, offers = self.watch_hand(driver, log, n, since, wild, last)
+            # A turn auto-play left alone is played by the server's clock.
+            self.check(self.server_turns() == played, "hand %d: the server's clock played none of the seat's "
+                       "%d auto-play turns (%d times)" % (n, turns, self.server_turns() - played))
             if last:
                 self.end_by_click(driver, log)
             self.check(passes >= offers, "hand %d: %d auto-play turns, %d offers, %d passes" %
@@ -382,6 +389,14 @@ class AutoRun:
             return
         time.sleep(4.0)
         self.check(len(self.choice_lines()) == before, "after the click the seat's turn waits for the player")
+
+    def server_turns(self):
+        """How often the server's clock has played the seat's turn so far."""
+        text = ""
+        for name in glob.glob(os.path.join(self.out, "GameServer*.log")):
+            with open(name, "rb") as f:
+                text += f.read().decode("gbk", "replace")
+        return len(re.findall(r"table \d+: seat %d did not act in time" % self.seat, text))
 
     def wait_window(self):
         """The pointer at the game window, once it shows (a search may meet a window going away)."""
