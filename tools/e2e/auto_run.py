@@ -44,6 +44,7 @@ GR_FLOWER = 229060
 GR_TABLE_MESSAGE = 229510
 GN_TABLE_MESSAGE = 229500
 TM_AUTO_ON = 19840329
+TM_WILD_DECISION = 19840341
 # The seat's claims: peng, gang, chi, their takes, the gang kinds, hu.
 CLAIMS = {229010, 229015, 229020, 229025, 229030, 229045, 229047, 229049, 229080, 229460}
 CHOICE_LINE = re.compile(r"auto-play choice: place=(-?\d+) tile=(-?\d+) us=(\d+)")
@@ -264,6 +265,8 @@ class AutoRun:
         deadline = time.monotonic() + self.args.timeout
         turns = passes = 0
         offers = 0
+        # A wild tile the seat decided to lay out: its flower is the decision's, not a choice.
+        decided = None
         while True:
             log.poll()
             while i < len(log.lines):
@@ -284,12 +287,18 @@ class AutoRun:
                 if l.get("dir") != "in":
                     continue
                 code = l.get("code")
+                if code == GR_TABLE_MESSAGE and l.get("kind") == TM_WILD_DECISION and l.get("chair") == seat and \
+                        l.get("decision") == 1:
+                    decided = l.get("tile")
                 if code == serverlog.GR_PASS and auto_on:
                     passes += 1
                 if code in CLAIMS and auto_on:
                     self.check(False, "hand %d: the seat sent claim %d during auto-play: %s" %
                                (number, code, json.dumps(l)))
-                if code in (serverlog.GR_DISCARD, GR_FLOWER) and auto_on and len(l.get("hand", [])) % 3 != 2:
+                if code == GR_FLOWER and auto_on and decided is not None and l.get("tile") == decided:
+                    decided = None
+                    self.check(True, "hand %d: the waiting wild tile %d laid out as decided" % (number, l["tile"]))
+                elif code in (serverlog.GR_DISCARD, GR_FLOWER) and auto_on and len(l.get("hand", [])) % 3 != 2:
                     # Not the auto-play choice: the seat holds no drawn tile.
                     turns += 1
                     self.check(False, "hand %d turn %d: tile %d sent with %d tiles in the hand (no drawn tile)" %
