@@ -47,6 +47,8 @@ TM_AUTO_ON = 19840329
 TM_WILD_DECISION = 19840341
 # The seat's claims: peng, gang, chi, their takes, the gang kinds, hu.
 CLAIMS = {229010, 229015, 229020, 229025, 229030, 229045, 229047, 229049, 229080, 229460}
+# Another seat's peng, chi or gang: it closes the claim window of the discard.
+OTHER_CLAIMS = {229170, 229175, 229180}
 CHOICE_LINE = re.compile(r"auto-play choice: place=(-?\d+) tile=(-?\d+) us=(\d+)")
 
 
@@ -267,6 +269,9 @@ class AutoRun:
         offers = 0
         # A wild tile the seat decided to lay out: its flower is the decision's, not a choice.
         decided = None
+        # An offer not passed yet; one that a bot's claim closes before the
+        # next tick of the clock needs no pass.
+        open_offer = False
         while True:
             log.poll()
             while i < len(log.lines):
@@ -284,6 +289,10 @@ class AutoRun:
                 if l.get("dir") == "out" and l.get("code") == serverlog.GN_DISCARD and l.get("chair") != seat \
                         and l.get("bits%d" % seat, 0) and auto_on:
                     offers += 1
+                    open_offer = True
+                if l.get("dir") == "out" and l.get("code") in OTHER_CLAIMS and l.get("chair") != seat and open_offer:
+                    offers -= 1
+                    open_offer = False
                 if l.get("dir") != "in":
                     continue
                 code = l.get("code")
@@ -292,6 +301,7 @@ class AutoRun:
                     decided = l.get("tile")
                 if code == serverlog.GR_PASS and auto_on:
                     passes += 1
+                    open_offer = False
                 if code in CLAIMS and auto_on:
                     self.check(False, "hand %d: the seat sent claim %d during auto-play: %s" %
                                (number, code, json.dumps(l)))
