@@ -319,6 +319,10 @@ class AutoRun:
                     got = l.get("tile", -1)
                     turns += 1
                     same = got == want or (choice.kind(got) == choice.kind(want) and choice.kind(got) != 0)
+                    if not same and drawn is None and got in row:
+                        # The banker's first turn: which dealt tile stands at the drawn place is
+                        # the client's, so a tile of the same best score is the choice too.
+                        same = scores[row.index(got)] == scores[place]
                     self.check(same, "hand %d turn %d: %s of tile %d (kind %d); the choice: place %d, tile %d "
                                "(kind %d) of row %s, scores %s" %
                                (number, turns, "discard" if code == serverlog.GR_DISCARD else "flower", got,
