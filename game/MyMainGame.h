@@ -498,6 +498,10 @@ protected:
     // The 32-byte wild-tile message (pending or decision) to the table: the
     // chair, the tile, its row place and, for a decision, the decision.
     void PostWildMessage(DWORD dwKind, int nChair, int nTile, int nPlace, int nDecision);
+    // While a wild tile waits for its decision: TRUE, after telling the table
+    // to lay out the own waiting tile on the own turn (what the clock running
+    // out decides); nothing else may act until the decision comes back.
+    BOOL DecideWaitingWildTile();
 
     // The view's sort and hand guards: a hand in play, no sort animation, no
     // pending choice, no dimmed own tile, a visible last standing tile.

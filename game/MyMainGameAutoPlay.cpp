@@ -88,6 +88,9 @@ void CMyMainGame::AutoPlayTick() {
         OnPassButton();
         return;
     }
+    // A wild tile waits for its decision: the server takes no throw before
+    // it, so the own one is decided as the clock would decide it.
+    if (DecideWaitingWildTile()) return;
     if (!HasDrawnTile(kOwnPosition)) return;
     LARGE_INTEGER before{};
     LARGE_INTEGER after{};

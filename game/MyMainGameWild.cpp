@@ -174,6 +174,18 @@ void CMyMainGame::ApplyWildDecision(const BYTE* pData, DWORD nLength) {
 
 // ---------------------------------------------------------------- the clock
 
+BOOL CMyMainGame::DecideWaitingWildTile() {
+    auto* pTable = dynamic_cast<CGameContext*>(GetGameContext());
+    if (pTable == nullptr || (pTable->GetStatusWord() & kStatusWildWaiting) == 0) return FALSE;
+    // The own waiting tile is laid out; another seat's is its own client's.
+    CGameFrameApp* pApp = GetApplication();
+    const int nTile = m_anPendingWild[kWildTile];
+    if (Plays(pApp) && GetTurnFrame() == kOwnArrow && HasDrawnTile(kOwnPosition) &&
+        m_anPendingWild[kWildChair] == pApp->GetMySeat() && IsFlowerTile(nTile))
+        PostWildMessage(GN_WILD_DECISION, m_anPendingWild[kWildChair], nTile, m_anPendingWild[kWildPlace], 1);
+    return TRUE;
+}
+
 void CMyMainGame::OnClockExpired() {
     CGameFrameApp* pApp = GetApplication();
     if (!Plays(pApp)) return;
@@ -194,16 +206,7 @@ void CMyMainGame::OnClockExpired() {
         bDrawNow = true;
     }
     if (!bDrawNow) {
-        auto* pTable = dynamic_cast<CGameContext*>(GetGameContext());
-        if (pTable != nullptr && (pTable->GetStatusWord() & kStatusWildWaiting) != 0) {
-            // The own waiting tile is laid out; another seat's is its own client's.
-            const int nTile = m_anPendingWild[kWildTile];
-            if (bOwnTurn && HasDrawnTile(kOwnPosition) && m_anPendingWild[kWildChair] == pApp->GetMySeat() &&
-                IsFlowerTile(nTile))
-                PostWildMessage(GN_WILD_DECISION, m_anPendingWild[kWildChair], nTile,
-                                m_anPendingWild[kWildPlace], 1);
-            return;
-        }
+        if (DecideWaitingWildTile()) return;
         if (bOwnTurn && HasDrawnTile(kOwnPosition)) {
             ClearHandMarks();
             m_bClaimWaiting = 0;

@@ -10,8 +10,8 @@
 # arguments and unless MJ_E2E_TABLE=0, the table stage (scripts/e2e-table.sh)
 # on the same build, bounded by MJ_TABLE_SECONDS (420).
 #   scripts/e2e.sh [scenario ...]   (default: table lost_hall lost_server safebox match links hostile relaunch replay lost_x)
-# "auto" names the auto-play stage (tools/e2e/auto_run.py, two runs of its
-# own under their own bounds of 12 and 7 minutes); it runs only when named.
+# "auto" names the auto-play stage (tools/e2e/auto_run.py, three runs of its
+# own under their own bounds of 12, 7 and 7 minutes); it runs only when named.
 # Run scripts/test.sh first (it builds the driver and the programs).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -76,10 +76,11 @@ for exe in /proc/[0-9]*/exe; do
   fi
 done
 # ---- auto-play: four hands with the default weights, two with the
-# scenario's other [AI] weights; each run bounded, its processes stopped by
-# their ids by the run itself.
+# scenario's other [AI] weights, two from the fixed hand whose draws are a
+# red dragon, a wild tile and a riff tile; each run bounded, its processes
+# stopped by their ids by the run itself.
 if ((auto_stage)); then
-  for run in "table 4 700" "e2e_auto_weights 2 400"; do
+  for run in "table 4 700" "e2e_auto_weights 2 400" "e2e_auto_wild 2 400"; do
     read -r scen hands bound <<<"$run"
     timeout -k 10 "$bound" python3 "$root/tools/e2e/auto_run.py" --build "$build" --out "$out/auto-$scen" \
       --scenario "$scen" --hands "$hands" >>"$out/e2e.log" 2>&1

@@ -18,6 +18,7 @@
 #include "game/tests/MyMainGameTable.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Profile.h"
+#include "rules/MyGameTable.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempFolder.h"
 
@@ -693,6 +694,120 @@ TEST(AutoPlayTick, TheChoiceLineNamesThePlaceTheTileAndTheDuration) {
     EXPECT_EQ(
         ChoiceLines(log),
         std::vector<std::string>{"auto-play choice: place=5 tile=" + std::to_string(Tile(2, 9)) + " us=37"});
+}
+
+// ---------------------------------------------------------------- the tiles laid out
+
+// This game's own flower-kind rules (wild tiles, red dragons, the riff
+// tile's kind), with the lay-out recorded instead of requested.
+class CLayingView : public mytable::CTableView {
+public:
+    using CMJMainGame::m_nAutoPlayDelay;
+
+    BOOL SendFlower(int nPlace) override {
+        flowers.push_back(m_apHand[3][nPlace] != nullptr ? m_apHand[3][nPlace]->m_nTile : -1);
+        return TRUE;
+    }
+    std::vector<int> flowers;
+};
+
+struct RulesInstalled {
+    RulesInstalled() { MJ_GetRulesTable(); }
+};
+
+struct LayingTable : RulesInstalled, mytable::TableOf<CLayingView> {
+    LayingTable() {
+        view->EnableAllActionButtons(FALSE);
+        view->m_nAutoPlayDelay = 0;
+        Walls(20);
+        OwnTurn();
+    }
+    std::vector<int> Discards() const {
+        std::vector<int> v;
+        for (const auto& s : Sent(GR_DISCARD)) v.push_back(Word(s.body, GameRequestRecord::kOffTiles / 4));
+        return v;
+    }
+};
+
+TEST(AutoPlayTick, TheDrawnTileOfAKindThisGameLaysOut) {
+    const int A = 0, B = 1, C = 2;
+    // 1-2-3 of A, a pair of B5 and a lone C9 behind the drawn tile.
+    const std::vector<int> kStanding = {Tile(A, 1), Tile(A, 2),    Tile(A, 3),
+                                        Tile(B, 5), Tile(B, 5, 1), Tile(C, 9)};
+    const struct {
+        const char* what;
+        int nDrawn;
+        std::vector<int> wantFlowers, wantDiscards;
+    } cases[] = {
+        {"a red dragon is laid out", mytable::kRedDragon, {mytable::kRedDragon}, {}},
+        {"a wild tile is kept: the lone tile goes", mytable::kWild, {}, {Tile(C, 9)}},
+        {"an ordinary drawn tile that stays alone goes", Tile(C, 1), {}, {Tile(C, 1)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mjtest::CSocketLogCapture log;
+        LayingTable t;
+        t.Stand(3, 0, c.nDrawn);
+        t.StandRow(3, 1, kStanding);
+        t.Script({Answer(RC_GAME_OK)});
+        t.view->AutoPlayTick();
+        EXPECT_EQ(t.view->flowers, c.wantFlowers);
+        EXPECT_EQ(t.Discards(), c.wantDiscards);
+        EXPECT_EQ(ChoiceLines(log).size(), 1u);
+    }
+}
+
+TEST(AutoPlayTick, TheReplacementOfALaidOutTileIsPlayedByTheChoice) {
+    mjtest::CSocketLogCapture log;
+    LayingTable t;
+    t.Stand(3, 0, mytable::kRedDragon);
+    t.StandRow(3, 1, {Tile(0, 1), Tile(0, 2), Tile(0, 3), Tile(1, 5), Tile(1, 5, 1), Tile(2, 9)});
+    t.view->AutoPlayTick();
+    ASSERT_EQ(t.view->flowers, std::vector<int>{mytable::kRedDragon});
+    // The replacement takes the drawn place; the next tick throws by the choice.
+    t.view->m_apHand[3][0]->m_nTile = Tile(0, 4);
+    t.Script({Answer(RC_GAME_OK)});
+    t.view->AutoPlayTick();
+    EXPECT_EQ(t.Discards(), std::vector<int>{Tile(2, 9)});
+    EXPECT_EQ(ChoiceLines(log).size(), 2u);
+}
+
+TEST(AutoPlayTick, AWaitingWildTileIsDecidedNotThrownPast) {
+    constexpr int kStatusWaiting = 0x10000001;
+    const struct {
+        const char* what;
+        int nChair;
+        bool bWantDecision;
+    } cases[] = {
+        {"the own wild tile is laid out, as the clock would decide", mytable::kOwnChair, true},
+        {"another seat's wild tile is its own client's", 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mjtest::CSocketLogCapture log;
+        LayingTable t;
+        t.StandRow(3, 0, {Tile(0, 9), mytable::kWild, Tile(0, 1), Tile(0, 2), Tile(0, 3), Tile(2, 9)});
+        t.Put(14, kStatusWaiting);
+        t.view->m_anPendingWild[0] = c.nChair;
+        t.view->m_anPendingWild[1] = mytable::kWild;
+        t.view->m_anPendingWild[2] = 1;
+        t.Script({Answer(RC_GAME_OK)});
+        t.view->AutoPlayTick();
+        // The server takes no throw while the decision waits.
+        EXPECT_TRUE(t.Sent(GR_DISCARD).empty());
+        EXPECT_TRUE(t.view->flowers.empty());
+        EXPECT_TRUE(ChoiceLines(log).empty());
+        ASSERT_EQ(t.view->posted.size(), c.bWantDecision ? 1u : 0u);
+        if (c.bWantDecision) {
+            const auto& m = t.view->posted[0];
+            EXPECT_EQ(m.dwKind, 19840341u);
+            ASSERT_EQ(m.data.size(), 32u);
+            EXPECT_EQ(Word(m.data, 0), mytable::kOwnChair);
+            EXPECT_EQ(Word(m.data, 1), mytable::kWild);
+            EXPECT_EQ(Word(m.data, 2), 1);
+            EXPECT_EQ(Word(m.data, 3), 1) << "laid out";
+        }
+    }
 }
 
 }  // namespace

@@ -44,8 +44,11 @@ GR_FLOWER = 229060
 GR_TABLE_MESSAGE = 229510
 GN_TABLE_MESSAGE = 229500
 TM_AUTO_ON = 19840329
+TM_WILD_DECISION = 19840341
 # The seat's claims: peng, gang, chi, their takes, the gang kinds, hu.
 CLAIMS = {229010, 229015, 229020, 229025, 229030, 229045, 229047, 229049, 229080, 229460}
+# Another seat's peng, chi or gang: it closes the claim window of the discard.
+OTHER_CLAIMS = {229170, 229175, 229180}
 CHOICE_LINE = re.compile(r"auto-play choice: place=(-?\d+) tile=(-?\d+) us=(\d+)")
 
 
@@ -200,7 +203,10 @@ class AutoRun:
                      "\n\n[SERVER]\nPort=0\nTables=4\nRoomId=1\nBots=3\nBotDelayMs=%d\nTurnSeconds=15\n"
                      "ClaimSeconds=4\nSeed=0\nVersionMajor=2\nVersionMinor=1\nScenario=%s\nSeatLog=%s\n" %
                      (self.args.bot_delay, self.scenario, self.seat_log)).encode("gbk"))
-        self.stack.start("server", [os.path.join(self.build, "tools", "server", "mjserver"), server_ini], env=env)
+        # A copy of its own, so that the server's log (beside its program) is this run's alone.
+        server = os.path.join(self.out, "mjserver")
+        shutil.copy2(os.path.join(self.build, "tools", "server", "mjserver"), server)
+        self.stack.start("server", [server, server_ini], env=env)
         port = self.wait_for(lambda: self.grep("server.log", r"listening on 127\.0\.0\.1:(\d+)"), 20, "the server")
         self.stack.start("hall", [os.path.join(self.build, "tools", "hall", "mjhall"), "--scenario", self.scenario,
                                   "--client", os.path.join(self.game_dir, "pavu"), "--settings",
@@ -261,6 +267,11 @@ class AutoRun:
         deadline = time.monotonic() + self.args.timeout
         turns = passes = 0
         offers = 0
+        # A wild tile the seat decided to lay out: its flower is the decision's, not a choice.
+        decided = None
+        # An offer not passed yet; one that a bot's claim closes before the
+        # next tick of the clock needs no pass.
+        open_offer = False
         while True:
             log.poll()
             while i < len(log.lines):
@@ -278,15 +289,26 @@ class AutoRun:
                 if l.get("dir") == "out" and l.get("code") == serverlog.GN_DISCARD and l.get("chair") != seat \
                         and l.get("bits%d" % seat, 0) and auto_on:
                     offers += 1
+                    open_offer = True
+                if l.get("dir") == "out" and l.get("code") in OTHER_CLAIMS and l.get("chair") != seat and open_offer:
+                    offers -= 1
+                    open_offer = False
                 if l.get("dir") != "in":
                     continue
                 code = l.get("code")
+                if code == GR_TABLE_MESSAGE and l.get("kind") == TM_WILD_DECISION and l.get("chair") == seat and \
+                        l.get("decision") == 1:
+                    decided = l.get("tile")
                 if code == serverlog.GR_PASS and auto_on:
                     passes += 1
+                    open_offer = False
                 if code in CLAIMS and auto_on:
                     self.check(False, "hand %d: the seat sent claim %d during auto-play: %s" %
                                (number, code, json.dumps(l)))
-                if code in (serverlog.GR_DISCARD, GR_FLOWER) and auto_on and len(l.get("hand", [])) % 3 != 2:
+                if code == GR_FLOWER and auto_on and decided is not None and l.get("tile") == decided:
+                    decided = None
+                    self.check(True, "hand %d: the waiting wild tile %d laid out as decided" % (number, l["tile"]))
+                elif code in (serverlog.GR_DISCARD, GR_FLOWER) and auto_on and len(l.get("hand", [])) % 3 != 2:
                     # Not the auto-play choice: the seat holds no drawn tile.
                     turns += 1
                     self.check(False, "hand %d turn %d: tile %d sent with %d tiles in the hand (no drawn tile)" %
@@ -297,6 +319,10 @@ class AutoRun:
                     got = l.get("tile", -1)
                     turns += 1
                     same = got == want or (choice.kind(got) == choice.kind(want) and choice.kind(got) != 0)
+                    if not same and drawn is None and got in row:
+                        # The banker's first turn: which dealt tile stands at the drawn place is
+                        # the client's, so a tile of the same best score is the choice too.
+                        same = scores[row.index(got)] == scores[place]
                     self.check(same, "hand %d turn %d: %s of tile %d (kind %d); the choice: place %d, tile %d "
                                "(kind %d) of row %s, scores %s" %
                                (number, turns, "discard" if code == serverlog.GR_DISCARD else "flower", got,
@@ -350,7 +376,11 @@ class AutoRun:
                 time.sleep(0.5)
                 driver.shot("auto-on.png")
             last = n == self.args.hands
+            played = self.server_turns()
             turns, passes, offers = self.watch_hand(driver, log, n, since, wild, last)
+            # A turn auto-play left alone is played by the server's clock.
+            self.check(self.server_turns() == played, "hand %d: the server's clock played none of the seat's "
+                       "%d auto-play turns (%d times)" % (n, turns, self.server_turns() - played))
             if last:
                 self.end_by_click(driver, log)
             self.check(passes >= offers, "hand %d: %d auto-play turns, %d offers, %d passes" %
@@ -382,6 +412,14 @@ class AutoRun:
             return
         time.sleep(4.0)
         self.check(len(self.choice_lines()) == before, "after the click the seat's turn waits for the player")
+
+    def server_turns(self):
+        """How often the server's clock has played the seat's turn so far."""
+        text = ""
+        for name in glob.glob(os.path.join(self.out, "GameServer*.log")):
+            with open(name, "rb") as f:
+                text += f.read().decode("gbk", "replace")
+        return len(re.findall(r"table \d+: seat %d did not act in time" % self.seat, text))
 
     def wait_window(self):
         """The pointer at the game window, once it shows (a search may meet a window going away)."""
