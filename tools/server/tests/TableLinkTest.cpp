@@ -90,10 +90,30 @@ void ExpectGolden(const std::string& name, const std::string& got) {
     EXPECT_EQ(got, mjtest::ReadWholeFile(path)) << name;
 }
 
-// What the client took off the wire is what the server logged sending it, in order.
-void ExpectReceived(const CLinkClient& c, const std::vector<std::string>& outLines) {
+// The lines up to the first hand's result, that included.
+std::vector<std::string> FirstHand(std::vector<std::string> lines) {
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (Field(lines[i], "code") == static_cast<long>(SRV_GN_ROUND_RESULT)) {
+            lines.resize(i + 1);
+            break;
+        }
+    return lines;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) out.push_back(line);
+    return out;
+}
+
+// What the client took off the wire is what the server logged sending it, in
+// order (with bFirst, of what it took first: more may have come since).
+void ExpectReceived(const CLinkClient& c, const std::vector<std::string>& outLines, BOOL bFirst = FALSE) {
     std::string got, want;
-    for (const CTestNotice& n : c.notices) got += std::to_string(n.dwCode) + " ";
+    const size_t nTaken = bFirst ? std::min(c.notices.size(), outLines.size()) : c.notices.size();
+    for (size_t i = 0; i < nTaken; ++i) got += std::to_string(c.notices[i].dwCode) + " ";
     for (const std::string& l : outLines) want += std::to_string(Field(l, "code")) + " ";
     ASSERT_EQ(got, want);
     for (size_t i = 0; i < outLines.size(); ++i) {
@@ -424,14 +444,15 @@ TEST(TableLink, EveryScriptReachesALookerOnAsItsTranscriptSays) {
             ASSERT_TRUE(PumpUntil([&] { return looker.Count(SRV_GN_ROUND_RESULT) >= 1; }));
             EXPECT_EQ(rig.Failures(), std::vector<std::string>{});
             EXPECT_EQ(looker.Count(SRV_GN_TABLE_STATE), 0u);
-            // The result is the last message of the hand: the log holds all the looker-on got.
-            lines = SeatLines(play.SeatLog(), 0, true, true);
-            ExpectReceived(looker, lines);
+            // The result is the last message of the hand: the log holds all the looker-on got
+            // of it. A script of more hands plays on meanwhile: its first hand is compared.
+            lines = FirstHand(SeatLines(play.SeatLog(), 0, true, true));
+            ExpectReceived(looker, lines, TRUE);
         }
         ASSERT_FALSE(lines.empty());
-        // From the look-on answer on, the table's transcript.
+        // From the look-on answer on, the table's transcript of the first hand.
         const std::string golden = std::string(SRV_GOLDEN_DIR) + "/" + file.stem().string() + ".jsonl";
-        EXPECT_EQ(Joined(lines), mjtest::ReadWholeFile(golden));
+        EXPECT_EQ(Joined(lines), Joined(FirstHand(Lines(mjtest::ReadWholeFile(golden)))));
     }
 }
 
