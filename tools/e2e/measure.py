@@ -2,7 +2,8 @@
 """Measures the game client at the table, under private X servers.
 
     measure.py [--build DIR] [--out DIR] [--starts N] [--trips N] [--think-ms MS]
-               [--hands N] [--hand-timeout S] [--skip STAGE ...]
+               [--hands N] [--bot-ms MS] [--hand-timeout S] [--max-stalls N]
+               [--music on|off] [--skip STAGE ...]
 
 Three stages, each with processes of its own that it stops by their ids:
 
@@ -44,7 +45,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import places  # noqa: E402
 import play  # noqa: E402
 import serverlog  # noqa: E402
-from pointer import ClickError, Pointer  # noqa: E402
+from pointer import ClickError, Pointer, screenshot  # noqa: E402
 from stack import ROOT, Stack, free_port, wait_until  # noqa: E402
 
 GOAL_START_MS = 1500.0
@@ -108,6 +109,20 @@ def cpu_ticks(pid):
     """utime + stime of a process (all its threads), in clock ticks."""
     with open("/proc/%d/stat" % pid) as f:
         return stat_ticks(f.read())
+
+
+def thread_ticks(pid):
+    """utime + stime of each thread by its name, summed over threads of one name."""
+    ticks = {}
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, tid)) as f:
+                text = f.read()
+        except FileNotFoundError:
+            continue  # a thread that ended meanwhile
+        name = text[text.index("(") + 1:text.rindex(")")]
+        ticks[name] = ticks.get(name, 0) + stat_ticks(text)
+    return ticks
 
 
 def rss_mb(pid):
@@ -198,6 +213,12 @@ def start_table(args, name, bot_delay_ms, turn_seconds):
 
 def set_up_table(args, stack, web, bot_delay_ms, turn_seconds):
     stack.lay_out()
+    if args.music == "off":
+        ini = os.path.join(stack.game, "pavu.ini")
+        with open(ini, "rb") as f:
+            text = f.read()
+        with open(ini, "wb") as f:
+            f.write(re.sub(rb"(?m)^BKMusic=1", b"BKMusic=0", text))
     stack.start_x()
     stack.start("web", [os.path.join(ROOT, "tools", "web", "serve.sh"), str(web),
                         os.path.join(ROOT, "tools", "web", "pages")])
@@ -262,6 +283,7 @@ def discard_timed(driver, stack):
 
 def measure_think(args, fig):
     trips, cpus = [], []
+    by_thread = {}
     stack = None
     try:
         stack, pid, driver = start_table(args, "think", args.think_ms, 60)
@@ -293,9 +315,9 @@ def measure_think(args, fig):
             # The next bot thinks now: the client's CPU over the window.
             time.sleep(CPU_LEAD)
             mark = driver.log.mark()
-            a, t_a = cpu_ticks(pid), time.monotonic()
+            a, ta, t_a = cpu_ticks(pid), thread_ticks(pid), time.monotonic()
             time.sleep(CPU_WINDOW)
-            b, t_b = cpu_ticks(pid), time.monotonic()
+            b, tb, t_b = cpu_ticks(pid), thread_ticks(pid), time.monotonic()
             driver.log.poll()
             mine = [l for l in driver.log.lines[mark:] if l.get("seat") == driver.seat and l.get("dir") == "out"
                     and l.get("code") == serverlog.GN_DRAW and l.get("chair") == driver.seat]
@@ -303,6 +325,8 @@ def measure_think(args, fig):
                 fig.note("a CPU window held the player's own draw; not counted")
                 continue
             cpus.append((b - a) / hz / (t_b - t_a) * 100.0)
+            for name, t in tb.items():
+                by_thread.setdefault(name, []).append((t - ta.get(name, 0)) / hz / (t_b - t_a) * 100.0)
     except (RuntimeError, play.DriveError, ClickError) as e:
         fig.note("the think run stopped: %s" % e)
     finally:
@@ -316,14 +340,38 @@ def measure_think(args, fig):
     if cpus:
         fig.line("idle CPU while a bot thinks (%.0f s windows, bots at %d ms)" % (CPU_WINDOW, args.think_ms),
                  median_max(cpus, "%.2f %%"), "under %.0f %% of a core" % GOAL_IDLE_CPU, max(cpus) < GOAL_IDLE_CPU)
+        # Which thread spends it (the sound thread mixes the background music).
+        fig.note("idle CPU by thread (median): " + ", ".join(
+            "%s %.2f %%" % (name, statistics.median(v)) for name, v in sorted(by_thread.items())
+            if statistics.median(v) > 0))
     else:
         fig.miss("idle CPU while a bot thinks", "no window measured")
+
+
+def play_through(args, fig, stack, driver, n, since, stalls):
+    """Plays hand n to its result. A click the client does not answer (a
+    fault of the client) is noted, with a screenshot, and the hand goes on:
+    the server's turn clock plays that turn, the driver the next."""
+    while True:
+        try:
+            return driver.play_hand(n, since)
+        except play.DriveError as e:
+            stalls.append(n)
+            shot = os.path.join(stack.out, "stall-%d.png" % len(stalls))
+            try:
+                screenshot(shot, stack.display)
+            except ClickError:
+                shot = "no screenshot"
+            fig.note("hand %d: the client did not answer a click (%s; %s)" % (n, str(e)[:160], shot))
+            if len(stalls) > args.max_stalls:
+                raise
 
 
 def measure_hands(args, fig):
     rss = {}
     stack = None
     played = 0
+    stalls = []
     try:
         stack, pid, driver = start_table(args, "hands", args.bot_ms, 15)
         driver.seat = driver.find_seat(30)
@@ -331,7 +379,7 @@ def measure_hands(args, fig):
         driver.press_start()
         since = driver.hand_start(0, 30)
         for n in range(1, args.hands + 1):
-            end = driver.play_hand(n, since)
+            end = play_through(args, fig, stack, driver, n, since, stalls)
             played = n
             # The result window stands a moment after the notification.
             time.sleep(1.0)
@@ -367,6 +415,9 @@ def measure_hands(args, fig):
                  "all equal", len(set(objects)) == 1)
     else:
         fig.miss("object count at hand start", "no \"hand start: objects=\" line in the client's log")
+    if stalls:
+        fig.note("clicks the client did not answer: %d, in hand(s) %s" %
+                 (len(stalls), ", ".join(map(str, sorted(set(stalls))))))
     if played < args.hands:
         fig.miss("hands played", "%d of %d" % (played, args.hands))
 
@@ -381,6 +432,10 @@ def main(argv=None):
     p.add_argument("--hands", type=int, default=20, help="hands of the hands stage (default 20)")
     p.add_argument("--bot-ms", type=int, default=150, help="the bots' think time of the hands stage")
     p.add_argument("--hand-timeout", type=int, default=180)
+    p.add_argument("--music", choices=("on", "off"), default="on",
+                   help="the background music at the table (default on, as the shipped settings have it)")
+    p.add_argument("--max-stalls", type=int, default=400,
+                   help="clicks the client may leave unanswered before the hands stage stops (default 400)")
     p.add_argument("--skip", nargs="*", default=[], choices=("start", "think", "hands"))
     args = p.parse_args(argv)
     # A run stopped from outside still stops what it started (the finally blocks).
@@ -391,8 +446,8 @@ def main(argv=None):
     os.environ.setdefault("SDL_AUDIODRIVER", "dummy")
     fig = Figures()
     cores = sorted(os.sched_getaffinity(0))
-    fig.note("on %d core(s) (%s); load average %s" % (len(cores), ",".join(map(str, cores)),
-                                                     " ".join("%.1f" % v for v in os.getloadavg())))
+    fig.note("music %s; on %d core(s) (%s); load average %s" % (
+        args.music, len(cores), ",".join(map(str, cores)), " ".join("%.1f" % v for v in os.getloadavg())))
     if "start" not in args.skip:
         measure_start(args, fig)
     if "think" not in args.skip:
