@@ -3,7 +3,7 @@
 
     measure.py [--build DIR] [--out DIR] [--starts N] [--trips N] [--think-ms MS]
                [--hands N] [--bot-ms MS] [--hand-timeout S] [--max-stalls N]
-               [--music on|off] [--skip STAGE ...]
+               [--script TABLE] [--music on|off] [--skip STAGE ...]
 
 Three stages, each with processes of its own that it stops by their ids:
 
@@ -62,6 +62,15 @@ TABLE_SHOWN = re.compile(r"table shown: t=([0-9.]+) ms")
 TABLE_ENTERED = re.compile(r"table entered: t=([0-9.]+) ms")
 DISCARD_SHOWN = re.compile(r"own discard shown: tile=(-?\d+) t=([0-9.]+) ms")
 HAND_OBJECTS = re.compile(r"hand start: objects=(\d+)")
+
+
+class Stopped(Exception):
+    """The run was stopped from outside (SIGTERM): the stage ends, its
+    figures so far are printed, what it started is stopped."""
+
+
+def on_term(*_):
+    raise Stopped("stopped from outside")
 
 
 class Figures:
@@ -203,7 +212,15 @@ def scenario_text(web_port):
 def start_table(args, name, bot_delay_ms, turn_seconds):
     """The stand-ins and the client at the default table; (stack, client pid, driver)."""
     web = free_port()
-    stack = Stack(args.build, os.path.join(args.out, name), scenario_text(web))
+    text, table = scenario_text(web), None
+    if args.script and name == "hands":
+        # A table script of the run's own (tools/e2e/scenarios): the table
+        # names it, the server reads it beside the scenario.
+        with open(args.script, encoding="utf-8") as f:
+            table = f.read()
+        text = re.sub(r"(?m)^\[TABLE\]$", "[TABLE]\nScript=run.table", text, count=1)
+    stack = Stack(args.build, os.path.join(args.out, name), text, table_text=table)
+    signal.signal(signal.SIGTERM, on_term)  # in place of the stack's own: the figures so far are printed
     try:
         return set_up_table(args, stack, web, bot_delay_ms, turn_seconds)
     except BaseException:
@@ -327,8 +344,9 @@ def measure_think(args, fig):
             cpus.append((b - a) / hz / (t_b - t_a) * 100.0)
             for name, t in tb.items():
                 by_thread.setdefault(name, []).append((t - ta.get(name, 0)) / hz / (t_b - t_a) * 100.0)
-    except (RuntimeError, play.DriveError, ClickError) as e:
+    except (RuntimeError, play.DriveError, ClickError, Stopped) as e:
         fig.note("the think run stopped: %s" % e)
+        args.stopped = isinstance(e, Stopped)
     finally:
         if stack:
             stack.stop()
@@ -391,8 +409,9 @@ def measure_hands(args, fig):
             if n < args.hands:
                 driver.press_continue()
                 since = driver.hand_start(end, 30)
-    except (RuntimeError, play.DriveError, ClickError) as e:
+    except (RuntimeError, play.DriveError, ClickError, Stopped) as e:
         fig.note("the hands run stopped after %d hand(s): %s" % (played, e))
+        args.stopped = isinstance(e, Stopped)
     finally:
         objects = [int(n) for n in HAND_OBJECTS.findall(stack.client_log_text())] if stack else []
         if stack:
@@ -432,14 +451,18 @@ def main(argv=None):
     p.add_argument("--hands", type=int, default=20, help="hands of the hands stage (default 20)")
     p.add_argument("--bot-ms", type=int, default=150, help="the bots' think time of the hands stage")
     p.add_argument("--hand-timeout", type=int, default=180)
+    p.add_argument("--script", default=None,
+                   help="a table script for the hands stage (default none: the server's random walls)")
     p.add_argument("--music", choices=("on", "off"), default="on",
                    help="the background music at the table (default on, as the shipped settings have it)")
     p.add_argument("--max-stalls", type=int, default=400,
                    help="clicks the client may leave unanswered before the hands stage stops (default 400)")
     p.add_argument("--skip", nargs="*", default=[], choices=("start", "think", "hands"))
     args = p.parse_args(argv)
-    # A run stopped from outside still stops what it started (the finally blocks).
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    # A run stopped from outside still stops what it started (the finally
+    # blocks) and prints the figures it has.
+    signal.signal(signal.SIGTERM, on_term)
+    args.stopped = False
     args.build = os.path.abspath(args.build)
     args.out = os.path.abspath(args.out or os.path.join(args.build, "e2e-artifacts", "measure"))
     os.makedirs(args.out, exist_ok=True)
@@ -448,12 +471,17 @@ def main(argv=None):
     cores = sorted(os.sched_getaffinity(0))
     fig.note("music %s; on %d core(s) (%s); load average %s" % (
         args.music, len(cores), ",".join(map(str, cores)), " ".join("%.1f" % v for v in os.getloadavg())))
-    if "start" not in args.skip:
-        measure_start(args, fig)
-    if "think" not in args.skip:
-        measure_think(args, fig)
-    if "hands" not in args.skip:
-        measure_hands(args, fig)
+    try:
+        if "start" not in args.skip:
+            measure_start(args, fig)
+        if "think" not in args.skip and not args.stopped:
+            measure_think(args, fig)
+        if "hands" not in args.skip and not args.stopped:
+            measure_hands(args, fig)
+    except Stopped:
+        args.stopped = True
+    if args.stopped:
+        fig.miss("the run", "stopped from outside")
     return 2 if fig.missing else (1 if fig.over else 0)
 
 
