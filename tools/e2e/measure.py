@@ -2,7 +2,7 @@
 """Measures the game client at the table, under private X servers.
 
     measure.py [--build DIR] [--out DIR] [--starts N] [--trips N] [--think-ms MS]
-               [--hands N] [--bot-ms MS] [--hand-timeout S] [--max-stalls N]
+               [--hands N] [--bot-ms MS] [--hand-timeout S] [--turn-seconds S] [--max-stalls N]
                [--script TABLE] [--music on|off] [--skip STAGE ...]
 
 Three stages, each with processes of its own that it stops by their ids:
@@ -391,7 +391,7 @@ def measure_hands(args, fig):
     played = 0
     stalls = []
     try:
-        stack, pid, driver = start_table(args, "hands", args.bot_ms, 15)
+        stack, pid, driver = start_table(args, "hands", args.bot_ms, args.turn_seconds)
         driver.seat = driver.find_seat(30)
         driver.current_layout(30)
         driver.press_start()
@@ -451,6 +451,9 @@ def main(argv=None):
     p.add_argument("--hands", type=int, default=20, help="hands of the hands stage (default 20)")
     p.add_argument("--bot-ms", type=int, default=150, help="the bots' think time of the hands stage")
     p.add_argument("--hand-timeout", type=int, default=180)
+    p.add_argument("--turn-seconds", type=int, default=15,
+                   help="the server's turn clock in the hands stage (default 15); a turn the client leaves "
+                   "unanswered is played by it")
     p.add_argument("--script", default=None,
                    help="a table script for the hands stage (default none: the server's random walls)")
     p.add_argument("--music", choices=("on", "off"), default="on",
