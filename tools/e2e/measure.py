@@ -70,6 +70,9 @@ class Stopped(Exception):
 
 
 def on_term(*_):
+    # Once: a second signal (timeout forwards its own) must not cut the
+    # stopping of what the run started short.
+    signal.signal(signal.SIGTERM, signal.SIG_IGN)
     raise Stopped("stopped from outside")
 
 
