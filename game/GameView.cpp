@@ -25,6 +25,7 @@
 #include "mjclient/MJTileSprite.h"
 #include "mjclient/VolumeSlider.h"
 #include "net/util/YskUtil.h"
+#include "platform/base/Clock.h"
 
 namespace {
 
@@ -219,6 +220,11 @@ void CMyMainGame::OnResize() {
     PlaceRefreshed(m_pBtnNoWildGang, L + W / 2 - 105, T + H / 2 + 197);
     RedrawAll();
     WriteLog("%s", FormatLayoutLine().c_str());
+    // The moment the table first stands, on the monotonic clock, for the start-up measurement.
+    if (!m_bTableShownLogged) {
+        m_bTableShownLogged = true;
+        WriteLog("table shown: t=%.1f ms", MonotonicMilliseconds());
+    }
 }
 
 std::string CMyMainGame::FormatLayoutLine() {

@@ -527,6 +527,8 @@ protected:
     int m_nRiffTile = -1;
     // Set while OnResize runs: it logs the layout line once at its end.
     bool m_bInResize = false;
+    // Set once the first layout logged its time.
+    bool m_bTableShownLogged = false;
     // The wild substitute of each tile kind.
     int m_anWildSubstitute[49] = {};
     // The lay-out-or-discard decision of a drawn wild tile.

@@ -14,6 +14,8 @@
 #include "game/MyMainGame.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJTileSprite.h"
+#include "net/util/YskUtil.h"
+#include "platform/base/Clock.h"
 
 namespace {
 
@@ -197,6 +199,8 @@ void CMyMainGame::ApplyOwnDiscard(int nTile) {
     InsertDrawnTile();
     ResortHandTail();
     RedrawHand(kOwnPosition);
+    // The round trip from the click is measured against this line's time.
+    WriteLog("own discard shown: tile=%d t=%.1f ms", nTile, MonotonicMilliseconds());
 }
 
 // ---------------------------------------------------------------- the own side

@@ -8,6 +8,7 @@
 
 #include "engine/controls/Button.h"
 #include "engine/core/MusicModule.h"
+#include "engine/core/ObjectModule.h"
 #include "engine/graphics/TextObject.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/MatchTableHeader.h"
@@ -18,6 +19,7 @@
 #include "game/MyResultPanel.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJTileSprite.h"
+#include "net/util/YskUtil.h"
 
 namespace {
 
@@ -190,6 +192,9 @@ void CMyMainGame::OnRoundStart(const BYTE* /*pBody*/, DWORD /*nLength*/) {
     }
     ClickAdvertRanking();
     m_nRiffTile = GetRiffTile();
+    // Equal at every hand's start unless a hand leaves objects behind.
+    if (ObjectModule* pModule = GetObjectModule())
+        WriteLog("hand start: objects=%d", pModule->GetObjectCount());
 }
 
 void CMyMainGame::OnRoundResult(const BYTE* pBody, DWORD nLength) {

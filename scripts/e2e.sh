@@ -12,6 +12,9 @@
 #   scripts/e2e.sh [scenario ...]   (default: table lost_hall lost_server safebox match links hostile relaunch replay lost_x)
 # "auto" names the auto-play stage (tools/e2e/auto_run.py, three runs of its
 # own under their own bounds of 12, 7 and 7 minutes); it runs only when named.
+# "measure" names the measurements at the table (tools/e2e/measure.py: start
+# to table, discard round trip, idle CPU, memory over 20 hands), bounded by
+# MJ_MEASURE_SECONDS (1800); it runs only when named.
 # Run scripts/test.sh first (it builds the driver and the programs).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,11 +31,16 @@ mkdir -p "$out"
 # Auto-play in whole hands (tools/e2e/auto_run.py) is a stage of its own:
 # run only when "auto" is named, never handed to the driver.
 auto_stage=0
+measure_stage=0
 table_stage=0
 (($# == 0)) && table_stage=1
 args=()
 for a in "$@"; do
-  if [[ "$a" == auto ]]; then auto_stage=1; else args+=("$a"); fi
+  case "$a" in
+    auto) auto_stage=1 ;;
+    measure) measure_stage=1 ;;
+    *) args+=("$a") ;;
+  esac
 done
 only_auto=0
 (($# > 0 && ${#args[@]} == 0)) && only_auto=1
@@ -87,6 +95,14 @@ if ((auto_stage)); then
     rc=$?
     ((rc == 0)) || { echo "FAIL: auto-play run $scen (status $rc; $out/auto-$scen)" >>"$out/e2e.log"; status=1; }
   done
+fi
+# ---- the measurements at the table: one line per figure with its goal.
+if ((measure_stage)); then
+  timeout -k 10 "${MJ_MEASURE_SECONDS:-1800}" python3 "$root/tools/e2e/measure.py" --build "$build" \
+    --out "$out/measure" >>"$out/e2e.log" 2>&1
+  rc=$?
+  ((rc == 0)) || { echo "FAIL: measure: status $rc (a figure over its goal or not measured; $out/measure)" \
+    >>"$out/e2e.log"; status=1; }
 fi
 # The game client's own runs (tools/e2e/welfare_run.py, share_run.py,
 # chat_run.py): the real program against the stand-ins, each under its own X

@@ -17,6 +17,7 @@
 #include "net/ServerConnection.h"
 #include "net/YskSocket.h"
 #include "net/util/YskUtil.h"
+#include "platform/base/Clock.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Spawn.h"
@@ -386,6 +387,8 @@ BOOL CGameFrameApp::EnterGame() {
     }
     PostWaitText(nullptr, FALSE);
     if (m_pMainWnd != nullptr) m_pMainWnd->StartPulseTimer();
+    // The player sits at the table now; the start-up measurement ends here.
+    WriteLog("table entered: t=%.1f ms", MonotonicMilliseconds());
     return TRUE;
 }
 

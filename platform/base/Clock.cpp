@@ -207,6 +207,16 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* pFreq) {
     return TRUE;
 }
 
+double MonotonicMilliseconds() {
+    IPlatClock* pClock = GetPlatClock();
+    const int64_t nFreq = pClock->PerfFrequency();
+    if (nFreq <= 0) return 0.0;
+    const int64_t nCount = pClock->PerfCounter();
+    // Whole seconds and the rest apart, so that a long uptime keeps its precision.
+    return static_cast<double>(nCount / nFreq) * 1000.0 +
+           static_cast<double>(nCount % nFreq) * 1000.0 / static_cast<double>(nFreq);
+}
+
 int64_t PlatTime() {
     return GetPlatClock()->UnixSeconds();
 }

@@ -73,6 +73,9 @@ private:
 DWORD GetTickCount();
 BOOL QueryPerformanceCounter(LARGE_INTEGER* pCount);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* pFreq);
+// The performance counter in milliseconds: on the real clock CLOCK_MONOTONIC,
+// so that log lines compare with times other programs take from that clock.
+double MonotonicMilliseconds();
 // What time(NULL) gives.
 int64_t PlatTime();
 void GetLocalTime(SYSTEMTIME* pTime);

@@ -1,6 +1,7 @@
 #include "platform/base/Clock.h"
 
 #include <gtest/gtest.h>
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -118,6 +119,36 @@ TEST(Clock, RealClockIsSane) {
     GetLocalTime(&st);
     EXPECT_GE(st.wYear, 2020);
     EXPECT_FALSE(QueryPerformanceCounter(nullptr));
+}
+
+TEST(Clock, MonotonicMillisecondsFromTheCounter) {
+    struct {
+        int64_t freq;
+        uint64_t ms;
+    } const cases[] = {
+        {1000, 1500},
+        {1000000, 7},
+        // Nanoseconds after 100 days up: the counter times 1000 would overflow.
+        {1000000000, 100ull * 86400 * 1000},
+    };
+    for (const auto& c : cases) {
+        CScopedFakeClock fake;
+        fake->SetPerfFrequency(c.freq);
+        fake->AdvanceMs(c.ms);
+        EXPECT_DOUBLE_EQ(MonotonicMilliseconds(), static_cast<double>(c.ms)) << c.freq;
+    }
+}
+
+TEST(Clock, RealMonotonicMillisecondsIsTheSystemMonotonicClock) {
+    SetPlatClock(nullptr);
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    const double before = static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+    const double ms = MonotonicMilliseconds();
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    const double after = static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+    EXPECT_GE(ms, before);
+    EXPECT_LE(ms, after);
 }
 
 }  // namespace
