@@ -43,7 +43,7 @@ import places  # noqa: E402
 import play  # noqa: E402
 import serverlog  # noqa: E402
 from pointer import Pointer  # noqa: E402
-from stack import ROOT, Stack, wait_until  # noqa: E402
+from stack import Checks, ROOT, Stack, wait_until  # noqa: E402
 
 USER = 5001
 LOOKER = 8101
@@ -123,17 +123,7 @@ seat 2 pass
 seat 3 pass
 """
 
-failed = 0
-
-
-def check(ok, what, detail=""):
-    global failed
-    if ok:
-        print("ok   chat: " + what, flush=True)
-    else:
-        failed += 1
-        print("FAIL chat: %s%s" % (what, " -- " + detail if detail else ""), flush=True)
-    return ok
+check = Checks("chat")
 
 
 def gbk(text):
@@ -441,7 +431,7 @@ def run(stack, out):
             check(False, "the object count is read", repr((first, after, probe)))
     look_gone = wait_until(lambda: len(gones(looker.text())) >= 2, 3)
     check(look_gone is not None, "the looker-on's bubbles are gone too")
-    return 1 if failed else 0
+    return 1 if check.failed else 0
 
 
 def json_text(line):

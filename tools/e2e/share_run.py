@@ -41,7 +41,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import play  # noqa: E402
 import serverlog  # noqa: E402
 from pointer import Pointer, screenshot  # noqa: E402
-from stack import ROOT, Stack, free_port, wait_until  # noqa: E402
+from stack import Checks, ROOT, Stack, free_port, wait_until  # noqa: E402
 
 sys.path.insert(0, os.path.join(ROOT, "tools", "web"))
 import check_upload  # noqa: E402
@@ -93,17 +93,7 @@ with open(%r, "a", encoding="utf-8") as f:
     f.write("\\t".join(sys.argv[1:]) + "\\n")
 """
 
-failed = 0
-
-
-def check(ok, what, detail=""):
-    global failed
-    if ok:
-        print("ok   share: " + what, flush=True)
-    else:
-        failed += 1
-        print("FAIL share: %s%s" % (what, " -- " + detail if detail else ""), flush=True)
-    return ok
+check = Checks("share")
 
 
 def main(argv):
@@ -245,7 +235,7 @@ def run(stack, out, image_port, page_port, variant, link):
             # Every line of the reply keeps its line end.
             check(pics == reply + "\r\n|" + PICTURE and reply != "",
                   "pics is the service's reply line, '|' and the picture text", repr(pics))
-    return 1 if failed else 0
+    return 1 if check.failed else 0
 
 
 if __name__ == "__main__":

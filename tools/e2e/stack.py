@@ -26,6 +26,22 @@ def free_port():
         return s.getsockname()[1]
 
 
+class Checks:
+    """One "ok" or "FAIL" line per check, under the run's name; failed counts the FAILs."""
+
+    def __init__(self, name):
+        self.name = name
+        self.failed = 0
+
+    def __call__(self, ok, what, detail=""):
+        if ok:
+            print("ok   %s: %s" % (self.name, what), flush=True)
+        else:
+            self.failed += 1
+            print("FAIL %s: %s%s" % (self.name, what, " -- " + detail if detail else ""), flush=True)
+        return ok
+
+
 def wait_until(test, timeout, step=0.05):
     deadline = time.monotonic() + timeout
     while True:

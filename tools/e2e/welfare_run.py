@@ -38,7 +38,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import play  # noqa: E402
 import serverlog  # noqa: E402
 from pointer import Pointer, screenshot  # noqa: E402
-from stack import ROOT, Stack, wait_until  # noqa: E402
+from stack import Checks, ROOT, Stack, wait_until  # noqa: E402
 
 USER = 5001
 ACTIVITY = 7
@@ -102,17 +102,7 @@ DailyMax=3
 """ % (USER, ACTIVITY, BEGIN_AFTER, SEND_LINE)
 
 
-failed = 0
-
-
-def check(ok, what, detail=""):
-    global failed
-    if ok:
-        print("ok   welfare: " + what, flush=True)
-    else:
-        failed += 1
-        print("FAIL welfare: %s%s" % (what, " -- " + detail if detail else ""), flush=True)
-    return ok
+check = Checks("welfare")
 
 
 def pixel(png, x, y):
@@ -280,7 +270,7 @@ def run(stack, out):
           log.find(serverlog.request(seat, GR_SAFE_BOX), mark) is None,
           "after the limit text the button asks nothing and claims nothing (%s)" % shot)
     forged_claim(stack, seat)
-    return 1 if failed else 0
+    return 1 if check.failed else 0
 
 
 def forged_claim(stack, seat):
