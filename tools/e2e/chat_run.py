@@ -284,13 +284,8 @@ def run(stack, out):
                  "both game windows and the player's layout line"):
         return 1
     time.sleep(2)
-    ns = argparse.Namespace(hands=1, server_log=stack.seat_log, client_log=stack.game, display=stack.display,
-                            seat=seat, client_pid=None, timeout=120, shots=None)
-    driver = play.Driver(ns, pointer, log)
-    try:
-        driver.press_start()
-    except (play.DriveError, play.ClickError) as e:
-        check(False, "the start button is taken", str(e))
+    driver = stack.start_hand(pointer, log, seat, check, 120)
+    if driver is None:
         return 1
     dealt = log.wait(serverlog.notice(seat, GN_ROUND_START), 0, 60)
     if not check(dealt is not None, "the hand is dealt", log.last_line()):

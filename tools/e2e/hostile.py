@@ -41,6 +41,7 @@ sys.path.insert(0, HERE)
 import places  # noqa: E402
 import serverlog  # noqa: E402
 from pointer import ClickError, Pointer  # noqa: E402
+from stack import push_line  # noqa: E402
 
 SCENARIO = "table"
 OWN_CHAIR = 0
@@ -259,15 +260,7 @@ class Run:
         return os.path.join(self.out, "seat.jsonl")
 
     def push(self, line):
-        with socket.create_connection(("127.0.0.1", self.push_port), timeout=60) as s:
-            s.sendall((line + "\n").encode())
-            answer = b""
-            while not answer.endswith(b"\n"):
-                chunk = s.recv(256)
-                if not chunk:
-                    break
-                answer += chunk
-        return answer.decode("utf-8", "replace").strip()
+        return push_line(self.push_port, line, 60)
 
     def client_log(self):
         """The client's log lines (GBK), all of its log files beside the program."""

@@ -150,13 +150,8 @@ def run(stack, out, image_port, page_port, variant, link):
     if not check(layout is not None and pointer is not None, "the game window and its layout line"):
         return 1
     time.sleep(2)
-    ns = argparse.Namespace(hands=1, server_log=stack.seat_log, client_log=stack.game, display=stack.display,
-                            seat=seat, client_pid=None, timeout=240, shots=None)
-    driver = play.Driver(ns, pointer, log)
-    try:
-        driver.press_start()
-    except (play.DriveError, play.ClickError) as e:
-        check(False, "the start button is taken", str(e))
+    driver = stack.start_hand(pointer, log, seat, check, 240)
+    if driver is None:
         return 1
     result = log.wait(lambda l: l.get("event") == "result", 0, 300, 0.05)
     if not check(result is not None, "a hand is played to its result", log.last_line()):

@@ -7,6 +7,7 @@ the stand-in hall that starts the client. Every process is started with an
 argument list (no shell) and stopped by its own id.
 """
 
+import argparse
 import os
 import re
 import shutil
@@ -24,6 +25,19 @@ def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def push_line(port, line, timeout=30):
+    """One line to a server's push port; returns its answer line."""
+    with socket.create_connection(("127.0.0.1", port), timeout=timeout) as s:
+        s.sendall((line + "\n").encode("utf-8"))
+        answer = b""
+        while not answer.endswith(b"\n"):
+            chunk = s.recv(256)
+            if not chunk:
+                break
+            answer += chunk
+    return answer.decode("utf-8", "replace").strip()
 
 
 class Checks:
@@ -228,15 +242,21 @@ class Stack:
 
     def push(self, line):
         """One line to the server's push port; returns its answer line."""
-        with socket.create_connection(("127.0.0.1", self.push_port), timeout=30) as s:
-            s.sendall((line + "\n").encode("utf-8"))
-            answer = b""
-            while not answer.endswith(b"\n"):
-                chunk = s.recv(256)
-                if not chunk:
-                    break
-                answer += chunk
-        return answer.decode("utf-8", "replace").strip()
+        return push_line(self.push_port, line)
+
+    def start_hand(self, pointer, log, seat, check, timeout, shots=None):
+        """The driver of the player's seat, with the start button pressed; None
+        (and a FAIL line) when the button is not taken."""
+        import play
+        ns = argparse.Namespace(hands=1, server_log=self.seat_log, client_log=self.game, display=self.display,
+                                seat=seat, client_pid=None, timeout=timeout, shots=shots)
+        driver = play.Driver(ns, pointer, log)
+        try:
+            driver.press_start()
+        except (play.DriveError, play.ClickError) as e:
+            check(False, "the start button is taken", str(e))
+            return None
+        return driver
 
     def start_hall(self, extra_env=None, name="hall", scenario=None, folder=None, display=None):
         """A hall starting the client of a program folder (the player's by default)."""

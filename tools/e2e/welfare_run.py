@@ -195,13 +195,8 @@ def run(stack, out):
 
     # One hand: the start button, then the server's clock plays the player's
     # turns (2 s each) and the bots theirs, to the hand's result.
-    ns = argparse.Namespace(hands=1, server_log=stack.seat_log, client_log=stack.game, display=stack.display,
-                            seat=seat, client_pid=None, timeout=240, shots=out)
-    driver = play.Driver(ns, pointer, log)
-    try:
-        driver.press_start()
-    except (play.DriveError, play.ClickError) as e:
-        check(False, "the start button is taken", str(e))
+    driver = stack.start_hand(pointer, log, seat, check, 240, shots=out)
+    if driver is None:
         return 1
     result = log.wait(lambda l: l.get("event") == "result", 0, 300, 0.2)
     if not check(result is not None, "a hand is played to its result", log.last_line()):
