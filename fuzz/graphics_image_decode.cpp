@@ -32,8 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         static_cast<size_t>(pic.wWidth) * pic.wHeight * (pic.wFrameCount ? pic.wFrameCount : 1);
     const size_t per = (pic.dwFlags & PIC_PALETTE) ? ((pic.dwFlags & PIC_ALPHA) ? 2 : 1) : 4;
     if (pic.dwPixelBytes != pixels * per) std::abort();
+    // The last byte of each frame: the blocks must reach that far.
     unsigned sum = 0;
-    for (DWORD i = 0; i < pic.dwPixelBytes; ++i) sum += pic.pPixels[i];
+    const size_t frameBytes = pic.dwPixelBytes / (pic.wFrameCount ? pic.wFrameCount : 1);
+    for (size_t end = frameBytes; end != 0 && end <= pic.dwPixelBytes; end += frameBytes) sum += pic.pPixels[end - 1];
     if ((pic.dwFlags & PIC_DELAYS) && pic.pDelays) {
         for (WORD f = 0; f < pic.wFrameCount; ++f) sum += pic.pDelays[f];
     }

@@ -50,7 +50,7 @@ void FillPicture(const PlatImage& img, bool bIcon, PictureData* pOut) {
         static_cast<size_t>(frames) * static_cast<size_t>(img.nWidth) * static_cast<size_t>(img.nHeight);
     const size_t paletteCount = img.bIndexed ? img.palette.size() / 3 : 0;
     const bool bPalette = paletteCount >= 1 && paletteCount <= 256;
-    size_t counted = 0;
+    bool bAnyTransparent = false;
     if (bPalette) {
         pic.dwFlags |= PIC_PALETTE;
         pic.pPalette = new BYTE[paletteCount * 3];
@@ -60,8 +60,8 @@ void FillPicture(const PlatImage& img, bool bIcon, PictureData* pOut) {
         pic.dwPixelBytes = static_cast<DWORD>(pixelCount);
         pic.pPixels = new BYTE[pixelCount];
         std::memcpy(pic.pPixels, img.pixels.data(), pixelCount);
-        if (img.bTransparent) {
-            for (size_t i = 0; i < pixelCount; ++i) counted += pic.pPixels[i] == img.nTransIndex;
+        if (img.bTransparent && img.nTransIndex >= 0 && img.nTransIndex <= 255) {
+            bAnyTransparent = std::memchr(pic.pPixels, img.nTransIndex, pixelCount) != nullptr;
         }
     } else {
         if (img.bTransparent) pic.dwTransparent = img.dwTransColor;
@@ -79,7 +79,7 @@ void FillPicture(const PlatImage& img, bool bIcon, PictureData* pOut) {
                 static_cast<DWORD>(s[2]) | static_cast<DWORD>(s[1]) << 8 | static_cast<DWORD>(s[0]) << 16;
             if (img.bTransparent && rgb == img.dwTransColor) {
                 d[3] = 0;
-                ++counted;
+                bAnyTransparent = true;
             } else {
                 d[3] = 255;
             }
@@ -94,7 +94,7 @@ void FillPicture(const PlatImage& img, bool bIcon, PictureData* pOut) {
         }
     }
     // Marked transparent but nothing is: draw it as opaque.
-    if (!(pic.dwFlags & PIC_ALPHA) && counted == 0) pic.dwFlags &= ~static_cast<DWORD>(PIC_TRANSPARENT);
+    if (!(pic.dwFlags & PIC_ALPHA) && !bAnyTransparent) pic.dwFlags &= ~static_cast<DWORD>(PIC_TRANSPARENT);
     *pOut = pic;
 }
 

@@ -61,9 +61,8 @@ bool FitsCap(int w, int h, size_t frames) {
     return static_cast<size_t>(w) * static_cast<size_t>(h) * 4 <= kPlatImageMaxBytes / frames;
 }
 
-// Palette index of pixel x in a row of 1, 2, 4 or 8 bits per pixel.
+// Palette index of pixel x in a row of 1, 2 or 4 bits per pixel.
 uint8_t IndexAt(const uint8_t* row, int x, int bits, bool bLsbFirst) {
-    if (bits == 8) return row[x];
     const int perByte = 8 / bits;
     const int slot = x % perByte;
     const int shift = bLsbFirst ? slot * bits : 8 - bits - slot * bits;
@@ -94,6 +93,10 @@ bool TakeIndexed(SDL_Surface* s, PlatImage* pImg) {
         const uint8_t* row =
             static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
         uint8_t* out = pImg->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(s->w);
+        if (bits == 8) {
+            std::memcpy(out, row, static_cast<size_t>(s->w));
+            continue;
+        }
         for (int x = 0; x < s->w; ++x) out[x] = IndexAt(row, x, bits, bLsb);
     }
     SDL_UnlockSurface(s);
