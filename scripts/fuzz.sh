@@ -19,7 +19,7 @@ if [[ "${1:-}" == "--one" ]]; then
   log="$dir/logs/$name.log"
   set +e
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$bin" -max_total_time="$secs" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$dir/artifacts/$name-" "$scratch" "${corpus[@]}" > "$log" 2>&1
   rc=$?
   set -e

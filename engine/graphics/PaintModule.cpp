@@ -68,20 +68,19 @@ void FillPicture(const PlatImage& img, bool bIcon, PictureData* pOut) {
         pic.dwPixelBytes = static_cast<DWORD>(pixelCount * 4);
         pic.pPixels = new BYTE[pixelCount * 4];
         const bool bAlpha = (pic.dwFlags & PIC_ALPHA) != 0;
-        if (bAlpha) std::memcpy(pic.pPixels, img.pixels.data(), pixelCount * 4);
-        for (size_t i = 0; !bAlpha && i < pixelCount; ++i) {
-            const BYTE* s = &img.pixels[i * 4];
-            BYTE* d = &pic.pPixels[i * 4];
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
-            const DWORD rgb =
-                static_cast<DWORD>(s[2]) | static_cast<DWORD>(s[1]) << 8 | static_cast<DWORD>(s[0]) << 16;
-            if (img.bTransparent && rgb == img.dwTransColor) {
-                d[3] = 0;
-                bAnyTransparent = true;
-            } else {
-                d[3] = 255;
+        std::memcpy(pic.pPixels, img.pixels.data(), pixelCount * 4);
+        // Without an alpha channel the fourth byte says opaque, or clear where
+        // the colour is the file's transparent colour.
+        BYTE* const end = pic.pPixels + pixelCount * 4;
+        if (!bAlpha && !img.bTransparent) {
+            for (BYTE* d = pic.pPixels; d != end; d += 4) d[3] = 255;
+        } else if (!bAlpha) {
+            for (BYTE* d = pic.pPixels; d != end; d += 4) {
+                const DWORD rgb =
+                    static_cast<DWORD>(d[2]) | static_cast<DWORD>(d[1]) << 8 | static_cast<DWORD>(d[0]) << 16;
+                const bool bClear = rgb == img.dwTransColor;
+                d[3] = bClear ? 0 : 255;
+                bAnyTransparent |= bClear;
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -157,6 +158,79 @@ bool TakeSurface(SDL_Surface* s, PlatImage* pImg) {
     return TakeTrueColor(s, pImg);
 }
 
+// A read-only source over the bytes. A read that runs past the end fills the
+// rest of the caller's buffer with zeros: some loaders ignore a short read and
+// would otherwise parse their previous buffer again, forever on a truncated
+// file; zeros make them meet an invalid field and fail.
+struct PaddedSource {
+    const uint8_t* p;
+    size_t n;
+    size_t pos;
+};
+
+PaddedSource* SourceOf(SDL_RWops* rw) {
+    return static_cast<PaddedSource*>(rw->hidden.unknown.data1);
+}
+
+Sint64 SDLCALL PaddedSize(SDL_RWops* rw) {
+    return static_cast<Sint64>(SourceOf(rw)->n);
+}
+
+Sint64 SDLCALL PaddedSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+    PaddedSource* src = SourceOf(rw);
+    Sint64 base = 0;
+    if (whence == RW_SEEK_CUR)
+        base = static_cast<Sint64>(src->pos);
+    else if (whence == RW_SEEK_END)
+        base = static_cast<Sint64>(src->n);
+    else if (whence != RW_SEEK_SET)
+        return SDL_SetError("bad seek");
+    // Clamped into the bytes, as a memory source does.
+    const Sint64 size = static_cast<Sint64>(src->n);
+    offset = offset > size ? size : (offset < -size ? -size : offset);
+    Sint64 to = base + offset;
+    to = to < 0 ? 0 : (to > size ? size : to);
+    src->pos = static_cast<size_t>(to);
+    return to;
+}
+
+size_t SDLCALL PaddedRead(SDL_RWops* rw, void* ptr, size_t size, size_t maxnum) {
+    PaddedSource* src = SourceOf(rw);
+    if (size == 0 || maxnum == 0) return 0;
+    if (maxnum > SIZE_MAX / size) maxnum = SIZE_MAX / size;
+    const size_t want = size * maxnum;
+    const size_t avail = src->n - src->pos;
+    const size_t whole = (want <= avail ? want : avail) / size * size;
+    std::memcpy(ptr, src->p + src->pos, whole);
+    std::memset(static_cast<uint8_t*>(ptr) + whole, 0, want - whole);
+    src->pos += whole;
+    return whole / size;
+}
+
+size_t SDLCALL PaddedWrite(SDL_RWops*, const void*, size_t, size_t) {
+    SDL_SetError("read-only source");
+    return 0;
+}
+
+int SDLCALL PaddedClose(SDL_RWops* rw) {
+    delete SourceOf(rw);
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+SDL_RWops* OpenPaddedSource(const uint8_t* p, size_t n) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->size = PaddedSize;
+    rw->seek = PaddedSeek;
+    rw->read = PaddedRead;
+    rw->write = PaddedWrite;
+    rw->close = PaddedClose;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = new PaddedSource{p, n, 0};
+    return rw;
+}
+
 // The format's own loader: the library's typed loader would take any format
 // it recognises, and a picture is decoded only as the format its name says.
 SDL_Surface* LoadAs(const uint8_t* p, size_t n, PlatImageFormat format) {
@@ -189,7 +263,7 @@ SDL_Surface* LoadAs(const uint8_t* p, size_t n, PlatImageFormat format) {
         default:
             return nullptr;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(p, static_cast<int>(n));
+    SDL_RWops* rw = OpenPaddedSource(p, n);
     if (!rw) return nullptr;
     SDL_Surface* s = load(rw);
     SDL_RWclose(rw);

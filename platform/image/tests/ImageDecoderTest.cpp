@@ -317,6 +317,33 @@ TEST(ImageDecoder, RefusesWhatIsNotAPictureOfTheFormat) {
     EXPECT_FALSE(PlatDecodeImage(png.data(), 0, PlatImageFormat::Png, &img));
 }
 
+// A loader that ignores a short read must not parse its last chunk again and
+// again: every cut of a good file ends, refused.
+TEST(ImageDecoder, TruncatedFilesEndRefused) {
+    const Bytes png = fixtures::MakePng(3, 2, 6, Rgba32());
+    const Bytes bmp = fixtures::MakeBmp24(3, 2, Bgr24());
+    // After the header chunk, a text chunk that claims 4096 bytes where 3 follow.
+    const char tail[] = {0, 0, 0x10, 0, 't', 'E', 'X', 't', 'a', 'b', 'c'};
+    Bytes longText(33 + sizeof tail);
+    for (size_t i = 0; i < longText.size(); ++i)
+        longText[i] = i < 33 ? png[i] : static_cast<uint8_t>(tail[i - 33]);
+    struct Case {
+        const char* name;
+        const Bytes* bytes;
+        PlatImageFormat format;
+        size_t optionalTail;  // a PNG's pictures are whole before its end chunk
+    } cases[] = {{"png", &png, PlatImageFormat::Png, 12},
+                 {"bmp", &bmp, PlatImageFormat::Bmp, 0},
+                 {"png with a chunk past its end", &longText, PlatImageFormat::Png, 0}};
+    for (const Case& c : cases) {
+        for (size_t cut = 8; cut < c.bytes->size() - c.optionalTail; cut += 3) {
+            PlatImage img;
+            EXPECT_FALSE(PlatDecodeImage(c.bytes->data(), cut, c.format, &img))
+                << c.name << " cut at " << cut;
+        }
+    }
+}
+
 TEST(GifLayout, ReadsDelaysPerImageAndRefusesBrokenBlocks) {
     std::vector<fixtures::GifFrame> fr(2, fixtures::GifFrame{0, 0, 1, 1, {1}, 0, 0, -1});
     fr[0].delay = 12;
