@@ -409,11 +409,20 @@ TEST(ImageDecoder, GifHostileInputsStaySound) {
     f.minCode = 9;  // beyond the format
     f.coding = fixtures::GifFrame::kClearWhenFull;
     const Bytes wideCodes = fixtures::MakeGif(1, 1, fixtures::RampPalette(), 0, {f});
+    // One pixel far off a 1 x 1 screen: the canvas that would hold it is over the cap.
+    const Bytes farFrame = fixtures::MakeGif(1, 1, fixtures::RampPalette(), 0,
+                                             {fixtures::GifFrame{60000, 60000, 1, 1, {1}, 0, 0, -1}});
+    const Bytes hugeScreen = fixtures::MakeGif(60000, 60000, fixtures::RampPalette(), 0,
+                                               {fixtures::GifFrame{0, 0, 1, 1, {1}, 0, 0, -1}});
     struct Case {
         const char* name;
         const Bytes* bytes;
         bool ok;
-    } cases[] = {{"freed", &freed, false}, {"no image", &header, false}, {"code size 9", &wideCodes, false}};
+    } cases[] = {{"freed", &freed, false},
+                 {"no image", &header, false},
+                 {"code size 9", &wideCodes, false},
+                 {"far frame", &farFrame, false},
+                 {"huge screen", &hugeScreen, false}};
     for (const Case& c : cases) {
         PlatImage img;
         EXPECT_EQ(PlatDecodeImage(c.bytes->data(), c.bytes->size(), PlatImageFormat::Gif, &img), c.ok)
