@@ -299,8 +299,11 @@ bool DecodeSingle(const uint8_t* p, size_t n, const Layout& layout, int w, int h
     pImg->pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), static_cast<uint8_t>(fill));
     uint8_t* canvas = pImg->pixels.data();
     DecodeFrame(p, n, f, w, h, [canvas, w](int x, int y, const uint8_t* s, int k) {
-        std::memcpy(canvas + static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x), s,
-                    static_cast<size_t>(k));
+        uint8_t* out = canvas + static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+        if (k == 1)
+            *out = *s;  // most codes of a busy picture are one pixel: no call
+        else
+            std::memcpy(out, s, static_cast<size_t>(k));
     });
     return true;
 }
