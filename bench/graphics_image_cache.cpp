@@ -1,7 +1,7 @@
 // Picture loading costs beside SDL2_image on the same bytes: name lookup in
 // the resource table, decoding a 256x256 PNG and GIF through the paint module
-// (SDL2_image's own call plus our conversion) against the bare library call,
-// and a cache hit.
+// (PNG: SDL2_image's own call plus our conversion; GIF: our own decoder)
+// against the bare library call, and a cache hit.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <benchmark/benchmark.h>

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The last byte of each frame: the blocks must reach that far.
     unsigned sum = 0;
     const size_t frameBytes = pic.dwPixelBytes / (pic.wFrameCount ? pic.wFrameCount : 1);
-    for (size_t end = frameBytes; end != 0 && end <= pic.dwPixelBytes; end += frameBytes) sum += pic.pPixels[end - 1];
+    for (size_t end = frameBytes; end != 0 && end <= pic.dwPixelBytes; end += frameBytes)
+        sum += pic.pPixels[end - 1];
     if ((pic.dwFlags & PIC_DELAYS) && pic.pDelays) {
         for (WORD f = 0; f < pic.wFrameCount; ++f) sum += pic.pDelays[f];
     }

@@ -43,6 +43,12 @@ struct GifFrame {
     int disposal = 0;  // 0 unspecified, 1 keep, 2 restore to background, 3 restore previous
     int delay = 0;     // hundredths of a second
     int trans = -1;    // transparent index or -1
+    // How the indexes are coded: literal 9-bit codes (the default), or a
+    // compressing coder of minCode bits that on a full table sends a clear
+    // code, or keeps the full table (deferred clear).
+    enum Coding { kLiteral, kClearWhenFull, kDeferredClear } coding = kLiteral;
+    int minCode = 8;
+    bool interlaced = false;  // idx stays in row order; the writer reorders it
 };
 
 // LZW with literal codes only and a clear code every 250 of them, so the code
@@ -81,6 +87,79 @@ inline void PutGifLzw(Bytes& o, const Bytes& idx) {
     o.push_back(0);
 }
 
+// Packs codes LSB first and writes them as sub-blocks after the code size.
+class GifCodeWriter {
+public:
+    explicit GifCodeWriter(int minCode) : m_minCode(minCode) {}
+    void Code(uint32_t c, int bits) {
+        m_acc |= c << m_nb;
+        m_nb += bits;
+        while (m_nb >= 8) {
+            m_bytes.push_back(static_cast<uint8_t>(m_acc));
+            m_acc >>= 8;
+            m_nb -= 8;
+        }
+    }
+    void Finish(Bytes& o) {
+        if (m_nb) m_bytes.push_back(static_cast<uint8_t>(m_acc));
+        o.push_back(static_cast<uint8_t>(m_minCode));
+        for (size_t i = 0; i < m_bytes.size(); i += 255) {
+            const size_t k = std::min<size_t>(255, m_bytes.size() - i);
+            o.push_back(static_cast<uint8_t>(k));
+            o.insert(o.end(), m_bytes.begin() + static_cast<long>(i),
+                     m_bytes.begin() + static_cast<long>(i + k));
+        }
+        o.push_back(0);
+    }
+
+private:
+    int m_minCode;
+    Bytes m_bytes;
+    uint32_t m_acc = 0;
+    int m_nb = 0;
+};
+
+// The usual dictionary coder: the code width grows with the table up to 12
+// bits; a full table is cleared or, with bDeferClear, kept as it is.
+inline void PutGifLzwPacked(Bytes& o, const Bytes& idx, int minCode, bool bDeferClear) {
+    GifCodeWriter out(minCode);
+    const uint32_t clear = 1u << minCode;
+    std::vector<std::vector<int>> child;  // [code][byte] -> code or -1
+    uint32_t next = 0;
+    int size = 0;
+    auto reset = [&] {
+        child.assign(4096, std::vector<int>(256, -1));
+        next = clear + 2;
+        size = minCode + 1;
+    };
+    reset();
+    out.Code(clear, size);
+    if (!idx.empty()) {
+        uint32_t w = idx[0];
+        for (size_t i = 1; i < idx.size(); ++i) {
+            const uint8_t c = idx[i];
+            if (child[w][c] >= 0) {
+                w = static_cast<uint32_t>(child[w][c]);
+                continue;
+            }
+            out.Code(w, size);
+            if (next < 4096) {
+                child[w][c] = static_cast<int>(next);
+                if (next == (1u << size) && size < 12) ++size;
+                ++next;
+            } else if (!bDeferClear) {
+                out.Code(clear, size);
+                reset();
+            }
+            w = c;
+        }
+        out.Code(w, size);
+        if (next < 4096 && next == (1u << size) && size < 12) ++size;  // the entry the reader adds now
+    }
+    out.Code(clear + 1, size);
+    out.Finish(o);
+}
+
 inline Bytes MakeGif(int w, int h, const Bytes& pal768, int background, const std::vector<GifFrame>& frames) {
     Bytes o = {'G', 'I', 'F', '8', '9', 'a'};
     Put16(o, static_cast<uint32_t>(w));
@@ -108,8 +187,19 @@ inline Bytes MakeGif(int w, int h, const Bytes& pal768, int background, const st
         Put16(o, static_cast<uint32_t>(f.top));
         Put16(o, static_cast<uint32_t>(f.w));
         Put16(o, static_cast<uint32_t>(f.h));
-        o.push_back(0);
-        PutGifLzw(o, f.idx);
+        o.push_back(f.interlaced ? 0x40 : 0);
+        Bytes rows = f.idx;
+        if (f.interlaced) {
+            rows.clear();
+            const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+            for (int pass = 0; pass < 4; ++pass)
+                for (int y = start[pass]; y < f.h; y += step[pass])
+                    rows.insert(rows.end(), f.idx.begin() + y * f.w, f.idx.begin() + (y + 1) * f.w);
+        }
+        if (f.coding == GifFrame::kLiteral)
+            PutGifLzw(o, rows);
+        else
+            PutGifLzwPacked(o, rows, f.minCode, f.coding == GifFrame::kDeferredClear);
     }
     o.push_back(0x3B);
     return o;

@@ -1,5 +1,5 @@
-// The common formats through SDL2_image; WBMP is our own (Wbmp.cpp). MNG and
-// WMF have no decoder here.
+// The common formats through SDL2_image; WBMP and GIF are our own (Wbmp.cpp,
+// Gif.cpp). MNG and WMF have no decoder here.
 #include "platform/image/ImageDecoder.h"
 
 #include <SDL2/SDL.h>
@@ -56,11 +56,6 @@ public:
     CDecodeScope(const CDecodeScope&) = delete;
     CDecodeScope& operator=(const CDecodeScope&) = delete;
 };
-
-bool FitsCap(int w, int h, size_t frames) {
-    if (w <= 0 || h <= 0 || w > 65535 || h > 65535 || frames == 0) return false;
-    return static_cast<size_t>(w) * static_cast<size_t>(h) * 4 <= kPlatImageMaxBytes / frames;
-}
 
 // Palette index of pixel x in a row of 1, 2 or 4 bits per pixel.
 uint8_t IndexAt(const uint8_t* row, int x, int bits, bool bLsbFirst) {
@@ -150,7 +145,7 @@ bool TakeTrueColor(SDL_Surface* s, PlatImage* pImg) {
 }
 
 bool TakeSurface(SDL_Surface* s, PlatImage* pImg) {
-    if (!s || !FitsCap(s->w, s->h, 1)) return false;
+    if (!s || !PlatImageFitsCap(s->w, s->h, 1)) return false;
     pImg->nWidth = s->w;
     pImg->nHeight = s->h;
     pImg->nFrames = 1;
@@ -239,9 +234,6 @@ SDL_Surface* LoadAs(const uint8_t* p, size_t n, PlatImageFormat format) {
         case PlatImageFormat::Bmp:
             load = IMG_LoadBMP_RW;
             break;
-        case PlatImageFormat::Gif:
-            load = IMG_LoadGIF_RW;
-            break;
         case PlatImageFormat::Jpeg:
             load = IMG_LoadJPG_RW;
             break;
@@ -270,68 +262,25 @@ SDL_Surface* LoadAs(const uint8_t* p, size_t n, PlatImageFormat format) {
     return s;
 }
 
-// An animation comes composed: every frame is the whole canvas as the viewer
-// shows it at that frame, so it is a true-colour picture with alpha.
-bool TakeAnimation(const uint8_t* p, size_t n, const GifLayout& layout, PlatImage* pImg) {
-    SDL_RWops* rw = SDL_RWFromConstMem(p, static_cast<int>(n));
-    if (!rw) return false;
-    IMG_Animation* anim = IMG_LoadGIFAnimation_RW(rw);
-    SDL_RWclose(rw);
-    if (!anim) return false;
-    bool ok = anim->count >= 1 && FitsCap(anim->w, anim->h, static_cast<size_t>(anim->count));
-    if (ok) {
-        pImg->nWidth = anim->w;
-        pImg->nHeight = anim->h;
-        pImg->nFrames = anim->count;
-        pImg->bAlpha = true;
-        for (int i = 0; ok && i < anim->count; ++i) {
-            SDL_Surface* f = anim->frames[i];
-            ok = f && f->w == anim->w && f->h == anim->h && AppendTrueColor(f, &pImg->pixels);
-        }
-        // The library turns a delay of 0 into 100 ms; the file's own values are
-        // taken when the block scan saw the same frames.
-        if (layout.delays.size() == static_cast<size_t>(anim->count)) {
-            pImg->delays = layout.delays;
-        } else {
-            for (int i = 0; i < anim->count; ++i)
-                pImg->delays.push_back(static_cast<uint32_t>(anim->delays[i] > 0 ? anim->delays[i] / 10 : 0));
-        }
-    }
-    IMG_FreeAnimation(anim);
-    return ok;
-}
-
-bool DecodeGif(const uint8_t* p, size_t n, PlatImage* pImg) {
-    GifLayout layout;
-    const bool bScanned = ScanGifLayout(p, n, &layout);
-    if (bScanned && layout.delays.size() >= 2) {
-        // Every frame is a full canvas: refuse before the library makes them.
-        if (!FitsCap(layout.nWidth, layout.nHeight, layout.delays.size())) return false;
-        return TakeAnimation(p, n, layout, pImg);
-    }
-    SDL_Surface* s = LoadAs(p, n, PlatImageFormat::Gif);
-    const bool ok = TakeSurface(s, pImg);
-    SDL_FreeSurface(s);
-    return ok;
-}
-
 }  // namespace
+
+bool PlatImageFitsCap(int w, int h, size_t frames) {
+    if (w <= 0 || h <= 0 || w > 65535 || h > 65535 || frames == 0) return false;
+    return static_cast<size_t>(w) * static_cast<size_t>(h) * 4 <= kPlatImageMaxBytes / frames;
+}
 
 bool PlatDecodeImage(const uint8_t* pData, size_t nLength, PlatImageFormat format, PlatImage* pOut) {
     *pOut = PlatImage{};
     if (!pData || nLength == 0 || nLength > static_cast<size_t>(INT_MAX)) return false;
     if (format == PlatImageFormat::Wbmp) return DecodeWbmp(pData, nLength, pOut);
+    if (format == PlatImageFormat::Gif) return DecodeGif(pData, nLength, pOut);
     PlatImage img;
     bool ok;
     {
         CDecodeScope scope;
-        if (format == PlatImageFormat::Gif) {
-            ok = DecodeGif(pData, nLength, &img);
-        } else {
-            SDL_Surface* s = LoadAs(pData, nLength, format);
-            ok = TakeSurface(s, &img);
-            SDL_FreeSurface(s);
-        }
+        SDL_Surface* s = LoadAs(pData, nLength, format);
+        ok = TakeSurface(s, &img);
+        SDL_FreeSurface(s);
     }
     if (ok) *pOut = std::move(img);
     return ok;

@@ -67,3 +67,8 @@ bool ScanGifLayout(const uint8_t* pData, size_t nLength, GifLayout* pOut);
 
 // WBMP type 0: a two-colour picture, palette black and white.
 bool DecodeWbmp(const uint8_t* pData, size_t nLength, PlatImage* pOut);
+// GIF: one image is an indexed picture of the canvas with its palette and
+// transparent index; two or more come composed, true colour with alpha.
+bool DecodeGif(const uint8_t* pData, size_t nLength, PlatImage* pOut);
+// Whether frames of w x h true-colour pixels stay within kPlatImageMaxBytes.
+bool PlatImageFitsCap(int w, int h, size_t frames);

@@ -284,6 +284,155 @@ TEST(ImageDecoder, GifFramesAreComposedByTheirDisposal) {
     }
 }
 
+// Indexes of a w x h picture below 1 << bits with little repetition, so a
+// dictionary coder fills its table.
+Bytes Noise(int w, int h, int bits) {
+    Bytes idx(static_cast<size_t>(w) * static_cast<size_t>(h));
+    uint32_t seed = 12345;
+    for (uint8_t& v : idx) {
+        seed = seed * 1103515245u + 12345u;
+        v = static_cast<uint8_t>((seed >> 16) & ((1u << bits) - 1));
+    }
+    return idx;
+}
+
+TEST(ImageDecoder, GifCodeStreamsDecodeToTheirRows) {
+    using F = fixtures::GifFrame;
+    // Rows that differ from each other show a misplaced interlaced row.
+    Bytes rows(5 * 11);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i / 5 * 7 + i % 5);
+    struct Case {
+        const char* name;
+        int w, h;
+        Bytes idx;
+        F::Coding coding;
+        int minCode;
+        bool interlaced;
+    } cases[] = {
+        // 12288 noise pixels fill the table several times: widths 9..12, clear codes.
+        {"table cleared when full", 128, 96, Noise(128, 96, 8), F::kClearWhenFull, 8, false},
+        {"full table kept", 128, 96, Noise(128, 96, 8), F::kDeferredClear, 8, false},
+        {"two-bit codes grow", 64, 64, Noise(64, 64, 2), F::kClearWhenFull, 2, false},
+        {"interlaced rows", 5, 11, rows, F::kLiteral, 8, false},
+        {"interlaced rows", 5, 11, rows, F::kLiteral, 8, true},
+        {"interlaced, compressed", 128, 96, Noise(128, 96, 3), F::kDeferredClear, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        F f;
+        f.w = c.w;
+        f.h = c.h;
+        f.idx = c.idx;
+        f.coding = c.coding;
+        f.minCode = c.minCode;
+        f.interlaced = c.interlaced;
+        const Bytes gif = fixtures::MakeGif(c.w, c.h, fixtures::RampPalette(), 0, {f});
+        PlatImage img;
+        ASSERT_TRUE(PlatDecodeImage(gif.data(), gif.size(), PlatImageFormat::Gif, &img));
+        ASSERT_TRUE(img.bIndexed);
+        EXPECT_EQ(img.pixels, c.idx);
+    }
+}
+
+// A single frame cut short or holding an invalid code keeps what it decoded;
+// the rest of the canvas is the transparent index.
+TEST(ImageDecoder, GifCodeStreamThatStopsEarlyKeepsItsStart) {
+    fixtures::GifFrame f;
+    f.w = 8;
+    f.h = 8;
+    f.trans = 0;
+    for (int i = 0; i < 64; ++i) f.idx.push_back(static_cast<uint8_t>(i + 1));
+    const Bytes whole = fixtures::MakeGif(8, 8, fixtures::RampPalette(), 1, {f});
+    // Trailer, terminator and the last 19 code bytes gone: 49 whole 9-bit
+    // codes remain, the clear and 48 pixels.
+    const Bytes cut(whole.begin(), whole.end() - 21);
+    // Literal codes are 9 bits after a clear: code 4 (bits 36..44) made 500,
+    // more than the next free entry.
+    Bytes invalid = whole;
+    const size_t data = whole.size() - 1 - 1 - (66 * 9 + 7) / 8;  // first code byte
+    uint32_t bits = invalid[data + 4] | invalid[data + 5] << 8;
+    bits = (bits & ~(0x1FFu << 4)) | 500u << 4;
+    invalid[data + 4] = static_cast<uint8_t>(bits);
+    invalid[data + 5] = static_cast<uint8_t>(bits >> 8);
+    struct Case {
+        const char* name;
+        const Bytes* bytes;
+        size_t kept;
+    } cases[] = {{"whole", &whole, 64}, {"cut", &cut, 48}, {"invalid code", &invalid, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlatImage img;
+        ASSERT_TRUE(PlatDecodeImage(c.bytes->data(), c.bytes->size(), PlatImageFormat::Gif, &img));
+        ASSERT_EQ(img.pixels.size(), 64u);
+        EXPECT_EQ(img.nTransIndex, 0);
+        for (size_t i = 0; i < 64; ++i) EXPECT_EQ(img.pixels[i], i < c.kept ? i + 1 : 0) << "pixel " << i;
+    }
+}
+
+// Canvas 4 x 3 filled by frame 0; frame 1 reaches past the right and bottom
+// edges and is restored to frame 0 afterwards; frame 2 lies wholly outside.
+TEST(ImageDecoder, GifFrameOutsideTheCanvasIsClippedAndRestored) {
+    std::vector<fixtures::GifFrame> fr(4);
+    fr[0] = {0, 0, 4, 3, Bytes(12, 2), 1, 0, -1};
+    fr[1] = {2, 1, 4, 4, Bytes(16, 3), 3, 0, -1};
+    fr[2] = {9, 9, 2, 2, Bytes(4, 4), 0, 0, -1};
+    fr[3] = {0, 0, 1, 1, {5}, 0, 0, -1};
+    const Bytes gif = fixtures::MakeGif(4, 3, fixtures::RampPalette(), 0, fr);
+    PlatImage img;
+    ASSERT_TRUE(PlatDecodeImage(gif.data(), gif.size(), PlatImageFormat::Gif, &img));
+    ASSERT_EQ(img.nWidth, 4);
+    ASSERT_EQ(img.nHeight, 3);
+    ASSERT_EQ(img.nFrames, 4);
+    const int expect[4][3][4] = {
+        {{2, 2, 2, 2}, {2, 2, 2, 2}, {2, 2, 2, 2}},
+        {{2, 2, 2, 2}, {2, 2, 3, 3}, {2, 2, 3, 3}},
+        {{2, 2, 2, 2}, {2, 2, 2, 2}, {2, 2, 2, 2}},
+        {{5, 2, 2, 2}, {2, 2, 2, 2}, {2, 2, 2, 2}},
+    };
+    for (int f = 0; f < 4; ++f)
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(Painted(img, f, x, y), expect[f][y][x]) << f << " " << x << "," << y;
+}
+
+// Inputs that once made the system loader free memory it did not own, and a
+// header-only file; each is refused or decodes to a consistent picture.
+TEST(ImageDecoder, GifHostileInputsStaySound) {
+    const Bytes freed = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x25, 0xfd,
+                         0x02, 0xe4, 0x03, 0x03, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x0e, 0xf8, 0x07,
+                         0x4c, 0x1b, 0xb2, 0x4d, 0x22, 0x9a, 0x65, 0xca, 0x99, 0x26, 0xd1, 0x60, 0x9d, 0x60,
+                         0x5f, 0xa0, 0x67, 0x5e, 0xa1, 0x6e, 0x5d, 0xa2, 0x5b, 0x7c, 0x75, 0x5c, 0xb4, 0x05,
+                         0x00, 0x04, 0x00, 0x2c, 0x01, 0x00, 0x41, 0x00, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00,
+                         0x08, 0x3a, 0x00, 0x07, 0xe6, 0xf7, 0xf7, 0xff, 0x3b};
+    const Bytes header = {'G', 'I', 'F', '8', '9', 'a', 3, 0, 2, 0, 0, 0, 0};
+    fixtures::GifFrame f{0, 0, 1, 1, {1}, 0, 0, -1};
+    f.minCode = 9;  // beyond the format
+    f.coding = fixtures::GifFrame::kClearWhenFull;
+    const Bytes wideCodes = fixtures::MakeGif(1, 1, fixtures::RampPalette(), 0, {f});
+    // One pixel far off a 1 x 1 screen: the canvas that would hold it is over the cap.
+    const Bytes farFrame = fixtures::MakeGif(1, 1, fixtures::RampPalette(), 0,
+                                             {fixtures::GifFrame{60000, 60000, 1, 1, {1}, 0, 0, -1}});
+    const Bytes hugeScreen = fixtures::MakeGif(60000, 60000, fixtures::RampPalette(), 0,
+                                               {fixtures::GifFrame{0, 0, 1, 1, {1}, 0, 0, -1}});
+    struct Case {
+        const char* name;
+        const Bytes* bytes;
+        bool ok;
+    } cases[] = {{"freed", &freed, false},
+                 {"no image", &header, false},
+                 {"code size 9", &wideCodes, false},
+                 {"far frame", &farFrame, false},
+                 {"huge screen", &hugeScreen, false}};
+    for (const Case& c : cases) {
+        PlatImage img;
+        EXPECT_EQ(PlatDecodeImage(c.bytes->data(), c.bytes->size(), PlatImageFormat::Gif, &img), c.ok)
+            << c.name;
+        EXPECT_EQ(img.pixels.size(),
+                  static_cast<size_t>(img.nWidth) * img.nHeight * img.nFrames * img.PixelSize())
+            << c.name;
+    }
+}
+
 TEST(ImageDecoder, RefusesWhatIsNotAPictureOfTheFormat) {
     const Bytes png = fixtures::MakePng(3, 2, 6, Rgba32());
     const Bytes bmp = fixtures::MakeBmp24(3, 2, Bgr24());
