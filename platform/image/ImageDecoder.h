@@ -55,16 +55,6 @@ struct PlatImage {
 // WMF) or the picture would be larger than kPlatImageMaxBytes.
 bool PlatDecodeImage(const uint8_t* pData, size_t nLength, PlatImageFormat format, PlatImage* pOut);
 
-// What the block structure of a GIF says, without decoding pixels.
-struct GifLayout {
-    int nWidth = 0;  // logical screen
-    int nHeight = 0;
-    std::vector<uint32_t> delays;  // one per image, hundredths of a second
-};
-// False when the bytes are not a well-formed GIF block sequence up to its
-// trailer (or the end of the data).
-bool ScanGifLayout(const uint8_t* pData, size_t nLength, GifLayout* pOut);
-
 // WBMP type 0: a two-colour picture, palette black and white.
 bool DecodeWbmp(const uint8_t* pData, size_t nLength, PlatImage* pOut);
 // GIF: one image is an indexed picture of the canvas with its palette and

@@ -493,26 +493,4 @@ TEST(ImageDecoder, TruncatedFilesEndRefused) {
     }
 }
 
-TEST(GifLayout, ReadsDelaysPerImageAndRefusesBrokenBlocks) {
-    std::vector<fixtures::GifFrame> fr(2, fixtures::GifFrame{0, 0, 1, 1, {1}, 0, 0, -1});
-    fr[0].delay = 12;
-    fr[1].delay = 0;
-    const Bytes gif = fixtures::MakeGif(5, 4, fixtures::RampPalette(), 0, fr);
-    GifLayout layout;
-    ASSERT_TRUE(ScanGifLayout(gif.data(), gif.size(), &layout));
-    EXPECT_EQ(layout.nWidth, 5);
-    EXPECT_EQ(layout.nHeight, 4);
-    EXPECT_EQ(layout.delays, (std::vector<uint32_t>{12, 0}));
-    // Cut inside a block, a wrong signature, and an unknown block kind.
-    Bytes cut(gif.begin(), gif.end() - 6);
-    Bytes sig = gif;
-    sig[0] = 'X';
-    Bytes kind = gif;
-    kind[13 + 768] = 0x55;
-    for (const Bytes* b : {&cut, &sig, &kind}) {
-        EXPECT_FALSE(ScanGifLayout(b->data(), b->size(), &layout));
-        EXPECT_TRUE(layout.delays.empty());
-    }
-}
-
 }  // namespace
