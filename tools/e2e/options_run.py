@@ -20,15 +20,16 @@ line each:
   logs the music stopped (and no longer playing), and no voice is played for
   the rest of the hand nor for the next hand's discards (the client logs one
   "voice:" line per voice it plays; before OK the discards had theirs);
-- with SDL's disk audio driver the mixed output after OK is silent, while
-  before it the music was heard;
+- with SDL's disk audio driver the mixed output is silent from 2 s after OK
+  (the song's last notes die away), while before it the music was heard;
 - a second opening, a change and Cancel leave the file byte for byte as it
   was, and a third opening shows the stored states again (closed with the
   close button, the file still the same);
 - a second client run in an 800 x 600 screen shows the board's small form
   with the riff tile;
 - no failure notice (201162) in the seat log, no missing picture or unread
-  pack in the client's logs, every voice and the music played on a channel.
+  pack in the client's logs, every voice played on a channel (a missing
+  sound file gets none) and the music playing.
 
 Screenshots and logs stay in the output folder. Exit status 0 only when
 every check held.
