@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/controls/Button.h"
+#include "engine/controls/CheckBox.h"
 #include "engine/controls/richtext/FormPanel.h"
 #include "engine/core/EngineMsg.h"
 #include "engine/core/MusicModule.h"
@@ -264,12 +265,27 @@ std::string CMyMainGame::FormatLayoutLine() {
     // The voice box's size: a tool outside places the box and its phrase rows from it.
     const int nBoxW = m_pVoiceBox != nullptr ? static_cast<int>(m_pVoiceBox->GetWidth()) : 0;
     const int nBoxH = m_pVoiceBox != nullptr ? static_cast<int>(m_pVoiceBox->GetHeight()) : 0;
-    char szLine[480];
+    // The options panel's board and the sizes its rows and buttons are placed
+    // by, and the frame's settings button that opens it.
+    auto size = [](BaseObject* p, int k) {
+        if (p == nullptr) return 0;
+        return static_cast<int>(k == 0 ? p->GetWidth() : p->GetHeight());
+    };
+    CMyGameSetPanel* pSet = m_pGameSetPanel;
+    BaseObject* pSetBody = pSet != nullptr ? pSet->GetBody() : nullptr;
+    BaseObject* pSetBox = pSet != nullptr ? pSet->GetBox(CMyGameSetPanel::kQuickCatch) : nullptr;
+    BaseObject* pSetOk = pSet != nullptr ? pSet->GetOkButton() : nullptr;
+    BaseObject* pSetClose = pSet != nullptr ? pSet->GetCloseButton() : nullptr;
+    CGameFrameApp* pApp = GetApplication();
+    CGameFrame* pFrame = pApp != nullptr ? pApp->GetGameFrame() : nullptr;
+    BaseObject* pSettings = pFrame != nullptr ? pFrame->GetSettingsButton() : nullptr;
+    char szLine[640];
     std::snprintf(
         szLine, sizeof szLine,
         "table layout: rect=%ld,%ld,%ld,%ld screen=%d,%d class=%d fw=%g fh=%g margins=%d,%d,%d,%d,%d "
         "bar=%d,%d pitch=%d height=%d chi=%d gang=%d,%d nogang=%d,%d result=%d,%d start=%d,%d "
-        "voice=%d,%d,%d,%d vbox=%d,%d auto=%d,%d skill=%d,%d",
+        "voice=%d,%d,%d,%d vbox=%d,%d auto=%d,%d skill=%d,%d options=%d,%d check=%d,%d ok=%d,%d close=%d,%d "
+        "settings=%d,%d,%d,%d",
         static_cast<long>(rc.left), static_cast<long>(rc.top), static_cast<long>(rc.right),
         static_cast<long>(rc.bottom), W, GetViewHeight(), nClass, fw, fh, anMargins[0], anMargins[1],
         anMargins[2], anMargins[3], anMargins[4], at(m_pBtnPass, 0), at(m_pBtnPass, 1), nPitch, nHeight,
@@ -278,7 +294,9 @@ std::string CMyMainGame::FormatLayoutLine() {
         pResult != nullptr ? static_cast<int>(pResult->GetHeight()) : 0, at(m_pBtnStartGame, 0),
         at(m_pBtnStartGame, 1), edge(m_pBtnVoice, 0), edge(m_pBtnVoice, 1), edge(m_pBtnVoice, 2),
         edge(m_pBtnVoice, 3), nBoxW, nBoxH, nAutoX, at(m_pBtnAutoPlay, 1), at(m_pBtnShowSkill, 0),
-        at(m_pBtnShowSkill, 1));
+        at(m_pBtnShowSkill, 1), size(pSetBody, 0), size(pSetBody, 1), size(pSetBox, 0), size(pSetBox, 1),
+        size(pSetOk, 0), size(pSetOk, 1), size(pSetClose, 0), size(pSetClose, 1), edge(pSettings, 0),
+        edge(pSettings, 1), edge(pSettings, 2), edge(pSettings, 3));
     return szLine;
 }
 
@@ -292,16 +310,23 @@ void CMyMainGame::StartBackgroundMusic() {
     pMusic->SetMuted(bSilent);
     if (pApp->m_nBKMusic != 0) {
         // Already playing: a second settings change does not start it twice.
-        if (m_hMusicChannel != 0 && pMusic->IsChannelPlaying(m_hMusicChannel) != 0) return;
+        // A song plays on channel 0, the song player's.
+        if (pMusic->IsChannelPlaying(m_hMusicChannel) != 0) return;
         if (bSilent) pMusic->SetMuted(FALSE);
         m_hMusicChannel = pMusic->PlaySound(kMusicName, kMusicLoops, nullptr);
         pMusic->SetChannelAttribute(m_hMusicChannel, kMusicVolumeAttribute, m_fMusicVolume);
         if (bSilent) pMusic->SetMuted(TRUE);
+        WriteLog("music: started channel=%lu playing=%d", static_cast<unsigned long>(m_hMusicChannel),
+                 pMusic->IsChannelPlaying(m_hMusicChannel) != 0 ? 1 : 0);
         return;
     }
+    // The music may be a song, whose channel is 0: it is stopped while it plays.
+    if (m_hMusicChannel == 0 && pMusic->IsChannelPlaying(0) == 0) return;
     if (bSilent) pMusic->SetMuted(FALSE);
-    if (m_hMusicChannel != 0) pMusic->StopChannel(m_hMusicChannel);
+    pMusic->StopChannel(m_hMusicChannel);
     if (bSilent) pMusic->SetMuted(TRUE);
+    WriteLog("music: stopped channel=%lu playing=%d", static_cast<unsigned long>(m_hMusicChannel),
+             pMusic->IsChannelPlaying(m_hMusicChannel) != 0 ? 1 : 0);
     m_hMusicChannel = 0;
 }
 

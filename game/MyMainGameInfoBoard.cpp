@@ -3,7 +3,10 @@
 // wild-tile label (small form) and of the base-silver label and text (big
 // form).
 #include "game/MyMainGame.h"
+
+#include "engine/graphics/TextObject.h"
 #include "mjclient/GameContext.h"
+#include "net/util/YskUtil.h"
 
 namespace {
 
@@ -38,5 +41,12 @@ constexpr MJInfoBoardForm kBigForm = {
 
 void CMyMainGame::LayoutInfoBoard() {
     auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
-    LayoutInfoBoardAs(kSmallForm, kBigForm, pContext != nullptr ? pContext->GetRiffTile() : -1);
+    const int nRiff = pContext != nullptr ? pContext->GetRiffTile() : -1;
+    LayoutInfoBoardAs(kSmallForm, kBigForm, nRiff);
+    if (m_pInfoBoard == nullptr) return;
+    // The board's form and size: a tool outside finds the board and its tile from them.
+    const bool bTile = pContext != nullptr && pContext->HasIndicatorTile();
+    WriteLog("info board: form=%s size=%d,%d riff=%d shown=%d", GetViewHeight() <= 600 ? "small" : "big",
+             static_cast<int>(m_pInfoBoard->GetWidth()), static_cast<int>(m_pInfoBoard->GetHeight()),
+             bTile ? nRiff : -1, m_pInfoBoard->IsVisible() ? 1 : 0);
 }

@@ -75,6 +75,7 @@ const char* CMyMainGame::VoicePrefix(int nPosition) {
 
 void CMyMainGame::PlayVoiceFile(const char* pszName) {
     const DWORD dwChannel = PlaySound(pszName, 1, nullptr);
+    WriteLog("voice: %s channel=%lu", pszName, static_cast<unsigned long>(dwChannel));
     MusicModule* pMusic = GetMusicModule();
     if (dwChannel != 0 && pMusic != nullptr)
         pMusic->SetChannelAttribute(dwChannel, kChannelVolume, m_fEffectVolume);

@@ -14,12 +14,16 @@ void CRecordingMusic::SetMuted(BOOL bMuted) {
 }
 
 DWORD CRecordingMusic::PlaySound(const char* pszName, int nPlays, const MsgRecord*) {
-    const DWORD dwChannel = IsMuted() ? 0 : dwNextChannel++;
-    calls.push_back({"play", pszName != nullptr ? pszName : "", nPlays, dwChannel});
+    const std::string strName = pszName != nullptr ? pszName : "";
+    const bool bSong = songs.count(strName) != 0;
+    const DWORD dwChannel = IsMuted() || bSong ? 0 : dwNextChannel++;
+    if (bSong && !IsMuted()) bSongPlaying = true;
+    calls.push_back({"play", strName, nPlays, dwChannel});
     return dwChannel;
 }
 
 void CRecordingMusic::StopChannel(DWORD dwChannel) {
+    if (dwChannel == 0) bSongPlaying = false;
     calls.push_back({"stop", "", 0, dwChannel});
 }
 
@@ -32,6 +36,7 @@ void CRecordingMusic::ResumeChannel(DWORD dwChannel, BOOL bRestart) {
 }
 
 void CRecordingMusic::StopAll() {
+    bSongPlaying = false;
     calls.push_back({"stopall", "", 0, 0});
 }
 
@@ -41,7 +46,7 @@ BOOL CRecordingMusic::SetChannelAttribute(DWORD dwChannel, DWORD dwAttrib, float
 }
 
 int CRecordingMusic::IsChannelPlaying(DWORD dwChannel) {
-    if (dwChannel == 0) return 0;
+    if (dwChannel == 0) return bSongPlaying ? 1 : 0;
     int nPlaying = 0;
     for (const MusicCall& c : calls) {
         if (c.op == "stopall") nPlaying = 0;

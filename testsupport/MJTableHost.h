@@ -7,6 +7,7 @@
 #pragma once
 
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,10 @@ public:
 
     std::vector<MusicCall> calls;
     DWORD dwNextChannel = 7;
+    // Sounds that play as songs: on channel 0, the song player's, as the
+    // engine plays a MIDI file.
+    std::set<std::string> songs;
+    bool bSongPlaying = false;
 };
 
 // The game context of the host: records as the table tests hold them, and a

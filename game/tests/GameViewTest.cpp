@@ -307,6 +307,29 @@ TEST(GameView, BackgroundMusicUnderTheSettings) {
     EXPECT_FALSE(v.music().IsMuted());
 }
 
+TEST(GameView, BackgroundMusicThatIsASongStopsToo) {
+    // The engine plays a MIDI file on channel 0: the view starts it once and
+    // stops it all the same when the music is switched off.
+    View v("[GAMESET]\r\nBKMusic=0\r\n");
+    ASSERT_EQ(v.music().CountOf("stop"), 0);
+    v.music().songs.insert("SndBKMusic");
+    v.settings.m_nBKMusic = 1;
+    v.Send(kSettingsChanged);
+    ASSERT_EQ(v.music().CountOf("play", "SndBKMusic"), 1);
+    EXPECT_EQ(v.view->m_hMusicChannel, 0u);
+    v.Send(kSettingsChanged);
+    EXPECT_EQ(v.music().CountOf("play", "SndBKMusic"), 1);
+
+    v.settings.m_nBKMusic = 0;
+    v.Send(kSettingsChanged);
+    ASSERT_EQ(v.music().CountOf("stop"), 1);
+    EXPECT_EQ(v.music().calls.back().dwChannel, 0u);
+    EXPECT_EQ(v.music().IsChannelPlaying(0), 0);
+    // Nothing plays any more: nothing to stop.
+    v.Send(kSettingsChanged);
+    EXPECT_EQ(v.music().CountOf("stop"), 1);
+}
+
 TEST(GameView, StoredVolumesPlayClampedAndLeaveTheSlidersWhereTheyWere) {
     const struct {
         const char* pszIni;

@@ -9,12 +9,16 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/controls/Button.h"
+#include "engine/controls/CheckBox.h"
 #include "engine/controls/richtext/FormPanel.h"
+#include "engine/graphics/TextObject.h"
 #include "framework/panels/SubSystem.h"
 #include "game/MyCardSprite.h"
+#include "game/MyGameSetPanel.h"
 #include "game/MyMainGame.h"
 #include "game/MyPhraseList.h"
 #include "game/MyResultPanel.h"
@@ -33,6 +37,8 @@ public:
     using CMJMainGame::m_pBtnPass;
     using CMJMainGame::m_pBtnPeng;
     using CMJMainGame::m_pBtnStartGame;
+    using CMJMainGame::m_pInfoBoard;
+    using CMJMainGame::m_pInfoWildTile;
     using CMyMainGame::m_pBtnNoWildGang;
     using CMyMainGame::m_pBtnSuo;
     using CMyMainGame::m_pBtnVoice;
@@ -45,12 +51,22 @@ struct Place {
     int x = 0, y = 0;
 };
 
+// The information board with the riff tile: its form's size, its top left
+// corner and the tile's centre.
+struct Board {
+    std::string strForm;
+    int w = 0, h = 0;
+    int left = 0, top = 0;
+    int x = 0, y = 0;
+};
+
 struct Case {
     int W = 0, H = 0;
     RECT rect{};
     bool bChi = false;
     std::string strLine;
     std::vector<Place> places;
+    std::vector<Board> boards;
 };
 
 std::vector<Case> ReadCases() {
@@ -75,6 +91,10 @@ std::vector<Case> ReadCases() {
             p.strWhat = "hand";
             words >> p.a >> p.b >> p.x >> p.y;
             cases.back().places.push_back(p);
+        } else if (strKind == "board" && !cases.empty()) {
+            Board b;
+            words >> b.strForm >> b.w >> b.h >> b.left >> b.top >> b.x >> b.y;
+            cases.back().boards.push_back(b);
         } else if (strKind == "button" && !cases.empty()) {
             Place p;
             words >> p.strWhat >> p.x >> p.y;
@@ -90,6 +110,19 @@ struct Table {
         host.LoadPictures(mjtest::TileImages());
         host.LoadPictures(mjtest::VariantViewImages());
         host.LoadPictures(mjtest::ResultWindowImages());
+        // The options panel's buttons, of odd sizes: their halves are not whole.
+        std::vector<mjtest::FixtureImage> buttons;
+        for (const auto& [pszName, w, h] :
+             {std::tuple{"系统信息框_确定", 71, 27}, std::tuple{"系统信息框_取消", 71, 27},
+              std::tuple{"系统信息框_关闭", 17, 15}}) {
+            mjtest::FixtureImage image;
+            image.strName = pszName;
+            image.nWidth = w;
+            image.nHeight = h;
+            image.nFrames = 4;
+            buttons.push_back(image);
+        }
+        host.LoadPictures(buttons);
         host.app.context.table.assign(4 * 41, 0);
         // The host's table words: chi allowed by the first option word.
         host.app.context.table[4 * 28] = c.bChi ? 1 : 0;
@@ -144,6 +177,18 @@ TEST(MyLayoutLine, TheViewLogsTheLineAndPlacesWhereTheFileSays) {
         ASSERT_EQ(pList->GetItemCount(), 9);
         for (int k = 0; k < pList->GetItemCount(); ++k)
             buttons["phrase" + std::to_string(k)] = pList->GetItem(k);
+        // The options panel's rows and buttons, the panel as the view places it.
+        CMyGameSetPanel* pSet = t.view->GetGameSetPanel();
+        ASSERT_NE(pSet, nullptr);
+        const char* const kRowNames[] = {"quick", "music", "effect", "silence", "reject"};
+        for (int k = 0; k < CMyGameSetPanel::kRows; ++k) {
+            const auto row = static_cast<CMyGameSetPanel::Row>(k);
+            buttons[std::string("optionsbox") + kRowNames[k]] = pSet->GetBox(row);
+            buttons[std::string("optionslabel") + kRowNames[k]] = pSet->GetLabel(row);
+        }
+        buttons["optionsok"] = pSet->GetOkButton();
+        buttons["optionscancel"] = pSet->GetCancelButton();
+        buttons["optionsclose"] = pSet->GetCloseButton();
         auto* s = dynamic_cast<CMyCardSprite*>(t.view->m_apTilePool[0]);
         ASSERT_NE(s, nullptr);
         for (const Place& p : c.places) {
@@ -168,6 +213,19 @@ TEST(MyLayoutLine, TheViewLogsTheLineAndPlacesWhereTheFileSays) {
             EXPECT_EQ(static_cast<int>(it->second->GetX()), p.x);
             EXPECT_EQ(static_cast<int>(it->second->GetY()), p.y);
         }
+        // The table words hold a turned-up tile (tile 0): the board shows it.
+        ASSERT_EQ(c.boards.size(), 1u);
+        const Board& b = c.boards[0];
+        t.view->ShowInfoBoard(TRUE);
+        ASSERT_NE(t.view->m_pInfoBoard, nullptr);
+        ASSERT_NE(t.view->m_pInfoWildTile, nullptr);
+        EXPECT_EQ(b.strForm, c.H <= 600 ? "small" : "big");
+        EXPECT_EQ(static_cast<int>(t.view->m_pInfoBoard->GetWidth()), b.w);
+        EXPECT_EQ(static_cast<int>(t.view->m_pInfoBoard->GetHeight()), b.h);
+        EXPECT_EQ(static_cast<int>(t.view->m_pInfoBoard->GetLeft()), b.left);
+        EXPECT_EQ(static_cast<int>(t.view->m_pInfoBoard->GetTop()), b.top);
+        EXPECT_EQ(static_cast<int>(t.view->m_pInfoWildTile->GetX()), b.x);
+        EXPECT_EQ(static_cast<int>(t.view->m_pInfoWildTile->GetY()), b.y);
     }
 }
 

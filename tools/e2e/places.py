@@ -5,11 +5,14 @@ The client logs one line on every layout of its table view:
     table layout: rect=L,T,R,B screen=W,H class=C fw=.. fh=.. margins=a,b,c,d,e
                   bar=x,y pitch=w height=h chi=0|1 gang=x,y nogang=x,y result=w,h
                   start=x,y voice=l,t,r,b vbox=w,h auto=x,y skill=x,y
+                  options=w,h check=w,h ok=w,h close=w,h settings=l,t,r,b
 
 The start button's place, the voice button's rectangle, the voice box's
 size, the auto-play
 button's place with the tool panel slid in and the panel's show button are
-taken from the line as they are (a line without them leaves them None).
+taken from the line as they are (a line without them leaves them None); so
+are the options panel's board size, the sizes of its check box picture, OK
+and close buttons, and the frame's settings button's rectangle.
 
 Everything here is computed from that line with this driver's own copy of the
 view's placement rules, so that a drift on either side shows in the test that
@@ -54,6 +57,11 @@ class Layout:
         self.vbox = tuple(ints("vbox", 2)) if "vbox" in fields else None
         self.auto = tuple(ints("auto", 2)) if "auto" in fields else None
         self.skill = tuple(ints("skill", 2)) if "skill" in fields else None
+        self.options = tuple(ints("options", 2)) if "options" in fields else None
+        self.check = tuple(ints("check", 2)) if "check" in fields else None
+        self.ok = tuple(ints("ok", 2)) if "ok" in fields else None
+        self.close = tuple(ints("close", 2)) if "close" in fields else None
+        self.settings = tuple(ints("settings", 4)) if "settings" in fields else None
 
     @property
     def width(self):
@@ -180,6 +188,67 @@ def phrase_rows(lay):
     return [(_cut(lx + dx), _cut(ly + dy + k * PHRASE_HEIGHT)) for k in range(PHRASE_COUNT)]
 
 
+# The options panel's rows, top to bottom, and their labels' places: the
+# first label is centred 40 left of the board's centre, the others 80 right
+# of its left edge.
+OPTION_ROWS = ("quick", "music", "effect", "silence", "reject")
+
+
+def options_places(lay):
+    """Centres of the options panel's parts by name (box<row>, label<row>, ok,
+    cancel, close), the panel centred on the table; {} without its sizes.
+
+    The rows were laid out while the board stood at the origin, their places
+    cut to whole pixels there, and moved with it.
+    """
+    if lay.options is None or lay.ok is None or lay.close is None:
+        return {}
+    bw, bh = lay.options
+    cx = lay.left + _half(lay.width)
+    cy = lay.top + _half(lay.height)
+    left, top, right = cx - bw / 2, cy - bh / 2, cx + bw / 2
+    dx = _cut(-bw / 2) + 35 + bw / 2
+    dy = _cut(-bh / 2) + 55 + bh / 2
+    out = {}
+    for k, name in enumerate(OPTION_ROWS):
+        y = top + dy + 28 * k
+        out["box" + name] = (_cut(left + dx), _cut(y))
+        out["label" + name] = (_cut(cx - 40 if k == 0 else left + 80), _cut(y))
+    ok_w = lay.ok[0]
+    close_w, close_h = lay.close
+    out["ok"] = (_cut(right - 1.5 * ok_w - 35), _cut(top + 205))
+    out["cancel"] = (_cut(right - 0.5 * ok_w - 25), _cut(top + 205))
+    out["close"] = (_cut(right - close_w / 2 - 5), _cut(top + close_h / 2 + 8))
+    return out
+
+
+def settings_button(lay):
+    """Centre of the frame's settings button, or None when the frame has none."""
+    if lay.settings is None or lay.settings[2] <= lay.settings[0]:
+        return None
+    left, top, right, bottom = lay.settings
+    return left + _half(right - left), top + _half(bottom - top)
+
+
+# The information board's left edge lies on the table's centre line, its
+# centre 35 above the table's; the riff tile (26 x 38) stands at these
+# offsets from the board's left edge and centre, by form.
+INFO_RAISE = 35
+INFO_TILE = {"small": (75, 10), "big": (95, 20)}
+INFO_TILE_SIZE = (26, 38)
+
+
+def info_board(lay, form, size):
+    """The information board's rectangle and its riff tile's centre, for a
+    board of the given form ("small", "big") and size (w, h)."""
+    cx = lay.left + _half(lay.width)
+    cy = lay.top + _half(lay.height) - INFO_RAISE
+    w, h = size
+    rect = (cx, _cut(cy - h / 2), cx + w, _cut(cy + h / 2))
+    tx, ty = INFO_TILE[form]
+    return rect, (cx + tx, cy + ty)
+
+
 def all_places(lay):
     """Every button's centre by name, as the place table names them."""
     places = dict(claim_buttons(lay))
@@ -193,4 +262,6 @@ def all_places(lay):
         places["voice"] = (left + _half(right - left), top + _half(bottom - top))
     for k, row in enumerate(phrase_rows(lay)):
         places["phrase%d" % k] = row
+    for name, place in options_places(lay).items():
+        places["options" + name] = place
     return places

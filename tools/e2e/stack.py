@@ -180,13 +180,13 @@ class Stack:
             if os.path.exists(src) and not os.path.lexists(dst):
                 os.symlink(src, dst)
 
-    def start_x(self):
-        self.display = self.new_display()
+    def start_x(self, screen="1600x900"):
+        self.display = self.new_display(screen)
 
-    def new_display(self):
-        """Starts one more private X server; returns its display name."""
+    def new_display(self, screen="1600x900"):
+        """Starts one more private X server (its screen W x H); returns its display name."""
         r, w = os.pipe()
-        p = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
+        p = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", screen + "x24", "-nolisten", "tcp",
                               "-br"], pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                              start_new_session=True)
         os.close(w)

@@ -24,11 +24,13 @@ def read_cases():
             if not words or words[0].startswith("#"):
                 continue
             if words[0] == "case":
-                cases.append({"case": " ".join(words[1:]), "layout": None, "hand": [], "button": []})
+                cases.append({"case": " ".join(words[1:]), "layout": None, "hand": [], "button": [], "board": []})
             elif words[0] == "layout":
                 cases[-1]["layout"] = raw.rstrip("\n").split(" ", 1)[1]
             elif words[0] == "hand":
                 cases[-1]["hand"].append(tuple(int(w) for w in words[1:5]))
+            elif words[0] == "board":
+                cases[-1]["board"].append((words[1],) + tuple(int(w) for w in words[2:8]))
             elif words[0] == "button":
                 cases[-1]["button"].append((words[1], int(words[2]), int(words[3])))
     return cases
@@ -47,6 +49,10 @@ class WorkedPlaces(unittest.TestCase):
                 computed = places.all_places(lay)
                 for name, x, y in c["button"]:
                     self.assertEqual(computed.get(name), (x, y), name)
+                for form, w, h, left, top, x, y in c["board"]:
+                    rect, tile = places.info_board(lay, form, (w, h))
+                    self.assertEqual((rect[0], rect[1], tile), (left, top, (x, y)), "the board, " + form)
+                self.assertEqual(len(c["board"]), 1, "a case without its board")
                 # The line's own first button and decision pair agree with the rules.
                 self.assertEqual(lay.bar, computed["pass"])
                 self.assertEqual(lay.gang, computed["wildgang"])
