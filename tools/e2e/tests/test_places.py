@@ -340,3 +340,93 @@ class FailureNamesTheClick(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class ClaimsByPlan(unittest.TestCase):
+    """Claims a plan names, seat 2 playing against a scripted client; the
+    meld's screenshot and probe are recorded instead of taken."""
+
+    setUp = TheTurnsOfASeat.setUp
+    tearDown = TheTurnsOfASeat.tearDown
+
+    def driver(self, plan, script):
+        args = parse_args(["--server-log", self.seat_log, "--client-log", self.dir.name, "--seat", "2",
+                           "--claims", plan])
+        pointer = ScriptedClient(self.seat_log, script)
+        driver = self.play.Driver(args, pointer, serverlog.SeatLog(self.seat_log))
+        self.melds = []
+        driver.after_meld = lambda step, **kw: self.melds.append(step["action"])
+        return driver, pointer
+
+    def offer(self, tile):
+        line = {"seat": 2, "dir": "out", "code": 222170, "chair": 1, "bits2": 1, "tile": tile}
+        write_lines(self.seat_log, [line])
+        return line
+
+    def test_a_peng_then_the_named_discard(self):
+        # Standing after the peng: 7z, 8s, 3m (ids 114, 79, 2), from place 0.
+        take = [{"seat": 2, "dir": "in", "code": 229010, "tile": 80},
+                {"seat": 2, "dir": "in", "code": 229025, "tile": 80},
+                {"seat": 2, "dir": "reply", "code": 10, "request": 229025, "hand": [2, 114, 79]}]
+        driver, pointer = self.driver("peng 9s 3m", [take, [{"seat": 2, "dir": "in", "code": 222080, "tile": 2}]])
+        lay = places.parse_layout(LAYOUT_1600)
+        driver.claim(driver.next_step("peng", 80), self.offer(80))
+        self.assertEqual(self.melds, ["peng"])
+        self.assertEqual([c[1:] for c in pointer.clicks],
+                         [places.claim_buttons(lay)["peng"], places.own_tile(lay, 14, 2)])
+        self.assertEqual(driver.plan, [])
+
+    def test_a_chi_picks_the_named_pair_of_two(self):
+        # Standing: 7p, 6p, 4p, 9m (ids 42, 41, 39, 8) from place 1; 5p (40)
+        # makes a run with 4p 6p and with 6p 7p: the plan names 6p 7p.
+        script = [[{"seat": 2, "dir": "in", "code": 229020, "tile": 40, "hand": [8, 39, 41, 42]}], None,
+                  [{"seat": 2, "dir": "in", "code": 229030, "tile": 40, "own0": 41, "own1": 42},
+                   {"seat": 2, "dir": "reply", "code": 10, "request": 229030, "hand": [8, 39]}]]
+        driver, pointer = self.driver("chi 5p 6p 7p", script)
+        lay = places.parse_layout(LAYOUT_1600)
+        driver.claim(driver.next_step("chi", 40), self.offer(40))
+        self.assertEqual([c[1:] for c in pointer.clicks],
+                         [places.claim_buttons(lay)["chi"], places.own_tile(lay, 14, 2),
+                          places.own_tile(lay, 14, 1)])
+        self.assertEqual(self.melds, ["chi"])
+
+    def test_a_chi_take_naming_other_tiles_fails(self):
+        script = [[{"seat": 2, "dir": "in", "code": 229020, "tile": 40, "hand": [8, 39, 41, 42]}], None,
+                  [{"seat": 2, "dir": "in", "code": 229030, "tile": 40, "own0": 39, "own1": 41}]]
+        driver, _ = self.driver("chi 5p 6p 7p", script)
+        with self.assertRaisesRegex(self.play.DriveError, "take names kinds"):
+            driver.claim(driver.next_step("chi", 40), self.offer(40))
+
+    def test_offers_the_plan_does_not_name_are_passed(self):
+        driver, _ = self.driver("peng 9s, pass 7z", [])
+        self.assertIsNone(driver.next_step(("peng", "pass"), 114))  # a 7z while the peng comes first
+        self.assertIsNone(driver.next_step("chi", 80))
+        self.assertIsNotNone(driver.next_step("peng", 80))
+
+    def test_plans_refused(self):
+        for plan in ("hu 9s", "peng 0s", "peng 8z", "chi 5p 6p", "gang", "added 9s 3m"):
+            with self.subTest(plan), self.assertRaises(ValueError):
+                self.play.parse_plan(plan)
+
+
+class MeldPlaces(unittest.TestCase):
+    lay = places.parse_layout(LAYOUT_1600)
+
+    def test_the_second_set_of_a_turned_tile_first(self):
+        # Row start (1300 - 14 * 64 - 12) / 2 = 196, a set 50 + 2 * 36 long:
+        # tile 2 of set 1 at start + step + 50 + 36 + fw / 2.
+        self.assertEqual(places.meld_row_start(self.lay), 196)
+        self.assertEqual(places.meld_tile(self.lay, 1, 2, 0, 36, 50)[0], 196 + 122 + 50 + 36 + 18)
+        # Tiles 3 and 4 lie raised by 13 over tiles 1 and 0.
+        self.assertEqual(places.meld_tile(self.lay, 0, 3, 0, 36, 50),
+                         (places.meld_tile(self.lay, 0, 1, 0, 36, 50)[0],
+                          places.meld_tile(self.lay, 0, 1, 0, 36, 50)[1] - 13))
+
+    def test_each_probe_lies_inside_its_tile_for_either_shape(self):
+        start = places.meld_row_start(self.lay) + 2 * 122
+        spans = {0: [(0, 50), (50, 86), (86, 122)], 1: [(0, 36), (36, 72), (72, 108)]}
+        for shape, tiles in spans.items():
+            for k, (x, _) in enumerate(places.meld_probes(self.lay, 2)):
+                with self.subTest(shape=shape, tile=k):
+                    lo, hi = tiles[k]
+                    self.assertTrue(start + lo < x < start + hi, (x, start + lo, start + hi))
