@@ -430,3 +430,42 @@ class MeldPlaces(unittest.TestCase):
                 with self.subTest(shape=shape, tile=k):
                     lo, hi = tiles[k]
                     self.assertTrue(start + lo < x < start + hi, (x, start + lo, start + hi))
+
+
+class ClaimsTableLog(unittest.TestCase):
+    """The check of the claims table's seat log on small logs."""
+
+    def requests(self):
+        line = lambda code, tile, **kw: dict({"seat": 0, "looker": 0, "dir": "in", "code": code,  # noqa: E731
+                                              "tile": tile}, **kw)
+        # 9s is 80, 5p 40 (with 6p 41 and 7p 42, or 4p 39), 8s 79, 7z 114, 3z 110.
+        return [line(229005, 110), line(229010, 80), line(229025, 80), line(229020, 40),
+                line(229030, 40, own0=41, own1=42), line(229015, 79, form=1), line(229045, 79),
+                line(229015, 80, form=2), line(229049, 80), line(229005, 114), line(229005, 114)]
+
+    def test_the_order_of_the_claims(self):
+        from tools.e2e import claims_check
+        good = self.requests()
+        swapped = list(good)
+        swapped[1], swapped[3] = swapped[3], swapped[1]
+        other_pair = [dict(l, own0=39, own1=41) if l["code"] == 229030 else l for l in good]
+        no_pass = [l for l in good if l["tile"] != 114]
+        extra_peng = good + [dict(good[1], tile=114)]
+        looker = [dict(l, looker=1) for l in good]
+        cases = [("the plan's order", good, True), ("chi before peng", swapped, False),
+                 ("the other pair", other_pair, False), ("no pass", no_pass, False),
+                 ("a claim more", extra_peng, False), ("a looker-on's requests", looker, False)]
+        for what, lines, want in cases:
+            with self.subTest(what):
+                self.assertEqual(claims_check.requests(lines), want)
+
+    def test_the_laid_sets_of_the_last_request(self):
+        from tools.e2e import claims_check
+        laid = [80, 89, 98, 107, 40, 41, 42, 79, 88, 97, 106]  # 9s x4, 5p 6p 7p, 8s x4
+        at = lambda tiles: {"seat": 0, "looker": 0, "dir": "in", "code": 222080, "laid0": tiles}  # noqa: E731
+        cases = [("all four sets", [at(laid[:3]), at(laid)], True),
+                 ("only the first sets", [at(laid), at(laid[:7])], False),
+                 ("no request", [], False)]
+        for what, lines, want in cases:
+            with self.subTest(what):
+                self.assertEqual(claims_check.melds(lines), want)
