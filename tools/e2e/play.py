@@ -384,13 +384,17 @@ class Driver:
             raise DriveError("%s: request %d answered %s" % (what, request, line.get("code")))
         return line
 
-    def click_button(self, name, code, what, since=None):
+    def click_button(self, name, code, what, since=None, form=None):
         """A bar button, clicked again each second at its newest place until
         the request comes (the bar shows a moment after the offer)."""
         where = lambda lay: places.claim_buttons(lay)[name]  # noqa: E731
         mark = self.log.mark() if since is None else since
         x, y = where(self.current_layout())
-        return self.click_expecting(x, y, what, code, mark, where)
+        line = self.click_expecting(x, y, what, code, mark, where)
+        if form is not None and not form(line):
+            raise DriveError("click on %s at (%d, %d): request %d of the wrong form: %s" %
+                             (what, x, y, code, json.dumps(line)))
+        return x, y
 
     def claim(self, step, offer):
         """The plan's claim on an offered discard."""
@@ -404,8 +408,8 @@ class Driver:
                                  offer.get("tile", -1))
             return
         if action == "peng":
-            self.click_button("peng", serverlog.GR_PENG, "the peng button", mark)
-            self.wait_request(serverlog.GR_PENG_TAKE, mark, "the peng button", 0, 0)
+            x, y = self.click_button("peng", serverlog.GR_PENG, "the peng button", mark)
+            self.wait_request(serverlog.GR_PENG_TAKE, mark, "the peng button", x, y)
             reply = self.wait_reply(serverlog.GR_PENG_TAKE, mark, "the peng")
             self.after_meld(step)
             self.discard_kind(step["discard"], reply, 0)
@@ -433,8 +437,9 @@ class Driver:
             self.after_meld(step)
             self.discard_kind(step["discard"], reply, 0)
         elif action == "gang":
-            self.click_button("gang", serverlog.GR_GANG, "the gang button", mark)
-            self.wait_request(serverlog.GR_GANG_KIND1, mark, "the gang button", 0, 0)
+            x, y = self.click_button("gang", serverlog.GR_GANG, "the gang button", mark,
+                                     lambda l: l.get("form") == 1)
+            self.wait_request(serverlog.GR_GANG_KIND1, mark, "the gang button", x, y)
             self.wait_reply(serverlog.GR_GANG_KIND1, mark, "the gang")
             self.after_meld(step)
 
@@ -447,8 +452,9 @@ class Driver:
             time.sleep(min(settle, 2.0))
         box = places.meld_box(self.current_layout(), 0)
         before = self.probe_shot("before-added.png")
-        self.click_button("gang", serverlog.GR_GANG, "the gang button (added gang)", mark)
-        self.wait_request(serverlog.GR_GANG_KIND3, mark, "the gang button (added gang)", 0, 0)
+        x, y = self.click_button("gang", serverlog.GR_GANG, "the gang button (added gang)", mark,
+                                 lambda l: l.get("form") == 2)
+        self.wait_request(serverlog.GR_GANG_KIND3, mark, "the gang button (added gang)", x, y)
         self.wait_reply(serverlog.GR_GANG_KIND3, mark, "the added gang")
         self.after_meld(step, before=before, box=box)
 

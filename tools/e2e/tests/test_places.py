@@ -397,6 +397,33 @@ class ClaimsByPlan(unittest.TestCase):
         with self.assertRaisesRegex(self.play.DriveError, "take names kinds"):
             driver.claim(driver.next_step("chi", 40), self.offer(40))
 
+    def test_gangs_by_the_bar_and_their_form(self):
+        # 8s is 79: a gang on the discard (form 1, then 229045); 9s 80 drawn
+        # to a peng (form 2, then 229049). A request of the other form fails.
+        def gang(form, take, tile):
+            return [[{"seat": 2, "dir": "in", "code": 229015, "tile": tile, "form": form},
+                     {"seat": 2, "dir": "in", "code": take, "tile": tile},
+                     {"seat": 2, "dir": "reply", "code": 10, "request": take, "tile": 5}]]
+        lay = places.parse_layout(LAYOUT_1600)
+        cases = [("on a discard", "gang 8s", 79, gang(1, 229045, 79), None),
+                 ("added", "added 9s", 80, gang(2, 229049, 80), None),
+                 ("on a discard, sent as added", "gang 8s", 79, gang(2, 229049, 79), "wrong form"),
+                 ("added, sent on a discard", "added 9s", 80, gang(1, 229045, 80), "wrong form")]
+        for what, plan, tile, script, error in cases:
+            with self.subTest(what):
+                driver, pointer = self.driver(plan, script)
+                driver.probe_shot = lambda name: None
+                step = driver.next_step(plan.split()[0], tile)
+                act = ((lambda: driver.claim(step, self.offer(tile))) if plan.startswith("gang") else
+                       (lambda: driver.added_gang({"tile": tile}, 0)))
+                if error:
+                    with self.assertRaisesRegex(self.play.DriveError, error):
+                        act()
+                else:
+                    act()
+                    self.assertEqual(self.melds, [plan.split()[0]])
+                self.assertEqual(pointer.clicks[0][1:], places.claim_buttons(lay)["gang"])
+
     def test_offers_the_plan_does_not_name_are_passed(self):
         driver, _ = self.driver("peng 9s, pass 7z", [])
         self.assertIsNone(driver.next_step(("peng", "pass"), 114))  # a 7z while the peng comes first
