@@ -105,7 +105,9 @@ def parse_plan(text):
 
 def standing_places(hand, first):
     """Place by tile of the own standing tiles, sorted as the view shows them,
-    the first at place first (0 right after a claim, else 1)."""
+    the first at place first (0 right after a claim, else 1). Wild and riff
+    tiles are sorted as ordinary ones: a plan's tiles are found only in a
+    hand without them (as at the claims table)."""
     order = handorder.sort_range(hand, -1, -1)
     return {t: first + k for k, t in enumerate(order)}
 
