@@ -4,13 +4,19 @@
 # three bots. Each scenario runs scripts/run.sh from a clean run folder of
 # its own and prints one "ok" or "FAIL" line per check; the run folders
 # (logs, screenshots) stay in <build>/e2e-artifacts/table.
-#   scripts/e2e-table.sh [scenario ...]   (default: win drawn main)
+#   scripts/e2e-table.sh [scenario ...]   (default: win drawn claims main)
 #   main   scripts/run.sh --xvfb --hands 1: status 0, the table's and the
 #          result window's screenshots, the logs named at the end
 #   drawn  a fixed wall nobody wins: the hand ends drawn, totals 0
 #   win    a fixed deal: three drawn tiles discarded, the fourth completes
 #          the hand, the hu button, the winner's row; continue, ready and
 #          the second hand deals
+#   claims a fixed deal: through the bar the player pengs a bot's discard,
+#          chis one with the pair it names in the chi choice (two pairs
+#          possible), gangs a discard (its replacement played), adds the
+#          drawn fourth tile to the peng and passes an offer; the requests
+#          in order, the melds at the end, each meld probed at its row
+#          place, the screenshots
 # MJ_TABLE_BUILD_DIR names the build folder (default build-san when its
 # programs exist, else build); MJ_TABLE_SECONDS bounds the stage (300).
 set -uo pipefail
@@ -26,7 +32,7 @@ out=$build/e2e-artifacts/table
 limit=${MJ_TABLE_SECONDS:-300}
 start=$(date +%s)
 scenarios=("$@")
-((${#scenarios[@]})) || scenarios=(win drawn main)
+((${#scenarios[@]})) || scenarios=(win drawn claims main)
 rm -rf "$out"
 mkdir -p "$out"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
@@ -109,6 +115,21 @@ for s in "${scenarios[@]}"; do
       check "win: the second hand deals" seat_log_has '"event":"start","hand":2'
       check "win: screenshots of the hu and the result window" bash -c "[[ -s '$logs/hu.png' && -s '$logs/hand-1.png' && -s '$logs/dealt-2.png' ]]"
       check "win: no refused notification" no_refusals
+      ;;
+    claims)
+      scen_dir=$root/tools/e2e/scenarios
+      MJ_RUN_BOT_DELAY_MS=200 MJ_RUN_DRIVER_ARGS="--claims peng:9s:3m,chi:5p:6p:7p:6m,gang:8s,added:9s,pass:7z" \
+        run_main claims 200 --scenario table_claims --hands 1
+      check "claims: the run ends with status 0" test "$status" = 0
+      check "claims: peng, chi, exposed gang, added gang and pass requested in order" \
+        python3 "$root/tools/e2e/claims_check.py" requests "$logs/seat.jsonl"
+      check "claims: the melds laid at the end of the hand (9s x4, 5p 6p 7p, 8s x4)" \
+        python3 "$root/tools/e2e/claims_check.py" melds "$logs/seat.jsonl"
+      check "claims: the hand ends drawn" bash -c '[[ "$0" == *"\"outcome\":2,"* ]]' "$(result_line)"
+      check "claims: every meld probed at its row place" bash -c "[[ \$(grep -c '^play: probe ok' '$logs/driver.log') == 4 ]]"
+      check "claims: screenshots of the four melds and the result window" bash -c \
+        "[[ -s '$logs/meld-1-peng.png' && -s '$logs/meld-2-chi.png' && -s '$logs/meld-3-gang.png' && -s '$logs/meld-4-added.png' && -s '$logs/hand-1.png' ]]"
+      check "claims: no refused notification" no_refusals
       ;;
     *) bad "unknown scenario $s" ;;
   esac

@@ -121,6 +121,61 @@ def own_tile(lay, count, index):
     return x, y
 
 
+# The own row's tile metrics by screen class: the standing tile's width (the
+# row's 14 places set where the laid sets begin), the lying and the upright
+# laid tile's length along the row, and the rise of a fourth tile on a set.
+OWN_TILE_WIDTH = {800: 50, 1024: 54, 1366: 58, 1600: 64}
+MELD_TURNED = {800: 36, 1024: 44, 1366: 44, 1600: 50}
+MELD_UPRIGHT = {800: 26, 1024: 32, 1366: 32, 1600: 36}
+MELD_RISE = {800: 10, 1024: 11, 1366: 11, 1600: 13}
+FULL_HAND = 14
+
+
+def meld_row_start(lay):
+    """Where the own laid sets begin: the left end of a full standing row."""
+    return lay.left + _half(lay.width - FULL_HAND * OWN_TILE_WIDTH[lay.screen_class] - 12)
+
+
+def meld_tile(lay, n, i, shape, fw, fh):
+    """Centre of tile i (0-2, 3 and 4 on top) of the own laid set n, for a
+    face of fw x fh; shape 0 has the turned tile first."""
+    turned = MELD_TURNED[lay.screen_class]
+    upright = MELD_UPRIGHT[lay.screen_class]
+    step = turned + 2 * upright
+    if shape == 0:
+        offset = (0, turned, turned + upright, turned, 0)[i]
+    else:
+        offset = (0, upright, 2 * upright, upright, 0)[i]
+    x = _cut(meld_row_start(lay) + n * step + offset + fw / 2)
+    y = _cut(lay.bottom - lay.hand_margin_y - 35 - fh / 2)
+    if i >= 3:
+        y -= MELD_RISE[lay.screen_class]
+    return x, y
+
+
+def meld_probes(lay, n):
+    """Points inside each of the three tiles of own set n, whatever its shape:
+    the centres of a set of upright tiles (each inside the turned tile or an
+    upright one of a set that has one turned), low enough for either face."""
+    upright = MELD_UPRIGHT[lay.screen_class]
+    return [meld_tile(lay, n, i, 1, upright, upright) for i in range(3)]
+
+
+def meld_box(lay, n):
+    """The rectangle (left, top, right, bottom) of own set n with room above
+    it for a fourth tile laid on top."""
+    left = meld_row_start(lay) + n * (MELD_TURNED[lay.screen_class] + 2 * MELD_UPRIGHT[lay.screen_class])
+    bottom = lay.bottom - lay.hand_margin_y - 35
+    return (left, bottom - 100, left + MELD_TURNED[lay.screen_class] + 2 * MELD_UPRIGHT[lay.screen_class],
+            bottom)
+
+
+def table_background_probe(lay):
+    """A point of the own row's line left of the laid sets: table only."""
+    upright = MELD_UPRIGHT[lay.screen_class]
+    return meld_row_start(lay) - 30, _cut(lay.bottom - lay.hand_margin_y - 35 - upright / 2)
+
+
 def claim_buttons(lay):
     """Centres of the claim bar's buttons by name (chi only where allowed)."""
     w, h = lay.pitch, lay.button_height

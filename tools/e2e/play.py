@@ -3,7 +3,7 @@
 
     play.py --hands N --server-log SEATLOG --client-log LOG [--display :N]
             [--seat CHAIR] [--client-pid PID] [--timeout S] [--shots DIR]
-            [--win] [--next-deal]
+            [--win] [--next-deal] [--claims PLAN]
 
 Reads what the player's seat holds and may do from the stand-in server's
 per-seat log, and where the table's tiles and buttons stand from the client's
@@ -17,12 +17,28 @@ click waits for the request it must produce (5 s); a failure names the click,
 the expected request and the last server line, and the exit status is 1.
 With --shots, the screen is saved as table.png once the table is laid out
 and as hand-<n>.png when hand n's result window shows.
+
+--claims makes the claims a plan names, in its order, through the bar;
+steps are separated by commas, words by blanks or colons (peng:9s:3m),
+tiles named as the table scripts name them:
+
+    peng 9s 3m        peng the next 9s offered, then discard a 3m
+    chi 5p 6p 7p 6m   chi the next 5p with 6p and 7p (picked in the chi
+                      choice), then discard a 6m
+    gang 8s           gang the next 8s offered (the replacement is played)
+    added 9s          add a drawn 9s to the peng of its kind
+    pass 7z           pass the next 7z offered with the pass button
+
+An offer or draw the next step does not name is played as without a plan.
+After each meld the screen is saved as meld-<k>.png and the set's place in
+the own row is probed: table background there is a failure.
 """
 
 import argparse
 import glob
 import json
 import os
+import subprocess
 import sys
 import time
 
@@ -30,6 +46,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import places  # noqa: E402
 import serverlog  # noqa: E402
+import handorder  # noqa: E402
 from pointer import ClickError, Pointer, screenshot  # noqa: E402
 
 CLICK_TIMEOUT = 5.0
@@ -46,6 +63,94 @@ HU_FLAG = 0x8
 
 class DriveError(Exception):
     pass
+
+
+SUITS = {"m": 0, "p": 10, "s": 20, "z": 30}
+CLAIM_ACTIONS = {"peng": (2, 3), "chi": (4, 5), "gang": (2, 2), "added": (2, 2), "pass": (2, 2)}
+
+
+def kind_of_name(name):
+    """The kind (suit * 10 + value, as handorder counts) of a tile name like 5p."""
+    if len(name) != 2 or name[0] not in "123456789" or name[1] not in SUITS:
+        raise ValueError("not a tile name: %r" % name)
+    if name[1] == "z" and int(name[0]) > 7:
+        raise ValueError("not a tile name: %r" % name)
+    return SUITS[name[1]] + int(name[0])
+
+
+def parse_plan(text):
+    """The steps of a claims plan: dicts with action, kind, picks and discard."""
+    steps = []
+    for part in text.split(","):
+        words = part.replace(":", " ").split()
+        if not words:
+            continue
+        action = words[0]
+        if action not in CLAIM_ACTIONS:
+            raise ValueError("unknown claim %r in the plan" % action)
+        low, high = CLAIM_ACTIONS[action]
+        if not low <= len(words) <= high:
+            raise ValueError("claim step %r: %d to %d words" % (part.strip(), low, high))
+        kinds = [kind_of_name(w) for w in words[1:]]
+        step = {"action": action, "kind": kinds[0], "picks": [], "discard": None, "text": part.strip()}
+        if action == "chi":
+            step["picks"] = kinds[1:3]
+            if len(kinds) == 4:
+                step["discard"] = kinds[3]
+        elif action == "peng" and len(kinds) == 2:
+            step["discard"] = kinds[1]
+        steps.append(step)
+    return steps
+
+
+def standing_places(hand, first):
+    """Place by tile of the own standing tiles, sorted as the view shows them,
+    the first at place first (0 right after a claim, else 1). Wild and riff
+    tiles are sorted as ordinary ones: a plan's tiles are found only in a
+    hand without them (as at the claims table)."""
+    order = handorder.sort_range(hand, -1, -1)
+    return {t: first + k for k, t in enumerate(order)}
+
+
+def read_pixels(png):
+    """(width, height, rgb bytes) of a PNG, through ImageMagick's PPM."""
+    data = subprocess.run(["convert", png, "ppm:-"], check=True, timeout=60, capture_output=True).stdout
+    fields = []
+    at = 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b"#":
+            # A comment line in the header (the picture's source).
+            at = data.index(b"\n", at)
+            continue
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    w, h = int(fields[1]), int(fields[2])
+    return w, h, data[at + 1:]
+
+
+def pixel(image, x, y):
+    w, h, rgb = image
+    if not (0 <= x < w and 0 <= y < h):
+        return None
+    k = 3 * (y * w + x)
+    return tuple(rgb[k:k + 3])
+
+
+def differs(a, b, tolerance=40):
+    return a is not None and b is not None and any(abs(p - q) > tolerance for p, q in zip(a, b))
+
+
+def tile_at(image, x, y, ground, radius=4):
+    """Whether a tile covers (x, y): a third of the square around it differs
+    from the table's colour (one pixel may be a face's ink, close to the
+    table's green)."""
+    square = [(x + dx, y + dy) for dx in range(-radius, radius + 1) for dy in range(-radius, radius + 1)]
+    return 3 * sum(1 for p in square if differs(pixel(image, *p), ground)) >= len(square)
 
 
 def read_client_log(path):
@@ -72,6 +177,10 @@ class Driver:
         self.seat = args.seat
         self.layout = None
         self.skipped_offers = set()
+        self.plan = parse_plan(args.claims) if args.claims else []
+        self.melds = 0
+        self.meld_shots = 0
+        self.probe_failures = []
 
     def say(self, text):
         print("play: " + text, flush=True)
@@ -246,6 +355,174 @@ class Driver:
                 next_click = now + 1.0
             time.sleep(0.02)
 
+    # ---- claims by plan
+
+    def next_step(self, actions, tile):
+        """The plan's next step when it is one of actions on the tile's kind."""
+        if not self.plan or tile is None or tile < 0:
+            return None
+        step = self.plan[0]
+        actions = (actions,) if isinstance(actions, str) else actions
+        if step["action"] in actions and handorder.tile_kind(tile) == step["kind"]:
+            return step
+        return None
+
+    def wait_request(self, code, since, what, x, y, pred=None):
+        """The seat's request code after since (5 s), or a failure naming the click."""
+        base = serverlog.request(self.seat, code)
+        line = self.log.wait(lambda l: base(l) and (pred is None or pred(l)), since, CLICK_TIMEOUT)
+        if line is None:
+            raise DriveError("click on %s at (%d, %d): no request %d within %.0f s; last server line: %s" %
+                             (what, x, y, code, CLICK_TIMEOUT, self.log.last_line()))
+        return line
+
+    def wait_reply(self, request, since, what):
+        line = self.log.wait(lambda l: l.get("seat") == self.seat and l.get("dir") == "reply" and
+                             l.get("request") == request, since, CLICK_TIMEOUT)
+        if line is None:
+            raise DriveError("%s: no answer to %d within %.0f s; last server line: %s" %
+                             (what, request, CLICK_TIMEOUT, self.log.last_line()))
+        if line.get("code") != serverlog.RC_GAME_OK:
+            raise DriveError("%s: request %d answered %s" % (what, request, line.get("code")))
+        return line
+
+    def click_button(self, name, code, what, since=None, form=None):
+        """A bar button, clicked again each second at its newest place until
+        the request comes (the bar shows a moment after the offer)."""
+        where = lambda lay: places.claim_buttons(lay)[name]  # noqa: E731
+        mark = self.log.mark() if since is None else since
+        x, y = where(self.current_layout())
+        line = self.click_expecting(x, y, what, code, mark, where)
+        if form is not None and not form(line):
+            raise DriveError("click on %s at (%d, %d): request %d of the wrong form: %s" %
+                             (what, x, y, code, json.dumps(line)))
+        return x, y
+
+    def claim(self, step, offer):
+        """The plan's claim on an offered discard."""
+        self.plan.pop(0)
+        action = step["action"]
+        self.say("claim: %s on tile %d" % (step["text"], offer.get("tile", -1)))
+        mark = self.log.mark()
+        if action == "pass":
+            if not self.pass_claim(offer):
+                raise DriveError("the planned pass on tile %d: the client showed no pass button" %
+                                 offer.get("tile", -1))
+            return
+        if action == "peng":
+            x, y = self.click_button("peng", serverlog.GR_PENG, "the peng button", mark)
+            self.wait_request(serverlog.GR_PENG_TAKE, mark, "the peng button", x, y)
+            reply = self.wait_reply(serverlog.GR_PENG_TAKE, mark, "the peng")
+            self.after_meld(step)
+            self.discard_kind(step["discard"], reply, 0)
+        elif action == "chi":
+            self.click_button("chi", serverlog.GR_CHI, "the chi button", mark)
+            # The choice dims the other tiles once the row is laid out again.
+            time.sleep(0.5)
+            hand = self.log.seat_hand(self.seat)
+            at = standing_places(hand, 1)
+            lay = self.current_layout()
+            picked = []
+            for kind in step["picks"]:
+                tile = next((t for t in at if handorder.tile_kind(t) == kind and t not in picked), None)
+                if tile is None:
+                    raise DriveError("chi: no %d among the standing tiles %s" % (kind, hand))
+                picked.append(tile)
+                x, y = places.own_tile(lay, FULL_ROW, at[tile])
+                self.pointer.click(x, y, "the chi candidate %d" % kind)
+                time.sleep(0.2)
+            line = self.wait_request(serverlog.GR_CHI_TAKE, mark, "the second chi candidate", x, y)
+            took = sorted(handorder.tile_kind(line.get(k, -1)) for k in ("own0", "own1"))
+            if took != sorted(step["picks"]):
+                raise DriveError("chi: the take names kinds %s, the plan %s" % (took, step["picks"]))
+            reply = self.wait_reply(serverlog.GR_CHI_TAKE, mark, "the chi")
+            self.after_meld(step)
+            self.discard_kind(step["discard"], reply, 0)
+        elif action == "gang":
+            x, y = self.click_button("gang", serverlog.GR_GANG, "the gang button", mark,
+                                     lambda l: l.get("form") == 1)
+            self.wait_request(serverlog.GR_GANG_KIND1, mark, "the gang button", x, y)
+            self.wait_reply(serverlog.GR_GANG_KIND1, mark, "the gang")
+            self.after_meld(step)
+
+    def added_gang(self, drawn, settle):
+        """The plan's added gang with the drawn tile: the bar's gang button."""
+        step = self.plan.pop(0)
+        self.say("claim: %s with the drawn tile %d" % (step["text"], drawn.get("tile", -1)))
+        mark = self.log.mark()
+        if settle:
+            time.sleep(min(settle, 2.0))
+        box = places.meld_box(self.current_layout(), 0)
+        before = self.probe_shot("before-added.png")
+        x, y = self.click_button("gang", serverlog.GR_GANG, "the gang button (added gang)", mark,
+                                 lambda l: l.get("form") == 2)
+        self.wait_request(serverlog.GR_GANG_KIND3, mark, "the gang button (added gang)", x, y)
+        self.wait_reply(serverlog.GR_GANG_KIND3, mark, "the added gang")
+        self.after_meld(step, before=before, box=box)
+
+    def discard_kind(self, kind, reply, first):
+        """Discards a standing tile of the kind after a claim (no drawn tile:
+        the view has closed the row from place 0)."""
+        if kind is None:
+            return
+        hand = reply.get("hand") or self.log.seat_hand(self.seat)
+        at = standing_places(hand, first)
+        tile = next((t for t in at if handorder.tile_kind(t) == kind), None)
+        if tile is None:
+            raise DriveError("no tile of kind %d to discard among %s" % (kind, hand))
+        where = lambda lay: places.own_tile(lay, FULL_ROW, at[tile])  # noqa: E731
+        x, y = where(self.current_layout())
+        line = self.click_expecting(x, y, "the tile of kind %d after the claim" % kind, serverlog.GR_DISCARD,
+                                    self.log.mark(), where)
+        if handorder.tile_kind(line.get("tile", -1)) != kind:
+            raise DriveError("the discard after the claim threw tile %s, not kind %d" % (line.get("tile"), kind))
+
+    def probe_shot(self, name):
+        """A screenshot kept in the shots folder (or a scratch one) and its pixels."""
+        folder = self.args.shots or os.path.join(os.path.dirname(os.path.abspath(self.args.server_log)), "shots")
+        os.makedirs(folder, exist_ok=True)
+        path = screenshot(os.path.join(folder, name), self.args.display)
+        return read_pixels(path)
+
+    def after_meld(self, step, before=None, box=None):
+        """The screenshot after a meld and the probe of its place in the own row."""
+        # The set is laid once the answer is handled; the claim animation ends after it.
+        time.sleep(0.8)
+        self.meld_shots += 1
+        if step["action"] != "added":
+            self.melds += 1
+        n = self.melds - 1 if step["action"] != "added" else 0
+        name = "meld-%d-%s.png" % (self.meld_shots, step["action"])
+        image = self.probe_shot(name)
+        self.say("screenshot " + name)
+        lay = self.current_layout()
+        ox, oy = self.window_origin()
+        if step["action"] == "added":
+            left, top, right, bottom = box
+            changed = sum(1 for x in range(left, right, 2) for y in range(top, bottom, 2)
+                          if differs(pixel(image, ox + x, oy + y), pixel(before, ox + x, oy + y)))
+            ok = changed >= 20
+            detail = "%d sampled pixels of set 0's box %s changed" % (changed, box)
+        else:
+            bx, by = places.table_background_probe(lay)
+            ground = pixel(image, ox + bx, oy + by)
+            points = places.meld_probes(lay, n)
+            off = [p for p in points if not tile_at(image, ox + p[0], oy + p[1], ground)]
+            ok = not off
+            detail = "set %d probed at %s against the table at (%d, %d) %s; background at %s" % (
+                n, points, bx, by, ground, off)
+        self.say("probe %s: %s (%s)" % ("ok" if ok else "FAIL", step["text"], detail))
+        if not ok:
+            self.probe_failures.append(step["text"])
+
+    def window_origin(self):
+        """The game window's place on the screen the screenshots show."""
+        env = dict(os.environ, DISPLAY=self.args.display) if self.args.display else None
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(self.pointer.window)], env=env,
+                             capture_output=True, text=True, timeout=10).stdout
+        values = dict(w.split("=", 1) for w in out.split() if "=" in w)
+        return int(values.get("X", 0)), int(values.get("Y", 0))
+
     def _last_index(self, pred, since):
         """Index of the last line after since that pred accepts, or -1."""
         lines = self.log.lines
@@ -267,7 +544,8 @@ class Driver:
             return "result", lines[result]
         # A tile to discard: the seat drew, or deals as the banker with 14.
         turn = self._last_index(lambda l: (mine(l) and l.get("dir") == "reply" and
-                                           l.get("request") in (serverlog.GR_DRAW, serverlog.GR_FLOWER) and
+                                           l.get("request") in (serverlog.GR_DRAW, serverlog.GR_FLOWER) +
+                                           serverlog.REPLACEMENT_REQUESTS and
                                            l.get("tile", -1) >= 0) or
                                 (l.get("event") == "start" and l.get("banker") == seat), since)
         # Its discard: its own request, or the server's when its clock ran out.
@@ -318,10 +596,16 @@ class Driver:
                 acted = True
                 if self.args.win and int(line.get("flags", 0)) & HU_FLAG:
                     self.win_drawn(settle)
+                elif self.next_step("added", line.get("tile", -1)):
+                    self.added_gang(line, settle)
                 else:
                     self.discard_drawn(self.log.mark(), settle)
             elif what == "pass":
-                self.pass_claim(line)
+                step = self.next_step(("peng", "chi", "gang", "pass"), line.get("tile", -1))
+                if step is None:
+                    self.pass_claim(line)
+                else:
+                    self.claim(step, line)
             else:
                 time.sleep(0.02)
 
@@ -390,6 +674,10 @@ class Driver:
             self.say("hand %d dealt" % (self.args.hands + 1))
             time.sleep(DEAL_SECONDS / 2)
             self.shot("dealt-%d.png" % (self.args.hands + 1))
+        if self.plan:
+            raise DriveError("claims the hands never offered: %s" % ", ".join(s["text"] for s in self.plan))
+        if self.probe_failures:
+            raise DriveError("melds not shown at their row places: %s" % ", ".join(self.probe_failures))
         return 0
 
 
@@ -407,7 +695,14 @@ def parse_args(argv):
                    help="win with the hu button when a drawn tile completes the hand (default: discard it)")
     p.add_argument("--next-deal", action="store_true",
                    help="after the last hand, continue and wait for the next hand's deal")
+    p.add_argument("--claims", default=None, metavar="PLAN",
+                   help="claims to make through the bar, in order (see the program's description)")
     args = p.parse_args(argv)
+    if args.claims:
+        try:
+            parse_plan(args.claims)
+        except ValueError as e:
+            p.error(str(e))
     if args.hands < 1:
         p.error("--hands must be at least 1")
     return args

@@ -346,3 +346,159 @@ class FailureNamesTheClick(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class ClaimsByPlan(unittest.TestCase):
+    """Claims a plan names, seat 2 playing against a scripted client; the
+    meld's screenshot and probe are recorded instead of taken."""
+
+    setUp = TheTurnsOfASeat.setUp
+    tearDown = TheTurnsOfASeat.tearDown
+
+    def driver(self, plan, script):
+        args = parse_args(["--server-log", self.seat_log, "--client-log", self.dir.name, "--seat", "2",
+                           "--claims", plan])
+        pointer = ScriptedClient(self.seat_log, script)
+        driver = self.play.Driver(args, pointer, serverlog.SeatLog(self.seat_log))
+        self.melds = []
+        driver.after_meld = lambda step, **kw: self.melds.append(step["action"])
+        return driver, pointer
+
+    def offer(self, tile):
+        line = {"seat": 2, "dir": "out", "code": 222170, "chair": 1, "bits2": 1, "tile": tile}
+        write_lines(self.seat_log, [line])
+        return line
+
+    def test_a_peng_then_the_named_discard(self):
+        # Standing after the peng: 7z, 8s, 3m (ids 114, 79, 2), from place 0.
+        take = [{"seat": 2, "dir": "in", "code": 229010, "tile": 80},
+                {"seat": 2, "dir": "in", "code": 229025, "tile": 80},
+                {"seat": 2, "dir": "reply", "code": 10, "request": 229025, "hand": [2, 114, 79]}]
+        driver, pointer = self.driver("peng 9s 3m", [take, [{"seat": 2, "dir": "in", "code": 222080, "tile": 2}]])
+        lay = places.parse_layout(LAYOUT_1600)
+        driver.claim(driver.next_step("peng", 80), self.offer(80))
+        self.assertEqual(self.melds, ["peng"])
+        self.assertEqual([c[1:] for c in pointer.clicks],
+                         [places.claim_buttons(lay)["peng"], places.own_tile(lay, 14, 2)])
+        self.assertEqual(driver.plan, [])
+
+    def test_a_chi_picks_the_named_pair_of_two(self):
+        # Standing: 7p, 6p, 4p, 9m (ids 42, 41, 39, 8) from place 1; 5p (40)
+        # makes a run with 4p 6p and with 6p 7p: the plan names 6p 7p.
+        script = [[{"seat": 2, "dir": "in", "code": 229020, "tile": 40, "hand": [8, 39, 41, 42]}], None,
+                  [{"seat": 2, "dir": "in", "code": 229030, "tile": 40, "own0": 41, "own1": 42},
+                   {"seat": 2, "dir": "reply", "code": 10, "request": 229030, "hand": [8, 39]}]]
+        driver, pointer = self.driver("chi 5p 6p 7p", script)
+        lay = places.parse_layout(LAYOUT_1600)
+        driver.claim(driver.next_step("chi", 40), self.offer(40))
+        self.assertEqual([c[1:] for c in pointer.clicks],
+                         [places.claim_buttons(lay)["chi"], places.own_tile(lay, 14, 2),
+                          places.own_tile(lay, 14, 1)])
+        self.assertEqual(self.melds, ["chi"])
+
+    def test_a_chi_take_naming_other_tiles_fails(self):
+        script = [[{"seat": 2, "dir": "in", "code": 229020, "tile": 40, "hand": [8, 39, 41, 42]}], None,
+                  [{"seat": 2, "dir": "in", "code": 229030, "tile": 40, "own0": 39, "own1": 41}]]
+        driver, _ = self.driver("chi 5p 6p 7p", script)
+        with self.assertRaisesRegex(self.play.DriveError, "take names kinds"):
+            driver.claim(driver.next_step("chi", 40), self.offer(40))
+
+    def test_gangs_by_the_bar_and_their_form(self):
+        # 8s is 79: a gang on the discard (form 1, then 229045); 9s 80 drawn
+        # to a peng (form 2, then 229049). A request of the other form fails.
+        def gang(form, take, tile):
+            return [[{"seat": 2, "dir": "in", "code": 229015, "tile": tile, "form": form},
+                     {"seat": 2, "dir": "in", "code": take, "tile": tile},
+                     {"seat": 2, "dir": "reply", "code": 10, "request": take, "tile": 5}]]
+        lay = places.parse_layout(LAYOUT_1600)
+        cases = [("on a discard", "gang 8s", 79, gang(1, 229045, 79), None),
+                 ("added", "added 9s", 80, gang(2, 229049, 80), None),
+                 ("on a discard, sent as added", "gang 8s", 79, gang(2, 229049, 79), "wrong form"),
+                 ("added, sent on a discard", "added 9s", 80, gang(1, 229045, 80), "wrong form")]
+        for what, plan, tile, script, error in cases:
+            with self.subTest(what):
+                driver, pointer = self.driver(plan, script)
+                driver.probe_shot = lambda name: None
+                step = driver.next_step(plan.split()[0], tile)
+                act = ((lambda: driver.claim(step, self.offer(tile))) if plan.startswith("gang") else
+                       (lambda: driver.added_gang({"tile": tile}, 0)))
+                if error:
+                    with self.assertRaisesRegex(self.play.DriveError, error):
+                        act()
+                else:
+                    act()
+                    self.assertEqual(self.melds, [plan.split()[0]])
+                self.assertEqual(pointer.clicks[0][1:], places.claim_buttons(lay)["gang"])
+
+    def test_offers_the_plan_does_not_name_are_passed(self):
+        driver, _ = self.driver("peng 9s, pass 7z", [])
+        self.assertIsNone(driver.next_step(("peng", "pass"), 114))  # a 7z while the peng comes first
+        self.assertIsNone(driver.next_step("chi", 80))
+        self.assertIsNotNone(driver.next_step("peng", 80))
+
+    def test_plans_refused(self):
+        for plan in ("hu 9s", "peng 0s", "peng 8z", "chi 5p 6p", "gang", "added 9s 3m"):
+            with self.subTest(plan), self.assertRaises(ValueError):
+                self.play.parse_plan(plan)
+
+
+class MeldPlaces(unittest.TestCase):
+    lay = places.parse_layout(LAYOUT_1600)
+
+    def test_the_second_set_of_a_turned_tile_first(self):
+        # Row start (1300 - 14 * 64 - 12) / 2 = 196, a set 50 + 2 * 36 long:
+        # tile 2 of set 1 at start + step + 50 + 36 + fw / 2.
+        self.assertEqual(places.meld_row_start(self.lay), 196)
+        self.assertEqual(places.meld_tile(self.lay, 1, 2, 0, 36, 50)[0], 196 + 122 + 50 + 36 + 18)
+        # Tiles 3 and 4 lie raised by 13 over tiles 1 and 0.
+        self.assertEqual(places.meld_tile(self.lay, 0, 3, 0, 36, 50),
+                         (places.meld_tile(self.lay, 0, 1, 0, 36, 50)[0],
+                          places.meld_tile(self.lay, 0, 1, 0, 36, 50)[1] - 13))
+
+    def test_each_probe_lies_inside_its_tile_for_either_shape(self):
+        start = places.meld_row_start(self.lay) + 2 * 122
+        spans = {0: [(0, 50), (50, 86), (86, 122)], 1: [(0, 36), (36, 72), (72, 108)]}
+        for shape, tiles in spans.items():
+            for k, (x, _) in enumerate(places.meld_probes(self.lay, 2)):
+                with self.subTest(shape=shape, tile=k):
+                    lo, hi = tiles[k]
+                    self.assertTrue(start + lo < x < start + hi, (x, start + lo, start + hi))
+
+
+class ClaimsTableLog(unittest.TestCase):
+    """The check of the claims table's seat log on small logs."""
+
+    def requests(self):
+        line = lambda code, tile, **kw: dict({"seat": 0, "looker": 0, "dir": "in", "code": code,  # noqa: E731
+                                              "tile": tile}, **kw)
+        # 9s is 80, 5p 40 (with 6p 41 and 7p 42, or 4p 39), 8s 79, 7z 114, 3z 110.
+        return [line(229005, 110), line(229010, 80), line(229025, 80), line(229020, 40),
+                line(229030, 40, own0=41, own1=42), line(229015, 79, form=1), line(229045, 79),
+                line(229015, 80, form=2), line(229049, 80), line(229005, 114), line(229005, 114)]
+
+    def test_the_order_of_the_claims(self):
+        from tools.e2e import claims_check
+        good = self.requests()
+        swapped = list(good)
+        swapped[1], swapped[3] = swapped[3], swapped[1]
+        other_pair = [dict(l, own0=39, own1=41) if l["code"] == 229030 else l for l in good]
+        no_pass = [l for l in good if l["tile"] != 114]
+        extra_peng = good + [dict(good[1], tile=114)]
+        looker = [dict(l, looker=1) for l in good]
+        cases = [("the plan's order", good, True), ("chi before peng", swapped, False),
+                 ("the other pair", other_pair, False), ("no pass", no_pass, False),
+                 ("a claim more", extra_peng, False), ("a looker-on's requests", looker, False)]
+        for what, lines, want in cases:
+            with self.subTest(what):
+                self.assertEqual(claims_check.requests(lines), want)
+
+    def test_the_laid_sets_of_the_last_request(self):
+        from tools.e2e import claims_check
+        laid = [80, 89, 98, 107, 40, 41, 42, 79, 88, 97, 106]  # 9s x4, 5p 6p 7p, 8s x4
+        at = lambda tiles: {"seat": 0, "looker": 0, "dir": "in", "code": 222080, "laid0": tiles}  # noqa: E731
+        cases = [("all four sets", [at(laid[:3]), at(laid)], True),
+                 ("only the first sets", [at(laid), at(laid[:7])], False),
+                 ("no request", [], False)]
+        for what, lines, want in cases:
+            with self.subTest(what):
+                self.assertEqual(claims_check.melds(lines), want)
