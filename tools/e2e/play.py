@@ -177,7 +177,8 @@ class Driver:
         self.seat = args.seat
         self.layout = None
         self.skipped_offers = set()
-        self.plan = parse_plan(args.claims) if args.claims else []
+        # Callers that build their own arguments plan no claims.
+        self.plan = parse_plan(args.claims) if getattr(args, "claims", None) else []
         self.melds = 0
         self.meld_shots = 0
         self.probe_failures = []
