@@ -232,7 +232,11 @@ void CMyMainGame::OnFlowerNotify(const BYTE* pBody, DWORD nLength) {
         InsertDrawnTileOf(p);
         RedrawHand(p);
     } else {
-        if (CMJTileSprite* s = ppRow[kRowDrawnPlace]) {
+        CMJTileSprite* s = ppRow[kRowDrawnPlace];
+        // Before the rows are dealt the row is still empty: the tile comes
+        // from the pool, as a tile thrown then does.
+        if (s == nullptr && m_bDealShowing) s = TakeDealtThrow(p);
+        if (s != nullptr) {
             MoveThrownToRiver(p);
             s->m_nTile = nTile;
             s->m_nDepth = kThrownDepth;

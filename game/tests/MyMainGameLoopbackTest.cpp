@@ -540,6 +540,81 @@ TEST(MyTableLoopback, ADiscardDuringTheDealGivesTheOwnDrawOnceTheDealEnds) {
     }
 }
 
+// Seat 3 deals and, its bot quick here, lays out its red dragon (and the
+// red dragon it draws as a replacement, when there is one) and throws its
+// 3p while the own view still rolls the dice or deals; the own seat plays
+// next. Every laid-out tile lies in the banker's river, before the 3p, as
+// at any other time: the table holds its 136 tiles, auto-play counts the
+// red dragons as seen, and the banker's row stands as its 13 backs.
+TEST(MyTableLoopback, ATileTheBankerLaysOutDuringTheDealReachesItsRiver) {
+    struct Case {
+        const char* what;
+        const char* replacements;
+        int nLaidOut;
+        DWORD dwBotDelayMs;
+    };
+    const Case cases[] = {
+        {"laid out while the dice roll", "9s", 1, 300},
+        {"laid out while the rows are dealt", "9s", 1, 2200},
+        {"the replacement laid out too, while the dice roll", "5z 9s", 2, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string script = R"(banker 3
+dice 3 4
+indicator 1m
+clock turn 90 claim 8 wild 90
+hand 0 2p 3m 4m 7m 7m 9s 1p 3p 4p 8p 6z 6z 5s
+hand 1 7s 2p 2p 3m 4m 5m 3s 4s 5s 6p 7p 8p 4z
+hand 2 9m 9p 1s 1z 2z 3z 4z 6z 7z 5s 5s 8p 9s
+hand 3 5z 5p 1p 1p 2s 3s 4s 5m 6s 8s 7z 7z 6p 3p
+draws 8m 6m 8m 8m 6m 6m
+seat 0 pass
+seat 1 pass
+hands 1
+)";
+        script += std::string("replacements ") + c.replacements + "\n";
+        for (int k = 0; k < c.nLaidOut; ++k) script += "at " + std::to_string(1 + k) + " seat 3 flower\n";
+        script += "at " + std::to_string(1 + c.nLaidOut) + " seat 3 discard 3p\n";
+        looptest::Table table{script};
+        table.dwBotDelayMs = c.dwBotDelayMs;
+        CMyLoopTable t("MyLoopDealFlower", table);
+        ASSERT_TRUE(t.bEntered);
+        auto step = [&] { t.host.Tick(1, 100); };
+        t.view->OnStartButton();
+        ASSERT_TRUE(t.session.PlayUntil([&] { return t.Got(GN_DISCARD); }, step)) << t.Trace();
+        ASSERT_TRUE(t.session.PlayUntil([&] { return t.CountStanding() == 14; }, step)) << t.Trace();
+
+        const int nBanker = t.view->ChairToPosition(3);
+        ASSERT_GE(nBanker, 0);
+        std::vector<int> river;
+        for (CMJTileSprite* s : t.view->m_apRiver[nBanker])
+            if (s != nullptr && s->m_bShown != 0 && s->m_bFaceUp != 0)
+                river.push_back(MJ_GetTileKind(s->m_nTile, 3));
+        std::vector<int> expected(static_cast<size_t>(c.nLaidOut), SrvTileKind("5z"));
+        expected.push_back(SrvTileKind("3p"));
+        EXPECT_EQ(river, expected);
+        int nBacks = 0;
+        for (CMJTileSprite* s : t.view->m_apHand[nBanker])
+            if (s != nullptr && s->m_bShown != 0 && s->m_bInHandRow != 0 && s->m_nTile == kHiddenTile)
+                ++nBacks;
+        EXPECT_EQ(nBacks, 13);
+        EXPECT_EQ(t.Sprites().size(), 136u);
+
+        MyAutoLists lists;
+        BOOL abWild[MJ_ROW_PLACES] = {};
+        int anPositionOfChair[4];
+        for (int nChair = 0; nChair < 4; ++nChair)
+            anPositionOfChair[nChair] = t.view->ChairToPosition(nChair);
+        CMyMainGame::CollectAutoLists(t.view->m_apHand, t.view->m_apRiver, anPositionOfChair, abWild, &lists);
+        EXPECT_EQ(lists.anRemain[SrvTileKind("5z")], 4 - c.nLaidOut);
+
+        EXPECT_EQ(t.refused, std::vector<DWORD>{});
+        std::string fault;
+        EXPECT_TRUE(t.view->CheckTable(&fault)) << fault;
+    }
+}
+
 // A looker-on enters while the bots play kReturnHand's hand: the view, told
 // nothing of the hand before, is laid from the table state alone. Every row
 // stands as backs, as many as the seat holds, and the table holds its 136
