@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "engine/controls/Button.h"
+#include "engine/core/ObjectModule.h"
 #include "game/MyGameCodes.h"
 #include "game/MyGameConnect.h"
 #include "game/MyGameData.h"
 #include "game/MyGameNotify.h"
 #include "game/MyMainGame.h"
+#include "game/MyResultItem.h"
 #include "mjclient/GameCodes.h"
 #include "mjclient/MJPlayerBoard.h"
 #include "mjclient/MJRowSprites.h"
@@ -52,9 +54,34 @@ public:
     using CMJMainGame::m_apThrown;
     using CMJMainGame::m_apTilePool;
     using CMJMainGame::m_apWall;
+    using CMyMainGame::m_apHuMarker;
     using CMyMainGame::m_pBtnSuo;
     bool SuoOffered() const { return m_pBtnSuo != nullptr && m_pBtnSuo->IsInputEnabled(); }
     void StartBackgroundMusic() override {}
+    // The engine's object count once each hand's start is shown, less what
+    // is kept on purpose: the hu marks (one per seat, made at its first win)
+    // and the result window's item rows, which the next result replaces.
+    void OnRoundStart(const BYTE* pBody, DWORD nLength) override {
+        CMyMainGame::OnRoundStart(pBody, nLength);
+        ObjectModule* pModule = GetObjectModule();
+        if (pModule == nullptr) return;
+        int nKept = 0;
+        for (PictureObject* pMark : m_apHuMarker) nKept += pMark != nullptr ? 1 : 0;
+        const int nAll = pModule->GetObjectCount();
+        int nSeen = 0;
+        for (DWORD id = 1; nSeen < nAll && id < 100000000u; ++id) {
+            BaseObject* pObject = pModule->GetObjectById(id);
+            if (pObject == nullptr) continue;
+            ++nSeen;
+            for (BaseObject* p = pObject; p != nullptr; p = p->GetParent())
+                if (dynamic_cast<CMyResultItem*>(p) != nullptr) {
+                    ++nKept;
+                    break;
+                }
+        }
+        handStartObjects.push_back(nAll - nKept);
+    }
+    std::vector<int> handStartObjects;
 };
 
 // The headless table host at the own chair with this game's data and
@@ -95,6 +122,9 @@ public:
     // The frame window's hand-over of a notification.
     void Feed(DWORD dwCode, const std::vector<BYTE>& body) {
         if (bDeaf) return;
+        // The last hand's result and its effects shown for a while, as a
+        // player would see them, before the next hand starts.
+        if (bSettleBeforeHand && dwCode == GN_ROUND_START) host.Tick(100, 31);
         const BYTE* p = body.empty() ? nullptr : body.data();
         if (mjtest::MJ_PushNotify(handler, &session.link, dwCode, p, static_cast<DWORD>(body.size())) == 0)
             refused.push_back(dwCode);
@@ -168,6 +198,7 @@ public:
     bool bEntered = false;
     // The frame window hands nothing over (a client not at the table yet).
     bool bDeaf = false;
+    bool bSettleBeforeHand = false;
 };
 
 // Play goes 0, 3, 2, 1; the indicator 1m makes 1m the riff kind and 2m the
@@ -662,6 +693,35 @@ TEST(MyTableLoopback, ALookerOnEnteringARunningHandSeesTheRowsHidden) {
     EXPECT_EQ(t.refused, std::vector<DWORD>{});
     EXPECT_EQ(t.session.Requests(kOwnChair, true),
               (std::vector<std::string>{"200110>210200", "200110>210220"}));
+}
+
+// Four bots play hands of seeded walls while the view looks on: whatever a
+// hand makes (river and meld tiles, marks, the result window's rows, timed
+// effects) is gone again when the next hand starts. Objects made once, when
+// first needed, come in the first hands.
+TEST(MyTableLoopback, HandsLeaveNoObjectsBehindOnceTheFirstHandsHaveBeenPlayed) {
+    constexpr size_t kHands = 12;
+    looptest::Table table{"seed 11\nhands " + std::to_string(kHands) + "\n"};
+    table.seats = "bot,bot,bot,bot";
+    table.bLookOn = true;
+    table.dwBotDelayMs = 0;
+    CMyLoopTable t("MyLoopHands", table);
+    ASSERT_TRUE(t.bEntered);
+    t.bSettleBeforeHand = true;
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_ROUND_RESULT, kHands); })) << t.Trace();
+    t.host.Tick(100, 100);
+    EXPECT_EQ(t.refused, std::vector<DWORD>{});
+    const std::vector<int>& counts = t.view->handStartObjects;
+    ASSERT_EQ(counts.size(), kHands);
+    // A won hand may leave one of its objects standing at the next start; it
+    // is gone by the start after. Anything a hand leaves behind for good
+    // would add up from hand to hand.
+    for (size_t i = 3; i < counts.size(); ++i) {
+        EXPECT_GE(counts[i], counts[2]) << "hand " << i + 1;
+        EXPECT_LE(counts[i], counts[2] + 1) << "hand " << i + 1;
+    }
+    std::string fault;
+    EXPECT_TRUE(t.view->CheckTable(&fault)) << fault;
 }
 
 }  // namespace

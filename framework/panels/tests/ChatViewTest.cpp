@@ -219,6 +219,32 @@ TEST_F(ChatViewTest, AnEmoticonCodeWithItsPictureIsOneAnimatedObject) {
     EXPECT_EQ(obj->width, 24);
 }
 
+// A chat left open for many hands gets a system line with its notice icon
+// each hand: past its line limit the chat drops its oldest lines and
+// destroys their icons, so that the object count stops growing.
+TEST_F(ChatViewTest, PastItsLineLimitTheChatDropsTheOldestLinesWithTheirIcons) {
+    e.AddImage("kr系统通知", 16, 16);
+    MakeBox();
+    const int nLimit = view->GetMaxLines();
+    ASSERT_GT(nLimit, 0);
+    auto writeLine = [&](int n) {
+        const std::string line = " <z=kr系统通知> <c=255>line " + std::to_string(n) + "\r\n";
+        box->AddText(line.c_str());
+    };
+    const int nBefore = e.om->GetObjectCount();
+    for (int n = 0; n < nLimit; ++n) writeLine(n);
+    e.Steps(5, 20);
+    const int nFull = e.om->GetObjectCount();
+    EXPECT_GE(nFull - nBefore, nLimit - 1) << "an icon a line";
+    for (int n = nLimit; n < 3 * nLimit; ++n) writeLine(n);
+    e.Steps(5, 20);
+    EXPECT_LE(view->GetLineCount(), nLimit);
+    EXPECT_LE(e.om->GetObjectCount(), nFull);
+    const std::string kept = view->TextOfRange(view->GetHead(), nullptr).GetString();
+    EXPECT_EQ(kept.find("line " + std::to_string(2 * nLimit - 1)), std::string::npos);
+    EXPECT_NE(kept.find("line " + std::to_string(3 * nLimit - 1)), std::string::npos);
+}
+
 TEST_F(ChatViewTest, AWideImageKeepsItsHalvesAndStretchesItsMiddleColumns) {
     e.AddPainted("slice", 10, 10, ByColumn);
     MakeBox();
