@@ -5,6 +5,7 @@
 #include "mjclient/GameContext.h"
 #include "mjclient/MJMainGame.h"
 #include "mjclient/MJTileSprite.h"
+#include "net/util/YskUtil.h"
 #include "rules/MJTiles.h"
 
 namespace {
@@ -275,5 +276,7 @@ void CMJMainGame::OnTileThrown(int nPosition) {
 void CMJMainGame::PlaySoundByName(const char* pszName) {
     CGameFrameApp* pApp = GetApplication();
     if (pszName == nullptr || (pApp != nullptr && pApp->IsSilent())) return;
-    PlaySound(pszName, 1, nullptr);
+    const DWORD dwChannel = PlaySound(pszName, 1, nullptr);
+    // Channel 0: the sound is missing or the audio is off.
+    WriteLog("sound: %s channel=%lu", pszName, static_cast<unsigned long>(dwChannel));
 }

@@ -105,7 +105,7 @@ if ((measure_stage)); then
     >>"$out/e2e.log"; status=1; }
 fi
 # The game client's own runs (tools/e2e/welfare_run.py, share_run.py,
-# chat_run.py, options_run.py): the real program against the stand-ins, each
+# chat_run.py, options_run.py, sound_run.py): the real program against the stand-ins, each
 # under its own X server, bounded to 6 minutes; MJ_E2E_GAME_RUNS names them
 # (default "welfare share share404 shareftp chat options", empty for none;
 # share404 and shareftp are the share run with the image service answering
@@ -115,7 +115,7 @@ game_runs=${MJ_E2E_GAME_RUNS-welfare share share404 shareftp chat options}
 ((table_stage)) || game_runs=${MJ_E2E_GAME_RUNS-}  # named scenarios: only the runs asked for
 for run in $game_runs; do
   case "$run" in
-    welfare | share | chat | options) cmd=("$root/tools/e2e/${run}_run.py") ;;
+    welfare | share | chat | options | sound) cmd=("$root/tools/e2e/${run}_run.py") ;;
     share404) cmd=("$root/tools/e2e/share_run.py" --variant 404) ;;
     shareftp) cmd=("$root/tools/e2e/share_run.py" --variant ftp) ;;
     *) echo "FAIL $run: no such game run" >>"$out/e2e.log"; status=1; continue ;;

@@ -214,9 +214,12 @@ def make_driver(stack, pointer, log, seat):
     return play.Driver(ns, pointer, log)
 
 
-def start_table(stack, screen, extra_env=None):
-    """Lays out and starts everything, enters, deals; returns (pointer, log, driver, seat) or None."""
+def start_table(stack, screen, extra_env=None, prepare=None):
+    """Lays out and starts everything, enters, deals; returns (pointer, log, driver, seat) or None.
+    prepare() runs once the program folder is laid out, before the client starts."""
     stack.lay_out()
+    if prepare is not None:
+        prepare()
     stack.start_x(screen)
     stack.start_server(bot_delay_ms=300, turn_seconds=120, claim_seconds=4)
     stack.start_hall(extra_env=extra_env)
