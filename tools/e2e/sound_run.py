@@ -264,7 +264,7 @@ def run_voiced(stack, sexes):
           "voices on: each of the %d discards has the thrower's gendered tile voice, in order (%s)" % (
               len(thrown), ", ".join(tiles[:4])), "; ".join(wrong[:3]) or "%d tile voices" % len(tiles))
     result = log.find(lambda l: l.get("event") == "result")
-    winner = seat
+    winner = (result or {}).get("winners", [seat])[0]
     want_win = {("female_" if sexes.get(winner, 0) else "male_") + a + ".ogg" for a in WIN_VOICES}
     check(any(v in want_win for v in voices), "voices on: the winner's win voice (one of %s)" % sorted(want_win),
           str(voices[-3:]) + " " + str(result)[:120])
