@@ -139,7 +139,7 @@ for s in "${scenarios[@]}"; do
       ;;
     moves)
       scen_dir=$root/tools/e2e/scenarios
-      MJ_RUN_BOT_DELAY_MS=200 MJ_RUN_DRIVER_ARGS="--moves lay:2m,keep:2m,flower:5z,gang4:1m,hu,clock:2m" \
+      MJ_RUN_BOT_DELAY_MS=200 MJ_RUN_DRIVER_ARGS="--moves lay:2m,keep:2m,flower:5z,hu,gang4:1m,clock:2m" \
         run_main moves 220 --scenario table_moves --hands 1
       in0() { grep '"seat":0,"looker":0,"dir":"in"' "$logs/seat.jsonl" 2>/dev/null | grep -q "$1"; }
       check "moves: the run ends with status 0" test "$status" = 0
@@ -147,8 +147,10 @@ for s in "${scenarios[@]}"; do
         bash -c "[[ \$(grep '\"seat\":0,\"looker\":0,\"dir\":\"in\",\"code\":229510' '$logs/seat.jsonl' | grep -c '\"kind\":19840340') == 3 ]]"
       check "moves: the lay-out and the discard-it decisions relayed to every seat" \
         bash -c "[[ \$(grep -c '^play: relay ok: the lay-out\|^play: relay ok: the discard-it' '$logs/driver.log') == 2 ]]"
-      check "moves: the red dragon and the wild tiles laid out (229060 three times)" \
-        bash -c "[[ \$(grep -c '\"seat\":0,\"looker\":0,\"dir\":\"in\",\"code\":229060' '$logs/seat.jsonl') == 3 ]]"
+      # The first three lay-outs: the wild 2m, the red dragon, the clock's 2m (kinds 2, 35, 2).
+      check "moves: the wild tile, the red dragon and the clock's wild tile laid out (229060)" bash -c \
+        "grep '\"seat\":0,\"looker\":0,\"dir\":\"in\",\"code\":229060' '$logs/seat.jsonl' | head -3 |
+         python3 -c 'import json,sys; t=[json.loads(l)[\"tile\"] for l in sys.stdin]; k=[x//36*10+x%9+1 if x<108 else 31+(x-108)%7 for x in t]; sys.exit(k!=[2,35,2])'"
       check "moves: the gang of three riff-kind tiles (229460)" in0 '"code":229460'
       check "moves: the offered hu taken (229080 way 4)" in0 '"code":229080,.*"way":4'
       check "moves: the clock's decision relayed to every seat" grep -q '^play: relay ok: the clock' "$logs/driver.log"

@@ -787,9 +787,18 @@ class Driver:
         name, decision = ("wildgang", 1) if action == "lay" else ("nogang", 0)
         x, y = buttons[name]
         label = "the %s decision button" % ("lay-out" if decision else "discard-it")
-        self.pointer.click(x, y, label)
-        line = self.wait_request(serverlog.GR_TABLE_MESSAGE, mark, label, x, y,
-                                 lambda l: l.get("kind") == TM_WILD_DECISION)
+        # The buttons show once the announcement's answer is handled: the
+        # click is repeated each second until the decision goes out.
+        deadline = time.monotonic() + CLICK_TIMEOUT
+        while True:
+            self.pointer.click(x, y, label)
+            line = self.log.wait(self.wild_message(TM_WILD_DECISION), mark, 1.0)
+            if line is not None:
+                break
+            if time.monotonic() >= deadline:
+                raise DriveError("click on %s at (%d, %d): no request %d (%d) within %.0f s; last server line: %s" %
+                                 (label, x, y, serverlog.GR_TABLE_MESSAGE, TM_WILD_DECISION, CLICK_TIMEOUT,
+                                  self.log.last_line()))
         if line.get("decision") != decision:
             raise DriveError("%s sent decision %s" % (label, line.get("decision")))
         self.check_relayed(mark, decision, label)
