@@ -4,7 +4,7 @@
 # three bots. Each scenario runs scripts/run.sh from a clean run folder of
 # its own and prints one "ok" or "FAIL" line per check; the run folders
 # (logs, screenshots) stay in <build>/e2e-artifacts/table.
-#   scripts/e2e-table.sh [scenario ...]   (default: win drawn claims main)
+#   scripts/e2e-table.sh [scenario ...]   (default: win drawn claims moves main)
 #   main   scripts/run.sh --xvfb --hands 1: status 0, the table's and the
 #          result window's screenshots, the logs named at the end
 #   drawn  a fixed wall nobody wins: the hand ends drawn, totals 0
@@ -22,7 +22,7 @@
 #          button (each decision relayed to every seat), a red dragon laid
 #          out, the gang of three riff-kind tiles, the server's hu offer
 #          taken with the hu button, a wild tile left undecided until the
-#          decision's clock lays it out and its buttons go (named only)
+#          decision's clock lays it out and its buttons go
 # MJ_TABLE_BUILD_DIR names the build folder (default build-san when its
 # programs exist, else build); MJ_TABLE_SECONDS bounds the stage (300).
 set -uo pipefail
@@ -38,7 +38,7 @@ out=$build/e2e-artifacts/table
 limit=${MJ_TABLE_SECONDS:-300}
 start=$(date +%s)
 scenarios=("$@")
-((${#scenarios[@]})) || scenarios=(win drawn claims main)
+((${#scenarios[@]})) || scenarios=(win drawn claims moves main)
 rm -rf "$out"
 mkdir -p "$out"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
