@@ -4,7 +4,7 @@
 # three bots. Each scenario runs scripts/run.sh from a clean run folder of
 # its own and prints one "ok" or "FAIL" line per check; the run folders
 # (logs, screenshots) stay in <build>/e2e-artifacts/table.
-#   scripts/e2e-table.sh [scenario ...]   (default: win drawn claims main)
+#   scripts/e2e-table.sh [scenario ...]   (default: win drawn claims moves main)
 #   main   scripts/run.sh --xvfb --hands 1: status 0, the table's and the
 #          result window's screenshots, the logs named at the end
 #   drawn  a fixed wall nobody wins: the hand ends drawn, totals 0
@@ -17,6 +17,12 @@
 #          drawn fourth tile to the peng and passes an offer; the requests
 #          in order, the melds at the end, each meld probed at its row
 #          place, the screenshots
+#   moves  a fixed deal of this game's own moves: a wild tile laid out by
+#          the lay-out decision button, another discarded by the discard-it
+#          button (each decision relayed to every seat), a red dragon laid
+#          out, the gang of three riff-kind tiles, the server's hu offer
+#          taken with the hu button, a wild tile left undecided until the
+#          decision's clock lays it out and its buttons go
 # MJ_TABLE_BUILD_DIR names the build folder (default build-san when its
 # programs exist, else build); MJ_TABLE_SECONDS bounds the stage (300).
 set -uo pipefail
@@ -32,7 +38,7 @@ out=$build/e2e-artifacts/table
 limit=${MJ_TABLE_SECONDS:-300}
 start=$(date +%s)
 scenarios=("$@")
-((${#scenarios[@]})) || scenarios=(win drawn claims main)
+((${#scenarios[@]})) || scenarios=(win drawn claims moves main)
 rm -rf "$out"
 mkdir -p "$out"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
@@ -130,6 +136,30 @@ for s in "${scenarios[@]}"; do
       check "claims: screenshots of the four melds and the result window" bash -c \
         "[[ -s '$logs/meld-1-peng.png' && -s '$logs/meld-2-chi.png' && -s '$logs/meld-3-gang.png' && -s '$logs/meld-4-added.png' && -s '$logs/hand-1.png' ]]"
       check "claims: no refused notification" no_refusals
+      ;;
+    moves)
+      scen_dir=$root/tools/e2e/scenarios
+      MJ_RUN_BOT_DELAY_MS=200 MJ_RUN_DRIVER_ARGS="--moves lay:2m,keep:2m,flower:5z,hu,gang4:1m,clock:2m" \
+        run_main moves 220 --scenario table_moves --hands 1
+      in0() { grep '"seat":0,"looker":0,"dir":"in"' "$logs/seat.jsonl" 2>/dev/null | grep -q "$1"; }
+      check "moves: the run ends with status 0" test "$status" = 0
+      check "moves: the wild tile announced three times (19840340)" \
+        bash -c "[[ \$(grep '\"seat\":0,\"looker\":0,\"dir\":\"in\",\"code\":229510' '$logs/seat.jsonl' | grep -c '\"kind\":19840340') == 3 ]]"
+      check "moves: the lay-out and the discard-it decisions relayed to every seat" \
+        bash -c "[[ \$(grep -c '^play: relay ok: the lay-out\|^play: relay ok: the discard-it' '$logs/driver.log') == 2 ]]"
+      # The first three lay-outs: the wild 2m, the red dragon, the clock's 2m (kinds 2, 35, 2).
+      check "moves: the wild tile, the red dragon and the clock's wild tile laid out (229060)" bash -c \
+        "grep '\"seat\":0,\"looker\":0,\"dir\":\"in\",\"code\":229060' '$logs/seat.jsonl' | head -3 |
+         python3 -c 'import json,sys; t=[json.loads(l)[\"tile\"] for l in sys.stdin]; k=[x//36*10+x%9+1 if x<108 else 31+(x-108)%7 for x in t]; sys.exit(k!=[2,35,2])'"
+      check "moves: the gang of three riff-kind tiles (229460)" in0 '"code":229460'
+      check "moves: the offered hu taken (229080 way 4)" in0 '"code":229080,.*"way":4'
+      check "moves: the clock's decision relayed to every seat" grep -q '^play: relay ok: the clock' "$logs/driver.log"
+      check "moves: the decision buttons gone after the clock" \
+        bash -c "[[ \$(grep -c '^play: probe ok: the .* button gone' '$logs/driver.log') == 2 ]]"
+      check "moves: the hand ends drawn" bash -c '[[ "$0" == *"\"outcome\":2,"* ]]' "$(result_line)"
+      check "moves: screenshots of the moves and the result window" bash -c \
+        "[[ \$(ls '$logs'/move-*.png 2>/dev/null | wc -l) -ge 7 && -s '$logs/hand-1.png' ]]"
+      check "moves: no refused notification" no_refusals
       ;;
     *) bad "unknown scenario $s" ;;
   esac

@@ -3,7 +3,7 @@
 
     play.py --hands N --server-log SEATLOG --client-log LOG [--display :N]
             [--seat CHAIR] [--client-pid PID] [--timeout S] [--shots DIR]
-            [--win] [--next-deal] [--claims PLAN]
+            [--win] [--next-deal] [--claims PLAN] [--moves PLAN]
 
 Reads what the player's seat holds and may do from the stand-in server's
 per-seat log, and where the table's tiles and buttons stand from the client's
@@ -32,6 +32,22 @@ tiles named as the table scripts name them:
 An offer or draw the next step does not name is played as without a plan.
 After each meld the screen is saved as meld-<k>.png and the set's place in
 the own row is probed: table background there is a failure.
+
+--moves plays this game's own moves, in its order, words as in --claims:
+
+    lay 2m       a drawn wild 2m: the lay-out decision button, then its
+                 replacement discarded
+    keep 2m      a drawn wild 2m: the discard-it decision button
+    flower 5z    a drawn red dragon or riff tile laid out by its click
+    gang4 1m     a drawn riff-kind 1m: the gang button (the gang of three of
+                 the riff kind, no replacement), then a standing tile thrown
+    hu           the next hu the server offers: the hu button
+    clock 2m     a drawn wild 2m clicked, no decision: the decision's clock
+                 lays it out and the two buttons go
+
+Each decision must reach every seat of the seat log. The screen is saved as
+move-<k>-<action>.png after each move (the clock also before it, and the
+decision buttons' places must change between the two).
 """
 
 import argparse
@@ -57,6 +73,14 @@ CONTINUE_SETTLE = 1.5
 DEAL_SECONDS = 8.0
 FULL_ROW = 14
 TM_WILD_PENDING = 19840340
+TM_WILD_DECISION = 19840341
+TM_HU_OFFER = 19840342
+GR_GANG_KIND4 = 229460
+# The way of a hu the server offered (the client names it as a hu on a gang).
+HU_OFFERED_WAY = 4
+# The decision's own clock, and the server's three seconds of grace after it.
+DECISION_CLOCK = 5.0
+DECISION_GRACE = 3.0
 # The draw answer's flag: the drawn tile completes the hand.
 HU_FLAG = 0x8
 
@@ -67,6 +91,8 @@ class DriveError(Exception):
 
 SUITS = {"m": 0, "p": 10, "s": 20, "z": 30}
 CLAIM_ACTIONS = {"peng": (2, 3), "chi": (4, 5), "gang": (2, 2), "added": (2, 2), "pass": (2, 2)}
+# This game's own moves: the drawn tile's kind each acts on (hu: an offer).
+MOVE_ACTIONS = {"lay": 2, "keep": 2, "flower": 2, "gang4": 2, "clock": 2, "hu": 1}
 
 
 def kind_of_name(name):
@@ -100,6 +126,23 @@ def parse_plan(text):
         elif action == "peng" and len(kinds) == 2:
             step["discard"] = kinds[1]
         steps.append(step)
+    return steps
+
+
+def parse_moves(text):
+    """The steps of a moves plan: dicts with action, kind (None for hu) and text."""
+    steps = []
+    for part in text.split(","):
+        words = part.replace(":", " ").split()
+        if not words:
+            continue
+        action = words[0]
+        if action not in MOVE_ACTIONS:
+            raise ValueError("unknown move %r in the plan" % action)
+        if len(words) != MOVE_ACTIONS[action]:
+            raise ValueError("move step %r: %d word(s)" % (part.strip(), MOVE_ACTIONS[action]))
+        kind = kind_of_name(words[1]) if len(words) > 1 else None
+        steps.append({"action": action, "kind": kind, "text": part.strip()})
     return steps
 
 
@@ -179,6 +222,8 @@ class Driver:
         self.skipped_offers = set()
         # Callers that build their own arguments plan no claims.
         self.plan = parse_plan(args.claims) if getattr(args, "claims", None) else []
+        self.moves = parse_moves(args.moves) if getattr(args, "moves", None) else []
+        self.move_shots = 0
         self.melds = 0
         self.meld_shots = 0
         self.probe_failures = []
@@ -587,6 +632,10 @@ class Driver:
                                  (number, self.args.timeout, self.log.last_line()))
             self.log.poll()
             what, line = self.pending(since)
+            offer = self.hu_offer(since) if self.next_move("hu") else None
+            if offer is not None and what != "result":
+                self.take_hu(offer)
+                continue
             if what == "result":
                 self.say("hand %d ended: %s" % (number, json.dumps(line)))
                 return len(self.log.lines)
@@ -595,8 +644,11 @@ class Driver:
                 # shown: its click is repeated until the tiles take it.
                 settle = 0.0 if acted else DEAL_SECONDS
                 acted = True
+                move = self.next_move(("lay", "keep", "flower", "gang4", "clock"), line.get("tile", -1))
                 if self.args.win and int(line.get("flags", 0)) & HU_FLAG:
                     self.win_drawn(settle)
+                elif move is not None:
+                    self.play_move(move, settle)
                 elif self.next_step("added", line.get("tile", -1)):
                     self.added_gang(line, settle)
                 else:
@@ -609,6 +661,197 @@ class Driver:
                     self.claim(step, line)
             else:
                 time.sleep(0.02)
+
+    # ---- this game's own moves by plan
+
+    def next_move(self, actions, tile=None):
+        """The plan's next move when it is one of actions (on the tile's kind)."""
+        if not self.moves:
+            return None
+        step = self.moves[0]
+        actions = (actions,) if isinstance(actions, str) else actions
+        if step["action"] not in actions:
+            return None
+        if step["kind"] is not None and (tile is None or tile < 0 or handorder.tile_kind(tile) != step["kind"]):
+            return None
+        return step
+
+    def hu_offer(self, since):
+        """The newest hu offer to the seat after since that it has not answered."""
+        seat = self.seat
+        self.log.poll()
+        at = self._last_index(lambda l: l.get("seat") == seat and not l.get("looker") and l.get("dir") == "out" and
+                              l.get("code") == TM_HU_OFFER and l.get("may%d" % seat) == 1, since)
+        if at < 0:
+            return None
+        answered = self._last_index(serverlog.request(seat, serverlog.GR_HU), at)
+        return self.log.lines[at] if answered < 0 else None
+
+    def move_shot(self, action):
+        self.move_shots += 1
+        name = "move-%d-%s.png" % (self.move_shots, action)
+        image = self.probe_shot(name)
+        self.say("screenshot " + name)
+        return image
+
+    def seats_in_log(self):
+        return sorted({l["seat"] for l in self.log.lines if isinstance(l.get("seat"), int) and not l.get("looker")})
+
+    def check_relayed(self, since, decision, what):
+        """The seat's wild decision reached every seat of the log (5 s)."""
+        seat = self.seat
+        deadline = time.monotonic() + CLICK_TIMEOUT
+        while True:
+            self.log.poll()
+            got = {l["seat"] for l in self.log.lines[since:] if l.get("dir") == "out" and
+                   l.get("code") == TM_WILD_DECISION and l.get("chair") == seat and
+                   l.get("decision") == decision and isinstance(l.get("seat"), int)}
+            missing = [s for s in self.seats_in_log() if s not in got]
+            if not missing:
+                self.say("relay ok: %s: decision %d reached seats %s" % (what, decision, sorted(got)))
+                return
+            if time.monotonic() >= deadline:
+                raise DriveError("%s: the decision %d (%d) never reached seats %s; last server line: %s" %
+                                 (what, decision, TM_WILD_DECISION, missing, self.log.last_line()))
+            time.sleep(0.02)
+
+    def click_drawn_until(self, pred, what, settle):
+        """Clicks the drawn tile each second until a line pred accepts comes."""
+        x, y = places.own_tile(self.current_layout(), FULL_ROW, 0)
+        mark = self.log.mark()
+        deadline = time.monotonic() + settle + CLICK_TIMEOUT
+        next_click = 0.0
+        while True:
+            line = self.log.find(pred, mark)
+            if line is not None:
+                return line, mark
+            now = time.monotonic()
+            if now >= deadline:
+                raise DriveError("click on the drawn tile at (%d, %d): no %s within %.0f s; last server line: %s" %
+                                 (x, y, what, CLICK_TIMEOUT, self.log.last_line()))
+            if now >= next_click:
+                self.pointer.click(x, y, "the drawn tile")
+                next_click = now + 1.0
+            time.sleep(0.02)
+
+    def wild_message(self, kind):
+        seat = self.seat
+        return lambda l: serverlog.request(seat, serverlog.GR_TABLE_MESSAGE)(l) and l.get("kind") == kind
+
+    def play_move(self, step, settle):
+        """A drawn tile's move as the plan names it."""
+        self.moves.pop(0)
+        action = step["action"]
+        self.say("move: %s" % step["text"])
+        if action == "gang4":
+            if settle:
+                time.sleep(min(settle, 2.0))
+            mark = self.log.mark()
+            x, y = self.click_button("gang", GR_GANG_KIND4, "the gang button (three of the riff kind)", mark)
+            self.wait_reply(GR_GANG_KIND4, mark, "the kind-4 gang")
+            time.sleep(0.8)
+            self.move_shot(action)
+            self.discard_standing()
+            return
+        if action == "flower":
+            line, mark = self.click_drawn_until(serverlog.request(self.seat, serverlog.GR_FLOWER),
+                                                "lay-out request %d" % serverlog.GR_FLOWER, settle)
+            self.after_flower(mark)
+            self.move_shot(action)
+            return
+        # A wild tile: the click announces it, the decision follows.
+        _, mark = self.click_drawn_until(self.wild_message(TM_WILD_PENDING),
+                                         "announcement %d" % TM_WILD_PENDING, settle)
+        time.sleep(0.3)
+        lay = self.current_layout()
+        buttons = places.decision_buttons(lay)
+        if action == "clock":
+            before = self.move_shot("clock-asked")
+            decided = self.log.wait(lambda l: l.get("seat") == self.seat and l.get("dir") == "out" and
+                                    l.get("code") == TM_WILD_DECISION and l.get("chair") == self.seat, mark,
+                                    DECISION_CLOCK + DECISION_GRACE + CLICK_TIMEOUT)
+            if decided is None:
+                raise DriveError("no decision came for the undecided wild tile; last server line: %s" %
+                                 self.log.last_line())
+            own = self.log.find(self.wild_message(TM_WILD_DECISION), mark)
+            self.say("the clock decided %s (%s)" % (decided.get("decision"),
+                                                    "the client's clock" if own else "the server's clock"))
+            if decided.get("decision") != 1:
+                raise DriveError("the clock's decision was %s, not 1 (lay out)" % decided.get("decision"))
+            self.check_relayed(mark, 1, "the clock's decision")
+            self.wait_request(serverlog.GR_FLOWER, mark, "the clock's lay-out", *buttons["wildgang"])
+            self.after_flower(mark)
+            after = self.move_shot(action)
+            self.check_buttons_gone(before, after, buttons)
+            return
+        name, decision = ("wildgang", 1) if action == "lay" else ("nogang", 0)
+        x, y = buttons[name]
+        label = "the %s decision button" % ("lay-out" if decision else "discard-it")
+        # The buttons show once the announcement's answer is handled: the
+        # click is repeated each second until the decision goes out.
+        deadline = time.monotonic() + CLICK_TIMEOUT
+        while True:
+            self.pointer.click(x, y, label)
+            line = self.log.wait(self.wild_message(TM_WILD_DECISION), mark, 1.0)
+            if line is not None:
+                break
+            if time.monotonic() >= deadline:
+                raise DriveError("click on %s at (%d, %d): no request %d (%d) within %.0f s; last server line: %s" %
+                                 (label, x, y, serverlog.GR_TABLE_MESSAGE, TM_WILD_DECISION, CLICK_TIMEOUT,
+                                  self.log.last_line()))
+        if line.get("decision") != decision:
+            raise DriveError("%s sent decision %s" % (label, line.get("decision")))
+        self.check_relayed(mark, decision, label)
+        if decision:
+            self.wait_request(serverlog.GR_FLOWER, mark, label, x, y)
+            self.after_flower(mark)
+        else:
+            self.wait_request(serverlog.GR_DISCARD, mark, label, x, y)
+        self.move_shot(action)
+
+    def check_buttons_gone(self, before, after, buttons):
+        """The decision buttons' places changed between the asked and the decided screen."""
+        ox, oy = self.window_origin()
+        for name, (x, y) in sorted(buttons.items()):
+            square = [(x + dx, y + dy) for dx in range(-12, 13, 3) for dy in range(-8, 9, 2)]
+            changed = sum(1 for px, py in square if differs(pixel(before, ox + px, oy + py),
+                                                            pixel(after, ox + px, oy + py)))
+            ok = 3 * changed >= len(square)
+            self.say("probe %s: the %s button gone (%d of %d sampled pixels changed)" %
+                     ("ok" if ok else "FAIL", name, changed, len(square)))
+            if not ok:
+                self.probe_failures.append("the %s button still shown after the clock" % name)
+
+    def discard_standing(self):
+        """Throws a standing tile after a gang without replacement: the
+        places from the right are clicked in turn until a discard comes."""
+        mark = self.log.mark()
+        lay = self.current_layout()
+        for k in (1, 2, 3, 4, 1, 2, 3, 4):
+            x, y = places.own_tile(lay, FULL_ROW, k)
+            self.pointer.click(x, y, "standing tile %d" % k)
+            if self.log.wait(serverlog.request(self.seat, serverlog.GR_DISCARD), mark, 1.0) is not None:
+                return
+        raise DriveError("no discard after the gang; last server line: %s" % self.log.last_line())
+
+    def take_hu(self, offer):
+        """The server's hu offer taken with the hu button."""
+        self.moves.pop(0)
+        self.say("move: hu on the offer %s" % json.dumps(offer))
+        where = lambda lay: places.claim_buttons(lay)["hu"]  # noqa: E731
+        mark = self.log.mark()
+        x, y = where(self.current_layout())
+        line = self.click_expecting(x, y, "the hu button (offered)", serverlog.GR_HU, mark, where)
+        if line.get("way") != HU_OFFERED_WAY or line.get("tile") != offer.get("tile") or \
+                line.get("other") != offer.get("from"):
+            raise DriveError("the hu on the offer named way %s tile %s from %s; the offer tile %s from %s" %
+                             (line.get("way"), line.get("tile"), line.get("other"), offer.get("tile"),
+                              offer.get("from")))
+        reply = self.log.wait(lambda l: l.get("seat") == self.seat and l.get("dir") == "reply" and
+                              l.get("request") == serverlog.GR_HU, mark, CLICK_TIMEOUT)
+        self.say("hu on the offer answered %s" % (reply.get("code") if reply else "nothing"))
+        time.sleep(0.5)
+        self.move_shot("hu")
 
     def hand_start(self, since, timeout):
         """Index of the next hand's start line after since."""
@@ -675,6 +918,8 @@ class Driver:
             self.say("hand %d dealt" % (self.args.hands + 1))
             time.sleep(DEAL_SECONDS / 2)
             self.shot("dealt-%d.png" % (self.args.hands + 1))
+        if self.moves:
+            raise DriveError("moves the hands never allowed: %s" % ", ".join(s["text"] for s in self.moves))
         if self.plan:
             raise DriveError("claims the hands never offered: %s" % ", ".join(s["text"] for s in self.plan))
         if self.probe_failures:
@@ -698,7 +943,14 @@ def parse_args(argv):
                    help="after the last hand, continue and wait for the next hand's deal")
     p.add_argument("--claims", default=None, metavar="PLAN",
                    help="claims to make through the bar, in order (see the program's description)")
+    p.add_argument("--moves", default=None, metavar="PLAN",
+                   help="this game's own moves to make, in order (see the program's description)")
     args = p.parse_args(argv)
+    if args.moves:
+        try:
+            parse_moves(args.moves)
+        except ValueError as e:
+            p.error(str(e))
     if args.claims:
         try:
             parse_plan(args.claims)

@@ -773,6 +773,9 @@ BOOL CServerTable::DoDiscard(int nSeat, int nTile, const CReplyTo* pTo, BOOL bEc
             bits[s] = static_cast<int>(t.m_dwClaimOptions[s] | 0x20);
     NotifyOthers(nSeat, bEcho, SRV_GN_DISCARD,
                  SrvMakeDiscardNotice(m_seats[nSeat].dwUser, nSeat, bits, nTile));
+    // A step the discard arms (a scripted hu offer) names the discard already.
+    m_claims.nDiscarder = nSeat;
+    m_claims.nTile = nTile;
     Step();
     OpenClaims(nSeat, nTile);
     return TRUE;

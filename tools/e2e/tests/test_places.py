@@ -502,3 +502,92 @@ class ClaimsTableLog(unittest.TestCase):
         for what, lines, want in cases:
             with self.subTest(what):
                 self.assertEqual(claims_check.melds(lines), want)
+
+
+class MovesByPlan(unittest.TestCase):
+    """This game's own moves a plan names, seat 2 playing against a scripted
+    client; seats 0 and 2 are in the log. Screenshots are recorded instead of
+    taken."""
+
+    setUp = TheTurnsOfASeat.setUp
+    tearDown = TheTurnsOfASeat.tearDown
+    drew = TheTurnsOfASeat.drew
+
+    def driver(self, plan, script):
+        args = parse_args(["--server-log", self.seat_log, "--client-log", self.dir.name, "--seat", "2",
+                           "--moves", plan])
+        pointer = ScriptedClient(self.seat_log, script)
+        driver = self.play.Driver(args, pointer, serverlog.SeatLog(self.seat_log))
+        self.shots = []
+        driver.move_shot = lambda action: self.shots.append(action)
+        write_lines(self.seat_log, [{"seat": 0, "dir": "out", "code": 211040}])
+        return driver, pointer
+
+    @staticmethod
+    def relay(decision, seats=(0, 2)):
+        return [{"seat": s, "dir": "out", "code": 19840341, "chair": 2, "decision": decision} for s in seats]
+
+    def test_the_wild_decisions_by_their_buttons(self):
+        # 2m is tile 1: announced by its click, then decided by a button.
+        ask = [{"seat": 2, "dir": "in", "code": 229510, "kind": 19840340, "tile": 1}]
+        lay_out = [{"seat": 2, "dir": "in", "code": 229510, "kind": 19840341, "decision": 1}] + self.relay(1) + [
+            {"seat": 2, "dir": "in", "code": 229060, "tile": 1},
+            {"seat": 2, "dir": "reply", "code": 10, "request": 229060, "tile": 30}]
+        keep = [{"seat": 2, "dir": "in", "code": 229510, "kind": 19840341, "decision": 0}] + self.relay(0) + [
+            {"seat": 2, "dir": "in", "code": 222080, "tile": 1}]
+        buttons = places.decision_buttons(places.parse_layout(LAYOUT_1600))
+        cases = [("lay out", "lay 2m", lay_out, "wildgang", None),
+                 ("keep", "keep 2m", keep, "nogang", None),
+                 ("the other button's decision", "lay 2m", keep, "wildgang", "sent decision 0"),
+                 ("a seat the relay missed", "keep 2m", keep[:2] + keep[3:], "nogang", r"never reached seats \[2\]")]
+        for what, plan, decided, button, error in cases:
+            with self.subTest(what):
+                write_lines(self.seat_log, [{"event": "start", "banker": 1}], "w")
+                self.drew(1)
+                driver, pointer = self.driver(plan, [ask, decided])
+                step = driver.next_move(("lay", "keep"), 1)
+                if error:
+                    with self.assertRaisesRegex(self.play.DriveError, error):
+                        driver.play_move(step, 0)
+                    continue
+                driver.play_move(step, 0)
+                self.assertEqual(pointer.clicks[1], (pointer.clicks[1][0],) + buttons[button])
+                self.assertEqual(self.shots, [plan.split()[0]])
+                self.assertEqual(driver.moves, [])
+
+    def test_moves_wait_for_their_own_tile(self):
+        driver, _ = self.driver("flower 5z, gang4 1m, hu, clock 2m", [])
+        self.assertIsNone(driver.next_move("flower", 1))  # a 2m while a red dragon comes first
+        self.assertIsNone(driver.next_move("hu"))
+        self.assertIsNotNone(driver.next_move("flower", 112))
+        driver.moves.pop(0)
+        self.assertIsNotNone(driver.next_move("gang4", 0))
+
+    def test_an_offered_hu_names_the_offer(self):
+        offer = {"seat": 2, "dir": "out", "code": 19840342, "may2": 1, "tile": 50, "from": 1}
+        for what, hu, error in [
+            ("as offered", {"way": 4, "tile": 50, "other": 1}, None),
+            ("as a hu on the discard", {"way": 1, "tile": 50, "other": 1}, "way 1"),
+            ("another tile", {"way": 4, "tile": 51, "other": 1}, "tile 51"),
+        ]:
+            with self.subTest(what):
+                write_lines(self.seat_log, [{"event": "start", "banker": 1}], "w")
+                driver, pointer = self.driver("hu", [[dict(hu, seat=2, dir="in", code=229080),
+                                                      {"seat": 2, "dir": "reply", "request": 229080, "code": 11}]])
+                self.assertIsNone(driver.hu_offer(0))
+                write_lines(self.seat_log, [offer, dict(offer, seat=0, may2=0)])
+                found = driver.hu_offer(0)
+                self.assertEqual(found["tile"], 50)
+                if error:
+                    with self.assertRaisesRegex(self.play.DriveError, error):
+                        driver.take_hu(found)
+                else:
+                    driver.take_hu(found)
+                    self.assertIsNone(driver.hu_offer(0))
+                lay = places.parse_layout(LAYOUT_1600)
+                self.assertEqual(pointer.clicks[0][1:], places.claim_buttons(lay)["hu"])
+
+    def test_plans_refused(self):
+        for plan in ("lay", "hu 2m", "gang4 1m 1m", "wild 2m", "clock 0m"):
+            with self.subTest(plan), self.assertRaises(ValueError):
+                self.play.parse_moves(plan)

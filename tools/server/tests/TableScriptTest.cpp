@@ -426,6 +426,30 @@ TEST(TableScript, TheClockOutRuleDiscardsTheDrawnTileOnly) {
     }
 }
 
+// A hu offer armed by a discard names that discard and its seat, though the
+// claim round it may be taken in opens after the step.
+TEST(TableScript, AHuOfferArmedByADiscardNamesIt) {
+    const std::string deal =
+        "banker 1\ndice 3 4\nindicator 1m\nhand 1 9s 3m 4m 6m 1p 2p 4p 1s 3s 2z 2z 3z 3z 6z\n"
+        "hand 0 9s 9s 3p 5p 7p 9p 2s 4s 6s 8s 6z 7z 7z\n"
+        "seat 1 discard 9s\nseat 1 pass\nseat 2 pass\nseat 3 pass\nat 2 push huoffer 0\n";
+    CScriptRig rig(Parse(deal), {0});
+    std::vector<CMessage> offers;
+    for (int i = 0; i < 20 && offers.empty(); ++i) {
+        rig.clock->AdvanceMs(1000);
+        rig.table->Tick();
+        offers = rig.host.To(kLinkBase, SRV_TM_HU_OFFER, 0);
+    }
+    ASSERT_EQ(offers.size(), 1u);
+    const std::vector<CMessage> discards = rig.host.To(kLinkBase, SRV_GN_DISCARD, 0);
+    ASSERT_FALSE(discards.empty());
+    EXPECT_EQ(WordOf(offers[0].body, 0), 1);
+    EXPECT_EQ(WordOf(offers[0].body, 4), WordOf(discards[0].body, 21));
+    EXPECT_EQ(MJ_GetTileKind(WordOf(offers[0].body, 4), 3), SrvTileKind("9s"));
+    EXPECT_EQ(WordOf(offers[0].body, 5), 1);
+    EXPECT_EQ(rig.host.failures, std::vector<std::string>{});
+}
+
 // A player whose link goes mid-hand: the others hear it, the clock-out rule
 // plays the seat, and the player comes back with the seat's table state (the
 // rules' own snapshot) in the answer and in 211160; its "I am here" message
