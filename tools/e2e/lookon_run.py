@@ -37,7 +37,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import places  # noqa: E402
 import play  # noqa: E402
 import serverlog  # noqa: E402
-from chat_run import window_shot  # noqa: E402
+from chat_run import changed, window_shot  # noqa: E402
 from pointer import Pointer  # noqa: E402
 from stack import Checks, ROOT, Stack, wait_until  # noqa: E402
 
@@ -291,7 +291,7 @@ def run(stack, out):
     if not check(lay is not None and look_lay is not None, "both clients' layout lines"):
         return 1
     own, seen = shots("dealt")
-    dealt_seen = seen
+    own_dealt, dealt_seen = own, seen
     faces = hand_faces(own, lay)
     check(all(faces), "the player's own table shows the faces of its hand (%d of %d)" % (sum(faces), len(faces)))
     backs = hand_faces(seen, look_lay)
@@ -318,7 +318,7 @@ def run(stack, out):
     answered = [l for l in after if l.get("code") in (GR_ANSWER_VIEW_HAND, GN_VIEW_HAND_RESULT, GN_SHOW_HANDS)]
     check(not answered, "with RejectKanPaiAsk=1 nothing is answered or sent to the looker-on", str(answered[:1]))
     check(box_buttons(stack.client_log_text()) is None, "the player's client shows no view-hand box")
-    own, seen = shots("refused")
+    own_refused, seen = shots("refused")
     backs = hand_faces(seen, look_lay)
     check(not any(backs), "the looker-on's table keeps the backs (%d faces of %d)" % (sum(backs), len(backs)))
     panel = side_panel(look_lay)
@@ -358,7 +358,15 @@ def run(stack, out):
         return 1
     # The box slides up into its corner.
     time.sleep(1.5)
-    shots("box")
+    own_box, _ = shots("box")
+    corner = [m for m in map(_CORNER.search, stack.client_log_text().splitlines()) if m][-1]
+    x, y, w, h = (int(g) for g in corner.groups())
+    rect = (x - w // 2, y - h // 2, x + w // 2, y + h // 2)
+    shown_share = changed(own_dealt, own_box, rect)
+    quiet_share = changed(own_dealt, own_refused, rect)
+    check(shown_share > 0.3 and quiet_share < 0.05,
+          "the box is drawn at %s (%.0f%% changed) and was not there after the refused request (%.1f%%)" % (
+              rect, 100 * shown_share, 100 * quiet_share))
     pointer.click(*box["ok"], "the box's accept button")
     answer = log.wait(lambda l: serverlog.request(seat, GR_ANSWER_VIEW_HAND)(l), mark, 5)
     check(answer is not None and answer.get("asker") == LOOKER and answer.get("allow") == 1,
