@@ -11,6 +11,7 @@
 #include "framework/app/MainGame.h"
 #include "framework/app/NoticeIds.h"
 #include "framework/gameframe/SplitterBar.h"
+#include "net/util/YskUtil.h"
 #include "platform/win/Window.h"
 
 namespace {
@@ -192,6 +193,8 @@ void CMJGameFrame::SlideInBox(BaseObject* pBox) {
     pBox->Refresh();
     MoveTo(pBox, static_cast<int>(W - w / 2 - kMJCornerNoticeGap), static_cast<int>(H - h / 2), 15.0, 0.0,
            15.0, nullptr);
+    WriteLog("corner box: to=%d,%d size=%d,%d", static_cast<int>(W - w / 2 - kMJCornerNoticeGap),
+             static_cast<int>(H - h / 2), static_cast<int>(w), static_cast<int>(h));
     const HWND hMain = MainWindow();
     if (hMain != nullptr && GetForegroundWindow() != hMain) FlashWindow(hMain, TRUE);
 }

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/controls/Button.h"
 #include "engine/core/EngineUtil.h"
 #include "engine/graphics/PictureObject.h"
+#include "engine/graphics/TextObject.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/PeerText.h"
 #include "framework/app/PlayerRecord.h"
@@ -423,6 +425,16 @@ void CMJMainGame::OnAskViewHandNotify(const BYTE* pBody, DWORD nLength) {
     pBox->SetZ(kBoxDepth);
     pBox->Refresh();
     PlaySoundByName("SndHi");
+    // The answer buttons' places against the board's centre: the box slides
+    // into its corner, and a driver outside adds them to where it comes to rest.
+    auto offset = [pBox](Button* p, int k) {
+        BaseObject* pBoard = pBox->GetBoard();
+        if (p == nullptr || pBoard == nullptr) return 0;
+        return static_cast<int>(k == 0 ? p->GetX() - pBoard->GetX() : p->GetY() - pBoard->GetY());
+    };
+    WriteLog("view-hand box: asker=%lu ok=%d,%d cancel=%d,%d", static_cast<unsigned long>(dwAsker),
+             offset(pBox->GetOkButton(), 0), offset(pBox->GetOkButton(), 1),
+             offset(pBox->GetCancelButton(), 0), offset(pBox->GetCancelButton(), 1));
     if (pFrame != nullptr) pFrame->SlideInBox(pBox);
 }
 

@@ -31,6 +31,7 @@ using mjtest::CTableHost;
 class CLayoutView : public CMyMainGame {
 public:
     using CMJMainGame::m_apTilePool;
+    using CMJMainGame::m_pBtnAskCardView;
     using CMJMainGame::m_pBtnChi;
     using CMJMainGame::m_pBtnGang;
     using CMJMainGame::m_pBtnHu;
@@ -170,6 +171,7 @@ TEST(MyLayoutLine, TheViewLogsTheLineAndPlacesWhereTheFileSays) {
             {"start", t.view->m_pBtnStartGame},
             {"nowildgang", t.view->m_pBtnNoWildGang},
             {"voice", t.view->m_pBtnVoice},
+            {"ask", t.view->m_pBtnAskCardView},
             {"continue",
              t.view->GetResultPanel() != nullptr ? t.view->GetResultPanel()->GetContinueButton() : nullptr},
         };

@@ -6,13 +6,14 @@ The client logs one line on every layout of its table view:
                   bar=x,y pitch=w height=h chi=0|1 gang=x,y nogang=x,y result=w,h
                   start=x,y voice=l,t,r,b vbox=w,h auto=x,y skill=x,y
                   options=w,h check=w,h ok=w,h close=w,h settings=l,t,r,b
+                  ask=l,t,r,b
 
 The start button's place, the voice button's rectangle, the voice box's
 size, the auto-play
 button's place with the tool panel slid in and the panel's show button are
 taken from the line as they are (a line without them leaves them None); so
 are the options panel's board size, the sizes of its check box picture, OK
-and close buttons, and the frame's settings button's rectangle.
+and close buttons, the frame's settings button's rectangle and the view-hand button's.
 
 Everything here is computed from that line with this driver's own copy of the
 view's placement rules, so that a drift on either side shows in the test that
@@ -62,6 +63,7 @@ class Layout:
         self.ok = tuple(ints("ok", 2)) if "ok" in fields else None
         self.close = tuple(ints("close", 2)) if "close" in fields else None
         self.settings = tuple(ints("settings", 4)) if "settings" in fields else None
+        self.ask = tuple(ints("ask", 4)) if "ask" in fields else None
 
     @property
     def width(self):
@@ -315,6 +317,9 @@ def all_places(lay):
     if lay.voice is not None:
         left, top, right, bottom = lay.voice
         places["voice"] = (left + _half(right - left), top + _half(bottom - top))
+    if lay.ask is not None and lay.ask[2] > lay.ask[0]:
+        left, top, right, bottom = lay.ask
+        places["ask"] = (left + _half(right - left), top + _half(bottom - top))
     for k, row in enumerate(phrase_rows(lay)):
         places["phrase%d" % k] = row
     for name, place in options_places(lay).items():
