@@ -1,5 +1,6 @@
 #include "engine/core/MidiStreamPlayer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -44,6 +45,7 @@ MidiStreamPlayer::MidiStreamPlayer()
       m_nState(STATE_NORMAL),
       m_bufferEvent(FALSE, FALSE),
       m_pWindow(nullptr),
+      m_fVolume(1.0f),
       m_buffers(2),
       m_dwConvFlags(0),
       m_pending{} {}
@@ -349,6 +351,9 @@ BOOL MidiStreamPlayer::OpenStream() {
             OnError(r);
             return FALSE;
         }
+        // A new stream starts at full volume; a refusal only leaves it there.
+        r = midiStreamSetVolume(m_hStream, m_fVolume);
+        if (r != MMSYSERR_NOERROR) OnError(r);
     }
     MIDIPROPTIMEDIV prop{sizeof(MIDIPROPTIMEDIV), m_dwDivision};
     MMRESULT r =
@@ -509,6 +514,24 @@ BOOL MidiStreamPlayer::StopLocked(BOOL bReopen) {
 
 BOOL MidiStreamPlayer::WaitForBufferReturn(DWORD dwMs) {
     return m_bufferEvent.Wait(dwMs);
+}
+
+BOOL MidiStreamPlayer::SetVolume(float fVolume) {
+    if (!(fVolume >= 0.0f)) return FALSE;
+    CCsGuard guard(m_cs);
+    m_fVolume = std::min(fVolume, 1.0f);
+    if (!m_hStream) return TRUE;  // applied when a stream opens
+    MMRESULT r = midiStreamSetVolume(m_hStream, m_fVolume);
+    if (r != MMSYSERR_NOERROR) {
+        OnError(r);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+float MidiStreamPlayer::GetVolume() {
+    CCsGuard guard(m_cs);
+    return m_fVolume;
 }
 
 BOOL MidiStreamPlayer::IsPlaying() {

@@ -83,6 +83,10 @@ public:
     void Resume();
     BOOL Stop(BOOL bReopen);
     BOOL IsPlaying();
+    // Output volume 0.0 (silent) to 1.0 (full), kept for every stream the
+    // player opens; above 1.0 counts as 1.0, below 0 or NaN is refused.
+    BOOL SetVolume(float fVolume);
+    float GetVolume();
 
     // State values.
     enum : int { STATE_NORMAL = 0, STATE_STOPPING = 100, STATE_CLOSING = 200, STATE_ENDED = 300 };
@@ -145,6 +149,7 @@ private:
     int m_nState;
     CEvent m_bufferEvent;
     IMidiNotifyWindow* m_pWindow;
+    float m_fVolume;
     std::vector<MidiTrack> m_tracks;
     std::vector<DWORD> m_channelVolumes;
     std::vector<MidiBuffer> m_buffers;

@@ -1,5 +1,6 @@
 #include "engine/core/MusicModule.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/EngineUtil.h"
@@ -13,7 +14,8 @@ MusicModule::MusicModule(ISoundSource* pSource)
       m_pPlaying(nullptr),
       m_pool(sizeof(PlayingSound), 32),
       m_pSource(pSource),
-      m_pMidi(nullptr) {}
+      m_pMidi(nullptr),
+      m_fMidiVolume(1.0f) {}
 
 MusicModule::~MusicModule() {
     DeleteMidiPlayer();
@@ -98,6 +100,7 @@ BOOL MusicModule::LoadSound(NameKey key, DWORD* pdwChannel) {
         // its own copy of the file; a file it refuses leaves it without a song.
         DeleteMidiPlayer();
         m_pMidi = new MidiStreamPlayer();
+        m_pMidi->SetVolume(m_fMidiVolume);
         m_pMidi->Load(pData, dwSize, nullptr);
         *pdwChannel = 0;
         return TRUE;
@@ -220,6 +223,12 @@ int MusicModule::IsChannelPlaying(DWORD dwChannel) {
 }
 
 BOOL MusicModule::SetChannelAttribute(DWORD dwChannel, DWORD dwAttrib, float fValue) {
+    if (dwChannel == 0) {
+        // The song has no stream of the device: its player takes the volume.
+        if (dwAttrib != AUDIO_ATTRIB_VOL || !(fValue >= 0.0f)) return FALSE;
+        m_fMidiVolume = std::min(fValue, 1.0f);
+        return m_pMidi ? m_pMidi->SetVolume(m_fMidiVolume) : TRUE;
+    }
     return m_pAudio ? m_pAudio->ChannelSetAttribute(dwChannel, dwAttrib, fValue) : FALSE;
 }
 

@@ -67,7 +67,10 @@ public:
     virtual DWORD PlayChannel(DWORD dwChannel, int nPlays, const MsgRecord* pEnd);
     virtual BOOL PlayMidi(int nPlays, const MsgRecord* pEnd);
     virtual void PostEndMessage(const MsgRecord* pRecord);
+    // On channel 0 the volume goes to the MIDI player and is kept for the
+    // songs loaded later; other channels are the audio device's.
     virtual BOOL SetChannelAttribute(DWORD dwChannel, DWORD dwAttrib, float fValue);
+    float GetMidiVolume() const { return m_fMidiVolume; }
 
     void SetSoundSource(ISoundSource* pSource) { m_pSource = pSource; }
     BOOL IsMuted() const { return m_bMuted; }
@@ -92,4 +95,5 @@ private:
     ISoundSource* m_pSource;
     std::map<NameKey, DWORD> m_streams;  // key -> stream handle
     MidiStreamPlayer* m_pMidi;
+    float m_fMidiVolume;  // of channel 0, outlives the player
 };

@@ -73,6 +73,12 @@ MMRESULT CFakeMidiStream::Reset() {
     return MMSYSERR_NOERROR;
 }
 
+MMRESULT CFakeMidiStream::SetVolume(float f) {
+    if (MMRESULT r = Fail("volume")) return r;
+    fVolume = f;
+    return MMSYSERR_NOERROR;
+}
+
 void CFakeMidiStream::ReturnAll() {
     while (!queue.empty()) {
         MIDIHDR* h = queue.front();

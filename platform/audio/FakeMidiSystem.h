@@ -31,6 +31,7 @@ public:
     MMRESULT Pause() override;
     MMRESULT Stop() override;
     MMRESULT Reset() override;
+    MMRESULT SetVolume(float fVolume) override;
 
     // Plays the front buffer while the stream runs: records its events, sends
     // MOM_POSITIONCB for each flagged one, then MOM_DONE. False when the stream
@@ -46,10 +47,12 @@ public:
 
     // Stop and Reset hand the queued buffers back at once; false withholds them.
     bool bReturnOnStop = true;
-    // Calls answer these errors (by name: "timediv", "prepare", "out", "restart", "stop", "reset").
+    // Calls answer these errors (by name: "timediv", "prepare", "out", "restart", "stop", "reset",
+    // "volume").
     std::map<std::string, MMRESULT> errors;
 
     DWORD dwDivision = 0;
+    float fVolume = 1.0f;  // the last volume set
     bool bRunning = false;
     bool bClosed = false;
     int nQueuedAtClose = 0;  // headers still queued when the stream was closed

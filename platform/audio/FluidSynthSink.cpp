@@ -4,12 +4,15 @@
 #include <SDL_mixer.h>
 #include <fluidsynth.h>
 
+#include <algorithm>
+
 struct CFluidSynthSink::Impl {
     fluid_settings_t* pSettings = nullptr;
     fluid_synth_t* pSynth = nullptr;
     bool bMixed = false;
     bool bFloat = false;
     int nRate = 44100;
+    float fBaseGain = 0.2f;  // the synth's own gain: volume 1.0
 
     ~Impl() {
         if (bMixed) {
@@ -81,6 +84,7 @@ std::unique_ptr<CFluidSynthSink> CFluidSynthSink::Create(const char* pszSoundFon
     im.pSynth = new_fluid_synth(im.pSettings);
     if (!im.pSynth) return nullptr;
     if (fluid_synth_sfload(im.pSynth, pszSoundFont, 1) == FLUID_FAILED) return nullptr;
+    im.fBaseGain = fluid_synth_get_gain(im.pSynth);
     if (im.bMixed) Mix_HookMusic(&Impl::Hook, &im);
     return sink;
 }
@@ -122,6 +126,15 @@ void CFluidSynthSink::AllNotesOff() {
     // Sustained notes would otherwise keep sounding.
     for (int ch = 0; ch < 16; ++ch) fluid_synth_cc(m_p->pSynth, ch, 64, 0);
     fluid_synth_all_notes_off(m_p->pSynth, -1);
+}
+
+void CFluidSynthSink::SetVolume(float fVolume) {
+    if (!(fVolume >= 0.0f)) return;
+    fluid_synth_set_gain(m_p->pSynth, m_p->fBaseGain * std::min(fVolume, 1.0f));
+}
+
+float CFluidSynthSink::GetGain() const {
+    return fluid_synth_get_gain(m_p->pSynth);
 }
 
 void CFluidSynthSink::Render(int16_t* pOut, int nFrames) {

@@ -21,6 +21,9 @@ public:
 
     void ShortMessage(DWORD dwMessage) override;
     void AllNotesOff() override;
+    // Scales the synth's gain from the one it started with.
+    void SetVolume(float fVolume) override;
+    float GetGain() const;
 
     // Interleaved 16-bit stereo frames.
     void Render(int16_t* pOut, int nFrames);

@@ -119,3 +119,10 @@ MMRESULT midiOutUnprepareHeader(HMIDISTRM hStream, MIDIHDR* pHdr, UINT cbMidiHdr
 MMRESULT midiOutReset(HMIDISTRM hStream) {
     return hStream ? hStream->Reset() : MMSYSERR_INVALHANDLE;
 }
+
+MMRESULT midiStreamSetVolume(HMIDISTRM hStream, float fVolume) {
+    if (!hStream) return MMSYSERR_INVALHANDLE;
+    // Written so that NaN fails too.
+    if (!(fVolume >= 0.0f && fVolume <= 1.0f)) return MMSYSERR_INVALPARAM;
+    return hStream->SetVolume(fVolume);
+}

@@ -115,6 +115,8 @@ public:
     virtual MMRESULT Stop() = 0;
     // Silences every channel and returns every queued buffer.
     virtual MMRESULT Reset() = 0;
+    // Output loudness, 0.0 silent to 1.0 full (as loud as an unset stream).
+    virtual MMRESULT SetVolume(float fVolume) = 0;
 };
 
 class IMidiSystem {
@@ -143,3 +145,5 @@ MMRESULT midiStreamStop(HMIDISTRM hStream);
 MMRESULT midiOutPrepareHeader(HMIDISTRM hStream, MIDIHDR* pHdr, UINT cbMidiHdr);
 MMRESULT midiOutUnprepareHeader(HMIDISTRM hStream, MIDIHDR* pHdr, UINT cbMidiHdr);
 MMRESULT midiOutReset(HMIDISTRM hStream);
+// fVolume from 0.0 to 1.0; anything else is refused.
+MMRESULT midiStreamSetVolume(HMIDISTRM hStream, float fVolume);

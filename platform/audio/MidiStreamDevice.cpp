@@ -173,6 +173,11 @@ MMRESULT CMidiStreamDevice::Reset() {
     return MMSYSERR_NOERROR;
 }
 
+MMRESULT CMidiStreamDevice::SetVolume(float fVolume) {
+    m_pSink->SetVolume(fVolume);
+    return MMSYSERR_NOERROR;
+}
+
 void CMidiStreamDevice::ThreadMain() {
     std::unique_lock<std::mutex> lk(m_mutex);
     while (!m_bQuit) {

@@ -24,12 +24,15 @@ public:
     virtual void ShortMessage(DWORD dwMessage) = 0;
     // Releases every sounding note (pause, stop, reset).
     virtual void AllNotesOff() = 0;
+    // Output loudness, 0.0 silent to 1.0 the sink's own full level.
+    virtual void SetVolume(float fVolume) = 0;
 };
 
 class CNullMidiSink : public IMidiSink {
 public:
     void ShortMessage(DWORD) override {}
     void AllNotesOff() override {}
+    void SetVolume(float) override {}
 };
 
 // Microseconds that a number of ticks lasts. A time division with bit 15 set
@@ -74,6 +77,8 @@ public:
     MMRESULT Pause() override;
     MMRESULT Stop() override;
     MMRESULT Reset() override;
+    // The sink's volume: streams of one system share it.
+    MMRESULT SetVolume(float fVolume) override;
 
     void SendCallback(UINT uMsg, DWORD_PTR p1);
     MIDISTREAMPROC GetCallback() const { return m_pfnCallback; }

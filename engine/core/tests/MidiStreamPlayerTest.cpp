@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -476,6 +477,34 @@ TEST_F(MidiStreamPlayerTest, StreamErrorsGoToOnErrorAndFailTheCall) {
     EXPECT_FALSE(p.Play(FALSE));
     EXPECT_FALSE(p.IsPlaying());
     EXPECT_EQ(p.errors, std::vector<MMRESULT>{MMSYSERR_ERROR});
+}
+
+TEST_F(MidiStreamPlayerTest, TheVolumeIsKeptForEveryStreamThePlayerOpens) {
+    EXPECT_TRUE(m_player.SetVolume(0.3f));  // before any stream
+    ASSERT_TRUE(Load(Song(200, 10)));
+    EXPECT_FLOAT_EQ(Stream()->fVolume, 0.3f);
+    struct Case {
+        float fSet;
+        BOOL bAccepted;
+        float fVolume;  // the player's and its stream's afterwards
+    } cases[] = {
+        {0.0f, TRUE, 0.0f}, {1.7f, TRUE, 1.0f}, {0.6f, TRUE, 0.6f}, {-0.2f, FALSE, 0.6f}, {NAN, FALSE, 0.6f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(m_player.SetVolume(c.fSet), c.bAccepted) << c.fSet;
+        EXPECT_FLOAT_EQ(m_player.GetVolume(), c.fVolume) << c.fSet;
+        EXPECT_FLOAT_EQ(Stream()->fVolume, c.fVolume) << c.fSet;
+    }
+    ASSERT_TRUE(m_player.Play(FALSE));
+    CFakeMidiStream* first = Stream();
+    ASSERT_TRUE(m_player.Stop(TRUE));
+    ASSERT_NE(Stream(), first);
+    EXPECT_FLOAT_EQ(Stream()->fVolume, 0.6f);  // the reopened stream plays as loud
+
+    Stream()->errors["volume"] = MMSYSERR_ERROR;
+    EXPECT_FALSE(m_player.SetVolume(0.2f));
+    EXPECT_EQ(m_player.errors, std::vector<MMRESULT>{MMSYSERR_ERROR});
+    EXPECT_FLOAT_EQ(Stream()->fVolume, 0.6f);
 }
 
 TEST_F(MidiStreamPlayerTest, DestroyingThePlayerClosesItsStream) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -318,7 +320,64 @@ TEST_F(MusicModuleTest, VolumeAndChannelAttribute) {
     DWORD h = m_music->PlaySound("click.wav", 1, nullptr);
     EXPECT_TRUE(m_music->SetChannelAttribute(h, AUDIO_ATTRIB_VOL, 0.5f));
     EXPECT_FLOAT_EQ(m_audio->Find(h)->fVolume, 0.5f);
-    EXPECT_FALSE(m_music->SetChannelAttribute(0, AUDIO_ATTRIB_VOL, 0.5f));  // the MIDI song has no stream
+}
+
+TEST_F(MusicModuleTest, TheVolumeOfChannelZeroReachesEverySongItsPlayerOpens) {
+    EXPECT_TRUE(m_music->SetChannelAttribute(0, AUDIO_ATTRIB_VOL, 0.0f));  // before any song
+    m_music->PlaySound("bg.mid", 2, nullptr);
+    EXPECT_FLOAT_EQ(Song()->fVolume, 0.0f);  // silent from its first note
+    const DWORD click = m_music->PlaySound("click.wav", 0, nullptr);
+    struct Step {
+        const char* what;
+        std::function<BOOL()> run;
+        BOOL bAccepted;
+        float fSong;  // volume of the song's stream open afterwards
+        bool bNewStream;
+    } steps[] = {
+        {"half", [&] { return m_music->SetChannelAttribute(0, AUDIO_ATTRIB_VOL, 0.5f); }, TRUE, 0.5f, false},
+        {"the song's second play",
+         [&] {
+             Song()->ReturnBuffers();
+             m_music->Process();
+             return Song()->bRunning ? TRUE : FALSE;
+         },
+         TRUE, 0.5f, true},
+        {"stopped and played again",
+         [&] {
+             m_music->StopChannel(0);
+             return m_music->PlaySound("bg.mid", 1, nullptr) == 0 ? TRUE : FALSE;
+         },
+         TRUE, 0.5f, true},
+        {"another song", [&] { return m_music->PlaySound("bg2.mid", 0, nullptr) == 0 ? TRUE : FALSE; }, TRUE,
+         0.5f, true},
+        {"unloaded and loaded again",
+         [&] {
+             m_music->UnloadSound("bg2.mid");
+             return m_music->PlaySound("bg2.mid", 0, nullptr) == 0 ? TRUE : FALSE;
+         },
+         TRUE, 0.5f, true},
+        {"above full", [&] { return m_music->SetChannelAttribute(0, AUDIO_ATTRIB_VOL, 2.0f); }, TRUE, 1.0f,
+         false},
+        {"below silent", [&] { return m_music->SetChannelAttribute(0, AUDIO_ATTRIB_VOL, -0.5f); }, FALSE,
+         1.0f, false},
+        {"not a number", [&] { return m_music->SetChannelAttribute(0, AUDIO_ATTRIB_VOL, NAN); }, FALSE, 1.0f,
+         false},
+        {"another attribute", [&] { return m_music->SetChannelAttribute(0, AUDIO_ATTRIB_VOL + 1, 0.1f); },
+         FALSE, 1.0f, false},
+        {"a sound's channel", [&] { return m_music->SetChannelAttribute(click, AUDIO_ATTRIB_VOL, 0.25f); },
+         TRUE, 1.0f, false},
+    };
+    for (const Step& s : steps) {
+        const CFakeMidiStream* before = Song();
+        EXPECT_EQ(s.run(), s.bAccepted) << s.what;
+        ASSERT_NE(Song(), nullptr) << s.what;
+        EXPECT_EQ(Song() != before, s.bNewStream) << s.what;
+        EXPECT_FALSE(Song()->bClosed) << s.what;
+        EXPECT_FLOAT_EQ(Song()->fVolume, s.fSong) << s.what;
+        EXPECT_FLOAT_EQ(m_music->GetMidiVolume(), s.fSong) << s.what;
+    }
+    EXPECT_FLOAT_EQ(m_audio->Find(click)->fVolume, 0.25f);
+    EXPECT_EQ(Count("attrib 0 " + std::to_string(AUDIO_ATTRIB_VOL)), 0);  // never the device's
 }
 
 TEST_F(MusicModuleTest, MidiNamesGoToThePlayerOnChannelZero) {

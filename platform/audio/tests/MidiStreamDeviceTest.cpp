@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
@@ -75,6 +76,14 @@ public:
         std::lock_guard<std::mutex> lk(m_mutex);
         ++m_nOffs;
     }
+    void SetVolume(float fVolume) override {
+        std::lock_guard<std::mutex> lk(m_mutex);
+        m_volumes.push_back(fVolume);
+    }
+    std::vector<float> Volumes() {
+        std::lock_guard<std::mutex> lk(m_mutex);
+        return m_volumes;
+    }
     bool WaitFor(size_t n) {
         std::unique_lock<std::mutex> lk(m_mutex);
         return m_cv.wait_for(lk, kGuard, [&] { return m_msgs.size() >= n; });
@@ -92,6 +101,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::vector<Msg> m_msgs;
+    std::vector<float> m_volumes;
     int m_nOffs = 0;
 };
 
@@ -318,6 +328,19 @@ TEST_F(MidiStreamDeviceTest, CallsWithBadArgumentsAreRefused) {
     midiOutUnprepareHeader(m_h, &b.hdr, sizeof(MIDIHDR));
 }
 
+TEST_F(MidiStreamDeviceTest, TheStreamVolumeReachesTheSinkAndOutOfRangeIsRefused) {
+    struct Case {
+        float fVolume;
+        MMRESULT want;
+    } cases[] = {
+        {0.5f, MMSYSERR_NOERROR},     {0.0f, MMSYSERR_NOERROR},     {1.0f, MMSYSERR_NOERROR},
+        {-0.1f, MMSYSERR_INVALPARAM}, {1.01f, MMSYSERR_INVALPARAM}, {NAN, MMSYSERR_INVALPARAM},
+    };
+    for (const Case& c : cases) EXPECT_EQ(midiStreamSetVolume(m_h, c.fVolume), c.want) << c.fVolume;
+    EXPECT_EQ(midiStreamSetVolume(nullptr, 0.5f), MMSYSERR_INVALHANDLE);
+    EXPECT_EQ(m_sink.Volumes(), (std::vector<float>{0.5f, 0.0f, 1.0f}));  // the refused ones never reach it
+}
+
 // ---------------------------------------------------------------- soundfont
 
 TEST(SoundFont, TheSettingWinsThenTheEnvironmentThenTheSystemFont) {
@@ -359,6 +382,42 @@ TEST(FluidSynthSink, NotesSoundAndAllNotesOffReleasesThem) {
     sink->AllNotesOff();
     for (int i = 0; i < 30; ++i) sink->Render(buf.data(), 4410);  // 3 s of release
     EXPECT_LT(Peak(buf), 8);
+}
+
+TEST(FluidSynthSink, TheVolumeScalesTheSynthsOwnGainAndZeroIsSilent) {
+    std::string font = MJ_FindSoundFont();
+    if (font.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    auto sink = CFluidSynthSink::Create(font.c_str(), false);
+    ASSERT_NE(sink, nullptr);
+    const float base = sink->GetGain();
+    ASSERT_GT(base, 0.0f);
+    std::vector<int16_t> buf(2 * 4410);
+    sink->ShortMessage(Note(0xC0, 0, 0));
+    // The same note at a volume: the loudest sample.
+    auto loudness = [&](float fVolume) {
+        sink->SetVolume(fVolume);
+        sink->ShortMessage(Note(0x90, 60, 120));
+        sink->Render(buf.data(), 4410);
+        const int peak = Peak(buf);
+        sink->AllNotesOff();
+        for (int i = 0; i < 30; ++i) sink->Render(buf.data(), 4410);
+        return peak;
+    };
+    const int full = loudness(1.0f);
+    ASSERT_GT(full, 500);
+    EXPECT_FLOAT_EQ(sink->GetGain(), base);  // volume 1.0 is today's loudness
+    struct Case {
+        float fVolume;
+        float fShare;  // of the synth's own gain and of the full note's peak
+    } cases[] = {
+        {0.0f, 0.0f},   {0.5f, 0.5f},   {3.0f, 1.0f},  // no louder than the synth's own
+        {0.25f, 0.25f}, {-1.0f, 0.25f},                // refused: the last volume stays
+    };
+    for (const Case& c : cases) {
+        const int peak = loudness(c.fVolume);
+        EXPECT_FLOAT_EQ(sink->GetGain(), base * c.fShare) << c.fVolume;
+        EXPECT_NEAR(peak, static_cast<double>(full) * c.fShare, 8 + full * 0.05) << c.fVolume;
+    }
 }
 
 TEST(FluidSynthSink, NoSoundFontNoSink) {
