@@ -30,7 +30,6 @@ Screenshots and logs stay in the output folder. Exit status 0 only when
 every check held.
 """
 
-import argparse
 import os
 import re
 import subprocess
@@ -43,7 +42,7 @@ import places  # noqa: E402
 import play  # noqa: E402
 import serverlog  # noqa: E402
 from pointer import Pointer  # noqa: E402
-from stack import Checks, ROOT, Stack, wait_until  # noqa: E402
+from stack import Checks, Stack, run_arguments, wait_until  # noqa: E402
 
 USER = 5001
 LOOKER = 8101
@@ -231,12 +230,7 @@ def changed(a, b, rect):
 # ---------------------------------------------------------------- the run
 
 def main(argv):
-    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--build", default=os.path.join(ROOT, "build"))
-    p.add_argument("--out", default=None)
-    args = p.parse_args(argv)
-    args.build = os.path.abspath(args.build)
-    out = os.path.abspath(args.out or os.path.join(args.build, "e2e-artifacts", "chat"))
+    args, out = run_arguments(argv, __doc__, "chat")
     stack = Stack(args.build, out, SCENARIO, table_text=TABLE_SCRIPT, server_extra="PushPort=any\n")
     try:
         return run(stack, out)

@@ -26,7 +26,6 @@ Screenshots and logs stay in the output folder. Exit status 0 only when
 every check held.
 """
 
-import argparse
 import os
 import re
 import sys
@@ -39,7 +38,7 @@ import play  # noqa: E402
 import serverlog  # noqa: E402
 from chat_run import changed, window_shot  # noqa: E402
 from pointer import Pointer  # noqa: E402
-from stack import Checks, ROOT, Stack, wait_until  # noqa: E402
+from stack import Checks, Stack, run_arguments, wait_until  # noqa: E402
 
 USER = 5001
 LOOKER = 8101
@@ -181,12 +180,7 @@ def hand_faces(shot, lay):
 # ---------------------------------------------------------------- the run
 
 def main(argv):
-    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--build", default=os.path.join(ROOT, "build"))
-    p.add_argument("--out", default=None)
-    args = p.parse_args(argv)
-    args.build = os.path.abspath(args.build)
-    out = os.path.abspath(args.out or os.path.join(args.build, "e2e-artifacts", "lookon"))
+    args, out = run_arguments(argv, __doc__, "lookon")
     stack = Stack(args.build, out, SCENARIO, table_text=TABLE_SCRIPT)
     start = time.monotonic()
     try:

@@ -48,7 +48,7 @@ import places  # noqa: E402
 import play  # noqa: E402
 import serverlog  # noqa: E402
 from chat_run import changed, find_window, window_shot  # noqa: E402
-from stack import Checks, ROOT, Stack, wait_until  # noqa: E402
+from stack import Checks, Stack, run_arguments, wait_until  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 USER = 8001
@@ -279,12 +279,7 @@ def check_board(stack, pointer, log, form, shot_name):
 # ---------------------------------------------------------------- the run
 
 def main(argv):
-    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--build", default=os.path.join(ROOT, "build"))
-    p.add_argument("--out", default=None)
-    args = p.parse_args(argv)
-    args.build = os.path.abspath(args.build)
-    out = os.path.abspath(args.out or os.path.join(args.build, "e2e-artifacts", "options"))
+    args, out = run_arguments(argv, __doc__, "options")
     with open(os.path.join(HERE, "scenarios", "table_win.table"), encoding="utf-8") as f:
         # The turn clock long enough for the panel's steps at the player's turn.
         table = f.read() + "clock turn 120\n"

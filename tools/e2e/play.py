@@ -104,21 +104,28 @@ def kind_of_name(name):
     return SUITS[name[1]] + int(name[0])
 
 
+def plan_parts(text):
+    """(step text, words) for each step of a plan: steps apart by commas,
+    words by blanks or colons (run.sh splits the driver's arguments on
+    blanks)."""
+    for part in text.split(","):
+        words = part.replace(":", " ").split()
+        if words:
+            yield part.strip(), words
+
+
 def parse_plan(text):
     """The steps of a claims plan: dicts with action, kind, picks and discard."""
     steps = []
-    for part in text.split(","):
-        words = part.replace(":", " ").split()
-        if not words:
-            continue
+    for part, words in plan_parts(text):
         action = words[0]
         if action not in CLAIM_ACTIONS:
             raise ValueError("unknown claim %r in the plan" % action)
         low, high = CLAIM_ACTIONS[action]
         if not low <= len(words) <= high:
-            raise ValueError("claim step %r: %d to %d words" % (part.strip(), low, high))
+            raise ValueError("claim step %r: %d to %d words" % (part, low, high))
         kinds = [kind_of_name(w) for w in words[1:]]
-        step = {"action": action, "kind": kinds[0], "picks": [], "discard": None, "text": part.strip()}
+        step = {"action": action, "kind": kinds[0], "picks": [], "discard": None, "text": part}
         if action == "chi":
             step["picks"] = kinds[1:3]
             if len(kinds) == 4:
@@ -132,17 +139,14 @@ def parse_plan(text):
 def parse_moves(text):
     """The steps of a moves plan: dicts with action, kind (None for hu) and text."""
     steps = []
-    for part in text.split(","):
-        words = part.replace(":", " ").split()
-        if not words:
-            continue
+    for part, words in plan_parts(text):
         action = words[0]
         if action not in MOVE_ACTIONS:
             raise ValueError("unknown move %r in the plan" % action)
         if len(words) != MOVE_ACTIONS[action]:
-            raise ValueError("move step %r: %d word(s)" % (part.strip(), MOVE_ACTIONS[action]))
+            raise ValueError("move step %r: %d word(s)" % (part, MOVE_ACTIONS[action]))
         kind = kind_of_name(words[1]) if len(words) > 1 else None
-        steps.append({"action": action, "kind": kind, "text": part.strip()})
+        steps.append({"action": action, "kind": kind, "text": part})
     return steps
 
 

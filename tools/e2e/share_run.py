@@ -26,12 +26,10 @@ share link is an ftp address: url and site are empty, pics as usual.
 Exit status 0 only when every check held.
 """
 
-import argparse
 import glob
 import json
 import os
 import stat
-import subprocess
 import sys
 import time
 import urllib.request
@@ -40,8 +38,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import play  # noqa: E402
 import serverlog  # noqa: E402
-from pointer import Pointer, screenshot  # noqa: E402
-from stack import Checks, ROOT, Stack, free_port, wait_until  # noqa: E402
+from pointer import Pointer  # noqa: E402
+from stack import Checks, ROOT, Stack, free_port, run_arguments, wait_until  # noqa: E402
 
 sys.path.insert(0, os.path.join(ROOT, "tools", "web"))
 import check_upload  # noqa: E402
@@ -97,12 +95,8 @@ check = Checks("share")
 
 
 def main(argv):
-    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--build", default=os.path.join(ROOT, "build"))
-    p.add_argument("--out", default=None)
-    p.add_argument("--variant", choices=("ok", "404", "ftp"), default="ok")
-    args = p.parse_args(argv)
-    out = args.out or os.path.join(args.build, "e2e-artifacts", "share")
+    args, out = run_arguments(argv, __doc__, "share", lambda p: p.add_argument(
+        "--variant", choices=("ok", "404", "ftp"), default="ok"))
     image_port, page_port = free_port(), free_port()
     web = "Scheme=http\nImageHost=127.0.0.1:%d\nShareHost=127.0.0.1:%d\n" % (image_port, page_port)
     link = FTP_LINK if args.variant == "ftp" else LINK

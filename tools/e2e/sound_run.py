@@ -27,7 +27,6 @@ Logs and the audio files stay in the output folder. Exit status 0 only when
 every check held.
 """
 
-import argparse
 import array
 import math
 import os
@@ -42,7 +41,7 @@ import handorder  # noqa: E402
 import options_run  # noqa: E402
 import play  # noqa: E402
 import serverlog  # noqa: E402
-from stack import Checks, ROOT, Stack  # noqa: E402
+from stack import Checks, Stack, run_arguments  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -328,12 +327,7 @@ def run_silent(stack):
 
 
 def main(argv):
-    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--build", default=os.path.join(ROOT, "build"))
-    p.add_argument("--out", default=None)
-    args = p.parse_args(argv)
-    args.build = os.path.abspath(args.build)
-    out = os.path.abspath(args.out or os.path.join(args.build, "e2e-artifacts", "sound"))
+    args, out = run_arguments(argv, __doc__, "sound")
     with open(os.path.join(HERE, "scenarios", "table_win.table"), encoding="utf-8") as f:
         table = f.read()
     sexes = seat_sexes(options_run.SCENARIO)

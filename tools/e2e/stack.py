@@ -19,6 +19,18 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
+def run_arguments(argv, doc, name, more=None):
+    """The --build and --out arguments of a game run (more(parser) adds its
+    own); the arguments and the run's output folder, both absolute."""
+    p = argparse.ArgumentParser(description=doc.splitlines()[0])
+    p.add_argument("--build", default=os.path.join(ROOT, "build"))
+    p.add_argument("--out", default=None)
+    if more is not None:
+        more(p)
+    args = p.parse_args(argv)
+    args.build = os.path.abspath(args.build)
+    return args, os.path.abspath(args.out or os.path.join(args.build, "e2e-artifacts", name))
+
 
 def free_port():
     """A loopback port nothing listens on now."""

@@ -25,7 +25,6 @@ Screenshots and logs stay in the output folder. Exit status 0 only when
 every check held.
 """
 
-import argparse
 import glob
 import os
 import re
@@ -38,7 +37,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import play  # noqa: E402
 import serverlog  # noqa: E402
 from pointer import Pointer, screenshot  # noqa: E402
-from stack import Checks, ROOT, Stack, wait_until  # noqa: E402
+from stack import Checks, Stack, run_arguments, wait_until  # noqa: E402
 
 USER = 5001
 ACTIVITY = 7
@@ -145,11 +144,7 @@ def set_claim_count(ini, count):
 
 
 def main(argv):
-    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--build", default=os.path.join(ROOT, "build"))
-    p.add_argument("--out", default=None)
-    args = p.parse_args(argv)
-    out = args.out or os.path.join(args.build, "e2e-artifacts", "welfare")
+    args, out = run_arguments(argv, __doc__, "welfare")
     stack = Stack(args.build, out, SCENARIO)
     try:
         return run(stack, out)
