@@ -126,9 +126,12 @@ void CMyMainGame::RebuildTable() {
             CMJPlayerBoard* pBoard = BoardOfChair(c);
             if ((dwSeat & kSeatOffline) != 0 && pBoard != nullptr) pBoard->ShowOffline(TRUE);
         }
+        // The hand counter comes from the server as it stands: a value at or
+        // below zero means no hand was played yet.
+        const int nRound = pContext->GetRoundNumber();
         if (CMyGameApp* pMyApp = GetMyApp())
             pMyApp->SetScoreHistory(pState + MyTableState::OFF_HISTORY,
-                                    nStateLength - MyTableState::OFF_HISTORY, pContext->GetRoundNumber() - 1);
+                                    nStateLength - MyTableState::OFF_HISTORY, nRound > 0 ? nRound - 1 : 0);
     }
     if (pApp == nullptr) return;
     pApp->RefreshAdvertBar();

@@ -4,6 +4,7 @@
 // the share texts.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <set>
 #include <string>
@@ -158,6 +159,24 @@ TEST(TableRebuild, OnlyAPlayerAnnouncesItselfAndAsksForTheWelfareSettings) {
         EXPECT_EQ(kinds, bLookOn ? std::vector<DWORD>{} : std::vector<DWORD>{kPresence});
         EXPECT_EQ(nAsked, bLookOn ? 0 : 1);
         t.host.app.pLink = t.link.get();
+    }
+}
+
+TEST(TableRebuild, HandCounterOfAnyValueGivesTheRoundsPlayed) {
+    // The counter is the hand under way; the rounds played are one fewer,
+    // never below zero, whatever the server sent.
+    const struct {
+        int nCounter, nRounds;
+    } cases[] = {{6, 5}, {1, 0}, {0, 0}, {-3, 0}, {INT_MIN, 0}, {INT_MAX, INT_MAX - 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nCounter);
+        CMyGameApp app;
+        Table t;
+        t.view->pMyApp = &app;
+        t.Put(8, c.nCounter);
+        t.view->ClearRound();
+        t.view->RebuildTable();
+        EXPECT_EQ(app.GetScoreRounds(), c.nRounds);
     }
 }
 
