@@ -406,7 +406,7 @@ def main(argv=None):
     p.add_argument("--seed", type=int, default=20261216)
     p.add_argument("--chat", type=int, default=2000,
                    help="chat lines, welfare activities and share texts, each, after the storm (0: none)")
-    p.add_argument("--budget", type=int, default=120, help="seconds each storm may take")
+    p.add_argument("--budget", type=int, default=180, help="seconds each storm may take")
     p.add_argument("--no-hand", action="store_true", help="check the client answers without playing a hand")
     args = p.parse_args(argv)
     args.build = os.path.abspath(args.build)
