@@ -397,6 +397,8 @@ int CMyPlayerBoard::PlaceBubbleEmoticon(const char* pszImage, int& x, int& y) {
     pPicture->Refresh();
     PlayFrames(pPicture, 0, -1, 0, 0, nullptr);
     m_bubbleObjects.push_back(pPicture->GetId());
+    // Which picture a bubble shows: a peer's text must never name any other.
+    WriteLog("chat bubble picture: position=%d image=%s", m_nPosition, pszImage);
     x += kEmoticonPitch;
     return 1;
 }

@@ -8,7 +8,9 @@
 # build/e2e-artifacts for CI. Then the game runs of MJ_E2E_GAME_RUNS
 # (default: welfare share share404 shareftp chat options sound lookon) and,
 # without scenario arguments and unless MJ_E2E_TABLE=0, the table stage
-# (scripts/e2e-table.sh) on the same build, bounded by MJ_TABLE_SECONDS (420).
+# (scripts/e2e-table.sh) on the same build, bounded by MJ_TABLE_SECONDS (420),
+# and the hostile server's storm at the game client (tools/e2e/hostile.py,
+# unless MJ_E2E_GAME_HOSTILE=0), bounded by MJ_HOSTILE_SECONDS (360).
 #   scripts/e2e.sh [scenario ...]   (default: table lost_hall lost_server safebox match links hostile relaunch replay lost_x)
 # "auto" names the auto-play stage (tools/e2e/auto_run.py, three runs of its
 # own under their own bounds of 12, 7 and 7 minutes); it runs only when named.
@@ -137,13 +139,14 @@ if [[ "${MJ_E2E_TABLE:-1}" != 0 ]] && ((table_stage)); then
 fi
 # The hostile server against this game's client: the sanitizer build's program
 # (its table check on) when build-san/ holds one, else the regular build's.
-# Only when MJ_E2E_GAME_HOSTILE=1: the hand it plays afterwards does not yet
-# end reliably (see the README's list).
-if [[ "${MJ_E2E_GAME_HOSTILE:-}" == 1 ]]; then
+# Without scenario arguments unless MJ_E2E_GAME_HOSTILE=0, and with them when
+# MJ_E2E_GAME_HOSTILE=1; bounded by MJ_HOSTILE_SECONDS (360).
+hostile=${MJ_E2E_GAME_HOSTILE:-$table_stage}
+if [[ "$hostile" == 1 ]]; then
   client=${MJ_HOSTILE_CLIENT:-$root/build-san/game/pavu}
   [[ -x "$client" ]] || client=$build/game/pavu
   echo "e2e: game_hostile with $client"
-  timeout -k 10 "${MJ_HOSTILE_SECONDS:-240}" python3 "$root/tools/e2e/hostile.py" --build "$build" \
+  timeout -k 10 "${MJ_HOSTILE_SECONDS:-360}" python3 "$root/tools/e2e/hostile.py" --build "$build" \
     --client "$client" --out "$out/game_hostile" >"$out/game_hostile.log" 2>&1
   hrc=$?
   cat "$out/game_hostile.log"

@@ -72,6 +72,33 @@ constexpr CPlayKind kPlayKinds[] = {
     {kShareTexts, 260},
 };
 
+// The chat line's head: the sender, the kind (8 a player's line), the text from byte 36.
+constexpr DWORD kChatLine = 211200;
+constexpr int kPlayerChat = 8;
+constexpr size_t kChatTextAt = 36;
+constexpr size_t kChatTextMost = 300;
+constexpr size_t kWelfareMinimum = 20;
+constexpr size_t kShareTextsMinimum = 260;
+
+// The client's quick chat phrases, which it says when a player's line is one of them.
+const char* const kPhrases[] = {
+    "这牌还有个蝻子打头",
+    "癞子多，被硬摸，手气背，起对对",
+    "这多癞子你都不杠撒，你怕什么啊",
+    "铁树开花头一胡啊",
+    "你到底是打牌还是打瞌睡啊，搞快些不能",
+    "这不吃那不碰的，抹么斯牌",
+    "起手四个赖子三个痞子，哪个胡的了？",
+    "赖子四张，打牌不慌，我这位置好霉啊！",
+    "吃也不吃，碰也不碰，你修仙啊",
+};
+// Some of the emoticon codes a bubble shows as pictures.
+const char* const kCodes[] = {"#嗯哈", "#白眼", "#微笑", "#大哭", "#猪头", "#炸弹", "#胡牌", "#玫瑰"};
+// Markup a peer's text must never turn into anything but text.
+const char* const kMarkup[] = {
+    "<b>", "</b>", "<c=255>", "</c>", "<img src=vtf微笑>", "<a href=http://x/>", "[url]", "<",
+    ">",   "&lt;", "<br>",    "#<b>"};
+
 void Put(std::vector<BYTE>* p, size_t nWord, int32_t v) {
     if (p->size() < 4 * nWord + 4) p->resize(4 * nWord + 4);
     MJ_WriteU32(p->data() + 4 * nWord, static_cast<DWORD>(v));
@@ -246,6 +273,163 @@ CStormItem CGameStorm::StatusRelay(DWORD dwKind, int nChair) {
     it.body = SrvMakeTableMessage(m_table.nRoom, m_table.adwUser[nChair & 3], dwKind, data.data(),
                                   static_cast<DWORD>(data.size()));
     it.strWhat = "relayed from its chair's user, kind " + std::to_string(dwKind);
+    return it;
+}
+
+std::vector<BYTE> CGameStorm::RandomBytes(size_t n) {
+    std::vector<BYTE> b(n);
+    for (BYTE& c : b) c = static_cast<BYTE>(U(0, 255));
+    return b;
+}
+
+// A chat text; *pbPhrase when it is a phrase the client must say (before the
+// server's line end, after a style prefix up to '>').
+std::string CGameStorm::ChatText(bool* pbPhrase) {
+    *pbPhrase = false;
+    std::string t;
+    const auto phrase = [this]() {
+        return std::string(kPhrases[U(0, static_cast<uint32_t>(std::size(kPhrases) - 1))]);
+    };
+    switch (U(0, 7)) {
+        case 0: {
+            // A phrase as the server relays it, sometimes behind a style prefix.
+            if (U(0, 1) == 0) t = "<font c=" + std::to_string(U(0, 999)) + ">";
+            t += phrase() + "\r\n";
+            *pbPhrase = true;
+            break;
+        }
+        case 1: {
+            // A near-phrase: one byte changed, one byte or the line end missing, one byte more.
+            t = phrase();
+            const size_t at = U(0, static_cast<uint32_t>(t.size() - 1));
+            switch (U(0, 3)) {
+                case 0:
+                    t[at] = static_cast<char>(t[at] ^ static_cast<char>(U(1, 255)));
+                    t += "\r\n";
+                    break;
+                case 1:
+                    t.erase(at, 1);
+                    t += "\r\n";
+                    break;
+                case 2:
+                    break;
+                default: {
+                    // Never a '>': the phrase behind it would be a style prefix's text.
+                    const auto c = static_cast<char>(U(1, 255));
+                    t.insert(at, 1, c == '>' ? 'x' : c);
+                    t += "\r\n";
+                    break;
+                }
+            }
+            break;
+        }
+        case 2: {
+            // Lone lead bytes among letters, one at the very end.
+            const size_t n = U(0, 40);
+            for (size_t i = 0; i < n; ++i)
+                t += U(0, 2) == 0 ? static_cast<char>(U(0x81, 0xFE)) : static_cast<char>(U('a', 'z'));
+            t += static_cast<char>(U(0x81, 0xFE));
+            break;
+        }
+        case 3: {
+            // Runs of '#' between codes, halves of codes and codes one byte off.
+            const size_t n = U(1, 20);
+            for (size_t i = 0; i < n; ++i) {
+                const std::string code = kCodes[U(0, static_cast<uint32_t>(std::size(kCodes) - 1))];
+                switch (U(0, 4)) {
+                    case 0:
+                        t += std::string(U(1, 30), '#');
+                        break;
+                    case 1:
+                        t += code;
+                        break;
+                    case 2:
+                        t += code.substr(0, U(1, 4));
+                        break;
+                    case 3: {
+                        std::string near = code;
+                        near[U(1, 4)] = static_cast<char>(U(0x81, 0xFE));
+                        t += near;
+                        break;
+                    }
+                    default:
+                        t += "#";
+                        t += static_cast<char>(U(0x81, 0xFE));
+                        break;
+                }
+            }
+            t += "\r\n";
+            break;
+        }
+        case 4: {
+            // Markup among codes and words.
+            const size_t n = U(1, 12);
+            for (size_t i = 0; i < n; ++i) {
+                const uint32_t k = U(0, 2);
+                t += k == 0   ? kMarkup[U(0, static_cast<uint32_t>(std::size(kMarkup) - 1))]
+                     : k == 1 ? kCodes[U(0, static_cast<uint32_t>(std::size(kCodes) - 1))]
+                              : "字";
+            }
+            t += "\r\n";
+            break;
+        }
+        case 5:
+            // A phrase behind a code, or twice: no phrase.
+            t = (U(0, 1) == 0 ? std::string(kCodes[0]) : phrase()) + phrase() + "\r\n";
+            break;
+        default: {
+            // Random bytes, NULs among them, up to the longest text.
+            const std::vector<BYTE> b = RandomBytes(U(0, static_cast<uint32_t>(kChatTextMost)));
+            t.assign(b.begin(), b.end());
+            break;
+        }
+    }
+    if (t.size() > kChatTextMost) t.resize(kChatTextMost);
+    return t;
+}
+
+CStormItem CGameStorm::ChatLine() {
+    CStormItem it;
+    it.dwCode = kChatLine;
+    if (U(0, 7) == 0) {
+        // Shorter than the head: refused.
+        it.body = RandomBytes(U(0, static_cast<uint32_t>(kChatTextAt - 1)));
+        it.nExpect = STORM_REFUSED;
+        it.strWhat = "a chat line shorter than its head";
+        return it;
+    }
+    bool bPhrase = false;
+    const std::string text = ChatText(&bPhrase);
+    // The head as the server writes it, or with random words around the sender and the kind.
+    it.body = U(0, 3) == 0 ? RandomBytes(kChatTextAt) : std::vector<BYTE>(kChatTextAt, 0);
+    const uint32_t nSender = U(0, 9);
+    const bool bSeated = nSender < 8;
+    Put(&it.body, 0, static_cast<int32_t>(bSeated ? m_table.adwUser[nSender % 4] : U(1, 0x7FFFFFFF)));
+    const bool bLine = U(0, 9) != 0;
+    Put(&it.body, 2, bLine ? kPlayerChat : static_cast<int32_t>(U(0, 20)));
+    it.body.insert(it.body.end(), text.begin(), text.end());
+    // The text's NUL and the rest of the server's field, or none at all.
+    if (U(0, 1) == 0) it.body.resize(it.body.size() + U(1, 40), 0);
+    it.bVoice = bPhrase && bSeated && bLine;
+    it.strWhat = "a chat line of " + std::to_string(text.size()) + " bytes";
+    return it;
+}
+
+CStormItem CGameStorm::WelfareBody() {
+    CStormItem it;
+    it.dwCode = kWelfare;
+    it.body = RandomBytes(U(0, static_cast<uint32_t>(2 * kWelfareMinimum)));
+    it.nExpect = it.body.size() < kWelfareMinimum ? STORM_REFUSED : STORM_TAKEN;
+    it.strWhat = "a welfare activity of " + std::to_string(it.body.size()) + " random bytes";
+    return it;
+}
+
+CStormItem CGameStorm::ShareTextsBody() {
+    CStormItem it;
+    it.dwCode = kShareTexts;
+    it.body = RandomBytes(U(0, static_cast<uint32_t>(2 * kShareTextsMinimum)));
+    it.nExpect = it.body.size() < kShareTextsMinimum ? STORM_REFUSED : STORM_TAKEN;
+    it.strWhat = "share texts of " + std::to_string(it.body.size()) + " random bytes";
     return it;
 }
 

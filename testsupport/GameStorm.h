@@ -31,6 +31,9 @@ struct CStormItem {
     DWORD dwCode = 0;
     std::vector<BYTE> body;
     int nExpect = STORM_TAKEN;
+    // A chat line the client must say: one of its phrases, from a player
+    // seated at the table, as a chat line.
+    bool bVoice = false;
     // What the item is, for a failure's text.
     std::string strWhat;
 };
@@ -57,6 +60,15 @@ public:
     // its auto-play off).
     CStormItem StatusRelay(DWORD dwKind, int nChair);
 
+    // The chat and this game's own paths: relayed player lines (211200) of
+    // random bytes, lone lead bytes, runs of '#', emoticon codes, markup,
+    // phrases and near-phrases, texts of 0-300 bytes with and without their
+    // NUL; welfare activities (400002) and share texts (19840343) of random
+    // lengths and contents. Short ones are refused.
+    CStormItem ChatLine();
+    CStormItem WelfareBody();
+    CStormItem ShareTextsBody();
+
 private:
     uint32_t U(uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(m_rng); }
     int Chair() { return static_cast<int>(U(0, 3)); }
@@ -67,6 +79,8 @@ private:
     CStormItem Record(DWORD dwCode);
     CStormItem Play(DWORD dwCode);
     CStormItem Relay(bool bRightSender);
+    std::string ChatText(bool* pbPhrase);
+    std::vector<BYTE> RandomBytes(size_t n);
 
     CStormTable m_table;
     std::mt19937 m_rng;

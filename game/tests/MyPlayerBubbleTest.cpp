@@ -4,12 +4,14 @@
 // the "/ShowChat" bubbles. Headless table host on the fake clock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/graphics/TextObject.h"
 #include "game/MyMainGame.h"
 #include "game/MyPlayerBoard.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/MJTableHost.h"
 
 namespace {
@@ -54,6 +56,22 @@ struct Table {
 COLORREF FrameColour(int nFrame) {
     const DWORD c = CTableHost::FrameColor(kBubbleImages, "聊天泡泡背景", nFrame);
     return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+
+// The bubble picture lines of a captured log, without their time stamps (the
+// table host's clock may name another day's file).
+std::vector<std::string> PictureLines(const mjtest::CLogCapture& log) {
+    std::string text;
+    for (const auto& e : std::filesystem::directory_iterator(log.Folder().Path()))
+        if (e.path().extension() == ".log") text += log.Read(e.path().filename().string());
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while ((at = text.find("chat bubble picture:", at)) != std::string::npos) {
+        const size_t end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? text.size() : end;
+    }
+    return lines;
 }
 
 // Rows of the canvas holding something other than its colour key, in [y0, y1).
@@ -111,17 +129,23 @@ TEST(MyPlayerBubble, EmoticonLayout) {
     const struct {
         const char* pszWhat;
         const char* pszText;
-        std::vector<int> xs;  // the pictures' x in the text canvas
-        int y;                // their cursor line
+        std::vector<int> xs;              // the pictures' x in the text canvas
+        int y;                            // their cursor line
+        std::vector<std::string> images;  // the pictures shown, as the log names them
     } cases[] = {
-        {"a code and two characters", "#微笑你好", {0}, 34},
-        {"a code anywhere takes the layout", "ab#微笑", {16}, 34},
-        {"letters after '#' are text", "#ab", {}, 0},
-        {"a missing picture takes no room", "#嗯哈#微笑", {0}, 34},
-        {"three fit, the fourth and all after it do not", "#微笑#大哭#微笑#大哭#微笑", {0, 48, 96}, 34},
+        {"a code and two characters", "#微笑你好", {0}, 34, {"vtf微笑"}},
+        {"a code anywhere takes the layout", "ab#微笑", {16}, 34, {"vtf微笑"}},
+        {"letters after '#' are text", "#ab", {}, 0, {}},
+        {"a missing picture takes no room", "#嗯哈#微笑", {0}, 34, {"vtf微笑"}},
+        {"three fit, the fourth and all after it do not",
+         "#微笑#大哭#微笑#大哭#微笑",
+         {0, 48, 96},
+         34,
+         {"vtf微笑", "vtf大哭", "vtf微笑"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszWhat);
+        mjtest::CLogCapture log;
         Table t;
         CMyPlayerBoard* b = t.Board(3);
         b->ShowChatBubble(c.pszText);
@@ -135,6 +159,10 @@ TEST(MyPlayerBubble, EmoticonLayout) {
             EXPECT_GT(pic->GetZ(), text->GetZ());
             EXPECT_TRUE(pic->IsVisible());
         }
+        // One line for each picture placed, naming it, and none for one not shown.
+        std::vector<std::string> want;
+        for (const auto& image : c.images) want.push_back("chat bubble picture: position=3 image=" + image);
+        EXPECT_EQ(PictureLines(log), want);
     }
 }
 

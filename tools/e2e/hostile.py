@@ -16,6 +16,13 @@ formed, half malformed. Then it checks, one "ok" or "FAIL" line each:
     each refused notification and none for the well-formed ones;
   - no relayed message about a chair from a user not seated there was
     applied: the client's log drops each of them with its line;
+  - then the storm on the chat and this game's own paths (--chat N of each:
+    relayed player lines of random bytes, lone lead bytes, runs of '#',
+    codes, markup, phrases and near-phrases; welfare activities and share
+    texts of random lengths and contents), with the same reports checked, a
+    voice ("chat voice:") for each phrase a seated player said and no other
+    voice, and no bubble picture ("chat bubble picture:") but the emoticon
+    codes;
   - afterwards the client still plays: one hand with play.py (--no-hand: the
     client answers a table state instead).
 Everything it started is stopped by its process id. The logs, the storm and
@@ -49,6 +56,28 @@ ROOM = 310
 # The scenario's seats: the player, then the three bots.
 USERS = [8001, 900201, 900202, 900203]
 BATCH_WAIT = 60.0
+# How long the continue button may take to send the ready itself.
+CONTINUE_SETTLE = 1.5
+# The phrases the client says, and its emoticon codes: the only voices and
+# pictures a peer's line may bring.
+PHRASES = [
+    "这牌还有个蝻子打头",
+    "癞子多，被硬摸，手气背，起对对",
+    "这多癞子你都不杠撒，你怕什么啊",
+    "铁树开花头一胡啊",
+    "你到底是打牌还是打瞌睡啊，搞快些不能",
+    "这不吃那不碰的，抹么斯牌",
+    "起手四个赖子三个痞子，哪个胡的了？",
+    "赖子四张，打牌不慌，我这位置好霉啊！",
+    "吃也不吃，碰也不碰，你修仙啊",
+]
+EMOTICONS = (
+    "嗯哈 白眼 坏笑 抽烟 呲牙 大哭 调皮 发怒 飞吻 流汗 惊吓 囧囧 耍酷 犯困 鼻血 拍砖 爱钱 好色 好衰 呕吐 微笑 委屈 "
+    "疑问 头晕 再见 安静 鄙视 害羞 魂魄 加油 抠鼻 佩服 睡觉 捂耳 邪恶 不行 好的 爱心 安慰 抱歉 闭嘴 便便 财神 打牌 "
+    "大兵 呆住 电话 凋谢 恭喜 鼓掌 胡牌 饥饿 惊愕 礼物 没钱 玫瑰 敲打 庆祝 弱小 生病 生气 胜利 时间 太阳 偷笑 投降 "
+    "握手 无聊 无奈 羡慕 心碎 摇头 有钱 月亮 炸弹 咒骂 猪头").split()
+VOICE_FILES = {"%s_chat_%s.ogg" % (g, p) for g in ("male", "female") for p in PHRASES}
+PICTURES = {"vtf" + code for code in EMOTICONS}
 
 failures = 0
 
@@ -266,6 +295,19 @@ class Run:
         """The client's log lines (GBK), all of its log files beside the program."""
         return "".join(read(p, "gbk") for p in sorted(glob.glob(os.path.join(self.prog, "*.log"))))
 
+    def client_log_marks(self):
+        """Where each of the client's log files ends now."""
+        return {p: os.path.getsize(p) for p in glob.glob(os.path.join(self.prog, "*.log"))}
+
+    def client_log_since(self, marks):
+        """What the client logged after the marks were taken."""
+        text = ""
+        for p in sorted(glob.glob(os.path.join(self.prog, "*.log"))):
+            with open(p, "rb") as f:
+                f.seek(marks.get(p, 0))
+                text += f.read().decode("gbk", "replace")
+        return text
+
     def sanitizer_reports(self):
         return sorted(glob.glob(os.path.join(self.out, "asan*")) + glob.glob(os.path.join(self.out, "ubsan*")))
 
@@ -296,17 +338,41 @@ def difference(expected, seen):
 def storm(run, log, client_pid):
     folder = os.path.join(run.out, "storm")
     os.makedirs(folder)
+    chat = [str(run.args.chat)] if run.args.chat > 0 else []
     r = subprocess.run([os.path.join(run.args.build, "tools/storm/mjstorm"), folder, str(run.args.seed),
-                        str(run.args.count), str(ROOM), str(OWN_CHAIR)] + [str(u) for u in USERS],
+                        str(run.args.count), str(ROOM), str(OWN_CHAIR)] + [str(u) for u in USERS] + chat,
                        capture_output=True, text=True)
     if not check(r.returncode == 0, "mjstorm wrote the storm", r.stderr.strip()):
         return None
     counts = dict(line.split() for line in read(os.path.join(folder, "storm.txt")).splitlines())
     note("%s notifications (seed %d): %s taken, %s refused, %s relayed from the wrong user" % (
         counts["items"], run.args.seed, counts["taken"], counts["refused"], counts["wrong_sender"]))
-    refused = []
+    refused = push_batches(run, log, client_pid, os.path.join(folder, "batch-*.txt"), [], counts["items"])
+    if refused is None:
+        return None
+    return refused, int(counts["wrong_sender"])
+
+
+def chat_storm(run, log, client_pid, refused):
+    """The storm on the chat and the game's own paths, after the first: the
+    refused ones of both, and the phrases the client must say."""
+    folder = os.path.join(run.out, "storm")
+    counts = dict(line.split() for line in read(os.path.join(folder, "chat.txt")).splitlines())
+    note("%s chat lines, welfare activities and share texts (%d of each): %s taken, %s refused, %s phrases "
+         "said by seated players" % (counts["items"], run.args.chat, counts["taken"], counts["refused"],
+                                     counts["voices"]))
+    both = push_batches(run, log, client_pid, os.path.join(folder, "chat-*.txt"), refused, counts["items"])
+    if both is None:
+        return None
+    return both, int(counts["voices"])
+
+
+def push_batches(run, log, client_pid, pattern, refused, items):
+    """Pushes the batches, each taken once its last (refused) one is reported;
+    the refused ones so far, None on a failure."""
+    refused = list(refused)
     t0 = time.monotonic()
-    for batch in sorted(glob.glob(os.path.join(folder, "batch-*.txt"))):
+    for batch in sorted(glob.glob(pattern)):
         if time.monotonic() - t0 > run.args.budget:
             check(False, "the client takes the storm within %d s" % run.args.budget, os.path.basename(batch))
             return None
@@ -326,10 +392,9 @@ def storm(run, log, client_pid):
                       "running" if os.path.exists("/proc/%d" % client_pid) else "gone",
                       difference(refused, failed_reports(log))))
             return None
-    print("figure hostile: %s notifications taken in %.1f s" % (counts["items"], time.monotonic() - t0),
-          flush=True)
-    check(True, "the client took the %s notifications" % counts["items"])
-    return refused, int(counts["wrong_sender"])
+    print("figure hostile: %s notifications taken in %.1f s" % (items, time.monotonic() - t0), flush=True)
+    check(True, "the client took the %s notifications" % items)
+    return refused
 
 
 def main(argv=None):
@@ -339,7 +404,9 @@ def main(argv=None):
     p.add_argument("--out", required=True, help="the artefact folder (emptied first)")
     p.add_argument("--count", type=int, default=10000)
     p.add_argument("--seed", type=int, default=20261216)
-    p.add_argument("--budget", type=int, default=120, help="seconds the storm may take")
+    p.add_argument("--chat", type=int, default=2000,
+                   help="chat lines, welfare activities and share texts, each, after the storm (0: none)")
+    p.add_argument("--budget", type=int, default=180, help="seconds each storm may take")
     p.add_argument("--no-hand", action="store_true", help="check the client answers without playing a hand")
     args = p.parse_args(argv)
     args.build = os.path.abspath(args.build)
@@ -347,10 +414,12 @@ def main(argv=None):
     # A time-out's TERM still stops what the run started.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(124))
     run = Run(args)
+    t0 = time.monotonic()
     try:
         return play(run)
     finally:
         run.stop_all()
+        print("figure hostile: the run took %.0f s" % (time.monotonic() - t0), flush=True)
         print("note hostile: artefacts in " + run.out, flush=True)
 
 
@@ -384,6 +453,14 @@ def play(run):
         check(not run.sanitizer_reports(), "no sanitizer report", " ".join(run.sanitizer_reports()))
         return 1
     refused, wrong_sender = result
+    voices = 0
+    chat_from = run.client_log_marks()
+    if run.args.chat > 0:
+        result = chat_storm(run, log, client, refused)
+        if result is None:
+            check(not run.sanitizer_reports(), "no sanitizer report", " ".join(run.sanitizer_reports()))
+            return 1
+        refused, voices = result
     time.sleep(1.5)  # a late or a second report would show by now
     log.poll()
     seen = failed_reports(log)
@@ -396,6 +473,20 @@ def play(run):
           "%d dropped for %d sent" % (dropped, wrong_sender))
     check("table check failed" not in text, "no failed table check",
           "".join(l for l in text.splitlines(True) if "table check failed" in l)[:400])
+    if run.args.chat > 0:
+        chat_text = run.client_log_since(chat_from)
+        said = re.findall(r"(chat voice|voice): (\S+) channel=", chat_text)
+        check(all(name in VOICE_FILES for _, name in said), "no voice but the phrases' during the chat storm",
+              " ".join(sorted({name for _, name in said if name not in VOICE_FILES}))[:400])
+        spoken = sum(1 for kind, _ in said if kind == "chat voice")
+        check(spoken == voices, "a voice for each phrase a seated player said",
+              "%d voices for %d phrases" % (spoken, voices))
+        shown = re.findall(r"chat bubble picture: position=\d+ image=(\S+)", chat_text)
+        check(bool(shown) and all(image in PICTURES for image in shown),
+              "no bubble picture but the emoticon codes'",
+              "%d pictures; others: %s" % (len(shown), " ".join(sorted(set(shown) - PICTURES))[:400]))
+        print("figure hostile: %d voices and %d bubble pictures in the chat storm" % (len(said), len(shown)),
+              flush=True)
     check(os.path.exists("/proc/%d" % client), "the client still runs")
     check(not run.sanitizer_reports(), "no sanitizer report", " ".join(run.sanitizer_reports()))
     run.screenshot("after-storm")
@@ -412,23 +503,31 @@ def play(run):
         check(wait_for(30, answered), "the client still answers after the storm")
     else:
         # The storm left a hand's result on the table: the player continues
-        # from its window (ready, 201160), and play.py plays the next hand.
+        # from its window and starts (ready, 201160), and play.py plays the
+        # next hand.
         check(run.push("script " + os.path.join(run.out, "storm", "final.txt")) == "ok",
               "the server sends a hand's result")
         time.sleep(2.0)
         run.screenshot("result")
         lay = places.last_layout(run.client_log())
         x, y = places.continue_button(lay) if lay is not None else (0, 0)
-        try:
-            Pointer(display=run.display, client_pid=client).click(x, y, "the continue button")
-        except ClickError as e:
-            check(False, "the continue button is clicked", str(e))
 
         def ready():
             log.poll()
             return any(l.get("dir") == "in" and l.get("code") == serverlog.GR_START for l in log.lines[mark:])
+        # Continue closes the window and shows the start button, which sends
+        # the ready (as play.py continues).
+        try:
+            pointer = Pointer(display=run.display, client_pid=client)
+            pointer.click(x, y, "the continue button")
+            if not wait_for(CONTINUE_SETTLE, ready):
+                lay = places.last_layout(run.client_log())
+                x, y = lay.start if lay is not None else (0, 0)
+                pointer.click(x, y, "the start button")
+        except ClickError as e:
+            check(False, "the continue and the start button are clicked", str(e))
         check(wait_for(40, ready), "the client continues from the result window (201160)",
-              "continue at (%d, %d)" % (x, y))
+              "continue, then start at (%d, %d)" % (x, y))
         env = dict(os.environ, DISPLAY=run.display)
         with open(os.path.join(run.out, "play.out"), "wb") as out:
             r = subprocess.run([sys.executable, os.path.join(HERE, "play.py"), "--hands", "1", "--display",
