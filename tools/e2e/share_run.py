@@ -60,7 +60,7 @@ import urllib.request
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import options_run  # noqa: E402
-from chat_run import find_window as find_client_window  # noqa: E402
+from chat_run import find_window as find_client_window, window_shot  # noqa: E402
 import play  # noqa: E402
 import serverlog  # noqa: E402
 from pointer import Pointer  # noqa: E402
@@ -407,6 +407,9 @@ def run_random(stack, out, image_port, page_port, seed, clicks):
             print("share: click %d: the image service's %s answer; no launcher call" % (n, kind), flush=True)
         if not stack.client_pids():
             break
+    if stack.client_pids():
+        # The result window with the share button, after the clicks.
+        window_shot(stack.display, pointer.window, os.path.join(out, "after-clicks.png"))
     check(stack.client_pids() == client and bool(client), "the client is alive after %d share clicks" % clicks,
           "%s then %s" % (client, stack.client_pids()))
     check(notices == clicks, "each click sends 19840346 (%d of %d)" % (notices, clicks))
