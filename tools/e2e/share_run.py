@@ -39,8 +39,8 @@ previous one reached the recorder. Checked:
   its query is encoded byte by byte (the share page's reading), and its pics
   is the picture text, alone or after a reply text and '|';
 - no sanitizer report in the client's output (the hall's log: the client
-  inherits its output); run it with the sanitizer build's --build to have
-  one;
+  inherits its output) nor in a report file of the run; run it with the
+  sanitizer build's --build to have one;
 - afterwards the next hand, from a shuffled wall, plays to its end with the
   mouse.
 
@@ -351,7 +351,9 @@ def run_random(stack, out, image_port, page_port, seed, clicks):
     recorder, launched = write_recorder(out)
     stack.start_x()
     stack.start_server(bot_delay_ms=200, turn_seconds=120, claim_seconds=2)
-    stack.start_hall({"BROWSER": recorder})
+    # A sanitizer build's reports go to files of the run (and the output).
+    stack.start_hall({"BROWSER": recorder, "ASAN_OPTIONS": "log_path=" + os.path.join(out, "asan"),
+                      "UBSAN_OPTIONS": "print_stacktrace=1:log_path=" + os.path.join(out, "ubsan")})
     log = serverlog.SeatLog(stack.seat_log)
     entered = log.wait(lambda l: l.get("dir") == "reply" and l.get("request") == 200110 and not l.get("looker"),
                        0, 90)
@@ -440,6 +442,7 @@ def run_random(stack, out, image_port, page_port, seed, clicks):
     hall = os.path.join(out, "hall.out")
     with open(hall, errors="replace") as f:
         found = [l for l in f.read().splitlines() if SANITIZER.search(l)]
+    found += glob.glob(os.path.join(out, "asan*")) + glob.glob(os.path.join(out, "ubsan*"))
     sanitized = "MJ_SANITIZE:BOOL=ON" in open(os.path.join(stack.build, "CMakeCache.txt")).read() \
         if os.path.exists(os.path.join(stack.build, "CMakeCache.txt")) else False
     check(not found, "no sanitizer report in the client's output (%s build)" % (
