@@ -37,7 +37,8 @@ previous one reached the recorder. Checked:
   recorder; the client stays alive;
 - every address the recorder was given is http or https on the share host,
   its query is encoded byte by byte (the share page's reading), and its pics
-  is the picture text, alone or after a reply text and '|';
+  is the picture text, alone or after a reply text and '|' (after the
+  trickled answer, its link first; after the stall, the picture text alone);
 - no sanitizer report in the client's output (the hall's log: the client
   inherits its output) nor in a report file of the run; run it with the
   sanitizer build's --build to have one;
@@ -400,7 +401,7 @@ def run_random(stack, out, image_port, page_port, seed, clicks):
         with open(os.path.join(out, "image.out"), errors="replace") as f:
             kind = ([m.group(1) for m in re.finditer(r": random (\S+?),", f.read())] or ["?"])[-1]
         kinds.append(kind)
-        launches.append(bool(got))
+        launches.append(entries[-1][1] if got else None)
         if got:
             reached += 1
             print("share: click %d: the image service's %s answer; the launcher called after %.0f ms" % (
@@ -419,25 +420,35 @@ def run_random(stack, out, image_port, page_port, seed, clicks):
     check(len(stored) == clicks, "the image service stored one upload per click (%d)" % len(stored))
     # A reply of tens of KiB makes an address longer than one argument of a
     # program may be: the opener cannot be started, and nothing is shown.
-    missed = [k for k, ok in zip(kinds, launches) if not ok]
-    check(all(ok or k == "big" for k, ok in zip(kinds, launches)),
+    missed = [k for k, a in zip(kinds, launches) if a is None]
+    check(all(a is not None or k == "big" for k, a in zip(kinds, launches)),
           "each click reaches the launcher, but for a reply of 64 KiB or more (%d of %d; answers %s; none for %s)" % (
               reached, clicks, " ".join(kinds), " ".join(missed) or "none"))
     bad = []
-    for i, (_, address) in enumerate(recorded(launched)):
+    fetched = 0
+    for i, address in enumerate(launches):
+        if address is None:
+            continue
         u = urllib.parse.urlsplit(address)
         if u.scheme not in ("http", "https") or u.netloc != "127.0.0.1:%d" % page_port:
             bad.append("%d: not http(s) on the share host: %r" % (i + 1, address[:120]))
             continue
-        record = share_page_record(pages, address, i) or {}
+        record = share_page_record(pages, address, fetched) or {}
+        fetched += 1
         pics = param_bytes(record, "pics")
         picture = PICTURE.encode("gbk")
         if record.get("malformed") or record.get("error"):
             bad.append("%d: %s" % (i + 1, record.get("reasons") or record.get("error")))
         elif pics is None or not (pics == picture or pics.endswith(b"|" + picture)) or b"\0" in pics:
             bad.append("%d: pics %r" % (i + 1, pics[:120] if pics else pics))
+        elif kinds[i] == "trickle" and not pics.startswith(
+                b"http://127.0.0.1:%d/img/%d.jpg\r\n" % (image_port, i + 1)):
+            bad.append("%d: the trickled link is not in pics: %r" % (i + 1, pics[:120]))
+        elif kinds[i] == "stall" and pics != picture:
+            bad.append("%d: pics after the stall is not the picture text alone: %r" % (i + 1, pics[:120]))
     check(not bad and reached > 0, "every address is http or https on the share host, encoded byte by byte, "
-          "its pics the picture text alone or after the reply", "; ".join(bad[:3]))
+          "its pics the picture text alone or after the reply (the trickled link kept, nothing after the stall)",
+          "; ".join(bad[:3]))
 
     hall = os.path.join(out, "hall.out")
     with open(hall, errors="replace") as f:

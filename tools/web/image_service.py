@@ -30,7 +30,7 @@ kind once in every eight answers: random bytes that are no HTTP at all; a
 random status (000-999) with a random reason and body; 200 with a random
 body; 200 with a body of 64 KiB to 256 KiB; a Content-Length above the bytes
 sent, then the close; the connection closed without a byte, or inside the
-status line; an answer trickled over 0.1-3 s; a stall of --stall-seconds,
+status line; the link and a random body trickled over 0.1-3 s; a stall of --stall-seconds,
 then the link. The same seed gives the same answers to the same uploads.
 Random bodies mix random bytes with pieces a reply line must not smuggle
 through: other schemes, NUL, CR, LF, '|', '&', '#', '%', lone GBK lead bytes."""
@@ -111,7 +111,7 @@ class RandomAnswers:
                 out += bytes(rng.getrandbits(8) for _ in range(rng.randint(0, most // 24 + 1)))
         return bytes(out)
 
-    def draw(self):
+    def draw(self, link):
         """(kind, the answer's bytes, seconds before it, seconds it is
         trickled over); the bytes are sent and the connection closed."""
         with self.lock:
@@ -130,9 +130,11 @@ class RandomAnswers:
                                                                            body)
         elif kind in ("ok-bytes", "trickle"):
             body = self.body(rng, 4096)
-            data = b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n%s" % (len(body), body)
             if kind == "trickle":
+                # The link first: a reply worth waiting for, coming slowly.
+                body = link + b"\r\n" + body
                 spread = rng.uniform(0.1, 3.0)
+            data = b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n%s" % (len(body), body)
         elif kind == "big":
             body = self.body(rng, 4096)
             body += rng.randbytes(rng.randint(64 << 10, 256 << 10))
@@ -143,14 +145,12 @@ class RandomAnswers:
         elif kind == "cut":
             data = b"HTTP/1.1 200 OK"[:rng.randint(0, 12)]
         else:
-            data, wait = None, self.stall
+            data, wait = b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n%s" % (len(link), link), self.stall
         return kind, data, wait, spread
 
 
 def answer_random(conn, answers, n, link):
-    kind, data, wait, spread = answers.draw()
-    if data is None:
-        data = b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n%s" % (len(link), link)
+    kind, data, wait, spread = answers.draw(link)
     web.log(WHAT, "%d: random %s, %d bytes%s" % (n, kind, len(data), ", after %.1f s" % wait if wait else
                                                   ", over %.1f s" % spread if spread else ""))
     time.sleep(wait)
