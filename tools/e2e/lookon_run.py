@@ -321,7 +321,7 @@ def run(stack, out):
     answered = [l for l in after if l.get("code") in (GR_ANSWER_VIEW_HAND, GN_VIEW_HAND_RESULT, GN_SHOW_HANDS)]
     check(not answered, "with RejectKanPaiAsk=1 nothing is answered or sent to the looker-on", str(answered[:1]))
     check(box_buttons(stack.client_log_text()) is None, "the player's client shows no view-hand box")
-    own_refused, seen = shots("refused")
+    own_ignored, seen = shots("ignored")
     backs = hand_faces(seen, look_lay)
     check(not any(backs), "the looker-on's table keeps the backs (%d faces of %d)" % (sum(backs), len(backs)))
     panel = side_panel(look_lay)
@@ -368,7 +368,7 @@ def run(stack, out):
     x, y, w, h = (int(g) for g in corner.groups())
     rect = (x - w // 2, y - h // 2, x + w // 2, y + h // 2)
     shown_share = changed(own_dealt, own_box, rect)
-    quiet_share = changed(own_dealt, own_refused, rect)
+    quiet_share = changed(own_dealt, own_ignored, rect)
     check(shown_share > 0.3 and quiet_share < 0.05,
           "the box is drawn at %s (%.0f%% changed) and was not there after the ignored request (%.1f%%)" % (
               rect, 100 * shown_share, 100 * quiet_share))
