@@ -17,9 +17,13 @@ game ini starts with RejectKanPaiAsk=1. Checked, one "ok" or "FAIL" line each:
 - the player's settings panel clears RejectKanPaiAsk (the ini says 0);
 - once the button is enabled again (15 s after the first request) a second
   request shows the player's box (its buttons' places from the client's
-  `corner box:` and `view-hand box:` lines); its accept button sends the
-  answer (allow 1), the result goes to the table, the hand to the looker-on,
-  whose table then shows faces at the same places;
+  `corner box:` and `view-hand box:` lines); its refuse button sends the
+  answer (allow 0), the looker-on is told the refusal (229570 allow 0), no
+  hand is sent, the box closes, the looker-on's table keeps the backs and its
+  chat shows the refusal line beside its request line;
+- 15 s later a third request shows the box again; its accept button sends
+  the answer (allow 1), the result goes to the table, the hand to the
+  looker-on, whose table then shows faces at the same places;
 - no failure notice (201162) in the seat log.
 
 Screenshots and logs stay in the output folder. Exit status 0 only when
@@ -109,6 +113,11 @@ check = Checks("lookon")
 
 _CORNER = re.compile(r"corner box: to=(-?\d+),(-?\d+) size=(\d+),(\d+)")
 _BOX = re.compile(r"view-hand box: asker=(\d+) ok=(-?\d+),(-?\d+) cancel=(-?\d+),(-?\d+)")
+
+
+def box_count(log_text):
+    """How many view-hand boxes the client has shown."""
+    return len(_BOX.findall(log_text))
 
 
 def box_buttons(log_text):
@@ -312,7 +321,7 @@ def run(stack, out):
     answered = [l for l in after if l.get("code") in (GR_ANSWER_VIEW_HAND, GN_VIEW_HAND_RESULT, GN_SHOW_HANDS)]
     check(not answered, "with RejectKanPaiAsk=1 nothing is answered or sent to the looker-on", str(answered[:1]))
     check(box_buttons(stack.client_log_text()) is None, "the player's client shows no view-hand box")
-    own_refused, seen = shots("refused")
+    own_ignored, seen = shots("ignored")
     backs = hand_faces(seen, look_lay)
     check(not any(backs), "the looker-on's table keeps the backs (%d faces of %d)" % (sum(backs), len(backs)))
     panel = side_panel(look_lay)
@@ -338,15 +347,17 @@ def run(stack, out):
     time.sleep(0.5)
     check(reject_value(ini) == "0", "OK writes RejectKanPaiAsk=0 into the game ini (%s)" % reject_value(ini))
 
-    # (3) The button is enabled again; the second request is allowed.
+    # (3) The button is enabled again; the second request is refused at the box.
     wait = ASK_LOCK_S + 0.5 - (time.monotonic() - asked_at)
     if wait > 0:
         time.sleep(wait)
     mark = log.mark()
+    boxes = box_count(stack.client_log_text())
     look_pointer.click(*ask, "the view-hand button, again")
+    asked_at = time.monotonic()
     reached = log.wait(lambda l: serverlog.notice(seat, GN_ASK_VIEW_HAND)(l) and l.get("asker") == LOOKER, mark, 5)
     check(reached is not None, "the second request reaches the player's client", log.last_line())
-    box = wait_until(lambda: box_buttons(stack.client_log_text()), 5)
+    box = wait_until(lambda: box_count(stack.client_log_text()) > boxes and box_buttons(stack.client_log_text()), 5)
     if not check(box is not None and box["asker"] == LOOKER, "the player's client shows the view-hand box (%s)" % (
             box,)):
         return 1
@@ -357,10 +368,48 @@ def run(stack, out):
     x, y, w, h = (int(g) for g in corner.groups())
     rect = (x - w // 2, y - h // 2, x + w // 2, y + h // 2)
     shown_share = changed(own_dealt, own_box, rect)
-    quiet_share = changed(own_dealt, own_refused, rect)
+    quiet_share = changed(own_dealt, own_ignored, rect)
     check(shown_share > 0.3 and quiet_share < 0.05,
-          "the box is drawn at %s (%.0f%% changed) and was not there after the refused request (%.1f%%)" % (
+          "the box is drawn at %s (%.0f%% changed) and was not there after the ignored request (%.1f%%)" % (
               rect, 100 * shown_share, 100 * quiet_share))
+    pointer.click(*box["cancel"], "the box's refuse button")
+    answer = log.wait(lambda l: serverlog.request(seat, GR_ANSWER_VIEW_HAND)(l), mark, 5)
+    check(answer is not None and answer.get("asker") == LOOKER and answer.get("allow") == 0,
+          "the refuse button at %s sends the answer (229560, asker %d, allow 0)" % (box["cancel"], LOOKER),
+          str(answer))
+    result = log.wait(lambda l: l.get("dir") == "out" and l.get("code") == GN_VIEW_HAND_RESULT and
+                      l.get("looker") and l.get("allow") == 0, mark, 5)
+    check(result is not None, "the looker-on is told the refusal (229570, allow 0)", log.last_line())
+    time.sleep(1.5)
+    log.poll()
+    sent = [l for l in log.lines[mark:] if l.get("code") == GN_SHOW_HANDS]
+    check(not sent, "no hand goes to anyone after the refusal (no 229580)", str(sent[:1]))
+    own_closed, seen = shots("refused-box")
+    gone_share = changed(own_dealt, own_closed, rect)
+    check(gone_share < 0.05, "the box is gone after the refusal (%.1f%% of its place changed)" % (100 * gone_share))
+    backs = hand_faces(seen, look_lay)
+    check(not any(backs), "the looker-on's table keeps the backs after the refusal (%d faces of %d)" % (
+        sum(backs), len(backs)))
+    refusal_lines = colour_count(seen, panel, VIEW_HAND_RGB)
+    check(refusal_lines - request_lines > 2 * LINE_PIXELS, "the looker-on's chat shows the second request and the "
+          "refusal (%d pixels of their colour, %d after the first request)" % (refusal_lines, request_lines))
+    request_lines = refusal_lines
+
+    # (4) The third request is allowed.
+    wait = ASK_LOCK_S + 0.5 - (time.monotonic() - asked_at)
+    if wait > 0:
+        time.sleep(wait)
+    mark = log.mark()
+    boxes = box_count(stack.client_log_text())
+    look_pointer.click(*ask, "the view-hand button, a third time")
+    reached = log.wait(lambda l: serverlog.notice(seat, GN_ASK_VIEW_HAND)(l) and l.get("asker") == LOOKER, mark, 5)
+    check(reached is not None, "the third request reaches the player's client", log.last_line())
+    box = wait_until(lambda: box_count(stack.client_log_text()) > boxes and box_buttons(stack.client_log_text()), 5)
+    if not check(box is not None and box["asker"] == LOOKER, "the player's client shows the box again (%s)" % (
+            box,)):
+        return 1
+    time.sleep(1.5)
+    shots("box-again")
     pointer.click(*box["ok"], "the box's accept button")
     answer = log.wait(lambda l: serverlog.request(seat, GR_ANSWER_VIEW_HAND)(l), mark, 5)
     check(answer is not None and answer.get("asker") == LOOKER and answer.get("allow") == 1,
@@ -378,8 +427,8 @@ def run(stack, out):
     faces = hand_faces(seen, look_lay)
     check(all(faces), "the looker-on's table shows the player's hand face up (%d of %d)" % (sum(faces), len(faces)))
     answer_lines = colour_count(seen, panel, VIEW_HAND_RGB)
-    check(answer_lines - request_lines > 2 * LINE_PIXELS, "the looker-on's chat shows the second request and the "
-          "answer (%d pixels of their colour, %d after the first request)" % (answer_lines, request_lines))
+    check(answer_lines - request_lines > 2 * LINE_PIXELS, "the looker-on's chat shows the third request and the "
+          "answer (%d pixels of their colour, %d after the refusal)" % (answer_lines, request_lines))
 
     log.poll()
     failed = [l for l in log.lines if l.get("code") == serverlog.GR_NOTIFY_FAILED or

@@ -45,6 +45,19 @@ class Pointer:
         # The hover first, as a player's pointer gives it, then the press.
         self._run(["sleep", "0.05", "click", "1"])
 
+    def click_timed(self, x, y, what):
+        """As click, with the hover apart; answers the wall-clock time taken
+        just before the press is sent (a figure's start)."""
+        import time
+        self.clicks.append((what, x, y))
+        if self.dry_run:
+            return time.time()
+        self._run(["mousemove", "--window", str(self.window), str(int(x)), str(int(y))])
+        time.sleep(0.05)
+        t = time.time()
+        self._run(["click", "1"])
+        return t
+
 
 def screenshot(path_png, display=None):
     """The whole X screen as a PNG (xwd, then ImageMagick's convert)."""

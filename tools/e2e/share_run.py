@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Screenshot sharing end to end, under a private X server.
 
-    share_run.py [--build DIR] [--out DIR] [--variant ok|404|ftp]
+    share_run.py [--build DIR] [--out DIR] [--variant ok|404|ftp|random] [--seed N] [--clicks N]
 
 A table with three bots and share texts that need care ('&', '#', '%',
 blanks, GBK); the image service and the share page stand-ins on loopback, set
@@ -21,7 +21,29 @@ After a hand, the share button on the result window is clicked. Checked, one
 
 With --variant 404 the image service answers 404 (it still stores the
 upload): pics is the picture text alone. With --variant ftp the server's
-share link is an ftp address: url and site are empty, pics as usual.
+share link is an ftp address: url and site are empty, pics as usual. Each of
+these prints the figure from the click (the driver's clock once xdotool has
+pressed) to the recorder's entry (its own clock), upload included.
+
+With --variant random the player deals the scripted hand of
+scenarios/table_win.table and wins it with the mouse (no auto-play, so the
+result window stays); the image service answers each upload with its random
+fault (--seed, 1 by default: random bytes, statuses, bodies, lengths,
+trickles, and a stall beyond the client's 30 s for an upload). The share
+button is clicked --clicks times (8, one of each kind), each click once the
+previous one reached the recorder. Checked:
+
+- each click sends 19840346, is stored as one upload and reaches the
+  recorder; the client stays alive;
+- every address the recorder was given is http or https on the share host,
+  its query is encoded byte by byte (the share page's reading), and its pics
+  is the picture text, alone or after a reply text and '|' (after the
+  trickled answer, its link first; after the stall, the picture text alone);
+- no sanitizer report in the client's output (the hall's log: the client
+  inherits its output) nor in a report file of the run; run it with the
+  sanitizer build's --build to have one;
+- afterwards the next hand, from a shuffled wall, plays to its end with the
+  mouse.
 
 Exit status 0 only when every check held.
 """
@@ -29,13 +51,17 @@ Exit status 0 only when every check held.
 import glob
 import json
 import os
+import re
 import stat
 import sys
 import time
+import urllib.parse
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import options_run  # noqa: E402
+from chat_run import find_window as find_client_window, window_shot  # noqa: E402
 import play  # noqa: E402
 import serverlog  # noqa: E402
 from pointer import Pointer  # noqa: E402
@@ -85,26 +111,85 @@ Link=%s
 Picture=%s
 """
 
-RECORDER = """#!/usr/bin/env python3
-import sys
+# Its entries: the time it was called (the driver's wall clock), a tab, its
+# arguments. Started without the site packages, it is called quickly.
+RECORDER = """#!%s -IS
+import sys, time
+t = time.time()
 with open(%r, "a", encoding="utf-8") as f:
-    f.write("\\t".join(sys.argv[1:]) + "\\n")
+    f.write("%%.6f\\t" %% t + "\\t".join(sys.argv[1:]) + "\\n")
 """
+# The share click to the launcher called, upload included, on loopback.
+CLICK_GOAL_MS = 300
+SANITIZER = re.compile(r"(Address|Leak|Thread|Memory|UndefinedBehavior)Sanitizer|runtime error:")
 
 check = Checks("share")
 
 
 def main(argv):
-    args, out = run_arguments(argv, __doc__, "share", lambda p: p.add_argument(
-        "--variant", choices=("ok", "404", "ftp"), default="ok"))
+    def options(p):
+        p.add_argument("--variant", choices=("ok", "404", "ftp", "random"), default="ok")
+        p.add_argument("--seed", type=int, default=1)
+        p.add_argument("--clicks", type=int, default=8)
+    args, out = run_arguments(argv, __doc__, "share", options)
     image_port, page_port = free_port(), free_port()
     web = "Scheme=http\nImageHost=127.0.0.1:%d\nShareHost=127.0.0.1:%d\n" % (image_port, page_port)
     link = FTP_LINK if args.variant == "ftp" else LINK
-    stack = Stack(args.build, out, SCENARIO % (USER, link, PICTURE), web_ini=web)
+    scenario = SCENARIO % (USER, link, PICTURE)
+    table = None
+    if args.variant == "random":
+        scenario = scenario.replace("Seats=player,bot,bot,bot\n", "Seats=player,bot,bot,bot\nScript=run.table\n")
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "scenarios", "table_win.table"),
+                  encoding="utf-8") as f:
+            table = f.read() + "clock turn 120\n"
+    stack = Stack(args.build, out, scenario, table_text=table, web_ini=web)
+    start = time.monotonic()
     try:
-        return run(stack, out, image_port, page_port, args.variant, link)
+        if args.variant == "random":
+            rc = run_random(stack, out, image_port, page_port, args.seed, args.clicks)
+        else:
+            rc = run(stack, out, image_port, page_port, args.variant, link)
     finally:
         stack.stop()
+    print("share: %s in %.0f s" % ("%d check(s) failed" % check.failed if check.failed else "every check held",
+                                   time.monotonic() - start), flush=True)
+    return 1 if check.failed else rc
+
+
+def write_recorder(out):
+    """The $BROWSER recorder; returns (its path, the file of its entries)."""
+    launched = os.path.join(out, "launched.txt")
+    recorder = os.path.join(out, "browser-recorder")
+    with open(recorder, "w", encoding="utf-8") as f:
+        f.write(RECORDER % (sys.executable, launched))
+    os.chmod(recorder, os.stat(recorder).st_mode | stat.S_IXUSR)
+    return recorder, launched
+
+
+def recorded(launched):
+    """The recorder's entries so far: (time, address) each."""
+    try:
+        with open(launched, encoding="utf-8") as f:
+            lines = [l.rstrip("\n") for l in f if l.strip()]
+    except FileNotFoundError:
+        return []
+    out = []
+    for line in lines:
+        t, _, address = line.partition("\t")
+        out.append((float(t), address))
+    return out
+
+
+def click_figure(click_times, entry_time):
+    """The figure line for the click that led to the entry: the last click
+    before it."""
+    before = [t for t in click_times if t <= entry_time]
+    if not before:
+        return None
+    ms = 1000.0 * (entry_time - before[-1])
+    print("share: figure: the share click to the launcher called, upload included: %.0f ms (goal under %d ms: %s)" %
+          (ms, CLICK_GOAL_MS, "met" if ms < CLICK_GOAL_MS else "missed"), flush=True)
+    return ms
 
 
 def run(stack, out, image_port, page_port, variant, link):
@@ -119,11 +204,7 @@ def run(stack, out, image_port, page_port, variant, link):
                           "--port", str(image_port)] + status)
     stack.start("page", [sys.executable, os.path.join(web_dir, "share_page.py"), "--folder", pages,
                          "--port", str(page_port)])
-    launched = os.path.join(out, "launched.txt")
-    recorder = os.path.join(out, "browser-recorder")
-    with open(recorder, "w", encoding="utf-8") as f:
-        f.write(RECORDER % launched)
-    os.chmod(recorder, os.stat(recorder).st_mode | stat.S_IXUSR)
+    recorder, launched = write_recorder(out)
     stack.start_x()
     stack.start_server(bot_delay_ms=200, turn_seconds=2, claim_seconds=2)
     stack.start_hall({"BROWSER": recorder})
@@ -160,8 +241,9 @@ def run(stack, out, image_port, page_port, variant, link):
     sx, sy = cx + 130, cy
     time.sleep(0.6)
     notice = None
+    click_times = []
     for _ in range(6):
-        pointer.click(sx, sy, "the share button")
+        click_times.append(pointer.click_timed(sx, sy, "the share button"))
         notice = log.wait(lambda l: serverlog.request(seat, GR_TABLE_MESSAGE)(l) and l.get("kind") == TM_SHARED,
                           at, 1.0)
         if notice is not None:
@@ -169,9 +251,11 @@ def run(stack, out, image_port, page_port, variant, link):
     # The window as the client saw it at the click is the screenshot it saved.
     check(notice is not None, "the share button sends 19840346", log.last_line())
 
-    got = wait_until(lambda: os.path.exists(launched) and open(launched).read().strip(), 60, 0.2)
+    got = wait_until(lambda: recorded(launched), 60, 0.01)
     check(bool(got), "the web-page opener is given an address")
-    addresses = got.splitlines() if got else []
+    addresses = [a for _, a in got] if got else []
+    if got:
+        click_figure(click_times, got[0][0])
     check(len(addresses) == 1 and addresses[0].startswith("http://127.0.0.1:%d/" % page_port),
           "one http address on the share host", repr(addresses))
 
@@ -224,6 +308,169 @@ def run(stack, out, image_port, page_port, variant, link):
             # Every line of the reply keeps its line end.
             check(pics == reply + "\r\n|" + PICTURE and reply != "",
                   "pics is the service's reply line, '|' and the picture text", repr(pics))
+    return 1 if check.failed else 0
+
+
+def share_page_record(pages, address, count_before):
+    """Fetches the address from the share page stand-in; returns its record
+    (the page's reading of the query), or None."""
+    try:
+        with urllib.request.urlopen(address, timeout=10) as r:
+            r.read()
+    except OSError as e:
+        return {"error": str(e)}
+    path = os.path.join(pages, "share.jsonl")
+
+    def lines():
+        try:
+            with open(path, encoding="utf-8") as f:
+                return [l for l in f.read().splitlines() if l.strip()]
+        except FileNotFoundError:
+            return []
+    got = wait_until(lambda: len(lines()) > count_before, 10)
+    return json.loads(lines()[-1]) if got else None
+
+
+def param_bytes(record, name):
+    for v in record.get("params") or []:
+        if v.get("name") == name:
+            return bytes.fromhex(v.get("hex", ""))
+    return None
+
+
+def run_random(stack, out, image_port, page_port, seed, clicks):
+    stack.lay_out()
+    web_dir = os.path.join(ROOT, "tools", "web")
+    uploads = os.path.join(out, "uploads")
+    pages = os.path.join(out, "pages")
+    os.makedirs(uploads)
+    os.makedirs(pages)
+    stack.start("image", [sys.executable, os.path.join(web_dir, "image_service.py"), "--folder", uploads,
+                          "--port", str(image_port), "--fault", "random", "--seed", str(seed)])
+    stack.start("page", [sys.executable, os.path.join(web_dir, "share_page.py"), "--folder", pages,
+                         "--port", str(page_port)])
+    recorder, launched = write_recorder(out)
+    stack.start_x()
+    stack.start_server(bot_delay_ms=200, turn_seconds=120, claim_seconds=2)
+    # A sanitizer build's reports go to files of the run (and the output).
+    stack.start_hall({"BROWSER": recorder, "ASAN_OPTIONS": "log_path=" + os.path.join(out, "asan"),
+                      "UBSAN_OPTIONS": "print_stacktrace=1:log_path=" + os.path.join(out, "ubsan")})
+    log = serverlog.SeatLog(stack.seat_log)
+    entered = log.wait(lambda l: l.get("dir") == "reply" and l.get("request") == 200110 and not l.get("looker"),
+                       0, 90)
+    if not check(entered is not None, "the client entered the table", log.last_line()):
+        return 1
+    seat = entered.get("seat", 0)
+    pointer = wait_until(lambda: find_client_window(stack, stack.game, stack.display), 30, 0.5)
+    layout = wait_until(lambda: play.places.last_layout(stack.client_log_text()), 30)
+    if not check(layout is not None and pointer is not None, "the game window and its layout line"):
+        return 1
+    client = stack.client_pids()
+    time.sleep(1.5)
+    if stack.start_hand(pointer, log, seat, check, 90) is None:
+        return 1
+    driver = options_run.make_driver(stack, pointer, log, seat)
+    since = log.wait(lambda l: l.get("event") == "start", 0, 60)
+    since = log.lines.index(since) if since is not None else 0
+    try:
+        state = options_run.play_until(driver, since, lambda turns: False)
+    except (play.DriveError, play.ClickError) as e:
+        state = str(e)
+    if not check(state == "result", "the scripted hand is won with the mouse", str(state)):
+        return 1
+    end = len(log.lines)
+    # The result window comes up a moment after the result.
+    time.sleep(1.5)
+    cx, cy = play.places.continue_button(layout)
+    sx, sy = cx + 130, cy
+
+    # Each click once the previous one is through: a click made while the
+    # client waits on its upload would be taken after it, as one more upload.
+    kinds, launches = [], []
+    reached = notices = 0
+    for n in range(1, clicks + 1):
+        mark = log.mark()
+        before = len(recorded(launched))
+        t = pointer.click_timed(sx, sy, "the share button (%d)" % n)
+        notice = log.wait(lambda l: serverlog.request(seat, GR_TABLE_MESSAGE)(l) and l.get("kind") == TM_SHARED,
+                          mark, 5.0)
+        notices += notice is not None
+        # A stall: the client's 30 s for the upload, then the launcher.
+        got = wait_until(lambda: len(recorded(launched)) > before, 45, 0.01)
+        entries = recorded(launched)
+        with open(os.path.join(out, "image.out"), errors="replace") as f:
+            kind = ([m.group(1) for m in re.finditer(r": random (\S+?),", f.read())] or ["?"])[-1]
+        kinds.append(kind)
+        launches.append(entries[-1][1] if got else None)
+        if got:
+            reached += 1
+            print("share: click %d: the image service's %s answer; the launcher called after %.0f ms" % (
+                n, kind, 1000.0 * (entries[-1][0] - t)), flush=True)
+        else:
+            print("share: click %d: the image service's %s answer; no launcher call" % (n, kind), flush=True)
+        if not stack.client_pids():
+            break
+    if stack.client_pids():
+        # The result window with the share button, after the clicks.
+        window_shot(stack.display, pointer.window, os.path.join(out, "after-clicks.png"))
+    check(stack.client_pids() == client and bool(client), "the client is alive after %d share clicks" % clicks,
+          "%s then %s" % (client, stack.client_pids()))
+    check(notices == clicks, "each click sends 19840346 (%d of %d)" % (notices, clicks))
+    stored = glob.glob(os.path.join(uploads, "*.http"))
+    check(len(stored) == clicks, "the image service stored one upload per click (%d)" % len(stored))
+    # A reply of tens of KiB makes an address longer than one argument of a
+    # program may be: the opener cannot be started, and nothing is shown.
+    missed = [k for k, a in zip(kinds, launches) if a is None]
+    check(all(a is not None or k == "big" for k, a in zip(kinds, launches)),
+          "each click reaches the launcher, but for a reply of 64 KiB or more (%d of %d; answers %s; none for %s)" % (
+              reached, clicks, " ".join(kinds), " ".join(missed) or "none"))
+    bad = []
+    fetched = 0
+    for i, address in enumerate(launches):
+        if address is None:
+            continue
+        u = urllib.parse.urlsplit(address)
+        if u.scheme not in ("http", "https") or u.netloc != "127.0.0.1:%d" % page_port:
+            bad.append("%d: not http(s) on the share host: %r" % (i + 1, address[:120]))
+            continue
+        record = share_page_record(pages, address, fetched) or {}
+        fetched += 1
+        pics = param_bytes(record, "pics")
+        picture = PICTURE.encode("gbk")
+        if record.get("malformed") or record.get("error"):
+            bad.append("%d: %s" % (i + 1, record.get("reasons") or record.get("error")))
+        elif pics is None or not (pics == picture or pics.endswith(b"|" + picture)) or b"\0" in pics:
+            bad.append("%d: pics %r" % (i + 1, pics[:120] if pics else pics))
+        elif kinds[i] == "trickle" and not pics.startswith(
+                b"http://127.0.0.1:%d/img/%d.jpg\r\n" % (image_port, i + 1)):
+            bad.append("%d: the trickled link is not in pics: %r" % (i + 1, pics[:120]))
+        elif kinds[i] == "stall" and pics != picture:
+            bad.append("%d: pics after the stall is not the picture text alone: %r" % (i + 1, pics[:120]))
+    check(not bad and reached > 0, "every address is http or https on the share host, encoded byte by byte, "
+          "its pics the picture text alone or after the reply (the trickled link kept, nothing after the stall)",
+          "; ".join(bad[:3]))
+
+    hall = os.path.join(out, "hall.out")
+    with open(hall, errors="replace") as f:
+        found = [l for l in f.read().splitlines() if SANITIZER.search(l)]
+    found += glob.glob(os.path.join(out, "asan*")) + glob.glob(os.path.join(out, "ubsan*"))
+    sanitized = "MJ_SANITIZE:BOOL=ON" in open(os.path.join(stack.build, "CMakeCache.txt")).read() \
+        if os.path.exists(os.path.join(stack.build, "CMakeCache.txt")) else False
+    check(not found, "no sanitizer report in the client's output (%s build)" % (
+        "sanitizer" if sanitized else "regular"), "; ".join(found[:2]))
+
+    # The next hand, from a shuffled wall, with the mouse.
+    try:
+        driver.press_continue()
+        nxt = driver.hand_start(end, 60)
+        state = options_run.play_until(driver, nxt, lambda turns: False, 150)
+    except (play.DriveError, play.ClickError) as e:
+        state = str(e)
+    check(state == "result", "afterwards the next hand plays to its end with the mouse", str(state))
+    log.poll()
+    failed = [l for l in log.lines if l.get("code") == serverlog.GR_NOTIFY_FAILED or
+              l.get("request") == serverlog.GR_NOTIFY_FAILED]
+    check(not failed, "no failure notice (201162) in the seat log", str(failed[:1]))
     return 1 if check.failed else 0
 
 

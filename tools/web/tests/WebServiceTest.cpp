@@ -1,7 +1,8 @@
 // The image service and share page stand-ins (tools/web, python3) on loopback:
 // curl uploads stored and read back by the check tool, every configured fault
 // as curl sees it, bad uploads answered 400 and kept as received, and the share
-// page's record of a GBK percent-encoded query and of malformed ones.
+// page's record of a GBK percent-encoded query and of malformed ones, and the
+// image service's seeded random answers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -253,6 +254,46 @@ TEST(WebService, BadUploadsAreAnswered400AndStored) {
     // Nothing but numbered files in the run's folder.
     for (const auto& e : std::filesystem::directory_iterator(f.Disk("run")))
         EXPECT_EQ(e.path().extension(), ".http") << e.path();
+}
+
+// The random fault: every upload stored, each kind of answer once in eight,
+// and the same answers to the same uploads under the same seed (a run that
+// found a fault can be run again); another seed answers otherwise.
+TEST(WebService, RandomAnswersFollowTheirSeed) {
+    const std::string part =
+        "--BB\r\nContent-Disposition: form-data; name=\"filename\"; filename=\"a.jpg\"\r\n"
+        "Content-Type: image/jpeg\r\n\r\n" +
+        PictureBytes(300) + "\r\n--BB--\r\n";
+    const std::string upload =
+        "POST /img/upload HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=BB\r\n"
+        "Content-Length: " +
+        std::to_string(part.size()) + "\r\n\r\n" + part;
+    constexpr int kUploads = 8;
+    auto answers = [&](const char* pszSeed, std::string* pLog) {
+        CService img("image_service.py", {"--fault", "random", "--seed", pszSeed, "--stall-seconds", "0.5",
+                                          "--web-host", "img.test"});
+        std::vector<std::string> out;
+        for (int i = 1; i <= kUploads; ++i) {
+            out.push_back(Exchange(img.Port(), upload));
+            EXPECT_EQ(img.Stored(i), upload) << "upload " << i;
+        }
+        *pLog = img.Folder().Read("service.log");
+        return out;
+    };
+    std::string log, again, other;
+    const std::vector<std::string> first = answers("7", &log);
+    EXPECT_EQ(answers("7", &again), first);
+    EXPECT_NE(answers("8", &other), first);
+    for (const char* kind : {"garbage", "status", "ok-bytes", "big", "short", "cut", "trickle", "stall"}) {
+        size_t n = 0;
+        for (size_t at = log.find(std::string(": random ") + kind + ","); at != std::string::npos;
+             at = log.find(std::string(": random ") + kind + ",", at + 1))
+            ++n;
+        EXPECT_EQ(n, 1u) << kind << "\n" << log;
+    }
+    // The stall answers the link at last.
+    EXPECT_TRUE(std::any_of(first.begin(), first.end(),
+                            [](const std::string& a) { return Has(a, "http://img.test/img/"); }));
 }
 
 // The share page records each parameter decoded to its bytes, and flags a
