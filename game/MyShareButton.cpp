@@ -9,6 +9,7 @@
 #include "framework/app/ScreenJpeg.h"
 #include "game/ImageUploader.h"
 #include "mjclient/GameRequestClient.h"
+#include "net/util/YskUtil.h"
 #include "platform/base/Gbk.h"
 #include "platform/base/WebLauncher.h"
 #include "platform/win/Window.h"
@@ -111,7 +112,12 @@ std::string SharePageAddress(std::string_view scheme, std::string_view host, std
     out += "&summary=" + PercentEncode(SummaryText());
     out += "&title=" + PercentEncode(TitleText());
     out += "&site=" + link;
+    const std::string head = out;
     out += "&pics=" + PercentEncode(PictureList(reply, pictureText));
+    // The browser takes the address as one program argument, which the
+    // system limits; an image service answering more than any picture list
+    // would need loses its reply rather than the whole page.
+    if (out.size() > kMaxAddressBytes) out = head + "&pics=" + PercentEncode(pictureText);
     return out;
 }
 
@@ -214,7 +220,7 @@ void CMyShareButton::OpenSharePage() {
     // The launcher checks the address again and hands it to the browser as
     // one argument, never through a shell; a refusal is shown to nobody.
     std::string why;
-    PlatOpenWebUrl(SharePageAddress(), &why);
+    if (!PlatOpenWebUrl(SharePageAddress(), &why)) WriteLog("share page not opened: %s", why.c_str());
 }
 
 // ---------------------------------------------------------------- files

@@ -40,9 +40,15 @@ const std::string& DescText();
 const std::string& TitleText();
 const std::string& SummaryText();
 
+// The longest page address handed to the browser: well inside the system's
+// limit on one program argument.
+constexpr size_t kMaxAddressBytes = 32u << 10;
+
 // "<scheme>://<host>/cgi-bin/qzshare/cgi_qzshare_onekey?url=..&showcount=1&desc=..
 // &summary=..&title=..&site=..&pics=..", every value percent-encoded; url and
-// site are the share link only when it is an http or https address.
+// site are the share link only when it is an http or https address; pics
+// leaves the reply out when it would make the address longer than
+// kMaxAddressBytes.
 std::string SharePageAddress(std::string_view scheme, std::string_view host, std::string_view shareLink,
                              std::string_view pictureText, std::string_view reply);
 

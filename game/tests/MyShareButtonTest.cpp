@@ -116,6 +116,10 @@ TEST(SharePage, ServerAndServiceBytesStayInsideTheirParameter) {
         {"GBK picture text", "http://x/", gbk, "", "http://x/", gbk},
         {"CR LF and NUL-free control bytes in the reply", "http://x/", "P", "a\rb\nc\x01", "http://x/",
          "a\rb\nc\x01|P"},
+        // The address must stay one program argument the system takes.
+        {"long reply that fits", "http://x/", "P", std::string(20000, 'a'), "http://x/",
+         std::string(20000, 'a') + "|P"},
+        {"reply too long for an address", "http://x/", "P", std::string(12000, '#'), "http://x/", "P"},
     };
     for (const Case& c : cases) {
         const auto params = Params(share::SharePageAddress("https", "h", c.link, c.picture, c.reply));
@@ -124,6 +128,9 @@ TEST(SharePage, ServerAndServiceBytesStayInsideTheirParameter) {
         EXPECT_EQ(byName["url"], c.url) << c.name;
         EXPECT_EQ(byName["site"], c.url) << c.name;
         EXPECT_EQ(byName["pics"], c.pics) << c.name;
+        EXPECT_LE(share::SharePageAddress("https", "h", c.link, c.picture, c.reply).size(),
+                  share::kMaxAddressBytes)
+            << c.name;
     }
 }
 
