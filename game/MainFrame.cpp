@@ -1,6 +1,9 @@
 #include <mutex>
 
 #include "game/MainFrame.h"
+
+#include "framework/app/GameClientApp.h"
+#include "net/util/YskUtil.h"
 #include "platform/win/Window.h"
 
 namespace {
@@ -23,4 +26,19 @@ BOOL CMainFrame::CreateDialogBar() {
     });
     m_hDialogBar = CreateWindowEx(0, kDialogBarClass, "", WS_CHILD, 0, 0, 0, 0, GetSafeHwnd());
     return m_hDialogBar != nullptr ? TRUE : FALSE;
+}
+
+void CMainFrame::OnDisconnect() {
+    auto* pApp = dynamic_cast<CGameClientApp*>(CGameFrameApp::GetApp());
+    if (pApp == nullptr || pApp->IsOffline() || pApp->IsLookOn() || !pApp->IsRoundRunning() ||
+        GetSafeHwnd() == nullptr) {
+        CGameFrameWnd::OnDisconnect();
+        return;
+    }
+    WriteLog(
+        "link lost during the hand: network failure, the table rebuilt, the game starts again on closing");
+    pApp->SetLostWhilePlaying(TRUE);
+    // The link goes first: the rebuild's requests then fail at once.
+    pApp->DisconnectServer();
+    pApp->OnNetworkError();
 }

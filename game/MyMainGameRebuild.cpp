@@ -116,6 +116,7 @@ void CMyMainGame::RebuildTable() {
     }
 
     for (int p = 0; p < 4; ++p) RedrawHand(p);
+    LogRebuiltSprites();
 
     DWORD nStateLength = 0;
     const BYTE* pState = pContext != nullptr ? pContext->GetTableState(&nStateLength) : nullptr;

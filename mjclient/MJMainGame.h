@@ -468,6 +468,8 @@ public:
     virtual void ScheduleNotice80001112();
     // The dice of the table state on the banker's board.
     virtual void ShowBankerDice();
+    // The end of a rebuild: a log line with the sprites in use and drawn.
+    void LogRebuiltSprites();
 
     // ---- clock, claim buttons, info board, auto-play
     // Action codes of the claim buttons: 1 peng, 2 gang, 3 chi, 4 hu, 5 pass.

@@ -14,6 +14,7 @@
 #include "mjclient/MJPlayerBoard.h"
 #include "mjclient/MJRowSprites.h"
 #include "mjclient/MJTileSprite.h"
+#include "net/util/YskUtil.h"
 
 namespace {
 
@@ -83,6 +84,19 @@ void CMJMainGame::RebuildTable() {
     const int nFirst = HasDrawnTile(kOwnPosition) ? 0 : 1;
     SortTiles(m_apHand[kOwnPosition], nFirst, LastStandingIndex(kOwnPosition));
     for (int nPosition = 0; nPosition < 4; ++nPosition) RedrawHand(nPosition);
+    LogRebuiltSprites();
+}
+
+void CMJMainGame::LogRebuiltSprites() {
+    // Sprites handed out and sprites drawn: a rebuild over tiles left
+    // standing shows as counts that grow from one rebuild to the next.
+    int nInUse = 0, nShown = 0;
+    for (CMJTileSprite* s : m_apTilePool) {
+        if (s == nullptr) continue;
+        nInUse += s->m_nPlace != TP_FREE ? 1 : 0;
+        nShown += s->IsVisible() != 0 ? 1 : 0;
+    }
+    WriteLog("table rebuilt: sprites in use=%d shown=%d", nInUse, nShown);
 }
 
 void CMJMainGame::ShowBankerDice() {

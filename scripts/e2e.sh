@@ -7,9 +7,9 @@
 # hall's and the server's logs and the host's reports stay in
 # build/e2e-artifacts for CI. Then the game runs of MJ_E2E_GAME_RUNS
 # (default: welfare share share404 shareftp sharerandom chat options sound
-# lookon) and, without scenario arguments and unless MJ_E2E_TABLE=0, the table
-# stage (scripts/e2e-table.sh) on the same build, bounded by MJ_TABLE_SECONDS
-# (420), and the hostile server's storm at the game client
+# lookon return) and, without scenario arguments and unless MJ_E2E_TABLE=0,
+# the table stage (scripts/e2e-table.sh) on the same build, bounded by
+# MJ_TABLE_SECONDS (420), and the hostile server's storm at the game client
 # (tools/e2e/hostile.py, unless MJ_E2E_GAME_HOSTILE=0), bounded by
 # MJ_HOSTILE_SECONDS (360).
 #   scripts/e2e.sh [scenario ...]   (default: table lost_hall lost_server safebox match links hostile relaunch replay lost_x)
@@ -108,18 +108,18 @@ if ((measure_stage)); then
     >>"$out/e2e.log"; status=1; }
 fi
 # The game client's own runs (tools/e2e/welfare_run.py, share_run.py,
-# chat_run.py, options_run.py, sound_run.py, lookon_run.py): the real program
+# chat_run.py, options_run.py, sound_run.py, lookon_run.py, return_run.py): the real program
 # against the stand-ins, each under its own X server, bounded to 6 minutes;
 # MJ_E2E_GAME_RUNS names them (default "welfare share share404 shareftp
-# sharerandom chat options sound lookon", empty for none; share404, shareftp
-# and sharerandom are the share run with the image service answering 404,
-# with an ftp share link, and with the image service's random answers).
+# sharerandom chat options sound lookon return", empty for none; share404,
+# shareftp and sharerandom are the share run with the image service answering
+# 404, with an ftp share link, and with the image service's random answers).
 # Their lines join the log; each run stops what it started.
-game_runs=${MJ_E2E_GAME_RUNS-welfare share share404 shareftp sharerandom chat options sound lookon}
+game_runs=${MJ_E2E_GAME_RUNS-welfare share share404 shareftp sharerandom chat options sound lookon return}
 ((table_stage)) || game_runs=${MJ_E2E_GAME_RUNS-}  # named scenarios: only the runs asked for
 for run in $game_runs; do
   case "$run" in
-    welfare | share | chat | options | sound | lookon) cmd=("$root/tools/e2e/${run}_run.py") ;;
+    welfare | share | chat | options | sound | lookon | return) cmd=("$root/tools/e2e/${run}_run.py") ;;
     share404) cmd=("$root/tools/e2e/share_run.py" --variant 404) ;;
     shareftp) cmd=("$root/tools/e2e/share_run.py" --variant ftp) ;;
     sharerandom) cmd=("$root/tools/e2e/share_run.py" --variant random) ;;

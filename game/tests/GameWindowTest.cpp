@@ -66,6 +66,20 @@ public:
     BOOL bWindowAsked = FALSE;
 };
 
+// A lost link under set conditions; the network failure path is counted.
+class CLinkLostApp : public CMyGameApp {
+public:
+    BOOL IsLookOn() override { return bLookOn; }
+    BOOL IsRoundRunning() override { return bRound; }
+    void OnNetworkError() override {
+        ++nNetworkErrors;
+        CMyGameApp::OnNetworkError();
+    }
+    BOOL bLookOn = FALSE;
+    BOOL bRound = FALSE;
+    int nNetworkErrors = 0;
+};
+
 }  // namespace
 
 TEST(GameWindow, TheMainWindowIsTheGamesFrameOverTheDisplayLessTwoCaptions) {
@@ -143,4 +157,36 @@ TEST(GameWindow, SettingsAreWrittenWhenTheStartFailsAndAfterQuitGame) {
     ini = folder.Read("pavu.ini");
     EXPECT_NE(ini.find("BKVolume=35"), std::string::npos);
     SetMessageBoxHook(nullptr);
+}
+
+TEST(GameWindow, ALinkLostWhileThePlayerPlaysIsANetworkFailureThatStartsTheGameAgain) {
+    mjtest::CTempProgramFolder folder;
+    PlatSetScreenSizeForTest(1024, 768);
+    const struct {
+        const char* what;
+        BOOL bRound, bLookOn, bOffline;
+        bool bNetworkError;
+    } rows[] = {
+        {"playing a running hand", TRUE, FALSE, FALSE, true},
+        {"between hands", FALSE, FALSE, FALSE, false},
+        {"looking on", TRUE, TRUE, FALSE, false},
+        {"offline", TRUE, FALSE, TRUE, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        CLinkLostApp app;
+        ASSERT_TRUE(app.CreateMainWindow());
+        app.bRound = r.bRound;
+        app.bLookOn = r.bLookOn;
+        app.SetOffline(r.bOffline);
+        auto* pFrame = dynamic_cast<CMainFrame*>(app.GetMainFrameWnd());
+        ASSERT_NE(pFrame, nullptr);
+        pFrame->OnDisconnect();
+        EXPECT_EQ(app.nNetworkErrors, r.bNetworkError ? 1 : 0);
+        // Only the network failure starts the program again on its end.
+        EXPECT_EQ(app.IsRelaunchOnExit() != FALSE, r.bNetworkError);
+        EXPECT_EQ(app.IsLostWhilePlaying() != FALSE, r.bRound != FALSE);
+        app.SetRelaunchOnExit(FALSE);
+    }
+    PlatSetScreenSizeForTest(1024, 768);
 }

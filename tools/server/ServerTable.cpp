@@ -68,6 +68,7 @@ void SrvApplyScript(const std::shared_ptr<const CTableScript>& pScript, CTableCo
     pCfg->nClaimSeconds = sc.nClaimSeconds;
     pCfg->nWildSeconds = sc.nWildSeconds;
     pCfg->bRobAdded = sc.bRobAdded;
+    pCfg->bAwayWaits = sc.bAwayWaits;
 }
 
 // The rules table with the server's wall: a fixed order, or one from the
@@ -569,7 +570,7 @@ BOOL CServerTable::Advance() {
                 if (!SrvTickReached(now, m_dwPhaseTick + m_cfg.dwBotDelayMs)) return FALSE;
                 return BotTurn(m_nTurnSeat);
             }
-            if (m_seats[m_nTurnSeat].bAway && m_seats[m_nTurnSeat].dwLink == 0) {
+            if (m_seats[m_nTurnSeat].bAway && m_seats[m_nTurnSeat].dwLink == 0 && !m_cfg.bAwayWaits) {
                 // No client, so no clock to wait for: the clock-out rule acts at a bot's pace.
                 if (!SrvTickReached(now, m_dwPhaseTick + m_cfg.dwBotDelayMs)) return FALSE;
                 ClockOut(m_nTurnSeat);

@@ -67,9 +67,10 @@ struct CTableConfig {
     DWORD dwBotUserBase = 900000;  // a bot's user id: base + 4 x table + seat
     int nStartScore = 0;
     int nStartSilver = 100000;
-    int nWildSeconds = 5;    // the clients' clock for a wild-tile decision
-    int nEscapeUnits = 16;   // silver units (and score) a player loses for leaving a running hand
-    BOOL bRobAdded = FALSE;  // an added gang may be robbed (off in the game's own rule options)
+    int nWildSeconds = 5;     // the clients' clock for a wild-tile decision
+    int nEscapeUnits = 16;    // silver units (and score) a player loses for leaving a running hand
+    BOOL bRobAdded = FALSE;   // an added gang may be robbed (off in the game's own rule options)
+    BOOL bAwayWaits = FALSE;  // an away seat's turn waits for its turn clock (a client may come back)
     // Bot decisions, pushes, hand count and expected ends; null for none.
     std::shared_ptr<const CTableScript> pScript;
 };

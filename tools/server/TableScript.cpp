@@ -291,6 +291,9 @@ BOOL SrvParseTableScript(const char* pText, size_t nLength, CTableScript* pOut, 
         } else if (key == "rob") {
             if (w.size() != 2 || w[1] != "added") return fail("rob: added");
             sc.bRobAdded = TRUE;
+        } else if (key == "away") {
+            if (w.size() != 2 || w[1] != "waits") return fail("away: waits");
+            sc.bAwayWaits = TRUE;
         } else if (key == "hands") {
             if (w.size() != 2 || !Number(w[1], 1, 100000, &v)) return fail("hands: 1-100000");
             sc.nHands = static_cast<int>(v);

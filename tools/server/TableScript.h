@@ -15,6 +15,8 @@
 //   clock turn <s> | claim <s> | wild <s>   the clocks in seconds (any of the three, in any order)
 //   hands <n>               hands the table deals (1-100000)
 //   rob added               an added gang may be robbed (229080 way 4); off without it
+//   away waits              a seat whose client is gone is played when its turn clock runs
+//                           out, as a seated one; without it at once, at a bot's pace
 //   end <hand> drawn        the hand (1 = the first) ends drawn ...
 //   end <hand> seat <s> wins   ... or won by that seat; checked after that hand
 //   [at <step>] seat <s> <action>   a bot's decision, armed once the table has made <step> steps
@@ -92,8 +94,9 @@ struct CTableScript {
     int nBanker = -1;
     int nDice[2] = {0, 0};
     int nTurnSeconds = 15, nClaimSeconds = 4, nWildSeconds = 5;
-    int nHands = 0;          // 0: not limited
-    BOOL bRobAdded = FALSE;  // an added gang may be robbed (the table's rules lack it otherwise)
+    int nHands = 0;           // 0: not limited
+    BOOL bRobAdded = FALSE;   // an added gang may be robbed (the table's rules lack it otherwise)
+    BOOL bAwayWaits = FALSE;  // an away seat's turn waits for its clock
     std::vector<CHandEnd> ends;
     std::vector<CScriptStep> steps;
 };

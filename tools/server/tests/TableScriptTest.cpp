@@ -238,6 +238,7 @@ TEST(TableScript, ReadsEveryDirectiveAndNamesTheLineOfAFault) {
         {"seat 1 peng extra\n", "line 1: more than the step reads"},
         {"seat 1 says phrase 9\n", "line 1: says phrase: 0-8"},
         {"seat 1 says\n", "line 1: says: a phrase 0-8 or a text"},
+        {"away now\n", "line 1: away: waits"},
         {"seat 1 says \xF0\x9F\x98\x80\n", "line 1: says: a phrase 0-8 or a text GBK holds"},
         {"seat 1 says " + std::string(251, 'a') + "\n", "line 1: says: a text over 250 bytes"},
     };
@@ -483,6 +484,29 @@ TEST(TableScript, APlayerReturnsToARunningHand) {
     EXPECT_EQ(WordOf(back[0].body, 5), 2);
     EXPECT_TRUE(rig.host.To(kLinkBase + 2, SRV_GN_TABLE_MESSAGE, n0).empty());
     EXPECT_EQ(rig.host.failures, std::vector<std::string>{});
+}
+
+// The banker's client goes while the table waits on its first discard: by
+// default the clock-out rule plays the seat at a bot's pace; with "away
+// waits" the seat keeps its turn until its turn clock runs out, so that a
+// client coming back finds the table as it left it.
+TEST(TableScript, AnAwaySeatIsPlayedAtOnceOrWhenItsClockRunsOut) {
+    for (const bool bWaits : {false, true}) {
+        SCOPED_TRACE(bWaits ? "away waits" : "at once");
+        CScriptRig rig(
+            Parse(std::string(bWaits ? "away waits\n" : "") + "seed 11\nbanker 0\nclock turn 20\n"), {0, 2});
+        ASSERT_EQ(rig.table->GetPhase(), CServerTable::PHASE_TURN);
+        ASSERT_EQ(rig.table->Rules().GetActiveSeat(), 0);
+        rig.table->Leave(0, TRUE);
+        auto banker_discarded = [&] { return !rig.host.To(kLinkBase + 2, SRV_GN_DISCARD).empty(); };
+        rig.clock->AdvanceMs(5000);
+        rig.table->Tick();
+        EXPECT_EQ(banker_discarded(), !bWaits);
+        rig.clock->AdvanceMs(static_cast<DWORD>((rig.cfg.nTurnSeconds + 3) * 1000));
+        rig.table->Tick();
+        EXPECT_TRUE(banker_discarded());
+        EXPECT_EQ(rig.host.failures, std::vector<std::string>{});
+    }
 }
 
 // A looker-on: the hidden table state, every notification of the table, and
