@@ -418,12 +418,11 @@ def run_random(stack, out, image_port, page_port, seed, clicks):
     check(notices == clicks, "each click sends 19840346 (%d of %d)" % (notices, clicks))
     stored = glob.glob(os.path.join(uploads, "*.http"))
     check(len(stored) == clicks, "the image service stored one upload per click (%d)" % len(stored))
-    # A reply of tens of KiB makes an address longer than one argument of a
-    # program may be: the opener cannot be started, and nothing is shown.
+    # A reply of tens of KiB is left out of the address, which stays one
+    # argument the opener can be started with.
     missed = [k for k, a in zip(kinds, launches) if a is None]
-    check(all(a is not None or k == "big" for k, a in zip(kinds, launches)),
-          "each click reaches the launcher, but for a reply of 64 KiB or more (%d of %d; answers %s; none for %s)" % (
-              reached, clicks, " ".join(kinds), " ".join(missed) or "none"))
+    check(not missed, "each click reaches the launcher (%d of %d; answers %s; none for %s)" % (
+        reached, clicks, " ".join(kinds), " ".join(missed) or "none"))
     bad = []
     fetched = 0
     for i, address in enumerate(launches):
@@ -444,10 +443,11 @@ def run_random(stack, out, image_port, page_port, seed, clicks):
         elif kinds[i] == "trickle" and not pics.startswith(
                 b"http://127.0.0.1:%d/img/%d.jpg\r\n" % (image_port, i + 1)):
             bad.append("%d: the trickled link is not in pics: %r" % (i + 1, pics[:120]))
-        elif kinds[i] == "stall" and pics != picture:
-            bad.append("%d: pics after the stall is not the picture text alone: %r" % (i + 1, pics[:120]))
+        elif kinds[i] in ("stall", "big") and pics != picture:
+            bad.append("%d: pics after the %s answer is not the picture text alone: %r" % (i + 1, kinds[i], pics[:120]))
     check(not bad and reached > 0, "every address is http or https on the share host, encoded byte by byte, "
-          "its pics the picture text alone or after the reply (the trickled link kept, nothing after the stall)",
+          "its pics the picture text alone or after the reply (the trickled link kept, nothing after the stall "
+          "or a reply too long for the address)",
           "; ".join(bad[:3]))
 
     hall = os.path.join(out, "hall.out")
