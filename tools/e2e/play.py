@@ -784,12 +784,12 @@ class Driver:
             self.move_shot(action)
             self.discard_standing()
             return
-        before = self.own_multiplier()
+        multiplier = self.own_multiplier()
         if action == "flower":
             line, mark = self.click_drawn_until(serverlog.request(self.seat, serverlog.GR_FLOWER),
                                                 "lay-out request %d" % serverlog.GR_FLOWER, settle)
             self.after_flower(mark)
-            self.check_multiplier(before, 2, "the lay-out of %s" % step["text"].split(":")[-1])
+            self.check_multiplier(multiplier, 2, "the lay-out of %s" % step["text"].split(":")[-1])
             self.move_shot(action)
             return
         # A wild tile: the click announces it, the decision follows.
@@ -814,7 +814,7 @@ class Driver:
             self.check_relayed(mark, 1, "the clock's decision")
             self.wait_request(serverlog.GR_FLOWER, mark, "the clock's lay-out", *buttons["wildgang"])
             self.after_flower(mark)
-            self.check_multiplier(before, 4, "the clock's lay-out")
+            self.check_multiplier(multiplier, 4, "the clock's lay-out")
             after = self.move_shot(action)
             self.check_buttons_gone(before, after, buttons)
             return
@@ -839,7 +839,7 @@ class Driver:
         if decision:
             self.wait_request(serverlog.GR_FLOWER, mark, label, x, y)
             self.after_flower(mark)
-            self.check_multiplier(before, 4, "the lay-out by %s" % label)
+            self.check_multiplier(multiplier, 4, "the lay-out by %s" % label)
         else:
             self.wait_request(serverlog.GR_DISCARD, mark, label, x, y)
         self.move_shot(action)
