@@ -146,7 +146,9 @@ for s in "${scenarios[@]}"; do
       scen_dir=$root/tools/e2e/scenarios
       MJ_RUN_BOT_DELAY_MS=200 MJ_RUN_DRIVER_ARGS="--moves lay:2m,keep:2m,flower:5z,hu,gang4:1m,clock:2m" \
         run_main moves 220 --scenario table_moves --hands 1
-      in0() { grep '"seat":0,"looker":0,"dir":"in"' "$logs/seat.jsonl" 2>/dev/null | grep -q "$1"; }
+      # Not grep -q at the pipe's end: its early exit can end the first grep
+      # by SIGPIPE, a failure under pipefail though the line is there.
+      in0() { grep '"seat":0,"looker":0,"dir":"in"' "$logs/seat.jsonl" 2>/dev/null | grep "$1" >/dev/null; }
       check "moves: the run ends with status 0" test "$status" = 0
       check "moves: the wild tile announced three times (19840340)" \
         bash -c "[[ \$(grep '\"seat\":0,\"looker\":0,\"dir\":\"in\",\"code\":229510' '$logs/seat.jsonl' | grep -c '\"kind\":19840340') == 3 ]]"
