@@ -405,6 +405,9 @@ public:
     // wild tile thrown or laid in a chi or peng and 1 per riff tile thrown
     // (the power capped at 30).
     void RecomputeSeatMultipliers();
+    // "board multiplier: chair=N value=V" when the own board's multiplier (1
+    // for none) differs from the one last written: runs read the flag from it.
+    void NoteOwnMultiplier();
     // A laid-out tile: a wild tile x4 with "Hua0", a red dragon or riff tile
     // x2 with "Riff0"; any other changes nothing.
     void MultiplySeatForLaidOutTile(int nPosition, int nTile);
@@ -525,6 +528,8 @@ protected:
     int m_nWeightUse = 0;
     // The riff tile of the hand in play (a tile id; -1: none).
     int m_nRiffTile = -1;
+    // The own board's multiplier last written to the log.
+    int m_nNotedOwnMultiplier = 1;
     // Set while OnResize runs: it logs the layout line once at its end.
     bool m_bInResize = false;
     // Set once the first layout logged its time.

@@ -15,6 +15,7 @@
 #include "mjclient/MJRowSprites.h"
 #include "mjclient/MeldsBlock.h"
 #include "net/ByteBuffer.h"
+#include "net/util/YskUtil.h"
 #include "rules/MJTiles.h"
 
 namespace {
@@ -34,6 +35,8 @@ constexpr int kClaimOwn1 = 6;
 constexpr int kClaimOwn2 = 7;
 constexpr DWORD kClaimWords = 9;
 constexpr int kVoiceChi = 9;
+// The own seat's board stands at position 3.
+constexpr int kOwnPosition = 3;
 
 int BlockWord(const BYTE* pBlock, DWORD nLength, int k) {
     return Block::Word(pBlock, nLength, k, -1);
@@ -78,6 +81,7 @@ void CMyMainGame::MultiplySeatForTile(int nPosition, int nTile) {
     const int nCount = std::max(pBoard->GetFlowerCount(), 1);
     pBoard->SetFlowerCount(nCount > INT_MAX / nFactor ? INT_MAX : nCount * nFactor);
     pBoard->Redraw();
+    NoteOwnMultiplier();
 }
 
 void CMyMainGame::RecomputeSeatMultipliers() {
@@ -121,6 +125,16 @@ void CMyMainGame::RecomputeSeatMultipliers() {
         // A board that showed a multiplier shows that it has none any more.
         if (nValue != 1 || nOld > 1) pBoard->Redraw();
     }
+    NoteOwnMultiplier();
+}
+
+void CMyMainGame::NoteOwnMultiplier() {
+    CMJPlayerBoard* pBoard = m_apBoard[kOwnPosition];
+    if (pBoard == nullptr) return;
+    const int nValue = std::max(pBoard->GetFlowerCount(), 1);
+    if (nValue == m_nNotedOwnMultiplier) return;
+    m_nNotedOwnMultiplier = nValue;
+    WriteLog("board multiplier: chair=%d value=%d", PositionToChair(kOwnPosition), nValue);
 }
 
 DWORD CMyMainGame::RequestChiTake(const int* pnTiles, BYTE* pCopy64) {

@@ -22,9 +22,12 @@
 #          button (each decision relayed to every seat), a red dragon laid
 #          out, the gang of three riff-kind tiles, the server's hu offer
 #          taken with the hu button, a wild tile left undecided until the
-#          decision's clock lays it out and its buttons go
+#          decision's clock lays it out and its buttons go; the own
+#          board's multiplier logged x4 at each wild lay-out, x2 at the dragon's
 # MJ_TABLE_BUILD_DIR names the build folder (default build-san when its
-# programs exist, else build); MJ_TABLE_SECONDS bounds the stage (300).
+# programs exist, else build); MJ_TABLE_SECONDS bounds the stage (300);
+# MJ_TABLE_SCREEN is the Xvfb screen (W x H, default 1600x900; the
+# screenshots are checked at that size), MJ_TABLE_OUT the artefacts' folder.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [[ -n "${MJ_TABLE_BUILD_DIR:-}" ]]; then
@@ -34,7 +37,9 @@ elif [[ -x "$root/build-san/game/pavu" && -x "$root/build-san/tools/server/mjser
 else
   build=$root/build
 fi
-out=$build/e2e-artifacts/table
+out=${MJ_TABLE_OUT:-$build/e2e-artifacts/table}
+screen=${MJ_TABLE_SCREEN:-1600x900}
+export MJ_RUN_SCREEN=$screen
 limit=${MJ_TABLE_SECONDS:-300}
 start=$(date +%s)
 scenarios=("$@")
@@ -85,7 +90,7 @@ run_main() {  # <name> <seconds> <run.sh options ...>
 }
 
 seat_log_has() { grep -q "$1" "$logs/seat.jsonl" 2>/dev/null; }
-png() { [[ -s "$logs/$1" ]] && file "$logs/$1" | grep -q 'PNG image data, 1600 x 900'; }
+png() { [[ -s "$logs/$1" ]] && file "$logs/$1" | grep -q "PNG image data, ${screen/x/ x }"; }
 no_refusals() { ! grep -q '"code":201162' "$logs/seat.jsonl"; }
 no_missing_res() { ! grep -rqs 'does not exists!' "$logs/client"; }
 result_line() { grep '"event":"result"' "$logs/seat.jsonl" | head -1; }
@@ -141,7 +146,9 @@ for s in "${scenarios[@]}"; do
       scen_dir=$root/tools/e2e/scenarios
       MJ_RUN_BOT_DELAY_MS=200 MJ_RUN_DRIVER_ARGS="--moves lay:2m,keep:2m,flower:5z,hu,gang4:1m,clock:2m" \
         run_main moves 220 --scenario table_moves --hands 1
-      in0() { grep '"seat":0,"looker":0,"dir":"in"' "$logs/seat.jsonl" 2>/dev/null | grep -q "$1"; }
+      # Not grep -q at the pipe's end: its early exit can end the first grep
+      # by SIGPIPE, a failure under pipefail though the line is there.
+      in0() { grep '"seat":0,"looker":0,"dir":"in"' "$logs/seat.jsonl" 2>/dev/null | grep "$1" >/dev/null; }
       check "moves: the run ends with status 0" test "$status" = 0
       check "moves: the wild tile announced three times (19840340)" \
         bash -c "[[ \$(grep '\"seat\":0,\"looker\":0,\"dir\":\"in\",\"code\":229510' '$logs/seat.jsonl' | grep -c '\"kind\":19840340') == 3 ]]"
@@ -154,6 +161,8 @@ for s in "${scenarios[@]}"; do
       check "moves: the gang of three riff-kind tiles (229460)" in0 '"code":229460'
       check "moves: the offered hu taken (229080 way 4)" in0 '"code":229080,.*"way":4'
       check "moves: the clock's decision relayed to every seat" grep -q '^play: relay ok: the clock' "$logs/driver.log"
+      check "moves: the own board's multiplier x4 at each wild tile's lay-out, x2 at the red dragon's" \
+        bash -c "[[ \$(grep -c '^play: multiplier ok' '$logs/driver.log') == 3 ]]"
       check "moves: the decision buttons gone after the clock" \
         bash -c "[[ \$(grep -c '^play: probe ok: the .* button gone' '$logs/driver.log') == 2 ]]"
       check "moves: the hand ends drawn" bash -c '[[ "$0" == *"\"outcome\":2,"* ]]' "$(result_line)"
@@ -164,5 +173,5 @@ for s in "${scenarios[@]}"; do
     *) bad "unknown scenario $s" ;;
   esac
 done
-echo "table: artefacts in $out ($(($(date +%s) - start)) s, build ${build#"$root"/})"
+echo "table: artefacts in $out ($(($(date +%s) - start)) s, build ${build#"$root"/}, screen $screen)"
 exit "$failed"

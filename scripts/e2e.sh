@@ -9,7 +9,8 @@
 # (default: welfare share share404 shareftp sharerandom chat options sound
 # lookon return) and, without scenario arguments and unless MJ_E2E_TABLE=0,
 # the table stage (scripts/e2e-table.sh) on the same build, bounded by
-# MJ_TABLE_SECONDS (420), and the hostile server's storm at the game client
+# MJ_TABLE_SECONDS (420), its claims and moves and the chat run at 1024 x 768
+# (scripts/e2e-1024.sh), and the hostile server's storm at the game client
 # (tools/e2e/hostile.py, unless MJ_E2E_GAME_HOSTILE=0), bounded by
 # MJ_HOSTILE_SECONDS (360).
 #   scripts/e2e.sh [scenario ...]   (default: table lost_hall lost_server safebox match links hostile relaunch replay lost_x)
@@ -139,6 +140,15 @@ if [[ "${MJ_E2E_TABLE:-1}" != 0 ]] && ((table_stage)); then
   table_status=${PIPESTATUS[0]}
   grep '^FAIL' "$out/table.log" | sed 's/^/e2e: /'
   [[ "$status" == 0 && "$table_status" != 0 ]] && status=$table_status
+fi
+# The same screens at 1024 x 768 (scripts/e2e-1024.sh: the claims and moves
+# of the table stage and the chat run), unless MJ_E2E_1024=0; bounded by
+# MJ_1024_SECONDS (240).
+if [[ "${MJ_E2E_1024:-1}" != 0 ]] && ((table_stage)); then
+  "$root/scripts/e2e-1024.sh" "${MJ_TABLE_BUILD_DIR:-$build}" "$out" >"$out/e2e-1024.log" 2>&1
+  small_status=$?
+  grep -E '^(FAIL|e2e-1024:)' "$out/e2e-1024.log" | sed 's/^/e2e: 1024x768: /'
+  [[ "$status" == 0 && "$small_status" != 0 ]] && status=$small_status
 fi
 # The hostile server against this game's client: the sanitizer build's program
 # (its table check on) when build-san/ holds one, else the regular build's.

@@ -22,8 +22,9 @@
 #
 # For the end-to-end stage: MJ_RUN_DIR (instead of run/), MJ_RUN_BUILD_DIR
 # (instead of build/), MJ_RUN_SCENARIOS (the folder the scenario names are
-# looked up in), MJ_RUN_BOT_DELAY_MS (the bots' pace, default 700) and
-# MJ_RUN_DRIVER_ARGS (more options for tools/e2e/play.py).
+# looked up in), MJ_RUN_BOT_DELAY_MS (the bots' pace, default 700),
+# MJ_RUN_DRIVER_ARGS (more options for tools/e2e/play.py), MJ_RUN_SCREEN (the
+# Xvfb screen, W x H, default 1600x900).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 me=run.sh
@@ -40,6 +41,7 @@ die() {
 scenario=table
 scen_dir=${MJ_RUN_SCENARIOS:-$root/tools/scenarios}
 bot_delay=${MJ_RUN_BOT_DELAY_MS:-700}
+run_screen=${MJ_RUN_SCREEN:-1600x900}
 read -r -a driver_args <<<"${MJ_RUN_DRIVER_ARGS:-}"
 lookon=0
 xvfb=0
@@ -74,6 +76,7 @@ done
 [[ "$scenario" =~ ^[A-Za-z0-9_-]+$ ]] || die "--scenario takes a name of tools/scenarios, not a path: \"$scenario\""
 [[ -f "$scen_dir/$scenario.ini" ]] || die "no scenario ${scen_dir#"$root"/}/$scenario.ini"
 [[ "$bot_delay" =~ ^[0-9]{1,5}$ ]] || die "MJ_RUN_BOT_DELAY_MS takes milliseconds, not \"$bot_delay\""
+[[ "$run_screen" =~ ^[0-9]{3,4}x[0-9]{3,4}$ ]] || die "MJ_RUN_SCREEN takes W x H (as 1024x768), not \"$run_screen\""
 [[ "$hands" =~ ^[1-9][0-9]{0,4}$ ]] || die "--hands takes a number from 1 to 99999, not \"$hands\""
 if ((!xvfb)) && [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     echo "$me: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); use scripts/run.sh --xvfb for a private Xvfb display" >&2
@@ -283,7 +286,7 @@ listens() {  # <port> <name>: true once it listens, or once it ended
 # The X server, the web stand-in and the game server start side by side.
 if ((xvfb)); then
     # Xvfb picks a free display itself and writes its number to the file.
-    start xvfb "$logs/xvfb.log" Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp -br 3>"$logs/xvfb.display"
+    start xvfb "$logs/xvfb.log" Xvfb -displayfd 3 -screen 0 "$run_screen"x24 -nolisten tcp -br 3>"$logs/xvfb.display"
 fi
 web_port=$(free_port)
 start web1 "$logs/web.log" "$root/tools/web/serve.sh" "$web_port" "$root/tools/web/pages"

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/graphics/PictureObject.h"
 #include "game/tests/MyMainGameTable.h"
 #include "mjclient/MJRowSprites.h"
 #include "rules/MJTiles.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TableRecordBuilder.h"
 
 namespace {
@@ -55,6 +58,40 @@ TEST(SeatMultiplier, TheIncrementByTile) {
     t.view->MultiplySeatForTile(4, kWild);
     t.view->MultiplySeatForTile(-1, kWild);
     for (int p = 0; p < 4; ++p) EXPECT_EQ(t.view->Board(p)->GetFlowerCount(), 0);
+}
+
+// The "board multiplier:" lines of a captured log, without their time
+// stamps (the table host's clock may name another day's file).
+std::vector<std::string> MultiplierLines(const mjtest::CSocketLogCapture& log) {
+    std::vector<std::string> lines;
+    std::string text;
+    for (const auto& e : std::filesystem::directory_iterator(log.Folder().Path()))
+        if (e.path().extension() == ".log") text += log.Read(e.path().filename().string());
+    size_t at = 0;
+    while ((at = text.find("board multiplier:", at)) != std::string::npos) {
+        const size_t end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? text.size() : end;
+    }
+    return lines;
+}
+
+TEST(SeatMultiplier, TheOwnBoardsValueIsLoggedWhenItChanges) {
+    mjtest::CSocketLogCapture log;
+    Table t;
+    const int nOwn = t.view->ChairToPosition(kOwnChair);
+    const std::string own = "board multiplier: chair=" + std::to_string(kOwnChair) + " value=";
+    // Another seat's multiplier and a plain tile write nothing.
+    t.view->MultiplySeatForTile((nOwn + 1) % 4, kWild);
+    t.view->MultiplySeatForTile(nOwn, 7);
+    EXPECT_EQ(MultiplierLines(log), std::vector<std::string>{});
+    t.view->MultiplySeatForTile(nOwn, kWild);
+    t.view->MultiplySeatForTile(nOwn, kRedDragon);
+    // The same value noted again is not written again...
+    t.view->NoteOwnMultiplier();
+    // ...an empty table state takes it back to 1.
+    t.view->RecomputeSeatMultipliers();
+    EXPECT_EQ(MultiplierLines(log), (std::vector<std::string>{own + "4", own + "8", own + "1"}));
 }
 
 // ---------------------------------------------------------------- the recomputation

@@ -9,6 +9,7 @@ voices on, as the shipped game ini has them. Checked, one "ok" or "FAIL"
 line each:
 
 - the information board shows the riff tile in its big form at 1600 x 900
+  (or the screen --screen names)
   (the board's size and the tile's place from the client's "info board:" line
   and the driver's own copy of the board's placement; screenshot probes);
 - at the player's third turn the frame's settings button opens the panel
@@ -48,7 +49,7 @@ import places  # noqa: E402
 import play  # noqa: E402
 import serverlog  # noqa: E402
 from chat_run import changed, find_window, window_shot  # noqa: E402
-from stack import Checks, Stack, run_arguments, wait_until  # noqa: E402
+from stack import Checks, Stack, run_arguments, screen_size, wait_until  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 USER = 8001
@@ -323,7 +324,7 @@ def check_logs(stack, log):
 
 def run_big(stack):
     audio = os.path.join(stack.out, "audio.raw")
-    started = start_table(stack, "1600x900", {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": audio})
+    started = start_table(stack, screen_size(), {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": audio})
     if started is None:
         return False
     pointer, log, driver, seat = started

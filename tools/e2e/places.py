@@ -173,9 +173,12 @@ def meld_box(lay, n):
 
 
 def table_background_probe(lay):
-    """A point of the own row's line left of the laid sets: table only."""
+    """A point of the own row's line left of the laid sets: table only. 30
+    left of the row, or halfway from the table's left edge where the row
+    begins nearer to it (a 1024 x 768 screen's table)."""
     upright = MELD_UPRIGHT[lay.screen_class]
-    return meld_row_start(lay) - 30, _cut(lay.bottom - lay.hand_margin_y - 35 - upright / 2)
+    start = meld_row_start(lay)
+    return max(start - 30, lay.left + _half(start - lay.left)), _cut(lay.bottom - lay.hand_margin_y - 35 - upright / 2)
 
 
 def claim_buttons(lay):

@@ -47,13 +47,17 @@ the own row is probed: table background there is a failure.
 
 Each decision must reach every seat of the seat log. The screen is saved as
 move-<k>-<action>.png after each move (the clock also before it, and the
-decision buttons' places must change between the two).
+decision buttons' places must change between the two). A wild tile laid out
+(lay, clock) multiplies the own board's multiplier by 4, a red dragon or riff
+tile (flower) by 2: the client's "board multiplier: chair=N value=V" lines
+must show it ("play: multiplier ok: ...").
 """
 
 import argparse
 import glob
 import json
 import os
+import re
 import subprocess
 import sys
 import time
@@ -214,6 +218,12 @@ def read_client_log(path):
             return f.read().decode("gbk", "replace")
     except FileNotFoundError:
         return ""
+
+
+def own_multiplier(text, chair):
+    """The multiplier of the chair's board the client's log last named (1 before any line)."""
+    values = re.findall(r"board multiplier: chair=%d value=(\d+)" % chair, text)
+    return int(values[-1]) if values else 1
 
 
 class Driver:
@@ -691,6 +701,23 @@ class Driver:
         answered = self._last_index(serverlog.request(seat, serverlog.GR_HU), at)
         return self.log.lines[at] if answered < 0 else None
 
+    def own_multiplier(self):
+        return own_multiplier(read_client_log(self.args.client_log), self.seat)
+
+    def check_multiplier(self, before, factor, what):
+        """The own board's multiplier goes from before to before x factor."""
+        want = before * factor
+        deadline = time.monotonic() + 3.0
+        now = self.own_multiplier()
+        while now != want and time.monotonic() < deadline:
+            time.sleep(0.1)
+            now = self.own_multiplier()
+        ok = now == want
+        self.say("multiplier %s: %d before %s, %d after (%d wanted)" % ("ok" if ok else "FAIL", before, what, now,
+                                                                      want))
+        if not ok:
+            self.probe_failures.append("the own board's multiplier after %s is %d, not %d" % (what, now, want))
+
     def move_shot(self, action):
         self.move_shots += 1
         name = "move-%d-%s.png" % (self.move_shots, action)
@@ -757,10 +784,12 @@ class Driver:
             self.move_shot(action)
             self.discard_standing()
             return
+        multiplier = self.own_multiplier()
         if action == "flower":
             line, mark = self.click_drawn_until(serverlog.request(self.seat, serverlog.GR_FLOWER),
                                                 "lay-out request %d" % serverlog.GR_FLOWER, settle)
             self.after_flower(mark)
+            self.check_multiplier(multiplier, 2, "the lay-out of %s" % step["text"].split(":")[-1])
             self.move_shot(action)
             return
         # A wild tile: the click announces it, the decision follows.
@@ -785,6 +814,7 @@ class Driver:
             self.check_relayed(mark, 1, "the clock's decision")
             self.wait_request(serverlog.GR_FLOWER, mark, "the clock's lay-out", *buttons["wildgang"])
             self.after_flower(mark)
+            self.check_multiplier(multiplier, 4, "the clock's lay-out")
             after = self.move_shot(action)
             self.check_buttons_gone(before, after, buttons)
             return
@@ -809,6 +839,7 @@ class Driver:
         if decision:
             self.wait_request(serverlog.GR_FLOWER, mark, label, x, y)
             self.after_flower(mark)
+            self.check_multiplier(multiplier, 4, "the lay-out by %s" % label)
         else:
             self.wait_request(serverlog.GR_DISCARD, mark, label, x, y)
         self.move_shot(action)
@@ -927,7 +958,8 @@ class Driver:
         if self.plan:
             raise DriveError("claims the hands never offered: %s" % ", ".join(s["text"] for s in self.plan))
         if self.probe_failures:
-            raise DriveError("melds not shown at their row places: %s" % ", ".join(self.probe_failures))
+            raise DriveError("probes failed (melds at their row places, buttons, multiplier): %s" %
+                             ", ".join(self.probe_failures))
         return 0
 
 

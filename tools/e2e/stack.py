@@ -19,15 +19,25 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
+def screen_size():
+    """The X screen of a run: MJ_E2E_SCREEN (W x H, as "1024x768"), else 1600 x 900."""
+    return os.environ.get("MJ_E2E_SCREEN") or "1600x900"
+
+
 def run_arguments(argv, doc, name, more=None):
-    """The --build and --out arguments of a game run (more(parser) adds its
-    own); the arguments and the run's output folder, both absolute."""
+    """The --build, --out and --screen arguments of a game run (more(parser)
+    adds its own); the arguments and the run's output folder, both absolute.
+    --screen (default screen_size()) is the size of every X server the run starts."""
     p = argparse.ArgumentParser(description=doc.splitlines()[0])
     p.add_argument("--build", default=os.path.join(ROOT, "build"))
     p.add_argument("--out", default=None)
+    p.add_argument("--screen", default=screen_size(), help="the X screen, W x H (as 1024x768)")
     if more is not None:
         more(p)
     args = p.parse_args(argv)
+    if not re.fullmatch(r"\d+x\d+", args.screen):
+        p.error("--screen: W x H, as 1024x768")
+    os.environ["MJ_E2E_SCREEN"] = args.screen
     args.build = os.path.abspath(args.build)
     return args, os.path.abspath(args.out or os.path.join(args.build, "e2e-artifacts", name))
 
@@ -192,11 +202,13 @@ class Stack:
             if os.path.exists(src) and not os.path.lexists(dst):
                 os.symlink(src, dst)
 
-    def start_x(self, screen="1600x900"):
+    def start_x(self, screen=None):
         self.display = self.new_display(screen)
 
-    def new_display(self, screen="1600x900"):
-        """Starts one more private X server (its screen W x H); returns its display name."""
+    def new_display(self, screen=None):
+        """Starts one more private X server (its screen W x H, by default the
+        run's); returns its display name."""
+        screen = screen or screen_size()
         r, w = os.pipe()
         p = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", screen + "x24", "-nolisten", "tcp",
                               "-br"], pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,

@@ -66,6 +66,21 @@ class WorkedPlaces(unittest.TestCase):
         self.assertEqual(places.own_tile(lay, 14, 0), (883, 615))
         self.assertEqual(places.own_tile(lay, 14, 1), (813, 615))
 
+    def test_the_table_beside_the_laid_sets(self):
+        # 30 left of the row; halfway to the table's edge where the row begins
+        # nearer (the 1024 x 768 screen's layout line, its row at 27).
+        small = places.parse_layout(
+            "table layout: rect=1,25,765,764 screen=1024,768 class=800 fw=50 fh=72 margins=15,3,3,7,65 "
+            "bar=419,621 pitch=60 height=43 chi=1 gang=433,591 nogang=278,591 result=640,450 start=382,647")
+        wide = places.parse_layout(
+            "table layout: rect=0,0,1000,700 screen=1366,768 class=1366 fw=58 fh=86 margins=15,3,3,7,65 "
+            "bar=0,0 pitch=43 height=43 chi=1 gang=0,0 nogang=0,0 result=0,0 start=0,0")
+        cases = [("a 1024 x 768 screen", small, 27, (14, 709)), ("a wide table", wide, 88, (58, 642))]
+        for what, lay, start, want in cases:
+            with self.subTest(what):
+                self.assertEqual(places.meld_row_start(lay), start)
+                self.assertEqual(places.table_background_probe(lay), want)
+
     def test_lines_that_are_refused(self):
         good = ("table layout: rect=0,0,1000,700 screen=1366,768 class=1366 fw=58 fh=86 margins=15,3,3,7,65 "
                 "bar=1,2 pitch=43 height=43 chi=1 gang=0,0 nogang=0,0 result=0,0 start=0,0")

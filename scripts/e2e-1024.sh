@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The same screens at 1024 x 768, the smallest screen of the usual table
+# class: the table stage's claims and moves (the deal, the peng, the
+# decision buttons, the result window) and the chat run (the voice box, the
+# bubbles), each probed at that size. One "ok" or "FAIL" line per check;
+# the artefacts in <out>/table-1024 and <out>/chat-1024.
+#   scripts/e2e-1024.sh <build> <out>
+# Bounded by MJ_1024_SECONDS (240) as a whole; each part stops what it starts.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:?build folder}
+out=${2:?artefacts folder}
+limit=${MJ_1024_SECONDS:-240}
+start=$(date +%s)
+status=0
+MJ_TABLE_BUILD_DIR=$build MJ_TABLE_SCREEN=1024x768 MJ_TABLE_OUT=$out/table-1024 MJ_TABLE_SECONDS=$((limit - 45)) \
+  "$root/scripts/e2e-table.sh" claims moves || status=1
+left=$((limit - ($(date +%s) - start)))
+if ((left > 30)); then
+  SDL_AUDIODRIVER=dummy timeout -k 10 "$left" python3 "$root/tools/e2e/chat_run.py" --build "$build" \
+    --out "$out/chat-1024" --screen 1024x768 || { status=1; echo "FAIL chat: the 1024 x 768 run ended with an error"; }
+else
+  echo "FAIL chat: no time left in the 1024 x 768 pass's $limit s"
+  status=1
+fi
+echo "e2e-1024: $(($(date +%s) - start)) s, status $status"
+exit "$status"
