@@ -6,8 +6,8 @@
 # ends, every process it started is stopped by its id. Screenshots, the
 # hall's and the server's logs and the host's reports stay in
 # build/e2e-artifacts for CI. Then the game runs of MJ_E2E_GAME_RUNS
-# (default: welfare share share404 shareftp chat options sound lookon) and,
-# without scenario arguments and unless MJ_E2E_TABLE=0, the table stage
+# (default: welfare share share404 shareftp chat options sound lookon
+# autoplay) and, without scenario arguments and unless MJ_E2E_TABLE=0, the table stage
 # (scripts/e2e-table.sh) on the same build, bounded by MJ_TABLE_SECONDS (420).
 #   scripts/e2e.sh [scenario ...]   (default: table lost_hall lost_server safebox match links hostile relaunch replay lost_x)
 # "auto" names the auto-play stage (tools/e2e/auto_run.py, three runs of its
@@ -108,16 +108,19 @@ fi
 # chat_run.py, options_run.py, sound_run.py, lookon_run.py): the real program
 # against the stand-ins, each under its own X server, bounded to 6 minutes;
 # MJ_E2E_GAME_RUNS names them (default "welfare share share404 shareftp chat
-# options sound lookon", empty for none; share404 and shareftp are the share
-# run with the image service answering 404 and with an ftp share link).
+# options sound lookon autoplay", empty for none; share404 and shareftp are the
+# share run with the image service answering 404 and with an ftp share link;
+# autoplay is the short form of the auto stage: auto_run.py, two hands with the
+# scenario's other [AI] weights, about 2-3 minutes).
 # Their lines join the log; each run stops what it started.
-game_runs=${MJ_E2E_GAME_RUNS-welfare share share404 shareftp chat options sound lookon}
+game_runs=${MJ_E2E_GAME_RUNS-welfare share share404 shareftp chat options sound lookon autoplay}
 ((table_stage)) || game_runs=${MJ_E2E_GAME_RUNS-}  # named scenarios: only the runs asked for
 for run in $game_runs; do
   case "$run" in
     welfare | share | chat | options | sound | lookon) cmd=("$root/tools/e2e/${run}_run.py") ;;
     share404) cmd=("$root/tools/e2e/share_run.py" --variant 404) ;;
     shareftp) cmd=("$root/tools/e2e/share_run.py" --variant ftp) ;;
+    autoplay) cmd=("$root/tools/e2e/auto_run.py" --scenario e2e_auto_weights --hands 2) ;;
     *) echo "FAIL $run: no such game run" >>"$out/e2e.log"; status=1; continue ;;
   esac
   timeout -k 10 360 python3 "${cmd[@]}" --build "$build" --out "$out/$run" \
