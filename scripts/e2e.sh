@@ -111,7 +111,7 @@ fi
 # options sound lookon autoplay", empty for none; share404 and shareftp are the
 # share run with the image service answering 404 and with an ftp share link;
 # autoplay is the short form of the auto stage: auto_run.py, two hands with the
-# scenario's other [AI] weights, about 2-3 minutes).
+# scenario's other [AI] weights, bots at 400 ms, about 2.5 minutes).
 # Their lines join the log; each run stops what it started.
 game_runs=${MJ_E2E_GAME_RUNS-welfare share share404 shareftp chat options sound lookon autoplay}
 ((table_stage)) || game_runs=${MJ_E2E_GAME_RUNS-}  # named scenarios: only the runs asked for
@@ -120,7 +120,7 @@ for run in $game_runs; do
     welfare | share | chat | options | sound | lookon) cmd=("$root/tools/e2e/${run}_run.py") ;;
     share404) cmd=("$root/tools/e2e/share_run.py" --variant 404) ;;
     shareftp) cmd=("$root/tools/e2e/share_run.py" --variant ftp) ;;
-    autoplay) cmd=("$root/tools/e2e/auto_run.py" --scenario e2e_auto_weights --hands 2) ;;
+    autoplay) cmd=("$root/tools/e2e/auto_run.py" --scenario e2e_auto_weights --hands 2 --bot-delay 400) ;;
     *) echo "FAIL $run: no such game run" >>"$out/e2e.log"; status=1; continue ;;
   esac
   timeout -k 10 360 python3 "${cmd[@]}" --build "$build" --out "$out/$run" \
