@@ -7,11 +7,11 @@
 # hall's and the server's logs and the host's reports stay in
 # build/e2e-artifacts for CI. Then the game runs of MJ_E2E_GAME_RUNS
 # (default: welfare share share404 shareftp sharerandom chat options sound
-# lookon return) and, without scenario arguments and unless MJ_E2E_TABLE=0,
-# the table stage (scripts/e2e-table.sh) on the same build, bounded by
-# MJ_TABLE_SECONDS (420), its claims and moves and the chat run at 1024 x 768
-# (scripts/e2e-1024.sh), and the hostile server's storm at the game client
-# (tools/e2e/hostile.py, unless MJ_E2E_GAME_HOSTILE=0), bounded by
+# lookon return autoplay) and, without scenario arguments and unless
+# MJ_E2E_TABLE=0, the table stage (scripts/e2e-table.sh) on the same build,
+# bounded by MJ_TABLE_SECONDS (420), its claims and moves and the chat run at
+# 1024 x 768 (scripts/e2e-1024.sh), and the hostile server's storm at the game
+# client (tools/e2e/hostile.py, unless MJ_E2E_GAME_HOSTILE=0), bounded by
 # MJ_HOSTILE_SECONDS (360).
 #   scripts/e2e.sh [scenario ...]   (default: table lost_hall lost_server safebox match links hostile relaunch replay lost_x)
 # "auto" names the auto-play stage (tools/e2e/auto_run.py, three runs of its
@@ -112,11 +112,13 @@ fi
 # chat_run.py, options_run.py, sound_run.py, lookon_run.py, return_run.py): the real program
 # against the stand-ins, each under its own X server, bounded to 6 minutes;
 # MJ_E2E_GAME_RUNS names them (default "welfare share share404 shareftp
-# sharerandom chat options sound lookon return", empty for none; share404,
-# shareftp and sharerandom are the share run with the image service answering
-# 404, with an ftp share link, and with the image service's random answers).
-# Their lines join the log; each run stops what it started.
-game_runs=${MJ_E2E_GAME_RUNS-welfare share share404 shareftp sharerandom chat options sound lookon return}
+# sharerandom chat options sound lookon return autoplay", empty for none;
+# share404, shareftp and sharerandom are the share run with the image service
+# answering 404, with an ftp share link, and with the image service's random
+# answers; autoplay is the short form of the auto stage: auto_run.py, two
+# hands with the scenario's other [AI] weights, bots at 400 ms, about 2.5
+# minutes). Their lines join the log; each run stops what it started.
+game_runs=${MJ_E2E_GAME_RUNS-welfare share share404 shareftp sharerandom chat options sound lookon return autoplay}
 ((table_stage)) || game_runs=${MJ_E2E_GAME_RUNS-}  # named scenarios: only the runs asked for
 for run in $game_runs; do
   case "$run" in
@@ -124,6 +126,7 @@ for run in $game_runs; do
     share404) cmd=("$root/tools/e2e/share_run.py" --variant 404) ;;
     shareftp) cmd=("$root/tools/e2e/share_run.py" --variant ftp) ;;
     sharerandom) cmd=("$root/tools/e2e/share_run.py" --variant random) ;;
+    autoplay) cmd=("$root/tools/e2e/auto_run.py" --scenario e2e_auto_weights --hands 2 --bot-delay 400) ;;
     *) echo "FAIL $run: no such game run" >>"$out/e2e.log"; status=1; continue ;;
   esac
   timeout -k 10 360 python3 "${cmd[@]}" --build "$build" --out "$out/$run" \

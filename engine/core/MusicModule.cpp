@@ -80,7 +80,10 @@ DWORD MusicModule::PlaySound(const char* pszName, int nPlays, const MsgRecord* p
 
 DWORD MusicModule::PlayByKey(NameKey key, int nPlays, const MsgRecord* pEnd) {
     auto it = m_streams.find(key);
-    if (it != m_streams.end()) return PlayChannel(it->second, nPlays, pEnd);
+    if (it != m_streams.end()) {
+        it->second.nLastPlay = ++m_nPlays;
+        return PlayChannel(it->second.dwHandle, nPlays, pEnd);
+    }
     DWORD channel = 0;
     if (!LoadSound(key, &channel)) return 0;
     if (channel == 0) {
@@ -106,11 +109,29 @@ BOOL MusicModule::LoadSound(NameKey key, DWORD* pdwChannel) {
         return TRUE;
     }
     if (!m_pAudio) return FALSE;
+    if (m_streams.size() >= kMaxKeptStreams) FreeLeastRecent();
     DWORD h = m_pAudio->StreamCreateMemory(pData, dwSize, 0);
     if (!h) return FALSE;
-    m_streams[key] = h;
+    m_streams[key] = KeptStream{h, ++m_nPlays};
     *pdwChannel = h;
     return TRUE;
+}
+
+bool MusicModule::FreeLeastRecent() {
+    auto oldest = m_streams.end();
+    for (auto it = m_streams.begin(); it != m_streams.end(); ++it) {
+        DWORD h = it->second.dwHandle;
+        if (IsChannelPlaying(h) != 0) continue;
+        // Between two plays of a repeated sound the channel is idle; the play is not over.
+        bool pending = false;
+        for (PlayingSound* p = m_pPlaying; p && !pending; p = p->pNext) pending = p->dwChannel == h;
+        if (pending) continue;
+        if (oldest == m_streams.end() || it->second.nLastPlay < oldest->second.nLastPlay) oldest = it;
+    }
+    if (oldest == m_streams.end()) return false;
+    m_pAudio->StreamFree(oldest->second.dwHandle);
+    m_streams.erase(oldest);
+    return true;
 }
 
 DWORD MusicModule::PlayChannel(DWORD dwChannel, int nPlays, const MsgRecord* pEnd) {
@@ -167,7 +188,7 @@ void MusicModule::UnloadSound(const char* pszName) {
     if (!m_pAudio || m_bMuted || !pszName) return;
     auto it = m_streams.find(SoundKey(pszName));
     if (it != m_streams.end()) {
-        m_pAudio->StreamFree(it->second);
+        m_pAudio->StreamFree(it->second.dwHandle);
         m_streams.erase(it);
         return;
     }

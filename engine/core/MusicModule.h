@@ -1,6 +1,7 @@
 // Engine module 1004: sound effects and music by name. A sound is a resource
 // whose key is its file title followed by ".sound"; wave, Ogg and MP3
-// resources become streams of the audio device, kept until unloaded, and a
+// resources become streams of the audio device, kept until unloaded (or, past
+// kMaxKeptStreams, until a new one needs the room of a silent one), and a
 // MIDI resource goes to the module's one MIDI player (channel 0). Each play is
 // remembered with its count of plays and its end message, which is posted to
 // its object when the last play has finished or the sound is stopped. Without
@@ -8,6 +9,7 @@
 // Everything runs on the user-interface thread.
 #pragma once
 
+#include <cstddef>
 #include <map>
 
 #include "engine/core/BaseModule.h"
@@ -38,6 +40,10 @@ struct PlayingSound {
 class MusicModule : public BaseModule {
 public:
     static constexpr DWORD kRunInterval = 100;
+    // Decoded sounds kept at once. A voice per tile kind and speaker is many
+    // files; beyond this the least recently played one that is silent makes
+    // room, so that a long session holds no more samples than a few hands.
+    static constexpr size_t kMaxKeptStreams = 16;
 
     explicit MusicModule(ISoundSource* pSource = nullptr);
     ~MusicModule() override;
@@ -93,7 +99,15 @@ private:
     PlayingSound* m_pPlaying;
     BlockPool m_pool;
     ISoundSource* m_pSource;
-    std::map<NameKey, DWORD> m_streams;  // key -> stream handle
+    struct KeptStream {
+        DWORD dwHandle;
+        unsigned long long nLastPlay;  // of m_nPlays: the least recent goes first
+    };
+    // Frees the least recently played stream that is not playing; false when
+    // every stream plays.
+    bool FreeLeastRecent();
+    std::map<NameKey, KeptStream> m_streams;  // key -> stream
+    unsigned long long m_nPlays = 0;
     MidiStreamPlayer* m_pMidi;
     float m_fMidiVolume;  // of channel 0, outlives the player
 };

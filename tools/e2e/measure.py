@@ -3,7 +3,7 @@
 
     measure.py [--build DIR] [--out DIR] [--starts N] [--trips N] [--think-ms MS]
                [--hands N] [--bot-ms MS] [--hand-timeout S] [--turn-seconds S] [--max-stalls N]
-               [--script TABLE] [--music on|off] [--skip STAGE ...]
+               [--script TABLE] [--music on|off] [--auto-hands N,N] [--bubbles on|off] [--skip STAGE ...]
 
 Three stages, each with processes of its own that it stops by their ids:
 
@@ -20,8 +20,12 @@ Three stages, each with processes of its own that it stops by their ids:
   the table); after each, the client's CPU time (utime + stime of
   /proc/<pid>/stat) over 5 s while the next bot thinks.
 - hands: --hands hands with the server's random walls, played by play.py's
-  driver (discard the drawn tile, pass every claim); the client's VmRSS after
-  each hand's result, and its "hand start: objects=N" lines.
+  driver (discard the drawn tile, pass every claim) but for --auto-hands
+  (default 5 and 6), which auto-play plays, switched on by its button; a
+  click on the table ends it after the last one's first discard. With
+  --bubbles (default on) a bot says a chat line at each hand's start (its
+  bubble over the table, its line in the chat list). The client's VmRSS
+  after each hand's result, and its "hand start: objects=N" lines.
 
 Prints one line per figure: "ok" or "over" with the value and the goal.
 Exit status: 0 when every figure was measured and within its goal, 1 when
@@ -42,6 +46,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import auto_run  # noqa: E402
 import places  # noqa: E402
 import play  # noqa: E402
 import serverlog  # noqa: E402
@@ -62,6 +67,8 @@ TABLE_SHOWN = re.compile(r"table shown: t=([0-9.]+) ms")
 TABLE_ENTERED = re.compile(r"table entered: t=([0-9.]+) ms")
 DISCARD_SHOWN = re.compile(r"own discard shown: tile=(-?\d+) t=([0-9.]+) ms")
 HAND_OBJECTS = re.compile(r"hand start: objects=(\d+)")
+# A bot's chat lines, one at each hand's start (--bubbles).
+BUBBLE_TEXTS = ("快点吧", "这手牌不错", "好牌", "等等我")
 
 
 class Stopped(Exception):
@@ -222,7 +229,8 @@ def start_table(args, name, bot_delay_ms, turn_seconds):
         with open(args.script, encoding="utf-8") as f:
             table = f.read()
         text = re.sub(r"(?m)^\[TABLE\]$", "[TABLE]\nScript=run.table", text, count=1)
-    stack = Stack(args.build, os.path.join(args.out, name), text, table_text=table)
+    push = "PushPort=any\n" if getattr(args, "bubbles", False) else ""
+    stack = Stack(args.build, os.path.join(args.out, name), text, table_text=table, server_extra=push)
     signal.signal(signal.SIGTERM, on_term)  # in place of the stack's own: the figures so far are printed
     try:
         return set_up_table(args, stack, web, bot_delay_ms, turn_seconds)
@@ -242,7 +250,8 @@ def set_up_table(args, stack, web, bot_delay_ms, turn_seconds):
     stack.start_x()
     stack.start("web", [os.path.join(ROOT, "tools", "web", "serve.sh"), str(web),
                         os.path.join(ROOT, "tools", "web", "pages")])
-    stack.start_server(bot_delay_ms=bot_delay_ms, turn_seconds=turn_seconds, claim_seconds=4)
+    stack.start_server(bot_delay_ms=bot_delay_ms, turn_seconds=turn_seconds, claim_seconds=4,
+                       push=getattr(args, "bubbles", False))
     stack.start_hall()
     pids = wait_until(stack.client_pids, 30)
     if not pids:
@@ -388,6 +397,53 @@ def play_through(args, fig, stack, driver, n, since, stalls):
                 raise
 
 
+def bubble(stack, driver, since, n):
+    """A bot's chat line at the hand's start: its bubble over the table and a line in the chat list."""
+    start = driver.log.lines[since]
+    seat = (driver.seat + 1 + n % 3) % 4
+    answer = stack.push("table %d seat %d says %s" % (start.get("table", 1), seat, BUBBLE_TEXTS[n % len(BUBBLE_TEXTS)]))
+    if not answer.startswith("ok"):
+        raise RuntimeError("the server took no chat line: %s" % answer)
+
+
+def auto_hand(args, fig, driver, n, since, click_off):
+    """Hand n with auto-play switched on by its button; click_off: a click on
+    the table ends it after the seat's first auto-play discard and the driver
+    plays the rest. The log's length after the result, as play_hand gives it."""
+    mine = lambda l: l.get("seat") == driver.seat and not l.get("looker")  # noqa: E731
+    time.sleep(3.0)  # the deal is shown before the button takes a click
+    mark = driver.log.mark()
+    deadline = time.monotonic() + 20
+    while True:
+        lay = driver.current_layout()
+        if lay.auto is None:
+            raise play.DriveError("the layout line names no auto-play button")
+        driver.pointer.click(lay.auto[0], lay.auto[1], "the auto-play button")
+        if driver.log.wait(lambda l: mine(l) and l.get("dir") == "out" and l.get("code") == auto_run.GN_TABLE_MESSAGE
+                           and l.get("kind") == auto_run.TM_AUTO_ON, mark, 2.0):
+            break
+        if time.monotonic() > deadline:
+            raise play.DriveError("hand %d: the auto-play button took no click in 20 s" % n)
+    fig.note("hand %d: auto-play on" % n)
+    is_result = lambda l: l.get("event") == "result"  # noqa: E731
+    if click_off:
+        own_discard = lambda l: mine(l) and l.get("dir") == "in" and l.get("code") == serverlog.GR_DISCARD  # noqa: E731
+        first = driver.log.wait(lambda l: is_result(l) or own_discard(l), mark, args.hand_timeout)
+        if first is not None and not is_result(first):
+            lay = driver.current_layout()
+            off = driver.log.mark()
+            driver.pointer.click(lay.left + places._half(lay.width), lay.top + places._half(lay.height) - 120,
+                                 "the table")
+            ended = driver.log.wait(lambda l: mine(l) and l.get("dir") == "out" and
+                                    l.get("code") == auto_run.GN_TABLE_MESSAGE and
+                                    l.get("kind") == auto_run.TM_AUTO_ON + 1, off, 5.0)
+            fig.note("hand %d: a click on the table %s auto-play" % (n, "ended" if ended else "did NOT end"))
+            return driver.play_hand(n, since)
+    if driver.log.wait(is_result, since, args.hand_timeout) is None:
+        raise play.DriveError("hand %d: no result within %d s of auto-play" % (n, args.hand_timeout))
+    return len(driver.log.lines)
+
+
 def measure_hands(args, fig):
     rss = {}
     stack = None
@@ -400,7 +456,12 @@ def measure_hands(args, fig):
         driver.press_start()
         since = driver.hand_start(0, 30)
         for n in range(1, args.hands + 1):
-            end = play_through(args, fig, stack, driver, n, since, stalls)
+            if args.bubbles:
+                bubble(stack, driver, since, n)
+            if n in args.auto_hands:
+                end = auto_hand(args, fig, driver, n, since, n == max(args.auto_hands))
+            else:
+                end = play_through(args, fig, stack, driver, n, since, stalls)
             played = n
             # The result window stands a moment after the notification.
             time.sleep(1.0)
@@ -463,12 +524,19 @@ def main(argv=None):
                    help="the background music at the table (default on, as the shipped settings have it)")
     p.add_argument("--max-stalls", type=int, default=400,
                    help="clicks the client may leave unanswered before the hands stage stops (default 400)")
+    p.add_argument("--auto-hands", default="5,6",
+                   help="hands of the hands stage played by auto-play (default 5,6; the last ends it by a click "
+                   "on the table after its first discard); empty for none")
+    p.add_argument("--bubbles", choices=("on", "off"), default="on",
+                   help="a bot's chat line at each hand's start of the hands stage (default on)")
     p.add_argument("--skip", nargs="*", default=[], choices=("start", "think", "hands"))
     args = p.parse_args(argv)
     # A run stopped from outside still stops what it started (the finally
     # blocks) and prints the figures it has.
     signal.signal(signal.SIGTERM, on_term)
     args.stopped = False
+    args.auto_hands = {int(h) for h in args.auto_hands.split(",") if h.strip()}
+    args.bubbles = args.bubbles == "on"
     args.build = os.path.abspath(args.build)
     args.out = os.path.abspath(args.out or os.path.join(args.build, "e2e-artifacts", "measure"))
     os.makedirs(args.out, exist_ok=True)

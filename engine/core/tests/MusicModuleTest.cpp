@@ -102,6 +102,10 @@ protected:
     int Count(const std::string& call) {
         return static_cast<int>(std::count(m_audio->calls.begin(), m_audio->calls.end(), call));
     }
+    int Frees() {
+        return static_cast<int>(std::count_if(m_audio->calls.begin(), m_audio->calls.end(),
+                                              [](const std::string& c) { return c.rfind("free ", 0) == 0; }));
+    }
     CFakeMidiStream* Song() { return m_midi->Last(); }
 
     CScopedFakeClock m_clock;
@@ -245,6 +249,58 @@ TEST_F(MusicModuleTest, AStreamIsLoadedOnceAndPlayedAgainWithoutRestart) {
     DWORD c = m_music->PlaySound("peng", 1, nullptr);
     EXPECT_NE(c, a);
     EXPECT_EQ(m_audio->Find(c)->bytes, std::vector<BYTE>({'O', 'g', 'g', 'S', ' ', 'p', 'e', 'n', 'g'}));
+}
+
+// Voices of many hands: past the kept limit a new sound takes the room of the
+// least recently played silent one; a sound still playing, or between two
+// plays of a repeated play, keeps its stream.
+TEST_F(MusicModuleTest, PastTheKeptLimitTheLeastRecentlyPlayedSilentStreamMakesRoom) {
+    const int kLimit = static_cast<int>(MusicModule::kMaxKeptStreams);
+    for (int i = 0; i < kLimit + 3; ++i) {
+        std::string name = "v" + std::to_string(i);
+        m_source.Add((name + ".sound").c_str(), ".ogg", "OggS " + name);
+    }
+    std::vector<DWORD> h;
+    for (int i = 0; i < kLimit; ++i) h.push_back(Channel(("v" + std::to_string(i)).c_str()));
+    EXPECT_EQ(Frees(), 0);
+    EXPECT_EQ(Channel("v0"), h[0]);  // played again: now the most recent
+
+    DWORD next = Channel(("v" + std::to_string(kLimit)).c_str());
+    ASSERT_NE(next, 0u);
+    EXPECT_EQ(Count("free " + std::to_string(h[1])), 1);
+    EXPECT_EQ(Frees(), 1);
+    EXPECT_EQ(static_cast<int>(m_audio->channels.size()), kLimit);
+    size_t asked = m_source.asked.size();
+    EXPECT_EQ(Channel("v0"), h[0]);  // still kept: not asked for again
+    EXPECT_EQ(m_source.asked.size(), asked);
+
+    // v2 plays on; v3 has ended its first of two plays and waits for the next.
+    EXPECT_EQ(m_music->PlaySound("v2", 1, nullptr), h[2]);
+    EXPECT_EQ(m_music->PlaySound("v3", 2, nullptr), h[3]);
+    m_audio->Finish(h[3]);
+    Channel(("v" + std::to_string(kLimit + 1)).c_str());
+    EXPECT_EQ(Count("free " + std::to_string(h[2])), 0);
+    EXPECT_EQ(Count("free " + std::to_string(h[3])), 0);
+    EXPECT_EQ(Count("free " + std::to_string(h[4])), 1);
+    EXPECT_EQ(static_cast<int>(m_audio->channels.size()), kLimit);
+    EXPECT_EQ(m_music->IsChannelPlaying(h[2]), 1);
+    m_music->Process();  // v3's second play starts on its kept stream
+    EXPECT_EQ(Count("play " + std::to_string(h[3]) + " 1"), 1);
+}
+
+TEST_F(MusicModuleTest, EveryKeptStreamPlayingLetsANewSoundGoBeyondTheLimit) {
+    const int kLimit = static_cast<int>(MusicModule::kMaxKeptStreams);
+    for (int i = 0; i <= kLimit; ++i) {
+        std::string name = "v" + std::to_string(i);
+        m_source.Add((name + ".sound").c_str(), ".ogg", "OggS " + name);
+    }
+    for (int i = 0; i < kLimit; ++i)
+        ASSERT_NE(m_music->PlaySound(("v" + std::to_string(i)).c_str(), 0, nullptr), 0u);
+    DWORD extra = m_music->PlaySound(("v" + std::to_string(kLimit)).c_str(), 1, nullptr);
+    EXPECT_NE(extra, 0u);
+    EXPECT_EQ(Frees(), 0);
+    EXPECT_EQ(static_cast<int>(m_audio->channels.size()), kLimit + 1);
+    EXPECT_EQ(m_music->GetPlayingCount(), kLimit + 1);
 }
 
 TEST_F(MusicModuleTest, MissingOrUndecodableSoundsPlayNothingAndKeepNothing) {
