@@ -48,6 +48,7 @@ sys.path.insert(0, HERE)
 import places  # noqa: E402
 import serverlog  # noqa: E402
 from pointer import ClickError, Pointer  # noqa: E402
+from chat_run import PHRASES  # noqa: E402
 from stack import push_line  # noqa: E402
 
 SCENARIO = "table"
@@ -58,19 +59,8 @@ USERS = [8001, 900201, 900202, 900203]
 BATCH_WAIT = 60.0
 # How long the continue button may take to send the ready itself.
 CONTINUE_SETTLE = 1.5
-# The phrases the client says, and its emoticon codes: the only voices and
+# The phrases the client says (chat_run's table) and its emoticon codes: the only voices and
 # pictures a peer's line may bring.
-PHRASES = [
-    "这牌还有个蝻子打头",
-    "癞子多，被硬摸，手气背，起对对",
-    "这多癞子你都不杠撒，你怕什么啊",
-    "铁树开花头一胡啊",
-    "你到底是打牌还是打瞌睡啊，搞快些不能",
-    "这不吃那不碰的，抹么斯牌",
-    "起手四个赖子三个痞子，哪个胡的了？",
-    "赖子四张，打牌不慌，我这位置好霉啊！",
-    "吃也不吃，碰也不碰，你修仙啊",
-]
 EMOTICONS = (
     "嗯哈 白眼 坏笑 抽烟 呲牙 大哭 调皮 发怒 飞吻 流汗 惊吓 囧囧 耍酷 犯困 鼻血 拍砖 爱钱 好色 好衰 呕吐 微笑 委屈 "
     "疑问 头晕 再见 安静 鄙视 害羞 魂魄 加油 抠鼻 佩服 睡觉 捂耳 邪恶 不行 好的 爱心 安慰 抱歉 闭嘴 便便 财神 打牌 "
