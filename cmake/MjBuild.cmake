@@ -176,6 +176,10 @@ function(mj_tests target)
   mj__sources(srcs ${A_SOURCES})
   add_executable(${target} ${srcs})
   mj__common(${target})
+  # Test sources are compiled unoptimised: they are most of the compile time
+  # and half as slow to build at -O0, while the code under test keeps the
+  # build's own optimisation in its libraries.
+  target_compile_options(${target} PRIVATE -O0)
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock)
   set(discover PROPERTIES LABELS "${A_LABEL}" DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
   if(NOT A_THREAD_SUITES)
