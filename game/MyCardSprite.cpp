@@ -177,6 +177,7 @@ bool CMyCardSprite::GetOwnFaceSize(double* pfWidth, double* pfHeight) {
 }
 
 void CMyCardSprite::UpdateView() {
+    EndSlide();
     GetMarginsFor(GetViewHeight(), m_anMargins);
 
     SetOpacity(1.0);

@@ -168,7 +168,7 @@ BOOL CMJMainGame::DrawTile() {
         if (IsWildTile(pSprite->m_nTile)) pSprite->ShowSpecialFace();
         MsgRecord arrived;
         MakeMsgRecord(&arrived, GetId(), NM_MJ_DRAW_DONE, 0, 0);
-        MoveTo(pSprite, Whole(x), Whole(y), 4.0, 1.0, 0.0, &arrived);
+        pSprite->m_uSlide = MoveTo(pSprite, Whole(x), Whole(y), 4.0, 1.0, 0.0, &arrived);
     }
     if (MarkFlowerTiles() == 0) {
         OnOwnTurnHook();

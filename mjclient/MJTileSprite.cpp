@@ -157,7 +157,14 @@ int CMJTileSprite::GetTileFaceIndex(int nTile) {
 
 // ---------------------------------------------------------------- update
 
+void CMJTileSprite::EndSlide() {
+    if (m_uSlide == 0) return;
+    StopAction(m_uSlide);
+    m_uSlide = 0;
+}
+
 void CMJTileSprite::UpdateView() {
+    EndSlide();
     const int W = GetViewWidth();
     const int H = GetViewHeight();
     m_anMargins[0] = W <= 800 ? 15 : 30;

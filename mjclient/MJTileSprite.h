@@ -50,6 +50,8 @@ public:
     virtual void Reset();
     // Margins, picture, position, depth and visibility for the current place.
     virtual void UpdateView();
+    // Ends the drawn tile's slide: every lay-out (UpdateView) does first.
+    void EndSlide();
     // Frame 42 of the screen class's large picture (a wild tile just drawn).
     virtual void ShowSpecialFace();
     // Picture, opacity, key colour, size and shadow; tells the view the
@@ -93,6 +95,10 @@ public:
     int m_bFaded = 0;
     int m_bHighlighted = 0;
     int m_nDepth = 2400;
+    // The slide that brings a drawn tile to its place, while it may run: a
+    // new lay-out ends it, or it would drag the tile back to where it was
+    // drawn (a discard clicked during the slide left it off its river).
+    uint64_t m_uSlide = 0;
     int m_nPlace = TP_FREE;
     int m_nTableStyle = 1;
     // Side, side-to-wall, top-to-wall, row, bottom-to-wall.

@@ -202,6 +202,59 @@ TEST(OwnDiscard, ATileTheServerThrewForTheOwnSeatLeavesTheHand) {
     }
 }
 
+// The drawn tile slides into its place for a few frames after the draw. A
+// click in that time throws it (or sorts it in): the slide must not drag it
+// back to the drawn place afterwards, off its plate and then off its river.
+TEST(OwnDiscard, AClickDuringTheDrawnTilesSlideLeavesTheTilesWhereTheyAreLaid) {
+    const struct {
+        const char* what;
+        int nPlace;  // the place clicked
+        int nSteps;  // the slide's frames before the click
+    } cases[] = {
+        {"the drawn tile at once", 0, 0},
+        {"the drawn tile one frame into the slide", 0, 1},
+        {"a standing tile: the drawn one sorted in", 3, 1},
+    };
+    constexpr int kWallPlace = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Table t;
+        t.StandRow(3, 1, {2, 11, 20, 29, 60});
+        t.Walls(kWallPlace + 1);
+        t.view->SetTurnFrame(6);
+        std::vector<BYTE> draw(32, 0);
+        MJ_WriteU32(draw.data() + 4, 7);
+        MJ_WriteU32(draw.data() + 8, kWallPlace);
+        t.Script({nettest::Answer(RC_GAME_OK, draw)});
+        ASSERT_TRUE(t.view->DrawTile());
+        CMJTileSprite* pDrawn = t.view->m_apHand[3][0];
+        ASSERT_NE(pDrawn, nullptr);
+        t.host.Tick(c.nSteps, 40);
+        t.Script({Answer(RC_GAME_OK)});
+        ASSERT_EQ(t.view->DiscardTile(c.nPlace), 1);
+        CMJTileSprite* pThrown = t.view->m_apThrown[3];
+        ASSERT_NE(pThrown, nullptr);
+        // Laid out again, a tile that stands at its place does not move.
+        t.host.Tick(20, 40);
+        const double x = pDrawn->GetX();
+        const double y = pDrawn->GetY();
+        pDrawn->UpdateView();
+        EXPECT_EQ(pDrawn->GetX(), x);
+        EXPECT_EQ(pDrawn->GetY(), y);
+
+        // The next seat draws: the thrown tile goes to the river and stays.
+        t.view->MoveThrownToRiver(3);
+        t.view->RefreshRiver(3);
+        ASSERT_EQ(t.view->m_apRiver[3][0], pThrown);
+        t.host.Tick(20, 40);
+        const double rx = pThrown->GetX();
+        const double ry = pThrown->GetY();
+        pThrown->UpdateView();
+        EXPECT_EQ(pThrown->GetX(), rx);
+        EXPECT_EQ(pThrown->GetY(), ry);
+    }
+}
+
 TEST(OwnDiscard, KeepingSilenceThrowsWithoutTheSound) {
     Table t;
     t.host.app.nSilent = 1;

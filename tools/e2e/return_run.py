@@ -7,7 +7,8 @@ The player at seat 0 deals the hand of the table below (its draws fixed, the
 bots passing every discard, the turn clock 120 s) and plays its first turns
 with play.py's pieces. At its fourth draw, a tile that the view sorts in
 front of every standing tile (so the row a rebuild sorts looks as it did),
-the table waits on the player and the screen is taken; then:
+the table waits on the player and, once the client has shown every discard
+and the screen stands still, the screen is taken; then:
 
 - the server drops the player's link (push port "drop"): the client logs the
   network failure, clears and rebuilds its table (a "table rebuilt:" line)
@@ -123,6 +124,7 @@ hands 1
 check = Checks("return")
 
 _REBUILT = re.compile(r"table rebuilt: sprites in use=(\d+) shown=(\d+)")
+_SHOWN = re.compile(r"own discard shown: tile=(-?\d+)")
 
 
 # ---------------------------------------------------------------- pictures
@@ -146,6 +148,38 @@ def diff_boxes(a, b, rect, masks=(), cell=16):
                 cells.add((x // cell, y // cell))
     boxes = sorted((cx * cell, cy * cell, cx * cell + cell, cy * cell + cell) for cx, cy in cells)
     return changed, boxes
+
+
+def same_outside(a, b, rect, mask):
+    """Whether two shots are byte for byte the same inside rect but for the
+    mask (compared row by row: a settled screen repeats exactly)."""
+    w, h, da = a
+    _, _, db = b
+    left, top, right, bottom = max(rect[0], 0), max(rect[1], 0), min(rect[2], w), min(rect[3], h)
+    for y in range(top, bottom):
+        row = 3 * y * w
+        spans = [(left, right)]
+        if mask[1] <= y < mask[3]:
+            spans = [(left, max(left, mask[0])), (min(right, mask[2]), right)]
+        for x0, x1 in spans:
+            if x0 < x1 and da[row + 3 * x0:row + 3 * x1] != db[row + 3 * x0:row + 3 * x1]:
+                return False
+    return True
+
+
+def settled_shot(display, window, png, rect, mask, seconds=30):
+    """The window once its table has settled: shots half a second apart until
+    two in a row are the same (the clock's digits masked). None when it never
+    settles within the time."""
+    last = window_shot(display, window, png)
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        time.sleep(0.5)
+        shot = window_shot(display, window, png)
+        if same_outside(last, shot, rect, mask):
+            return shot
+        last = shot
+    return None
 
 
 def clock_mask(lay):
@@ -287,16 +321,21 @@ def run(stack, out):
     check(front, "the drop turn's drawn tile %d (kind %d) sorts in front of the standing tiles" % (
         tile, handorder.tile_kind(tile)))
     discards = sum(1 for l in log.lines[since:] if serverlog.request(seat, serverlog.GR_DISCARD)(l))
-    # The drawn tile is laid out a moment after the answer.
-    time.sleep(2.0)
+    # The client has laid out every discard the server took (its own line
+    # each), and the drawn tile's slide and the last throw have ended: the
+    # screen stands still before it is taken.
+    shown = wait_until(lambda: len(_SHOWN.findall(stack.client_log_text())) >= discards, 20)
+    check(shown, "the client shows the %d discards the server took (%d lines)" % (
+        discards, len(_SHOWN.findall(stack.client_log_text()))))
     lay = places.last_layout(stack.client_log_text())
     if not check(lay is not None, "the client's layout line"):
         return 1
     move_pointer_off(stack.display, pointer.window, lay)
-    time.sleep(0.5)
-    before = window_shot(stack.display, pointer.window, os.path.join(out, "before-drop.png"))
     table = (lay.left, lay.top, lay.right, lay.bottom)
     mask = clock_mask(lay)
+    before = settled_shot(stack.display, pointer.window, os.path.join(out, "before-drop.png"), table, mask)
+    if not check(before is not None, "the table stands still before the drop (two shots in a row the same)"):
+        return 1
 
     # (2) The drop: the network failure's rebuild and box.
     text = stack.client_log_text()
@@ -349,15 +388,15 @@ def run(stack, out):
         return 1
     rebuilt = wait_until(lambda: len(rebuilt_counts(stack.client_log_text())) >= rebuilt_before + 2, 20)
     check(rebuilt, "the new client rebuilds its table from the table state")
-    # The new window draws the rebuilt table and the wall's last frames.
-    time.sleep(3.0)
     lay2 = places.last_layout(stack.client_log_text())
     check(lay2 is not None and (lay2.left, lay2.top, lay2.right, lay2.bottom) == table,
           "the new window lays the table out where the first did (%s)" % (lay2 and (lay2.left, lay2.top,
                                                                                     lay2.right, lay2.bottom),))
     move_pointer_off(stack.display, new_pointer.window, lay)
-    time.sleep(0.5)
-    after = window_shot(stack.display, new_pointer.window, os.path.join(out, "after-rebuild.png"))
+    # The new window draws the rebuilt table and the wall's last frames.
+    after = settled_shot(stack.display, new_pointer.window, os.path.join(out, "after-rebuild.png"), table, mask)
+    if not check(after is not None, "the rebuilt table stands still (two shots in a row the same)"):
+        return 1
     changed, boxes = diff_boxes(before, after, table, (mask,))
     check(changed == 0, "the table area after the rebuild equals the one before the drop, the clock's digits "
           "%s masked (%d pixels differ%s)" % (mask, changed, ", in %s" % boxes[:6] if boxes else ""))
@@ -377,8 +416,10 @@ def run(stack, out):
     last4 = counts[len(counts_before) - 1:]
     check(more and len(set(last4)) == 1,
           "each rebuild leaves the same sprites in use and shown, none doubled (%s)" % last4)
-    time.sleep(2.0)
-    again = window_shot(stack.display, new_pointer.window, os.path.join(out, "after-three-states.png"))
+    again = settled_shot(stack.display, new_pointer.window, os.path.join(out, "after-three-states.png"), table,
+                         mask)
+    if not check(again is not None, "the table stands still after the three table states"):
+        return 1
     changed, boxes = diff_boxes(before, again, table, (mask,))
     check(changed == 0, "the table area after the three table states equals the one before the drop "
           "(%d pixels differ%s)" % (changed, ", in %s" % boxes[:6] if boxes else ""))

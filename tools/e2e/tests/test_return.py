@@ -3,7 +3,7 @@ rectangle, the masked clock left out, and the cells that hold them."""
 
 import unittest
 
-from tools.e2e.return_run import diff_boxes, rebuilt_counts
+from tools.e2e.return_run import diff_boxes, rebuilt_counts, same_outside
 
 
 def picture(width, height, changed=()):
@@ -31,6 +31,26 @@ class DiffBoxes(unittest.TestCase):
         for what, changed, rect, masks, want in cases:
             with self.subTest(what):
                 self.assertEqual(diff_boxes(base, picture(64, 48, changed), rect, masks), want)
+
+
+class SameOutside(unittest.TestCase):
+    """A settled screen repeats byte for byte; any change outside the mask,
+    even one within the comparison's tolerance, means it still moves."""
+
+    def test_table_of_pictures(self):
+        base = picture(64, 48)
+        mask = (16, 0, 24, 8)
+        cases = [
+            ("the same picture", [], True),
+            ("a change of one unit inside the table", [(20, 20, (0x11, 0x60, 0x20))], False),
+            ("a change under the mask", [(20, 5, (200, 200, 200))], True),
+            ("a change on the mask's rows, right of it", [(24, 5, (200, 200, 200))], False),
+            ("a change on the mask's rows, left of it", [(15, 5, (200, 200, 200))], False),
+            ("a change outside the table's rectangle", [(60, 40, (200, 200, 200))], True),
+        ]
+        for what, changed, want in cases:
+            with self.subTest(what):
+                self.assertEqual(same_outside(base, picture(64, 48, changed), (0, 0, 32, 32), mask), want)
 
 
 class RebuiltCounts(unittest.TestCase):
