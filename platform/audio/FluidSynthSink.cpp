@@ -5,6 +5,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <atomic>
 
 struct CFluidSynthSink::Impl {
     fluid_settings_t* pSettings = nullptr;
@@ -13,6 +14,7 @@ struct CFluidSynthSink::Impl {
     bool bFloat = false;
     int nRate = 44100;
     float fBaseGain = 0.2f;  // the synth's own gain: volume 1.0
+    std::atomic<int64_t> nSynthFrames{0};
 
     ~Impl() {
         if (bMixed) {
@@ -25,8 +27,15 @@ struct CFluidSynthSink::Impl {
         if (pSettings) delete_fluid_settings(pSettings);
     }
 
+    // No voice, no sound: without reverb and chorus nothing rings on after the
+    // last voice. A note-on counts its voice at once, so none is missed.
+    bool Silent() const { return fluid_synth_get_active_voice_count(pSynth) == 0; }
+
     static void Hook(void* pUser, Uint8* pStream, int nLen) {
         Impl* p = static_cast<Impl*>(pUser);
+        // The mixer hands the stream in as silence.
+        if (p->Silent()) return;
+        p->nSynthFrames += nLen / (p->bFloat ? 2 * sizeof(float) : 2 * sizeof(int16_t));
         if (p->bFloat) {
             float* out = reinterpret_cast<float*>(pStream);
             int frames = nLen / static_cast<int>(2 * sizeof(float));
@@ -81,9 +90,13 @@ std::unique_ptr<CFluidSynthSink> CFluidSynthSink::Create(const char* pszSoundFon
     im.pSettings = new_fluid_settings();
     if (!im.pSettings) return nullptr;
     fluid_settings_setnum(im.pSettings, "synth.sample-rate", im.nRate);
+    fluid_settings_setint(im.pSettings, "synth.reverb.active", 0);
+    fluid_settings_setint(im.pSettings, "synth.chorus.active", 0);
+    fluid_settings_setint(im.pSettings, "synth.polyphony", kPolyphony);
     im.pSynth = new_fluid_synth(im.pSettings);
     if (!im.pSynth) return nullptr;
     if (fluid_synth_sfload(im.pSynth, pszSoundFont, 1) == FLUID_FAILED) return nullptr;
+    fluid_synth_set_interp_method(im.pSynth, -1, FLUID_INTERP_LINEAR);
     im.fBaseGain = fluid_synth_get_gain(im.pSynth);
     if (im.bMixed) Mix_HookMusic(&Impl::Hook, &im);
     return sink;
@@ -138,7 +151,16 @@ float CFluidSynthSink::GetGain() const {
 }
 
 void CFluidSynthSink::Render(int16_t* pOut, int nFrames) {
+    if (m_p->Silent()) {
+        std::fill(pOut, pOut + 2 * static_cast<size_t>(nFrames), int16_t{0});
+        return;
+    }
+    m_p->nSynthFrames += nFrames;
     fluid_synth_write_s16(m_p->pSynth, nFrames, pOut, 0, 2, pOut, 1, 2);
+}
+
+int64_t CFluidSynthSink::GetSynthFrames() const {
+    return m_p->nSynthFrames;
 }
 
 int CFluidSynthSink::GetSampleRate() const {

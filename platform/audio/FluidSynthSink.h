@@ -2,6 +2,11 @@
 // audio device's output through the mixer's music hook, so music and sounds
 // share one device (one mixed sink per process: the hook is the mixer's only
 // one).
+//
+// The synth runs without reverb and chorus and with a small polyphony (past it
+// the quietest released voices go first): the game's songs are a few plain
+// voices, and the effects and the long release tails cost most of its time.
+// While no voice sounds nothing is synthesised at all.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +30,13 @@ public:
     void SetVolume(float fVolume) override;
     float GetGain() const;
 
-    // Interleaved 16-bit stereo frames.
+    // Interleaved 16-bit stereo frames; zeros while no voice sounds.
     void Render(int16_t* pOut, int nFrames);
     int GetSampleRate() const;
+    // Frames the synth has computed, through Render or the mixer.
+    int64_t GetSynthFrames() const;
+
+    static constexpr int kPolyphony = 16;
 
     struct Impl;
 

@@ -88,7 +88,7 @@ public:
     static constexpr DWORD kDefaultDivision = 96;
     // Longest single wait, so that a clock moved from outside (a test's fake
     // clock) is noticed.
-    static constexpr int64_t kMaxWaitUs = 10000;
+    static constexpr int64_t kMaxWaitUs = 50000;
 
 private:
     void ThreadMain();

@@ -384,6 +384,39 @@ TEST(FluidSynthSink, NotesSoundAndAllNotesOffReleasesThem) {
     EXPECT_LT(Peak(buf), 8);
 }
 
+TEST(FluidSynthSink, NothingIsSynthesisedWhileNoVoiceSoundsAndTheNextNoteIsHeardAtOnce) {
+    std::string font = MJ_FindSoundFont();
+    if (font.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    auto sink = CFluidSynthSink::Create(font.c_str(), false);
+    ASSERT_NE(sink, nullptr);
+    std::vector<int16_t> buf(2 * 4410, 77);
+    sink->Render(buf.data(), 4410);
+    EXPECT_EQ(sink->GetSynthFrames(), 0);
+    EXPECT_EQ(Peak(buf), 0);  // the caller's buffer is silence all the same
+
+    sink->ShortMessage(Note(0xC0, 0, 0));
+    sink->ShortMessage(Note(0x90, 60, 120));
+    sink->Render(buf.data(), 4410);
+    EXPECT_EQ(sink->GetSynthFrames(), 4410);
+    EXPECT_GT(Peak(buf), 500);
+
+    // Released, the note rings out and then the synth rests.
+    sink->ShortMessage(Note(0x80, 60, 0));
+    int64_t last = -1;
+    for (int i = 0; i < 50 && last != sink->GetSynthFrames(); ++i) {
+        last = sink->GetSynthFrames();
+        sink->Render(buf.data(), 4410);
+    }
+    EXPECT_EQ(last, sink->GetSynthFrames()) << "still synthesising 5 s after the release";
+    EXPECT_EQ(Peak(buf), 0);
+
+    // A note sent while it rests sounds in the very next block.
+    sink->ShortMessage(Note(0x90, 67, 120));
+    sink->Render(buf.data(), 4410);
+    EXPECT_EQ(sink->GetSynthFrames(), last + 4410);
+    EXPECT_GT(Peak(buf), 500);
+}
+
 TEST(FluidSynthSink, TheVolumeScalesTheSynthsOwnGainAndZeroIsSilent) {
     std::string font = MJ_FindSoundFont();
     if (font.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
