@@ -18,7 +18,16 @@
 # own under their own bounds of 12, 7 and 7 minutes); it runs only when named.
 # "measure" names the measurements at the table (tools/e2e/measure.py: start
 # to table, discard round trip, idle CPU, memory over 20 hands), bounded by
-# MJ_MEASURE_SECONDS (1800); it runs only when named.
+# MJ_MEASURE_SECONDS (1800); it runs only when named, alone once the others
+# have ended (its figures are timings).
+# The parts after the driver run side by side, each under its own X server,
+# ports and folders: at most MJ_E2E_JOBS at a time (default half the cores,
+# 1 to 4; 1 runs them one after another). The driver runs alone first (the
+# table stage also reuses its folder e2e-artifacts/table). Each part writes
+# its own log; once all have
+# ended the logs are printed in the order above. MJ_E2E_STAGE_SECONDS (3600)
+# bounds the whole stage: each part's own bound is cut to the time left, and
+# a part that would start with less than 30 s left fails unstarted.
 # Run scripts/test.sh first (it builds the driver and the programs).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,12 +35,20 @@ build=${MJ_BUILD_DIR:-$root/build}
 out=$build/e2e-artifacts
 driver=$build/tools/e2ehost/mje2e
 limit=${MJ_E2E_SECONDS:-180}
+stage_limit=${MJ_E2E_STAGE_SECONDS:-3600}
 if [[ ! -x "$driver" ]]; then
   echo "e2e: FAIL: $driver is missing (build it: cmake --build build --target mje2e)"
   exit 1
 fi
+jobs=${MJ_E2E_JOBS:-}
+if [[ -z "$jobs" ]]; then
+  jobs=$(($(nproc 2>/dev/null || echo 2) / 2))
+  ((jobs < 1)) && jobs=1
+  ((jobs > 4)) && jobs=4
+fi
+[[ "$jobs" =~ ^[1-9][0-9]?$ ]] || { echo "e2e: FAIL: MJ_E2E_JOBS takes a number from 1 to 99, not \"$jobs\""; exit 2; }
 rm -rf "$out"
-mkdir -p "$out"
+mkdir -p "$out/pool"
 # Auto-play in whole hands (tools/e2e/auto_run.py) is a stage of its own:
 # run only when "auto" is named, never handed to the driver.
 auto_stage=0
@@ -50,64 +67,122 @@ only_auto=0
 (($# > 0 && ${#args[@]} == 0)) && only_auto=1
 set -- "${args[@]}"
 export SDL_AUDIODRIVER=dummy
-# In a session of its own, so that its whole group can be stopped by the
-# group's id if it overruns.
 start=$(date +%s)
-status=
-if ((only_auto)); then
-  : >"$out/e2e.log"
-  status=0
-else
-setsid "$driver" "$out" "$@" >"$out/e2e.log" 2>&1 &
-pid=$!
-while kill -0 "$pid" 2>/dev/null; do
-  if (($(date +%s) - start >= limit)); then
-    echo "e2e: FAIL: the run took more than $limit s; stopping it"
-    kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null
-    sleep 3
-    kill -KILL -- "-$pid" 2>/dev/null || kill -KILL "$pid" 2>/dev/null
-    status=124
-    break
-  fi
-  sleep 1
-done
-wait "$pid" 2>/dev/null
-rc=$?
-[[ -n "$status" ]] || status=$rc
-fi
-# Anything still running from this run's folders (a host the hall started in
-# a session of its own) is stopped by its id.
-for exe in /proc/[0-9]*/exe; do
-  target=$(readlink "$exe" 2>/dev/null) || continue
-  if [[ "$target" == "$out"/* ]]; then
+
+# <seconds>, cut to what is left of the stage's bound.
+bound() {
+  local left=$((stage_limit - ($(date +%s) - start)))
+  ((left < $1)) && echo "$left" || echo "$1"
+}
+
+# ---- the parts; each prints its console lines to its own file in pool/
+# and exits with the status it adds to the stage's.
+
+# The driver, in a session of its own, so that its whole group can be
+# stopped by the group's id if it overruns.
+part_driver() {
+  local status='' lim t0
+  lim=$(bound "$limit")
+  t0=$(date +%s)
+  setsid "$driver" "$out" "$@" >"$out/e2e.log" 2>&1 &
+  local pid=$!
+  while kill -0 "$pid" 2>/dev/null; do
+    if (($(date +%s) - t0 >= lim)); then
+      echo "e2e: FAIL: the run took more than $lim s; stopping it"
+      kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null
+      sleep 3
+      kill -KILL -- "-$pid" 2>/dev/null || kill -KILL "$pid" 2>/dev/null
+      status=124
+      break
+    fi
+    sleep 1
+  done
+  wait "$pid" 2>/dev/null
+  local rc=$?
+  [[ -n "$status" ]] || status=$rc
+  # Anything still running from the driver's folders (a host the hall
+  # started in a session of its own) is stopped by its id; the folders of
+  # the parts running beside it are theirs.
+  local exe target p top
+  for exe in /proc/[0-9]*/exe; do
+    target=$(readlink "$exe" 2>/dev/null) || continue
+    [[ "$target" == "$out"/* ]] || continue
+    top=${target#"$out"/}
+    top=${top%%/*}
+    [[ " ${others[*]} " == *" $top "* ]] && continue
     p=${exe#/proc/}
     p=${p%/exe}
     echo "e2e: stopping leftover process $p ($target)"
     kill -KILL "$p" 2>/dev/null
     [[ "$status" == 0 ]] && status=1
-  fi
-done
-# ---- auto-play: four hands with the default weights, two with the
-# scenario's other [AI] weights, two from the fixed hand whose draws are a
-# red dragon, a wild tile and a riff tile; each run bounded, its processes
-# stopped by their ids by the run itself.
-if ((auto_stage)); then
-  for run in "table 4 700" "e2e_auto_weights 2 400" "e2e_auto_wild 2 400"; do
-    read -r scen hands bound <<<"$run"
-    timeout -k 10 "$bound" python3 "$root/tools/e2e/auto_run.py" --build "$build" --out "$out/auto-$scen" \
-      --scenario "$scen" --hands "$hands" >>"$out/e2e.log" 2>&1
-    rc=$?
-    ((rc == 0)) || { echo "FAIL: auto-play run $scen (status $rc; $out/auto-$scen)" >>"$out/e2e.log"; status=1; }
   done
-fi
-# ---- the measurements at the table: one line per figure with its goal.
-if ((measure_stage)); then
-  timeout -k 10 "${MJ_MEASURE_SECONDS:-1800}" python3 "$root/tools/e2e/measure.py" --build "$build" \
-    --out "$out/measure" >>"$out/e2e.log" 2>&1
-  rc=$?
+  return "$status"
+}
+
+# Auto-play: four hands with the default weights, two with the scenario's
+# other [AI] weights, two from the fixed hand whose draws are a red dragon,
+# a wild tile and a riff tile; each run bounded, its processes stopped by
+# their ids by the run itself.
+part_auto() {
+  local status=0 run scen hands lim rc
+  for run in "table 4 700" "e2e_auto_weights 2 400" "e2e_auto_wild 2 400"; do
+    read -r scen hands lim <<<"$run"
+    timeout -k 10 "$(bound "$lim")" python3 "$root/tools/e2e/auto_run.py" --build "$build" --out "$out/auto-$scen" \
+      --scenario "$scen" --hands "$hands" >>"$out/auto.log" 2>&1
+    rc=$?
+    ((rc == 0)) || { echo "FAIL: auto-play run $scen (status $rc; $out/auto-$scen)" >>"$out/auto.log"; status=1; }
+  done
+  return "$status"
+}
+
+# The measurements at the table: one line per figure with its goal.
+part_measure() {
+  timeout -k 10 "$(bound "${MJ_MEASURE_SECONDS:-1800}")" python3 "$root/tools/e2e/measure.py" --build "$build" \
+    --out "$out/measure" >>"$out/measure.log" 2>&1
+  local rc=$?
   ((rc == 0)) || { echo "FAIL: measure: status $rc (a figure over its goal or not measured; $out/measure)" \
-    >>"$out/e2e.log"; status=1; }
-fi
+    >>"$out/measure.log"; return 1; }
+}
+
+# One game run (tools/e2e/<run>_run.py ...), bounded to 6 minutes.
+part_game() {
+  local run=$1 cmd
+  case "$run" in
+    welfare | share | chat | options | sound | lookon | return) cmd=("$root/tools/e2e/${run}_run.py") ;;
+    share404) cmd=("$root/tools/e2e/share_run.py" --variant 404) ;;
+    shareftp) cmd=("$root/tools/e2e/share_run.py" --variant ftp) ;;
+    sharerandom) cmd=("$root/tools/e2e/share_run.py" --variant random) ;;
+    autoplay) cmd=("$root/tools/e2e/auto_run.py" --scenario e2e_auto_weights --hands 2 --bot-delay 400) ;;
+    *) echo "FAIL $run: no such game run" >"$out/$run.log"; return 1 ;;
+  esac
+  timeout -k 10 "$(bound 360)" python3 "${cmd[@]}" --build "$build" --out "$out/$run" >"$out/$run.log" 2>&1 && return 0
+  grep -q "^FAIL $run" "$out/$run.log" || echo "FAIL $run: the run ended with an error" >>"$out/$run.log"
+  return 1
+}
+
+# The table stage (scripts/e2e-table.sh: whole hands of this game played with
+# the mouse), on the build the other stages ran, within its own bound.
+part_table() {
+  MJ_TABLE_BUILD_DIR=${MJ_TABLE_BUILD_DIR:-$build} MJ_TABLE_SECONDS=$(bound "${MJ_TABLE_SECONDS:-420}") \
+    "$root/scripts/e2e-table.sh" >"$out/table.log" 2>&1
+}
+
+# The same screens at 1024 x 768 (scripts/e2e-1024.sh: the claims and moves
+# of the table stage and the chat run), unless MJ_E2E_1024=0; bounded by
+# MJ_1024_SECONDS (240).
+part_1024() {
+  MJ_1024_SECONDS=$(bound "${MJ_1024_SECONDS:-240}") \
+    "$root/scripts/e2e-1024.sh" "${MJ_TABLE_BUILD_DIR:-$build}" "$out" >"$out/e2e-1024.log" 2>&1
+}
+
+# The hostile server against this game's client: the sanitizer build's program
+# (its table check on) when build-san/ holds one, else the regular build's.
+part_hostile() {
+  timeout -k 10 "$(bound "${MJ_HOSTILE_SECONDS:-360}")" python3 "$root/tools/e2e/hostile.py" --build "$build" \
+    --client "$hostile_client" --out "$out/game_hostile" >"$out/game_hostile.log" 2>&1
+}
+
+# ---- which parts, in the order their logs are printed.
 # The game client's own runs (tools/e2e/welfare_run.py, share_run.py,
 # chat_run.py, options_run.py, sound_run.py, lookon_run.py, return_run.py): the real program
 # against the stand-ins, each under its own X server, bounded to 6 minutes;
@@ -122,56 +197,119 @@ fi
 # minutes). Their lines join the log; each run stops what it started.
 game_runs=${MJ_E2E_GAME_RUNS-welfare share share404 shareftp sharerandom chat options sound lookon autoplay}
 ((table_stage)) || game_runs=${MJ_E2E_GAME_RUNS-}  # named scenarios: only the runs asked for
+# The hostile part: without scenario arguments unless MJ_E2E_GAME_HOSTILE=0,
+# and with them when MJ_E2E_GAME_HOSTILE=1; bounded by MJ_HOSTILE_SECONDS (360).
+hostile=${MJ_E2E_GAME_HOSTILE:-$table_stage}
+hostile_client=${MJ_HOSTILE_CLIENT:-$root/build-san/game/pavu}
+[[ -x "$hostile_client" ]] || hostile_client=$build/game/pavu
+
+parts=()   # name, in print order
+others=()  # the artefact folders of the parts beside the driver
+((only_auto)) || parts+=(driver)
+((auto_stage)) && { parts+=(auto); others+=(auto-table auto-e2e_auto_weights auto-e2e_auto_wild); }
+((measure_stage)) && parts+=(measure)
 for run in $game_runs; do
-  case "$run" in
-    welfare | share | chat | options | sound | lookon | return) cmd=("$root/tools/e2e/${run}_run.py") ;;
-    share404) cmd=("$root/tools/e2e/share_run.py" --variant 404) ;;
-    shareftp) cmd=("$root/tools/e2e/share_run.py" --variant ftp) ;;
-    sharerandom) cmd=("$root/tools/e2e/share_run.py" --variant random) ;;
-    autoplay) cmd=("$root/tools/e2e/auto_run.py" --scenario e2e_auto_weights --hands 2 --bot-delay 400) ;;
-    *) echo "FAIL $run: no such game run" >>"$out/e2e.log"; status=1; continue ;;
+  [[ " ${parts[*]} " == *" game:$run "* ]] && continue
+  parts+=("game:$run")
+  others+=("$run")
+done
+if [[ "${MJ_E2E_TABLE:-1}" != 0 ]] && ((table_stage)); then parts+=(table); fi
+if [[ "${MJ_E2E_1024:-1}" != 0 ]] && ((table_stage)); then parts+=(1024); others+=(table-1024 chat-1024); fi
+[[ "$hostile" == 1 ]] && { parts+=(hostile); others+=(game_hostile); }
+log_of() {
+  case "$1" in
+    driver) echo "$out/e2e.log" ;;
+    game:*) echo "$out/${1#game:}.log" ;;
+    1024) echo "$out/e2e-1024.log" ;;
+    hostile) echo "$out/game_hostile.log" ;;
+    *) echo "$out/$1.log" ;;
   esac
-  timeout -k 10 360 python3 "${cmd[@]}" --build "$build" --out "$out/$run" \
-    >>"$out/e2e.log" 2>&1 || { [[ "$status" == 0 ]] && status=1; grep -q "^FAIL $run" "$out/e2e.log" ||
-      echo "FAIL $run: the run ended with an error" >>"$out/e2e.log"; }
+}
+
+# The order they start in: the driver alone first (its checks wait on the
+# host's reports with fixed bounds, and it measures the idle host), then the
+# longest first; the measurements alone after the others.
+order=()
+for p in driver table 1024 auto game:autoplay hostile "${parts[@]}"; do
+  [[ "$p" != measure && " ${parts[*]} " == *" $p "* && " ${order[*]} " != *" $p "* ]] && order+=("$p")
+done
+declare -A pid_of=() rc_of=()
+ready() {
+  [[ "$1" == driver || " ${parts[*]} " != *" driver "* || -n "${rc_of[driver]:-}" ]]
+}
+start_part() {  # <part> [driver's scenarios ...]
+  local p=$1
+  shift
+  if (($(bound 30) < 30)); then
+    echo "FAIL ${p#game:}: not started, no time left in the stage's $stage_limit s" >>"$(log_of "$p")"
+    rc_of[$p]=1
+    return
+  fi
+  case "$p" in
+    driver) part_driver "$@" ;;
+    game:*) part_game "${p#game:}" ;;
+    *) "part_$p" ;;
+  esac >"$out/pool/${p/:/-}.txt" 2>&1 &
+  pid_of[$p]=$!
+}
+pending=("${order[@]}")
+while ((${#pending[@]} || ${#pid_of[@]})); do
+  rest=()
+  for p in "${pending[@]}"; do
+    if ((${#pid_of[@]} < jobs)) && ready "$p"; then
+      start_part "$p" "$@"
+    else
+      rest+=("$p")
+    fi
+  done
+  pending=("${rest[@]}")
+  sleep 1
+  for p in "${!pid_of[@]}"; do
+    kill -0 "${pid_of[$p]}" 2>/dev/null && continue
+    wait "${pid_of[$p]}"
+    rc_of[$p]=$?
+    unset "pid_of[$p]"
+  done
+done
+[[ " ${parts[*]} " == *" measure "* ]] && { start_part measure; [[ -n "${pid_of[measure]:-}" ]] && { wait "${pid_of[measure]}"; rc_of[measure]=$?; }; }
+
+# ---- the logs in their fixed order: the driver's, the auto-play's, the
+# measurements' and the game runs' in e2e.log (as one), then the table
+# stage's, the 1024 x 768 pass's and the hostile run's. The stage's status
+# is that of the first part in this order that failed.
+status=0
+fail() { [[ "$status" == 0 && "$1" != 0 ]] && status=$1; }
+[[ -e "$out/e2e.log" ]] || : >"$out/e2e.log"
+for p in "${parts[@]}"; do
+  [[ -e "$out/pool/${p/:/-}.txt" ]] && cat "$out/pool/${p/:/-}.txt"
+  case "$p" in
+    auto | measure | game:*) cat "$(log_of "$p")" >>"$out/e2e.log" 2>/dev/null ;;
+  esac
 done
 cat "$out/e2e.log"
 grep '^FAIL' "$out/e2e.log" | sed 's/^/e2e: /'
-# The table stage (scripts/e2e-table.sh: whole hands of this game played with
-# the mouse), on the build the other stages ran, within its own bound.
-if [[ "${MJ_E2E_TABLE:-1}" != 0 ]] && ((table_stage)); then
-  MJ_TABLE_BUILD_DIR=${MJ_TABLE_BUILD_DIR:-$build} MJ_TABLE_SECONDS=${MJ_TABLE_SECONDS:-420} \
-    "$root/scripts/e2e-table.sh" | tee "$out/table.log"
-  table_status=${PIPESTATUS[0]}
-  grep '^FAIL' "$out/table.log" | sed 's/^/e2e: /'
-  [[ "$status" == 0 && "$table_status" != 0 ]] && status=$table_status
-fi
-# The same screens at 1024 x 768 (scripts/e2e-1024.sh: the claims and moves
-# of the table stage and the chat run), unless MJ_E2E_1024=0; bounded by
-# MJ_1024_SECONDS (240).
-if [[ "${MJ_E2E_1024:-1}" != 0 ]] && ((table_stage)); then
-  "$root/scripts/e2e-1024.sh" "${MJ_TABLE_BUILD_DIR:-$build}" "$out" >"$out/e2e-1024.log" 2>&1
-  small_status=$?
-  grep -E '^(FAIL|e2e-1024:)' "$out/e2e-1024.log" | sed 's/^/e2e: 1024x768: /'
-  [[ "$status" == 0 && "$small_status" != 0 ]] && status=$small_status
-fi
-# The hostile server against this game's client: the sanitizer build's program
-# (its table check on) when build-san/ holds one, else the regular build's.
-# Without scenario arguments unless MJ_E2E_GAME_HOSTILE=0, and with them when
-# MJ_E2E_GAME_HOSTILE=1; bounded by MJ_HOSTILE_SECONDS (360).
-hostile=${MJ_E2E_GAME_HOSTILE:-$table_stage}
-if [[ "$hostile" == 1 ]]; then
-  client=${MJ_HOSTILE_CLIENT:-$root/build-san/game/pavu}
-  [[ -x "$client" ]] || client=$build/game/pavu
-  echo "e2e: game_hostile with $client"
-  timeout -k 10 "${MJ_HOSTILE_SECONDS:-360}" python3 "$root/tools/e2e/hostile.py" --build "$build" \
-    --client "$client" --out "$out/game_hostile" >"$out/game_hostile.log" 2>&1
-  hrc=$?
-  cat "$out/game_hostile.log"
-  grep '^FAIL' "$out/game_hostile.log" | sed 's/^/e2e: /'
-  ((hrc == 0)) || { [[ "$status" == 0 ]] && status=1; }
-fi
-echo "e2e: artefacts in $out"
+for p in "${parts[@]}"; do
+  case "$p" in
+    driver) fail "${rc_of[driver]}" ;;
+    auto | measure | game:*) [[ "${rc_of[$p]}" == 0 ]] || fail 1 ;;
+    table)
+      cat "$out/table.log"
+      grep '^FAIL' "$out/table.log" | sed 's/^/e2e: /'
+      fail "${rc_of[table]}"
+      ;;
+    1024)
+      grep -E '^(FAIL|e2e-1024:)' "$out/e2e-1024.log" | sed 's/^/e2e: 1024x768: /'
+      fail "${rc_of[1024]}"
+      ;;
+    hostile)
+      echo "e2e: game_hostile with $hostile_client"
+      cat "$out/game_hostile.log"
+      grep '^FAIL' "$out/game_hostile.log" | sed 's/^/e2e: /'
+      [[ "${rc_of[hostile]}" == 0 ]] || fail 1
+      ;;
+  esac
+done
+echo "e2e: artefacts in $out ($jobs at a time)"
 if [[ "$status" == 0 ]]; then
   echo "e2e: passed in $(($(date +%s) - start)) s"
 else

@@ -344,7 +344,9 @@ def run(stack, out):
     time.sleep(0.5)
     shots("options-reject")
     pointer.click(*spots["ok"], "the options panel's OK")
-    time.sleep(0.5)
+    # The write follows the click within the client's next frames; on a busy
+    # machine that is more than a fixed half second.
+    wait_until(lambda: reject_value(ini) == "0", 10)
     check(reject_value(ini) == "0", "OK writes RejectKanPaiAsk=0 into the game ini (%s)" % reject_value(ini))
 
     # (3) The button is enabled again; the second request is refused at the box.
