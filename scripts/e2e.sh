@@ -7,7 +7,7 @@
 # hall's and the server's logs and the host's reports stay in
 # build/e2e-artifacts for CI. Then the game runs of MJ_E2E_GAME_RUNS
 # (default: welfare share share404 shareftp sharerandom chat options sound
-# lookon autoplay; "return" when named) and, without scenario arguments and unless
+# lookon autoplay return) and, without scenario arguments and unless
 # MJ_E2E_TABLE=0, the table stage (scripts/e2e-table.sh) on the same build,
 # bounded by MJ_TABLE_SECONDS (420), its claims and moves and the chat run at
 # 1024 x 768 (scripts/e2e-1024.sh), and the hostile server's storm at the game
@@ -187,15 +187,13 @@ part_hostile() {
 # chat_run.py, options_run.py, sound_run.py, lookon_run.py, return_run.py): the real program
 # against the stand-ins, each under its own X server, bounded to 6 minutes;
 # MJ_E2E_GAME_RUNS names them (default "welfare share share404 shareftp
-# sharerandom chat options sound lookon autoplay", empty for none; "return"
-# runs only when named: its screen before the drop sometimes lacks the own
-# last discard in the river, which the rebuilt table shows;
+# sharerandom chat options sound lookon autoplay return", empty for none;
 # share404, shareftp and sharerandom are the share run with the image service
 # answering 404, with an ftp share link, and with the image service's random
 # answers; autoplay is the short form of the auto stage: auto_run.py, two
 # hands with the scenario's other [AI] weights, bots at 400 ms, about 2.5
 # minutes). Their lines join the log; each run stops what it started.
-game_runs=${MJ_E2E_GAME_RUNS-welfare share share404 shareftp sharerandom chat options sound lookon autoplay}
+game_runs=${MJ_E2E_GAME_RUNS-welfare share share404 shareftp sharerandom chat options sound lookon autoplay return}
 ((table_stage)) || game_runs=${MJ_E2E_GAME_RUNS-}  # named scenarios: only the runs asked for
 # The hostile part: without scenario arguments unless MJ_E2E_GAME_HOSTILE=0,
 # and with them when MJ_E2E_GAME_HOSTILE=1; bounded by MJ_HOSTILE_SECONDS (360).
