@@ -147,8 +147,9 @@ if [[ "${MJ_E2E_TABLE:-1}" != 0 ]] && ((table_stage)); then
   [[ "$status" == 0 && "$table_status" != 0 ]] && status=$table_status
 fi
 # The same screens at 1024 x 768 (scripts/e2e-1024.sh: the claims and moves
-# of the table stage and the chat run), unless MJ_E2E_1024=0; bounded by
-# MJ_1024_SECONDS (240).
+# of the table stage and the chat run, bounded by MJ_1024_SECONDS (240), then
+# the options, welfare, share and look-on runs, by MJ_1024_GAME_SECONDS
+# (480)), unless MJ_E2E_1024=0.
 if [[ "${MJ_E2E_1024:-1}" != 0 ]] && ((table_stage)); then
   "$root/scripts/e2e-1024.sh" "${MJ_TABLE_BUILD_DIR:-$build}" "$out" >"$out/e2e-1024.log" 2>&1
   small_status=$?
