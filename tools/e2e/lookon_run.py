@@ -344,7 +344,8 @@ def run(stack, out):
     time.sleep(0.5)
     shots("options-reject")
     pointer.click(*spots["ok"], "the options panel's OK")
-    time.sleep(0.5)
+    # A loaded machine may take longer than a moment to handle the click.
+    wait_until(lambda: reject_value(ini) == "0", 10)
     check(reject_value(ini) == "0", "OK writes RejectKanPaiAsk=0 into the game ini (%s)" % reject_value(ini))
 
     # (3) The button is enabled again; the second request is refused at the box.
