@@ -99,7 +99,7 @@ std::vector<FixtureImage> VariantViewImages() {
         Img("不杠", 80, 36, 4),
         Img("低保", 50, 30, 4),
         Img("NotHuHaveRiff", 300, 40),
-        Img("bit_gamesetboard", 420, 230),
+        Img("bit_gamesetboard", 446, 230),
         Img("复选框", 16, 16, 2),
         Img("btn_我要领取", 90, 30, 4),
         Img("btn_暂不领取", 90, 30, 4),

@@ -115,16 +115,16 @@ void ExpectAt(BaseObject* p, double x, double y, const std::string& what) {
 TEST(GameSetPanel, PartsAndPlacesAt1024x768) {
     Panel t(
         "[GAMESET]\r\nQuickCatch=1\r\nSoundEffect=1\r\nBKMusic=0\r\nKeepSilence=0\r\nRejectKanPaiAsk=7\r\n");
-    // The board is 420 x 230 around (512, 384): left 302, top 269, right 722.
+    // The board is 446 x 230 around (512, 384): left 289, top 269, right 735.
     ExpectAt(t.panel, 512, 384, "board");
     EXPECT_DOUBLE_EQ(t.panel->GetZ(), 80000.0);
-    const double labelX[] = {472, 382, 382, 382, 382};
+    const double labelX[] = {472, 369, 369, 369, 369};
     const double labelW[] = {310, 100, 100, 105, 105};
     const DWORD kNotices[] = {80000106, 80000108, 80000107, 80000109, 80000110};
     for (int k = 0; k < CMyGameSetPanel::kRows; ++k) {
         SCOPED_TRACE(k);
         const auto row = static_cast<Row>(k);
-        ExpectAt(t.panel->GetBox(row), 337, 324 + 28 * k, "box");
+        ExpectAt(t.panel->GetBox(row), 324, 324 + 28 * k, "box");
         // Above the board, below the buttons.
         EXPECT_GT(t.panel->GetBox(row)->GetZ(), 80000.0);
         EXPECT_LT(t.panel->GetBox(row)->GetZ(), t.panel->GetOkButton()->GetZ());
@@ -134,9 +134,9 @@ TEST(GameSetPanel, PartsAndPlacesAt1024x768) {
         EXPECT_DOUBLE_EQ(t.panel->GetLabel(row)->GetHeight(), 16.0);
         EXPECT_EQ(t.panel->GetLabel(row)->FindBinding(EM_LBUTTON_DOWN)->message, kNotices[k]);
     }
-    ExpectAt(t.panel->GetOkButton(), 722 - 1.5 * 70 - 35, 269 + 205, "OK");
-    ExpectAt(t.panel->GetCancelButton(), 722 - 0.5 * 70 - 25, 269 + 205, "Cancel");
-    ExpectAt(t.panel->GetCloseButton(), 722 - 8 - 5, 269 + 8 + 8, "close");
+    ExpectAt(t.panel->GetOkButton(), 735 - 1.5 * 70 - 35, 269 + 205, "OK");
+    ExpectAt(t.panel->GetCancelButton(), 735 - 0.5 * 70 - 25, 269 + 205, "Cancel");
+    ExpectAt(t.panel->GetCloseButton(), 735 - 8 - 5, 269 + 8 + 8, "close");
     // The boxes show the stored values (any value but 0 is on).
     EXPECT_EQ(t.Boxes(), "10101");
 }

@@ -231,4 +231,45 @@ TEST(MyLayoutLine, TheViewLogsTheLineAndPlacesWhereTheFileSays) {
     }
 }
 
+#ifdef MY_COMMON_PACK
+// The shipped options board is wide enough for the places its rows are given:
+// the first label is centred from the board's centre, its box from the left
+// edge, so a narrow board slides that label's text under the box. Every
+// label's text starts clear of its box and the label ends inside the board.
+TEST(MyLayoutLine, TheShippedOptionsBoardKeepsEveryLabelClearOfItsBox) {
+    CTableHost host(2, 1600, 900);
+    ASSERT_GT(host.engine.res->LoadPackFile(MY_COMMON_PACK), 0) << MY_COMMON_PACK;
+    host.LoadTablePictures();
+    host.LoadPictures(mjtest::TileImages());
+    std::vector<mjtest::FixtureImage> others;
+    for (const mjtest::FixtureImage& image : mjtest::VariantViewImages())
+        if (image.strName != "bit_gamesetboard") others.push_back(image);
+    host.LoadPictures(others);
+    host.LoadPictures(mjtest::ResultWindowImages());
+    ImageInfo board;
+    host.frame->GetImageInfo(&board, "bit_gamesetboard", 0);
+    ASSERT_NE(board.pPicture, nullptr);
+    auto* view = host.AddView(new CLayoutView());
+    RECT rc = {0, 0, 1300, 870};
+    view->SetSceneRect(&rc);
+    CMyGameSetPanel* pSet = view->GetGameSetPanel();
+    ASSERT_NE(pSet, nullptr);
+    ASSERT_NE(pSet->GetBody(), nullptr);
+    EXPECT_EQ(static_cast<int>(pSet->GetBody()->GetWidth()), static_cast<int>(board.nWidth));
+    // Where each label draws its text from its own left edge.
+    const int kTextX[CMyGameSetPanel::kRows] = {20, 18, 18, 18, 18};
+    for (int k = 0; k < CMyGameSetPanel::kRows; ++k) {
+        SCOPED_TRACE(k);
+        const auto row = static_cast<CMyGameSetPanel::Row>(k);
+        CheckBox* pBox = pSet->GetBox(row);
+        TextObject* pLabel = pSet->GetLabel(row);
+        ASSERT_NE(pBox, nullptr);
+        ASSERT_NE(pLabel, nullptr);
+        const int text = static_cast<int>(pLabel->GetLeft()) + kTextX[k];
+        EXPECT_GT(text, static_cast<int>(pBox->GetRight()) + 1);
+        EXPECT_LE(pLabel->GetRight(), pSet->GetBody()->GetRight());
+    }
+}
+#endif
+
 }  // namespace

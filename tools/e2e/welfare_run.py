@@ -180,9 +180,18 @@ def run(stack, out):
 
     # The button at the scene's bottom right, 30 above its foot.
     welfare = (layout.right - 25, layout.bottom - 30 - 15)
-    shot = screenshot(os.path.join(out, "entry.png"), stack.display)
-    colour = pixel(shot, ox + welfare[0], oy + welfare[1] - 8)
-    orange = colour is not None and colour[0] > colour[1] > colour[2] and colour[0] - colour[2] > 80
+    # On a loaded machine the entry may draw later than the pause above.
+    def entry_shot():
+        shot = screenshot(os.path.join(out, "entry.png"), stack.display)
+        colour = pixel(shot, ox + welfare[0], oy + welfare[1] - 8)
+        orange = colour is not None and colour[0] > colour[1] > colour[2] and colour[0] - colour[2] > 80
+        return shot, colour, orange
+
+    shot, colour, orange = entry_shot()
+    deadline = time.monotonic() + 10
+    while not orange and time.monotonic() < deadline:
+        time.sleep(0.5)
+        shot, colour, orange = entry_shot()
     check(orange, "the 低保 button is shown on entry (%s)" % shot, "colour %s" % (colour,))
 
     check(log.find(serverlog.request(seat, GR_WELFARE_CLAIM)) is None,
