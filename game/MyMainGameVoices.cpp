@@ -5,10 +5,15 @@
 // wild indicator, and a hand's end writes the summary, shows the result
 // window and plays the winner's voice.
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <typeinfo>
 
 #include "engine/controls/Button.h"
 #include "engine/core/MusicModule.h"
 #include "engine/core/ObjectModule.h"
+#include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/MatchTableHeader.h"
@@ -22,6 +27,80 @@
 #include "net/util/YskUtil.h"
 
 namespace {
+
+// Calls f for every live object, in id order.
+template <typename F>
+void ForEachObject(ObjectModule* pModule, F f) {
+    const int nAll = pModule->GetObjectCount();
+    int nSeen = 0;
+    for (DWORD id = 1; nSeen < nAll && id != 0; ++id) {
+        BaseObject* p = pModule->GetObjectById(id);
+        if (p == nullptr) continue;
+        ++nSeen;
+        f(id, p);
+    }
+}
+
+bool Shown(BaseObject* p) {
+    for (; p != nullptr; p = p->GetParent())
+        if (!p->IsVisible() || p->GetOpacity() <= 0.0) return false;
+    return true;
+}
+
+// What a hand puts on the table, drawn at this moment (shown and not faded
+// out, with every ancestor): the tiles with their pictures, and the
+// top-level pictures (dice, indicator, marks, effects). The panels, the
+// buttons and the chat list are left out: they change with their use and
+// with the chat's lines (up to its line limit), not with the hands.
+bool OnTable(BaseObject* p) {
+    if (!Shown(p)) return false;
+    if (p->GetParent() == nullptr && dynamic_cast<PictureObject*>(p) != nullptr) return true;
+    for (; p != nullptr; p = p->GetParent())
+        if (dynamic_cast<CMJTileSprite*>(p) != nullptr) return true;
+    return false;
+}
+
+// Equal at every hand's start unless a hand leaves drawn objects behind.
+// The pictures made on first use and kept hidden between uses (claim and
+// win pictures, notices) are not drawn at a hand's start.
+int CountTableObjects(ObjectModule* pModule) {
+    int n = 0;
+    ForEachObject(pModule, [&n](DWORD, BaseObject* p) { n += OnTable(p) ? 1 : 0; });
+    return n;
+}
+
+// The kind as the compiler names it (mangled), with the object's own name.
+std::string KindOf(BaseObject* p) {
+    std::string kind = typeid(*p).name();
+    if (p->GetName() != nullptr && *p->GetName() != 0) kind += std::string("'") + p->GetName() + "'";
+    return kind;
+}
+
+// With MJ_DUMP_KINDS set: the live objects counted by kind (with their
+// parent's and top ancestor's kind), and every top-level object with its
+// place, to tell what a rising count is made of.
+void DumpObjectKinds(ObjectModule* pModule) {
+    std::map<std::string, int> kinds;
+    ForEachObject(pModule, [&kinds](DWORD id, BaseObject* p) {
+        std::string key = KindOf(p) + (OnTable(p) ? " (table)" : "");
+        BaseObject* pTop = p;
+        int nDepth = 0;
+        for (; pTop->GetParent() != nullptr && nDepth < 64; ++nDepth) {
+            pTop = pTop->GetParent();
+            if (nDepth == 0) key += " in " + KindOf(pTop);
+        }
+        if (nDepth > 1) key += " under " + KindOf(pTop);
+        ++kinds[key];
+        if (pTop == p) {
+            ObjectGeometry g;
+            p->GetGeometry(&g);
+            WriteLog("object top %lu %s x=%.0f y=%.0f w=%.0f h=%.0f z=%.1f table=%d",
+                     static_cast<unsigned long>(id), KindOf(p).c_str(), g.x, g.y, g.width, g.height, g.z,
+                     OnTable(p) ? 1 : 0);
+        }
+    });
+    for (const auto& [kind, n] : kinds) WriteLog("object kind %d %s", n, kind.c_str());
+}
 
 // Attribute 2 of a music channel is its volume.
 constexpr DWORD kChannelVolume = 2;
@@ -193,9 +272,13 @@ void CMyMainGame::OnRoundStart(const BYTE* /*pBody*/, DWORD /*nLength*/) {
     }
     ClickAdvertRanking();
     m_nRiffTile = GetRiffTile();
-    // Equal at every hand's start unless a hand leaves objects behind.
-    if (ObjectModule* pModule = GetObjectModule())
-        WriteLog("hand start: objects=%d", pModule->GetObjectCount());
+    // "table" is the check; "objects" counts every live one, the chat's
+    // lines' icons (up to its line limit) and the pictures made on first use
+    // too.
+    if (ObjectModule* pModule = GetObjectModule()) {
+        WriteLog("hand start: objects=%d table=%d", pModule->GetObjectCount(), CountTableObjects(pModule));
+        if (std::getenv("MJ_DUMP_KINDS") != nullptr) DumpObjectKinds(pModule);
+    }
 }
 
 void CMyMainGame::OnRoundResult(const BYTE* pBody, DWORD nLength) {

@@ -25,7 +25,9 @@ Three stages, each with processes of its own that it stops by their ids:
   click on the table ends it after the last one's first discard. With
   --bubbles (default on) a bot says a chat line at each hand's start (its
   bubble over the table, its line in the chat list). The client's VmRSS
-  after each hand's result, and its "hand start: objects=N" lines.
+  after each hand's result, and its "hand start: objects=N table=M" lines:
+  M (the tiles and top-level pictures drawn) equal at every hand's
+  start.
 
 Prints one line per figure: "ok" or "over" with the value and the goal.
 Exit status: 0 when every figure was measured and within its goal, 1 when
@@ -66,7 +68,7 @@ CPU_LEAD = 0.5
 TABLE_SHOWN = re.compile(r"table shown: t=([0-9.]+) ms")
 TABLE_ENTERED = re.compile(r"table entered: t=([0-9.]+) ms")
 DISCARD_SHOWN = re.compile(r"own discard shown: tile=(-?\d+) t=([0-9.]+) ms")
-HAND_OBJECTS = re.compile(r"hand start: objects=(\d+)")
+HAND_OBJECTS = re.compile(r"hand start: objects=(\d+) table=(\d+)")
 # A bot's chat lines, one at each hand's start (--bubbles).
 BUBBLE_TEXTS = ("快点吧", "这手牌不错", "好牌", "等等我")
 
@@ -477,7 +479,8 @@ def measure_hands(args, fig):
         fig.note("the hands run stopped after %d hand(s): %s" % (played, e))
         args.stopped = isinstance(e, Stopped)
     finally:
-        objects = [int(n) for n in HAND_OBJECTS.findall(stack.client_log_text())] if stack else []
+        counts = HAND_OBJECTS.findall(stack.client_log_text()) if stack else []
+        objects = [int(shown) for _, shown in counts]
         if stack:
             stack.stop()
     last = max(rss) if rss else 0
@@ -494,10 +497,13 @@ def measure_hands(args, fig):
     else:
         fig.miss("resident memory growth", "fewer than 3 hands ended")
     if objects:
-        fig.line("object count at each hand start (%d hands)" % len(objects), ", ".join(map(str, objects)),
+        # Every live object, beside: it also counts the chat list's icons
+        # (up to its line limit) and the pictures made on first use.
+        fig.note("all live objects at each hand start: %s" % ", ".join(n for n, _ in counts))
+        fig.line("table objects at each hand start (%d hands)" % len(objects), ", ".join(map(str, objects)),
                  "all equal", len(set(objects)) == 1)
     else:
-        fig.miss("object count at hand start", "no \"hand start: objects=\" line in the client's log")
+        fig.miss("object count at hand start", "no \"hand start: objects= table=\" line in the client's log")
     if stalls:
         fig.note("clicks the client did not answer: %d, in hand(s) %s" %
                  (len(stalls), ", ".join(map(str, sorted(set(stalls))))))

@@ -29,7 +29,7 @@ class ClientLines(unittest.TestCase):
             ("framework/app/AppStartup.cpp", "table entered:", (7.0,), measure.TABLE_ENTERED, ("7.0",)),
             ("game/MyMainGameDiscard.cpp", "own discard shown:", (35, 98765.4), measure.DISCARD_SHOWN,
              ("35", "98765.4")),
-            ("game/MyMainGameVoices.cpp", "hand start:", (1873,), measure.HAND_OBJECTS, ("1873",)),
+            ("game/MyMainGameVoices.cpp", "hand start:", (1873, 410), measure.HAND_OBJECTS, ("1873", "410")),
         ]
         for source, prefix, values, pattern, groups in cases:
             with self.subTest(prefix):
