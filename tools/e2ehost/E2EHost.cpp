@@ -298,6 +298,9 @@ private:
         Scene* pScene = GetScene();
         auto* pFrame = dynamic_cast<CGameFrame*>(pScene);
         if (pApp == nullptr || pFrame == nullptr) return;
+        // The chat may show the echoed line after the packet that brought it
+        // was handled (a busy machine), and no packet may follow it.
+        NoteChatEcho();
         // The report is written when what it shows changed, else once a
         // second, so that watching the host at rest costs it little.
         const DWORD dwNow = GetTickCount();
