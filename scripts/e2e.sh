@@ -8,7 +8,8 @@
 # build/e2e-artifacts for CI. Then the game runs of MJ_E2E_GAME_RUNS
 # (default: welfare share share404 shareftp sharerandom chat options sound
 # lookon autoplay return) and, without scenario arguments and unless
-# MJ_E2E_TABLE=0, the table stage (scripts/e2e-table.sh) on the same build,
+# MJ_E2E_TABLE=0, the table stage (scripts/e2e-table.sh) on build-san when
+# it holds the programs (the table check on), else on the same build,
 # bounded by MJ_TABLE_SECONDS (420), its claims and moves and the chat run at
 # 1024 x 768 (scripts/e2e-1024.sh), and the hostile server's storm at the game
 # client (tools/e2e/hostile.py, unless MJ_E2E_GAME_HOSTILE=0), bounded by
@@ -161,10 +162,14 @@ part_game() {
 }
 
 # The table stage (scripts/e2e-table.sh: whole hands of this game played with
-# the mouse), on the build the other stages ran, within its own bound.
+# the mouse), within its own bound, on the sanitizer build (its table check
+# on) when build-san/ holds its programs, else on the build the other stages
+# ran; its artefacts in <out>/table either way.
+table_build=$build
+[[ -x "$root/build-san/game/pavu" && -x "$root/build-san/tools/server/mjserver" ]] && table_build=$root/build-san
 part_table() {
-  MJ_TABLE_BUILD_DIR=${MJ_TABLE_BUILD_DIR:-$build} MJ_TABLE_SECONDS=$(bound "${MJ_TABLE_SECONDS:-420}") \
-    "$root/scripts/e2e-table.sh" >"$out/table.log" 2>&1
+  MJ_TABLE_BUILD_DIR=${MJ_TABLE_BUILD_DIR:-$table_build} MJ_TABLE_OUT=${MJ_TABLE_OUT:-$out/table} \
+    MJ_TABLE_SECONDS=$(bound "${MJ_TABLE_SECONDS:-420}") "$root/scripts/e2e-table.sh" >"$out/table.log" 2>&1
 }
 
 # The same screens at 1024 x 768 (scripts/e2e-1024.sh: the claims and moves
