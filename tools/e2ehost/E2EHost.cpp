@@ -314,6 +314,9 @@ private:
         report.Int("seat", pApp->GetMySeat());
         report.Int("user", pApp->GetMyUserId());
         report.Int("round", pApp->IsRoundRunning());
+        // On loopback the echo often comes back within the tick it left in,
+        // so the time alone cannot tell whether it came.
+        report.Int("chat_echoed", m_dwEchoOf != 0 ? 1 : 0);
         report.Int("chat_echo_ms", m_dwEchoMs);
         POINT origin{0, 0};
         ClientToScreen(GetSafeHwnd(), &origin);

@@ -723,7 +723,7 @@ void ScenarioTable(CRun& run) {
         const bool echoed = run.WaitReport(
             kStepWaitMs,
             [&](const std::string& l) {
-                return Shows(JsonText(l, "chat"), line) && JsonInt(l, "chat_echo_ms") > 0;
+                return Shows(JsonText(l, "chat"), line) && JsonInt(l, "chat_echoed") == 1;
             },
             &r);
         Check(echoed, "the chat line came back into the chat", JsonText(r, "chat"));
