@@ -404,12 +404,19 @@ class AutoRun:
                        l.get("code") == GN_TABLE_MESSAGE and l.get("kind") == TM_AUTO_ON + 1, mark, 5.0)
         self.check(off is not None, "a click on the table ends auto-play (the server relays the seat's message)")
         before = len(self.choice_lines())
-        # The seat's next own turn: a draw reply; then no choice within 4 s.
-        drew = log.wait(lambda l: l.get("seat") == self.seat and l.get("dir") == "reply" and "tile" in l and
-                        not l.get("looker"), mark, 60)
-        if drew is None:
-            self.check(True, "the hand ended before the seat's next turn")
-            return
+        # The seat's turn after the click: the one it holds now (its hand one
+        # tile over a multiple of three: the click can come right after a
+        # draw), else the next draw reply; then no choice within 4 s. Waiting
+        # for a later draw would meet the turn after the clock ran out, which
+        # the client plays by switching auto-play on again.
+        now = log.last(lambda l: l.get("seat") == self.seat and not l.get("looker") and "hand" in l)
+        if now is None or len(now["hand"]) % 3 != 2:
+            after = log.lines.index(off) + 1 if off is not None else mark
+            drew = log.wait(lambda l: l.get("seat") == self.seat and l.get("dir") == "reply" and "tile" in l and
+                            not l.get("looker"), after, 60)
+            if drew is None:
+                self.check(True, "the hand ended before the seat's next turn")
+                return
         time.sleep(4.0)
         self.check(len(self.choice_lines()) == before, "after the click the seat's turn waits for the player")
 
