@@ -2,12 +2,14 @@
 # The same screens at 1024 x 768, the smallest screen of the usual table
 # class: the table stage's claims and moves (the deal, the peng, the
 # decision buttons, the result window) and the chat run (the voice box, the
-# bubbles), then the options, welfare, share and look-on runs, each probed
-# at that size. One "ok" or "FAIL" line per check; the artefacts in
-# <out>/table-1024, <out>/chat-1024 and <out>/<run>-1024.
+# bubbles), then the options, welfare, share, look-on and return runs, each
+# probed at that size (the return run's table compared before the drop and
+# after the rebuild, melds and seat multipliers shown). One "ok" or "FAIL"
+# line per check; the artefacts in <out>/table-1024, <out>/chat-1024 and
+# <out>/<run>-1024.
 #   scripts/e2e-1024.sh <build> <out>
 # The table stage and the chat run are bounded by MJ_1024_SECONDS (240), the
-# four runs after them by MJ_1024_GAME_SECONDS (480); each part stops what it
+# five runs after them by MJ_1024_GAME_SECONDS (600); each part stops what it
 # starts.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,12 +28,12 @@ else
   echo "FAIL chat: no time left in the 1024 x 768 pass's $limit s"
   status=1
 fi
-# The options, welfare, share and look-on runs at the same size, one after
-# the other within a bound of their own, MJ_1024_GAME_SECONDS (480); each run
-# at most 360 s.
-games_limit=${MJ_1024_GAME_SECONDS:-480}
+# The options, welfare, share, look-on and return runs at the same size, one
+# after the other within a bound of their own, MJ_1024_GAME_SECONDS (600);
+# each run at most 360 s.
+games_limit=${MJ_1024_GAME_SECONDS:-600}
 games_start=$(date +%s)
-for run in options welfare share lookon; do
+for run in options welfare share lookon return; do
   left=$((games_limit - ($(date +%s) - games_start)))
   if ((left > 30)); then
     SDL_AUDIODRIVER=dummy timeout -k 10 "$((left < 360 ? left : 360))" python3 "$root/tools/e2e/${run}_run.py" \

@@ -174,8 +174,8 @@ part_table() {
 
 # The same screens at 1024 x 768 (scripts/e2e-1024.sh: the claims and moves
 # of the table stage and the chat run, bounded by MJ_1024_SECONDS (240), then
-# the options, welfare, share and look-on runs, by MJ_1024_GAME_SECONDS
-# (480)), unless MJ_E2E_1024=0.
+# the options, welfare, share, look-on and return runs, by
+# MJ_1024_GAME_SECONDS (600)), unless MJ_E2E_1024=0.
 part_1024() {
   MJ_1024_SECONDS=$(bound "${MJ_1024_SECONDS:-240}") \
     "$root/scripts/e2e-1024.sh" "${MJ_TABLE_BUILD_DIR:-$build}" "$out" >"$out/e2e-1024.log" 2>&1
@@ -218,7 +218,7 @@ for run in $game_runs; do
   others+=("$run")
 done
 if [[ "${MJ_E2E_TABLE:-1}" != 0 ]] && ((table_stage)); then parts+=(table); fi
-if [[ "${MJ_E2E_1024:-1}" != 0 ]] && ((table_stage)); then parts+=(1024); others+=(table-1024 chat-1024 options-1024 welfare-1024 share-1024 lookon-1024); fi
+if [[ "${MJ_E2E_1024:-1}" != 0 ]] && ((table_stage)); then parts+=(1024); others+=(table-1024 chat-1024 options-1024 welfare-1024 share-1024 lookon-1024 return-1024); fi
 [[ "$hostile" == 1 ]] && { parts+=(hostile); others+=(game_hostile); }
 log_of() {
   case "$1" in

@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Returning to a running hand end to end, under a private X server.
 
-    return_run.py [--build DIR] [--out DIR]
+    return_run.py [--build DIR] [--out DIR] [--screen WxH]
 
-The player at seat 0 deals the hand of the table below (its draws fixed, the
-bots passing every discard, the turn clock 120 s) and plays its first turns
-with play.py's pieces. At its fourth draw, a tile that the view sorts in
-front of every standing tile (so the row a rebuild sorts looks as it did),
-the table waits on the player and, once the client has shown every discard
-and the screen stands still, the screen is taken; then:
+The player at seat 0 deals the hand of scenarios/return_melds.table (its
+draws fixed, the turn clock 120 s) and plays its first turns with play.py's
+pieces: seat 2 pengs its first discard, it pengs seat 2's next one, seat 3
+lays out a red dragon (its board x2) and the player lays out a wild tile
+with the decision's lay-out button (its board x4); the bots then pass every
+discard. At its third draw, a tile that the view sorts in front of every
+standing tile (so the row a rebuild sorts looks as it did), the table waits
+on the player and, once the client has shown every discard and the screen
+stands still, the screen is taken (both pengs, the laid-out tiles and the
+two boards' multipliers on it); then:
 
 - the server drops the player's link (push port "drop"): the client logs the
   network failure, clears and rebuilds its table (a "table rebuilt:" line)
@@ -20,7 +24,8 @@ and the screen stands still, the screen is taken; then:
 - the server answers its entry (200110) with 210210 and sends the table
   state (211160); the table area of the new window equals the one before the
   drop, but for the clock's digits (masked: they count down) and the
-  pointer's place (moved off the table before either screen is taken);
+  pointer's place (moved off the table before either screen is taken), and
+  the new client names the own board's multiplier 4 again;
 - the push port sends the table state three times in a row: the client
   rebuilds three times and its sprite counts stay those of the first
   rebuild, and the table area still equals the one before the drop;
@@ -53,8 +58,9 @@ TABLE = 1
 GR_ENTER = 200110
 RC_REENTERED = 210210
 GN_TABLE_STATE = 211160
-# The own draw at which the link is dropped (the banker's deal is no draw).
-DROP_DRAW = 4
+# The own draw at which the link is dropped (the banker's deal is no draw,
+# nor a lay-out's replacement).
+DROP_DRAW = 3
 # The box's countdown (10 s) and the new process's start.
 RELAUNCH_TIMEOUT = 40
 # Pixels that differ by more than this on a channel count as changed.
@@ -98,28 +104,15 @@ Sex=1
 Silver=1000000
 """ % (TABLE, USER)
 
-# The player holds one suit and the 7z it discards first; it draws 6m, 8m
-# and 4m, which it discards, then 6z: an honour, sorted in front of the
-# row's tiles, at whose turn the link is dropped. The bots pass every
-# discard; no tile of the pizi (1m), wild (2m) or red dragon kinds is dealt
-# or drawn among the fixed tiles. The rest of the wall is the server's.
-# While the player's client is gone its seat keeps its turn until its turn
-# clock runs out ("away waits"), so the table waits for the return.
-TABLE_SCRIPT = """banker 0
-dice 3 4
-indicator 1m
-clock turn 120
-away waits
-hand 0 7z 1p 2p 3p 4p 5p 6p 7p 8p 9p 2p 3p 4p 5p
-hand 1 3m 6m 9m 1s 2s 9s 1z 2z 3z 4z 6z 7s 3s
-hand 2 4m 7m 9m 1s 2s 9s 1z 2z 3z 4z 6z 8s 4s
-hand 3 3m 5m 8m 9p 1s 2s 9s 1z 2z 3z 7z 6s 5s
-draws 4z 6z 7z 6m 5m 7m 8s 8m 5s 3s 4s 4m 6s 7s 8s 6z 3s 4s 7s 9m
-seat 1 pass
-seat 2 pass
-seat 3 pass
-hands 1
-"""
+# The hand's deal and the bots' moves: see the script's own notes. Before the
+# drop the table holds the player's peng and seat 2's, the player's wild tile
+# laid out (its board x4) and seat 3's red dragon laid out (its board x2).
+TABLE_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "scenarios", "return_melds.table")
+# The player's own moves before the drop, as play.py's plans name them.
+CLAIMS = "peng:9s:3m"
+MOVES = "lay:2m"
+# The seat that pengs the player's first discard.
+MELD_BOT = 2
 
 check = Checks("return")
 
@@ -229,16 +222,17 @@ def rebuilt_counts(text):
     return [(int(a), int(b)) for a, b in _REBUILT.findall(text)]
 
 
-def driver_for(stack, pointer, log, seat):
+def driver_for(stack, pointer, log, seat, claims=None, moves=None):
     ns = argparse.Namespace(hands=1, server_log=stack.seat_log, client_log=stack.game, display=stack.display,
                             seat=seat, client_pid=None, timeout=240, shots=None, win=False, next_deal=False,
-                            claims=None, moves=None)
+                            claims=claims, moves=moves)
     return play.Driver(ns, pointer, log)
 
 
 def play_to_draw(driver, since, draws):
-    """Plays the seat's turns (discarding each drawn tile, passing offers)
-    until its draw number draws; returns that draw's answer line."""
+    """Plays the seat's turns (the driver's plans first, else discarding each
+    drawn tile and passing offers) until its draw number draws; returns that
+    draw's answer line."""
     count = 0
     acted = False
     deadline = time.monotonic() + 120
@@ -248,15 +242,24 @@ def play_to_draw(driver, since, draws):
         if what == "result":
             raise play.DriveError("the hand ended before draw %d" % draws)
         if what == "discard":
+            tile = line.get("tile", -1)
             if line.get("request") == serverlog.GR_DRAW:
                 count += 1
                 if count == draws:
                     return line
             settle = 0.0 if acted else play.DEAL_SECONDS
             acted = True
-            driver.discard_drawn(driver.log.mark(), settle)
+            move = driver.next_move(("lay", "keep", "flower", "gang4", "clock"), tile)
+            if move is not None:
+                driver.play_move(move, settle)
+            else:
+                driver.discard_drawn(driver.log.mark(), settle)
         elif what == "pass":
-            driver.pass_claim(line)
+            step = driver.next_step(("peng", "chi", "gang", "pass"), line.get("tile", -1))
+            if step is None:
+                driver.pass_claim(line)
+            else:
+                driver.claim(step, line)
         else:
             time.sleep(0.02)
     raise play.DriveError("draw %d did not come within 120 s; last server line: %s" % (draws,
@@ -274,7 +277,9 @@ def find_window(pid, display):
 
 def main(argv):
     args, out = run_arguments(argv, __doc__, "return")
-    stack = Stack(args.build, out, SCENARIO, table_text=TABLE_SCRIPT, server_extra="PushPort=any\n")
+    with open(TABLE_SCRIPT, encoding="utf-8") as f:
+        table_text = f.read()
+    stack = Stack(args.build, out, SCENARIO, table_text=table_text, server_extra="PushPort=any\n")
     start = time.monotonic()
     try:
         rc = run(stack, out)
@@ -306,15 +311,29 @@ def run(stack, out):
     first_fields = hall_fields(first_pid)
     first_channel = channel_of(first_pid, first_fields)
     time.sleep(2)
-    driver = driver_for(stack, pointer, log, seat)
+    driver = driver_for(stack, pointer, log, seat, CLAIMS, MOVES)
     driver.press_start()
     dealt = log.wait(serverlog.notice(seat, serverlog.GN_ROUND_START), 0, 60)
     if not check(dealt is not None, "the hand is dealt", log.last_line()):
         return 1
     since = next(i for i, l in enumerate(log.lines) if l.get("event") == "start")
 
-    # (1) A few turns, then the table waits on the player's fourth draw.
+    # (1) A few turns with the melds and the lay-outs, then the table waits on
+    # the player's third draw.
     drawn = play_to_draw(driver, since, DROP_DRAW)
+    check(not driver.plan and not driver.moves and not driver.probe_failures,
+          "the player pengs 9s and lays its wild 2m out before the drop, each probed (%s)" % (
+              [s["text"] for s in driver.plan + driver.moves] + driver.probe_failures or "none left"))
+    laid = log.last(lambda l: l.get("seat") == seat and "laid%d" % MELD_BOT in l)
+    own_set = sorted(handorder.tile_kind(t) for t in (laid or {}).get("laid%d" % seat, []))
+    bot_set = sorted(handorder.tile_kind(t) for t in (laid or {}).get("laid%d" % MELD_BOT, []))
+    red = [t for t in (laid or {}).get("river3", []) if handorder.tile_kind(t) == handorder.tile_kind(
+        handorder.RED_DRAGON)]
+    check(own_set == [29] * 3 and bot_set == [37] * 3 and len(red) == 1,
+          "the table holds the player's peng, seat %d's peng and seat 3's red dragon laid out (%s, %s, %s)" % (
+              MELD_BOT, own_set, bot_set, red))
+    multiplier = play.own_multiplier(stack.client_log_text(), seat)
+    check(multiplier == 4, "the own board shows the multiplier 4 of the wild tile laid out (%d)" % multiplier)
     tile = drawn.get("tile", -1)
     standing = [t for t in log.seat_hand(seat) if t != tile]
     front = all(handorder.tile_kind(t) < handorder.tile_kind(tile) for t in standing)
@@ -397,6 +416,8 @@ def run(stack, out):
     after = settled_shot(stack.display, new_pointer.window, os.path.join(out, "after-rebuild.png"), table, mask)
     if not check(after is not None, "the rebuilt table stands still (two shots in a row the same)"):
         return 1
+    multiplier = play.own_multiplier(stack.client_log_text(), seat)
+    check(multiplier == 4, "the rebuilt own board has the multiplier 4 again (%d)" % multiplier)
     changed, boxes = diff_boxes(before, after, table, (mask,))
     check(changed == 0, "the table area after the rebuild equals the one before the drop, the clock's digits "
           "%s masked (%d pixels differ%s)" % (mask, changed, ", in %s" % boxes[:6] if boxes else ""))
