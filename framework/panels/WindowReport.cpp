@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "engine/controls/Button.h"
 #include "engine/controls/ImageFontLabel.h"
@@ -37,6 +36,7 @@
 #include "framework/replay/ReplayPlayer.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Process.h"
 #include "platform/win/Window.h"
 
 namespace {
@@ -50,20 +50,6 @@ constexpr DWORD kRoundResult = 211080;
 std::string Env(const char* pszName) {
     const char* psz = std::getenv(pszName);
     return psz != nullptr ? psz : "";
-}
-
-// The process id and resident memory, from the process's own files.
-void ReadOwnProcess(long long* pPid, long long* pRssKb) {
-    if (FILE* f = std::fopen("/proc/self/stat", "r")) {
-        if (std::fscanf(f, "%lld", pPid) != 1) *pPid = 0;
-        std::fclose(f);
-    }
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f) != nullptr)
-            if (std::strncmp(line, "VmRSS:", 6) == 0) *pRssKb = std::atoll(line + 6);
-        std::fclose(f);
-    }
 }
 
 // The window's client rectangle of an object, on the screen.
@@ -271,7 +257,7 @@ void CWindowReport::WriteReport(CGameFrameWnd* pWnd) {
     // watching the window at rest costs it little.
     const DWORD dwNow = GetTickCount();
     const bool bDue = m_dwWritten == 0 || dwNow - m_dwWritten >= kReportRestMs;
-    if (bDue) ReadOwnProcess(&m_nPid, &m_nRssKb);
+    if (bDue) PlatOwnProcess(&m_nPid, &m_nRssKb);
     CReportLine report;
     report.Int("pid", m_nPid);
     report.Int("rss_kb", m_nRssKb);
