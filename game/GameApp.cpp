@@ -1,3 +1,4 @@
+#include "framework/panels/WindowReport.h"
 #include "game/MainFrame.h"
 #include "game/MyGameApp.h"
 #include "game/MyGameFrame.h"
@@ -44,6 +45,8 @@ Scene* CMyGameApp::CreateGameFrame() {
 }
 
 int MJ_RunGame(int argc, char** argv) {
+    // Off unless an end-to-end run names its files in the environment.
+    CWindowReport::InstallFromEnvironment();
     MJ_GetFirstRulesTable();
     CMyGameApp theApp;
     MJ_GetRulesTable();

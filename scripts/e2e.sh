@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The end-to-end run under Xvfb: the driver (build/tools/e2ehost/mje2e)
+# The end-to-end run under Xvfb: the driver (build/tools/e2edriver/mje2e)
 # starts the X server, the web stand-in, the stand-in server and hall and
-# the test host, plays the scenarios and checks them; each check is one
+# the game, plays the scenarios and checks them; each check is one
 # "ok" or "FAIL" line. Bounded to 3 minutes: after that, or when the run
 # ends, every process it started is stopped by its id. Screenshots, the
-# hall's and the server's logs and the host's reports stay in
+# hall's and the server's logs and the game's reports stay in
 # build/e2e-artifacts for CI. Then the game runs of MJ_E2E_GAME_RUNS
 # (default: welfare share share404 shareftp sharerandom chat options sound
 # lookon autoplay return) and, without scenario arguments and unless
@@ -34,7 +34,7 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MJ_BUILD_DIR:-$root/build}
 out=$build/e2e-artifacts
-driver=$build/tools/e2ehost/mje2e
+driver=$build/tools/e2edriver/mje2e
 limit=${MJ_E2E_SECONDS:-180}
 stage_limit=${MJ_E2E_STAGE_SECONDS:-3600}
 if [[ ! -x "$driver" ]]; then
@@ -101,7 +101,7 @@ part_driver() {
   wait "$pid" 2>/dev/null
   local rc=$?
   [[ -n "$status" ]] || status=$rc
-  # Anything still running from the driver's folders (a host the hall
+  # Anything still running from the driver's folders (a game the hall
   # started in a session of its own) is stopped by its id; the folders of
   # the parts running beside it are theirs.
   local exe target p top
@@ -231,7 +231,7 @@ log_of() {
 }
 
 # The order they start in: the driver alone first (its checks wait on the
-# host's reports with fixed bounds, and it measures the idle host), then the
+# game's reports with fixed bounds, and it measures the idle game), then the
 # longest first; the measurements alone after the others.
 order=()
 for p in driver table 1024 auto game:autoplay hostile "${parts[@]}"; do

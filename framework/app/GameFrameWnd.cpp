@@ -14,6 +14,7 @@
 #include "engine/controls/NoteBoard.h"
 #include "engine/graphics/GdiPaintModule.h"
 #include "framework/app/AdvertView.h"
+#include "framework/app/FrameReport.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/GameQuitWords.h"
 #include "framework/app/HallRecords.h"
@@ -108,7 +109,17 @@ bool StartsWithNotifyMark(const std::string& text) {
     return true;
 }
 
+IFrameReport* g_pFrameReport = nullptr;
+
 }  // namespace
+
+IFrameReport* GetFrameReport() {
+    return g_pFrameReport;
+}
+
+void SetFrameReport(IFrameReport* pReport) {
+    g_pFrameReport = pReport;
+}
 
 CGameFrameWnd::~CGameFrameWnd() {
     if (m_pNotifyJob != nullptr) m_pNotifyJob->bCancel.store(true);
@@ -148,6 +159,7 @@ void CGameFrameWnd::InitEngine(Scene* pScene, ResourceModule* pResources) {
 
 int CGameFrameWnd::OnCreate() {
     StartTimer(kHallWatchTimer, 1000);
+    if (IFrameReport* pReport = GetFrameReport()) pReport->OnWindowCreated(this);
     return 0;
 }
 
@@ -188,6 +200,10 @@ LRESULT CGameFrameWnd::WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lP
             if (wParam == kHallWatchTimer || wParam == kNotifyTimer || wParam == kCloseTimer ||
                 wParam == kPulseTimer) {
                 OnTimer(static_cast<UINT_PTR>(wParam));
+                return 0;
+            }
+            if (wParam == kReportTimer && GetFrameReport() != nullptr) {
+                GetFrameReport()->OnReportTimer(this);
                 return 0;
             }
             return CVantorelWnd::WindowProc(hWnd, uMsg, wParam, lParam);
@@ -252,6 +268,7 @@ void CGameFrameWnd::OnHallStartData(HWND hSender, const COPYDATASTRUCT* pCds) {
 LRESULT CGameFrameWnd::OnGameReady() {
     CGameFrame* pFrame = dynamic_cast<CGameFrame*>(GetScene());
     if (pFrame == nullptr) return 0;
+    if (IFrameReport* pReport = GetFrameReport()) pReport->OnWindowReady();
     pFrame->OnGameReady();
     Scene* pSub = pFrame->GetSubSystem();
     BaseObject* pBar = pSub == nullptr ? nullptr : pSub->FindObjectByName(kAdvertBarName);
@@ -282,6 +299,7 @@ LRESULT CGameFrameWnd::OnPacket(WPARAM wParam, LPARAM lParam) {
     const DWORD nLength =
         pMsg->nBodyLength > 0 && pMsg->pBody != nullptr ? static_cast<DWORD>(pMsg->nBodyLength) : 0;
     DeliverNotify(dwCode, nLength > 0 ? pMsg->pBody : nullptr, nLength);
+    if (IFrameReport* pReport = GetFrameReport()) pReport->AfterPacket(this);
     return 0;
 }
 
@@ -293,11 +311,14 @@ int CGameFrameWnd::DeliverNotify(DWORD dwCode, const BYTE* pBody, DWORD nLength)
     bool bThrew = false;
     {
         CSceneLockGuard lock(GetScene());
+        IFrameReport* pReport = GetFrameReport();
+        if (pReport != nullptr) pReport->BeforeNotify(dwCode, pBody, nLength);
         try {
             nResult = pHandler->DispatchNotify(dwCode, pBody, nLength);
         } catch (...) {
             bThrew = true;
         }
+        if (pReport != nullptr) pReport->AfterNotify(dwCode, pBody, nLength);
     }
     if (bThrew || nResult == 0) {
         WriteLog("notify: %u refused (%u bytes)%s", dwCode, nLength, bThrew ? ", the handler threw" : "");

@@ -72,6 +72,14 @@ void CMainGame::CreateReplay() {
     CreateReplayObject(pApp->IsMatch(), pApp->IsReplayMode());
 }
 
+CReplayPlayer* CMainGame::MakeRecorder() {
+    if (m_pReplay == nullptr) {
+        CGameFrameApp* pApp = App();
+        CreateReplayObject(pApp != nullptr && pApp->IsMatch(), FALSE);
+    }
+    return m_pReplay;
+}
+
 // ---------------------------------------------------------------- idle kick
 
 void CMainGame::LoadIdleKickTime() {

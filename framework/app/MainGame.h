@@ -25,6 +25,9 @@ public:
     // Nothing outside a replay room or replay mode; otherwise the replay
     // object of CreateReplayObject.
     virtual void CreateReplay();
+    // The replay object as a hidden recorder whatever the room says (the
+    // debug report records a hand with it); the one there is, if any.
+    CReplayPlayer* MakeRecorder();
     virtual void Reserved1() {}
     // Called after a network error: the table view clears its table, then
     // rebuilds it from the last table state.

@@ -8,6 +8,7 @@
 #include "engine/graphics/PaintModule.h"
 #include "engine/graphics/PictureData.h"
 #include "engine/graphics/PictureObject.h"
+#include "framework/app/FrameReport.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/MainGame.h"
 #include "framework/app/NoticeIds.h"
@@ -88,10 +89,16 @@ void PresentBox(CGameFrame* pFrame, CSysMsgBox* pBox, int n) {
     pFrame->PlaySound("Snd_msg", 1, nullptr);
 }
 
+// The debug report, when one is installed, lists every box asked for.
+void NoteBoxAsked(const char* pszText) {
+    if (IFrameReport* pReport = GetFrameReport()) pReport->OnBoxAsked(pszText != nullptr ? pszText : "");
+}
+
 }  // namespace
 
 void CGameFrame::ShowMessageBox(const char* pszText, const MsgRecord* pOk, const MsgRecord* pSecond,
                                 int nSeconds, int nStyle, const char* pszPicture) {
+    NoteBoxAsked(pszText);
     const int n = NextBoxNumber(this);
     auto* pBox = new CSysMsgBox();
     AddObject(pBox);
@@ -100,6 +107,7 @@ void CGameFrame::ShowMessageBox(const char* pszText, const MsgRecord* pOk, const
 }
 
 void CGameFrame::ShowConfirmBox(const char* pszText, int nSeconds, int nStyle, const char* pszPicture) {
+    NoteBoxAsked(pszText);
     const int n = NextBoxNumber(this);
     auto* pBox = new CSysMsgBox();
     AddObject(pBox);
@@ -112,6 +120,7 @@ void CGameFrame::ShowConfirmBox(const char* pszText, int nSeconds, int nStyle, c
 void CGameFrame::ShowMessageBoxEx(const char* pszText, const char* pszUrl, BOOL bSign, int nSeconds,
                                   int nStyle, const char* pszPicture, const char* pszOk,
                                   const char* pszCancel) {
+    NoteBoxAsked(pszText);
     const int n = NextBoxNumber(this);
     auto* pBox = new CSysMsgBox();
     AddObject(pBox);

@@ -10,6 +10,7 @@
 #include "engine/core/EngineUtil.h"
 #include "engine/graphics/PictureData.h"
 #include "engine/graphics/TextObject.h"
+#include "framework/app/FrameReport.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/PlatformUtil.h"
 #include "framework/app/ServerNotifyHandler.h"
@@ -417,15 +418,19 @@ void CReplayPlayer::DispatchEvent(int nId, const void* pData, int nLength) {
     if (pHandler == nullptr || nLength < 0) return;
     // The same checked handlers as live notifications; a file is untrusted,
     // so one that a handler refuses or throws on is skipped, not fatal.
+    IFrameReport* pReport = GetFrameReport();
+    const auto dwCode = static_cast<DWORD>(nId);
+    const auto* pBody = static_cast<const BYTE*>(pData);
+    if (pReport != nullptr) pReport->BeforeNotify(dwCode, pBody, static_cast<DWORD>(nLength));
     try {
-        if (pHandler->DispatchNotify(static_cast<DWORD>(nId), static_cast<const BYTE*>(pData),
-                                     static_cast<DWORD>(nLength)) == 0)
+        if (pHandler->DispatchNotify(dwCode, pBody, static_cast<DWORD>(nLength)) == 0)
             WriteDailyLog("replay: notification %d (%d bytes) refused, skipped", nId, nLength);
     } catch (const std::exception& e) {
         WriteDailyLog("replay: notification %d failed (%s), skipped", nId, e.what());
     } catch (...) {
         WriteDailyLog("replay: notification %d failed, skipped", nId);
     }
+    if (pReport != nullptr) pReport->AfterNotify(dwCode, pBody, static_cast<DWORD>(nLength));
 }
 
 int CReplayPlayer::PlayImageEvent() {

@@ -5,6 +5,7 @@
 #include "engine/controls/Button.h"
 #include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
+#include "framework/app/FrameReport.h"
 #include "testsupport/BoxTestSupport.h"
 
 using namespace boxtest;
@@ -51,7 +52,35 @@ public:
     }
 };
 
+// A debug report that keeps the texts of the boxes asked for; installed for
+// its lifetime only.
+class CBoxReport : public IFrameReport {
+public:
+    CBoxReport() { SetFrameReport(this); }
+    ~CBoxReport() override { SetFrameReport(nullptr); }
+    void OnWindowCreated(CGameFrameWnd*) override {}
+    void OnReportTimer(CGameFrameWnd*) override {}
+    void OnWindowReady() override {}
+    void AfterPacket(CGameFrameWnd*) override {}
+    void OnBoxAsked(const char* pszText) override { texts.emplace_back(pszText); }
+    void BeforeNotify(DWORD, const BYTE*, DWORD) override {}
+    void AfterNotify(DWORD, const BYTE*, DWORD) override {}
+    std::vector<std::string> texts;
+};
+
 }  // namespace
+
+// The debug report lists every box the frame is asked for, of the three
+// kinds, in order; a box without a text counts as an empty one.
+TEST_F(BoxTest, AnInstalledReportListsEveryBoxAskedFor) {
+    ASSERT_TRUE(StartBoxes());
+    CBoxReport report;
+    m_pFrame->ShowMessageBox("第一个", nullptr, nullptr, 0, 0, nullptr);
+    m_pFrame->ShowConfirmBox("第二个", 0, 0x1, nullptr);
+    m_pFrame->ShowMessageBoxEx("第三个", nullptr, FALSE, 0, 0, nullptr, "好", nullptr);
+    m_pFrame->ShowConfirmBox(nullptr, 0, 0, nullptr);
+    EXPECT_EQ(report.texts, (std::vector<std::string>{"第一个", "第二个", "第三个", ""}));
+}
 
 TEST_F(BoxTest, PopUpBoxesStackTwoApartCentredInTheWindow) {
     ASSERT_TRUE(StartBoxes());

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/app/FrameReport.h"
 #include "framework/app/GameFrameWnd.h"
 #include "framework/app/HallRecords.h"
 #include "framework/app/ScreenJpeg.h"
@@ -130,6 +131,44 @@ struct Window {
     CGameFrameWnd wnd;
     CFrameApp& m_app;
 };
+
+// A debug report that writes down what the window hands it; installed for
+// its lifetime only.
+class CTraceReport : public IFrameReport {
+public:
+    CTraceReport() { SetFrameReport(this); }
+    ~CTraceReport() override { SetFrameReport(nullptr); }
+    void OnWindowCreated(CGameFrameWnd*) override { lines.push_back("created"); }
+    void OnReportTimer(CGameFrameWnd*) override { lines.push_back("timer"); }
+    void OnWindowReady() override { lines.push_back("ready"); }
+    void AfterPacket(CGameFrameWnd*) override { lines.push_back("packet"); }
+    void OnBoxAsked(const char* pszText) override { lines.push_back(std::string("box ") + pszText); }
+    void BeforeNotify(DWORD dwCode, const BYTE*, DWORD nLength) override {
+        lines.push_back("before " + std::to_string(dwCode) + "/" + std::to_string(nLength));
+    }
+    void AfterNotify(DWORD dwCode, const BYTE*, DWORD nLength) override {
+        lines.push_back("after " + std::to_string(dwCode) + "/" + std::to_string(nLength));
+    }
+    std::vector<std::string> lines;
+};
+
+// Each notification is handed to the report before and after its dispatch,
+// also one whose handler throws (else the report would take the next one
+// for the one still pending).
+TEST(FrameWndNotify, AnInstalledReportSeesEachNotificationAroundItsDispatch) {
+    CFrameApp app;
+    CThrowingHandler thrower;
+    thrower.SetApp(&app);
+    app.pHandler = &thrower;
+    Window w(app);
+    w.wnd.InitEngine(new Scene(), nullptr);
+    CTraceReport report;
+    EXPECT_EQ(w.wnd.DeliverNotify(211230, nullptr, 0), 0);
+    auto body = Words({0, 0, 3});
+    EXPECT_EQ(w.wnd.DeliverNotify(211210, body.data(), 12), 1);
+    EXPECT_EQ(report.lines, (std::vector<std::string>{"before 211230/0", "after 211230/0", "before 211210/12",
+                                                      "after 211210/12"}));
+}
 
 TEST(FrameWndNotify, AThrowingHandlerReportsOnceAndLeavesTheEngineRunning) {
     CFrameApp app;

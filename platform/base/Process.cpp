@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -121,4 +122,15 @@ bool PlatMakeTempFolder(const char* pszPrefix, std::string* pOut) {
     if (!mkdtemp(tmpl.data())) return false;
     *pOut = tmpl;
     return true;
+}
+
+void PlatOwnProcess(long long* pPid, long long* pRssKb) {
+    *pPid = static_cast<long long>(getpid());
+    *pRssKb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f) != nullptr)
+            if (std::strncmp(line, "VmRSS:", 6) == 0) *pRssKb = std::atoll(line + 6);
+        std::fclose(f);
+    }
 }

@@ -23,3 +23,7 @@ bool PlatRunPrograms(std::vector<PlatProgramRun>* pRuns, int nParallel);
 // A new empty folder under TMPDIR (or /tmp) whose name starts with the prefix;
 // false when none can be made.
 bool PlatMakeTempFolder(const char* pszPrefix, std::string* pOut);
+
+// This process's id and its resident memory in KiB (the debug report's
+// measures); a value it cannot read is 0.
+void PlatOwnProcess(long long* pPid, long long* pRssKb);

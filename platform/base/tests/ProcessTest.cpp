@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -80,6 +84,21 @@ TEST(PlatMakeTempFolder, EachCallMakesANewEmptyFolder) {
         EXPECT_NE(std::filesystem::path(dir).filename().string().find("mjtest."), std::string::npos);
         std::filesystem::remove(dir);
     }
+}
+
+// The resident size follows what the process touches: 64 MiB written adds
+// at least 48 MiB to it.
+TEST(PlatOwnProcess, GivesTheIdAndTheResidentSize) {
+    long long nPid = 0, nBefore = 0, nAfter = 0;
+    PlatOwnProcess(&nPid, &nBefore);
+    EXPECT_EQ(nPid, static_cast<long long>(getpid()));
+    EXPECT_GT(nBefore, 0);
+    constexpr size_t kBytes = 64u << 20;
+    auto block = std::make_unique<char[]>(kBytes);
+    std::memset(block.get(), 1, kBytes);
+    PlatOwnProcess(&nPid, &nAfter);
+    EXPECT_GE(nAfter - nBefore, 48 * 1024) << nBefore << " KiB, then " << nAfter << " KiB";
+    EXPECT_EQ(block[kBytes - 1], 1);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // mje2e <artefact folder> [scenario ...]: the end-to-end driver. For each
 // scenario it starts a private X server, the web stand-in, the stand-in game
 // server (with its push port and seat log) and the stand-in hall, which
-// starts the test host; it plays the scenario at the X server as a person
-// would (pointer and keys through the test extension), reads the host's
-// reports of what its window shows, takes screenshots and checks them by
+// starts the game (build/game/pavu, its own copy per scenario); it plays
+// the scenario at the X server as a person would (pointer and keys through
+// the test extension), reads the game's debug report of what its window
+// shows (MJ_E2E_REPORT, framework/panels/WindowReport.h), takes
+// screenshots and checks them by
 // pixel, checks the hall's JSON log and the server's seat log, and stops
 // every process it started by its id. Each check prints one "ok" or "FAIL"
 // line; the exit status is 0 only when every check held.
@@ -37,13 +39,13 @@
 #include <thread>
 #include <vector>
 
+#include "framework/app/ReportLine.h"
 #include "net/PacketCodec.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WebStandIn.h"
 #include "testsupport/XInput.h"
 #include "testsupport/Xvfb.h"
-#include "tools/e2ehost/E2EReport.h"
 
 namespace fs = std::filesystem;
 
@@ -158,9 +160,9 @@ bool Has(const std::string& text, const std::string& needle) {
     return text.find(needle) != std::string::npos;
 }
 
-// A report text holds a text as written by the host.
+// A report text holds a text as written by the game.
 bool Shows(const std::string& escaped, const std::string& text) {
-    return Has(escaped, CE2EReport::Escape(text));
+    return Has(escaped, CReportLine::Escape(text));
 }
 
 // The lines of a JSON-lines log holding every fragment.
@@ -234,29 +236,38 @@ public:
     ~CRun() { StopAll(); }
 
     const std::string& Dir() const { return m_dir; }
+    // This run's copy of the game, the one the hall starts.
+    std::string Client() const { return m_dir + "/prog/pavu"; }
     std::string HallLog() const { return ReadFile(m_dir + "/hall.jsonl"); }
     std::string SeatLog() const { return ReadFile(m_dir + "/seat.jsonl"); }
     std::string Report() const { return ReadFile(m_dir + "/report.json"); }
-    // The pages the host handed to the browser, one a line.
+    // The pages the game handed to the browser, one a line.
     std::string BrowserLog() const { return ReadFile(m_dir + "/browser.txt"); }
 
-    // The X server, the web stand-in, the server and the hall with the host.
+    // The X server, the web stand-in, the server and the hall with the game.
     bool Start(const std::string& scenario, const std::string& notifyText) {
         if (!m_x.Start(kScreenW, kScreenH)) return Fail("the X server did not start");
         std::string why;
         if (!m_input.Open(m_x.Display(), &why)) return Fail(why);
         if (!m_web.Start()) return Fail("the web stand-in did not start");
         m_web.Put("notify/game/31.txt", notifyText);
-        // The program folder: the host, its link settings, its ini, the packs.
-        fs::copy_file(E2E_HOST, m_dir + "/prog/mje2ehost");
+        // The program folder: the game (linked, so that its process shows
+        // this run's path), its link settings, its ini, the packs.
+        std::error_code linkError;
+        fs::create_hard_link(E2E_CLIENT, Client(), linkError);
+        if (linkError) fs::copy_file(E2E_CLIENT, Client());
         const std::string link = ReadFile(std::string(E2E_PROGRAM_DIR) + "/netlink.ini");
         if (link.empty()) return Fail("no netlink.ini in " E2E_PROGRAM_DIR);
         std::string hostLink = link;
         if (const size_t at = hostLink.find("\nScheme=http"); m_bHttps && at != std::string::npos)
             hostLink.insert(at + 12, "s");
         WriteFile(m_dir + "/prog/netlink.ini", hostLink);
-        WriteFile(m_dir + "/prog/pavu.ini", "[GAMESET]\r\nKeepSilence=0\r\n" + m_strAppIniExtra);
+        // No advert rotation: it would show the advert tab's view at its
+        // own time (10 s after the start by default), whatever page it holds.
+        WriteFile(m_dir + "/prog/pavu.ini",
+                  "[GAMESET]\r\nKeepSilence=0\r\nAdvertACMaxCount=0\r\n" + m_strAppIniExtra);
         fs::create_directory_symlink(std::string(E2E_PROGRAM_DIR) + "/skins", m_dir + "/prog/skins");
+        fs::create_directory_symlink(std::string(E2E_PROGRAM_DIR) + "/resources", m_dir + "/prog/resources");
         // The scenario with the web stand-in's host.
         std::string sc = ReadFile(std::string(E2E_SCENARIO_DIR) + "/" + scenario);
         if (sc.empty()) return Fail("no scenario " + scenario);
@@ -283,19 +294,19 @@ public:
                 return m_wPort != 0 && m_wPush != 0;
             }))
             return Fail("the server named no ports: " + ReadFile(m_dir + "/server.log"));
-        // The host's surroundings, which the hall hands on.
+        // The game's surroundings, which the hall hands on.
         setenv("DISPLAY", m_x.Display().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("MJ_SYSTEM_DIR", (m_dir + "/system").c_str(), 1);
         setenv("MJ_E2E_REPORT", (m_dir + "/report.json").c_str(), 1);
-        // Pages the host opens go to a recorder, never to a browser.
+        // Pages the game opens go to a recorder, never to a browser.
         WriteFile(m_dir + "/browser.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + m_dir + "/browser.txt'\n");
         fs::permissions(m_dir + "/browser.sh", fs::perms::owner_all);
         setenv("BROWSER", (m_dir + "/browser.sh").c_str(), 1);
         m_started = Clock::now();
-        if (!m_hall.Start({E2E_HALL, "--scenario", m_scenario, "--client", m_dir + "/prog/mje2ehost",
-                           "--settings", m_dir + "/prog/netlink.ini", "--root", m_dir + "/root", "--server",
+        if (!m_hall.Start({E2E_HALL, "--scenario", m_scenario, "--client", Client(), "--settings",
+                           m_dir + "/prog/netlink.ini", "--root", m_dir + "/root", "--server",
                            "127.0.0.1:" + std::to_string(m_wPort), "--log", m_dir + "/hall.jsonl"},
                           (m_dir + "/hall.out").c_str()))
             return Fail("the hall did not start");
@@ -332,13 +343,13 @@ public:
         return ok;
     }
 
-    // The host builds its web addresses with https (before Start).
+    // The game builds its web addresses with https (before Start).
     void SetHttps() { m_bHttps = true; }
-    // More of the host's own ini (before Start): [Test] IsMatch=1 makes it a match client.
+    // More of the game's own ini (before Start): [Test] IsMatch=1 makes it a match client.
     void SetAppIniExtra(const std::string& text) { m_strAppIniExtra = text; }
     // How long the server's bots think over each move (before Start).
     void SetBotDelay(int nMs) { m_nBotDelayMs = nMs; }
-    // The X server goes away under the running host.
+    // The X server goes away under the running game.
     void StopX() {
         m_input.Close();
         m_x.Stop();
@@ -351,32 +362,33 @@ public:
     // Everything this run started, by its own records of the ids.
     void StopAll() {
         m_hall.Stop(5000);
-        StopHost();
+        StopGame();
         m_server.Stop(5000);
         m_web.Stop();
         m_input.Close();
         m_x.Stop();
         unsetenv("MJ_E2E_REPORT");
         unsetenv("MJ_E2E_STATES");
+        unsetenv("MJ_E2E_RECORD");
         unsetenv("BROWSER");
     }
 
 private:
-    // The host the hall started, when it outlived the hall (it hangs once its
+    // The game the hall started, when it outlived the hall (it hangs once its
     // X server is gone): found by the id it reported, and only while that id
     // still runs this run's copy of the program.
-    void StopHost() {
+    void StopGame() {
         const long long pid = JsonInt(Report(), "pid");
         if (pid <= 0) return;
         const std::string proc = "/proc/" + std::to_string(pid) + "/exe";
         auto isOurs = [&] {
             std::error_code ec;
-            return fs::read_symlink(proc, ec).string() == m_dir + "/prog/mje2ehost";
+            return fs::read_symlink(proc, ec).string() == Client();
         };
         if (!isOurs()) return;
         kill(static_cast<pid_t>(pid), SIGTERM);
         if (!WaitFor(3000, [&] { return !isOurs(); })) kill(static_cast<pid_t>(pid), SIGKILL);
-        printf("note %s: the host outlived the hall and was stopped\n", g_scenario.c_str());
+        printf("note %s: the game outlived the hall and was stopped\n", g_scenario.c_str());
     }
     bool Fail(const std::string& why) {
         Check(false, "start", why);
@@ -504,7 +516,7 @@ double Changed(const mjtest::CScreenImage& a, const mjtest::CScreenImage& b, con
 
 // ---------------------------------------------------------------- checks shared by the scenarios
 
-// No resource of the framework and panels was missing: neither the host's
+// No resource of the framework and panels was missing: neither the game's
 // log nor its output names a picture or sound it could not find.
 void CheckResources(CRun& run) {
     std::string logs = ReadFile(run.Dir() + "/hall.out");
@@ -519,14 +531,14 @@ void CheckResources(CRun& run) {
     Check(soundMissing.empty(), "no missing sound in the logs", soundMissing);
 }
 
-// The host is up at its table: the window ready, the start data taken, the room entered.
+// The game is up at its table: the window ready, the start data taken, the room entered.
 bool WaitAtTable(CRun& run, std::string* pReport) {
     const bool ok = run.WaitReport(
         kStartWaitMs,
         [](const std::string& r) { return JsonInt(r, "ready_ms") > 0 && JsonInt(r, "table") == 3; }, pReport);
-    Check(ok, "the host's window is ready at table 3", *pReport);
+    Check(ok, "the game's window is ready at table 3", *pReport);
     if (!ok) return false;
-    Figure("start-up to window ready (host clock)", static_cast<double>(JsonInt(*pReport, "ready_ms")), "ms");
+    Figure("start-up to window ready (game clock)", static_cast<double>(JsonInt(*pReport, "ready_ms")), "ms");
     const bool entered = WaitFor(kStepWaitMs, [&] {
         return !LinesWith(run.SeatLog(), {"\"dir\":\"reply\"", "\"code\":210200,", "\"request\":200110,"})
                     .empty();
@@ -535,32 +547,32 @@ bool WaitAtTable(CRun& run, std::string* pReport) {
     return entered;
 }
 
-// Closes the window with its close button; the host leaves and ends.
+// Closes the window with its close button; the game leaves and ends.
 void CloseAndCheckExit(CRun& run, const std::string& report, int nNotice) {
     const Box close = JsonRect(report, "close");
     Check(close.ok, "the close button is placed", report);
     if (!close.ok) return;
     run.Input().Click(static_cast<int>(close.cx()), static_cast<int>(close.cy()));
     const bool ended = !run.HallRunning(kStepWaitMs);
-    Check(ended, "the host and the hall end after the close");
+    Check(ended, "the game and the hall end after the close");
     if (!ended) return;
     const std::string hall = run.HallLog();
     Check(!LinesWith(hall, {"{\"code\":" + std::to_string(nNotice) + ","}).empty(),
           "the hall received the exit notice code " + std::to_string(nNotice), hall);
-    Check(!LinesWith(hall, {"\"client ended\"", "\"status\":0"}).empty(), "the host exited with 0", hall);
+    Check(!LinesWith(hall, {"\"client ended\"", "\"status\":0"}).empty(), "the game exited with 0", hall);
 }
 
 // ---------------------------------------------------------------- the hall's channel
 
-// What the host wrote to its own log.
-std::string HostLog(CRun& run) {
+// What the game wrote to its own log.
+std::string GameLog(CRun& run) {
     std::string logs;
     for (const auto& e : fs::recursive_directory_iterator(run.Dir() + "/prog"))
         if (e.path().extension() == ".log") logs += ReadFile(e.path().string());
     return logs;
 }
 
-// The hall's undecipherable and oversized records were dropped by the host,
+// The hall's undecipherable and oversized records were dropped by the game,
 // which took the whole record after them (the user list checks that); the
 // undecipherable one is named in its log.
 void CheckHallBadRecords(CRun& run) {
@@ -570,15 +582,15 @@ void CheckHallBadRecords(CRun& run) {
           "the hall sent an undecipherable and an oversized record", hall);
     std::string log;
     const bool dropped = WaitFor(kStepWaitMs, [&] {
-        log = HostLog(run);
+        log = GameLog(run);
         return Has(log, "hall: code 4 of ") && Has(log, "does not decipher, dropped");
     });
-    Check(dropped, "the host dropped the undecipherable record with a line in its log", log);
+    Check(dropped, "the game dropped the undecipherable record with a line in its log", log);
 }
 
-// The host's end of the hall's channel is an unnamed socket it inherited: no
+// The game's end of the hall's channel is an unnamed socket it inherited: no
 // other process has a route to it. This process tries as a stranger would:
-// through the host's descriptor in /proc (refused), and by looking for an
+// through the game's descriptor in /proc (refused), and by looking for an
 // address to connect to (there is none).
 void CheckChannelHasNoRoute(const std::string& report) {
     const long long pid = JsonInt(report, "pid");
@@ -590,15 +602,15 @@ void CheckChannelHasNoRoute(const std::string& report) {
         std::istringstream in(cmdline.substr(arg1 + 1, cmdline.find('\0', arg1 + 1) - arg1 - 1));
         for (std::string f; std::getline(in, f, '|');) fields.push_back(f);
     }
-    Check(fields.size() == 15, "the host's command line holds the hall's fifteen fields", cmdline);
+    Check(fields.size() == 15, "the game's command line holds the hall's fifteen fields", cmdline);
     if (fields.size() != 15) return;
     const std::string fd = "/proc/" + std::to_string(pid) + "/fd/" + fields[3];
     std::error_code ec;
     const std::string target = fs::read_symlink(fd, ec).string();
-    Check(target.rfind("socket:[", 0) == 0, "the channel is a socket the host holds", fd + " -> " + target);
+    Check(target.rfind("socket:[", 0) == 0, "the channel is a socket the game holds", fd + " -> " + target);
     const int h = open(fd.c_str(), O_WRONLY | O_NONBLOCK);
     const int err = errno;
-    Check(h < 0 && err == ENXIO, "a second process cannot open the host's channel to write to it",
+    Check(h < 0 && err == ENXIO, "a second process cannot open the game's channel to write to it",
           h >= 0 ? "opened" : strerror(err));
     if (h >= 0) close(h);
     // The socket's line in the table of local sockets names no path to connect to.
@@ -687,9 +699,9 @@ void ScenarioTable(CRun& run) {
     const long long before = cpuTicks();
     const long long beforeNs = ProcessCpuNs(pid);
     const Clock::time_point t0 = Clock::now();
-    // MJ_E2E_IDLE_MS lengthens the rest, to profile the host at the table.
+    // MJ_E2E_IDLE_MS lengthens the rest, to profile the game at the table.
     const char* pszIdle = std::getenv("MJ_E2E_IDLE_MS");
-    // Meanwhile the driver wakes every 5 ms doing nothing, as the host's run
+    // Meanwhile the driver wakes every 5 ms doing nothing, as the game's run
     // step does: its cost is the floor that machine's wake-ups set.
     const double floor = WakeLoopCpuPercent(pszIdle != nullptr ? std::max(3000, std::atoi(pszIdle)) : 3000);
     const long long after = cpuTicks();
@@ -742,9 +754,9 @@ void ScenarioTable(CRun& run) {
     CloseAndCheckExit(run, r, 2);
     const std::string seat = run.SeatLog();
     Check(!LinesWith(seat, {"\"dir\":\"in\"", "\"code\":201130,"}).empty(),
-          "the host left the table (201130)", seat);
+          "the game left the table (201130)", seat);
     Check(!LinesWith(seat, {"\"dir\":\"in\"", "\"code\":201125,"}).empty(),
-          "the host told the server (201125)", seat);
+          "the game told the server (201125)", seat);
     CheckResources(run);
 }
 
@@ -761,38 +773,38 @@ void ScenarioLostHall(CRun& run) {
     if (!sawClose) return;
     const bool ended = !run.HallRunning(10000);
     const long long ms = MsSince(closed);
-    Check(ended, "the host quit after the hall vanished");
+    Check(ended, "the game quit after the hall vanished");
     if (ended) {
         Figure("quit after the hall vanished", static_cast<double>(ms), "ms");
-        Check(ms < 3000, "the host quit within about 1.5 s (3 s allowed on a loaded machine)",
+        Check(ms < 3000, "the game quit within about 1.5 s (3 s allowed on a loaded machine)",
               std::to_string(ms) + " ms");
     }
     CheckResources(run);
 }
 
-// The X server vanishes: the host must end on its own, not hang.
+// The X server vanishes: the game must end on its own, not hang.
 void ScenarioLostX(CRun& run) {
     if (!run.Start("e2e_table.ini", kNotifyPage)) return;
     std::string r;
     if (!WaitAtTable(run, &r)) return;
     const long long pid = JsonInt(r, "pid");
     const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
-    const std::string copy = run.Dir() + "/prog/mje2ehost";
+    const std::string copy = run.Client();
     auto running = [&] {
         std::error_code ec;
         return fs::read_symlink(exe, ec).string() == copy;
     };
-    Check(pid > 0 && running(), "the host runs at the table", r);
+    Check(pid > 0 && running(), "the game runs at the table", r);
     const Clock::time_point gone = Clock::now();
     run.StopX();
     const bool ended = WaitFor(10000, [&] { return !running(); });
-    Check(ended, "the host ended after its X server was gone");
+    Check(ended, "the game ended after its X server was gone");
     if (ended) Figure("end after the X server was gone", static_cast<double>(MsSince(gone)), "ms");
     const std::string out = ReadFile(run.Dir() + "/hall.out");
-    Check(Has(out, "the connection to the X server is lost"), "the host said why it ended", out);
+    Check(Has(out, "the connection to the X server is lost"), "the game said why it ended", out);
 }
 
-// The server drops the host's link while a hand runs at its table: the
+// The server drops the game's link while a hand runs at its table: the
 // lost-connection box, then on close the hall is told the game was lost
 // (exit notice code 5).
 void ScenarioLostServer(CRun& run) {
@@ -805,7 +817,7 @@ void ScenarioLostServer(CRun& run) {
             return JsonInt(l, "ready_ms") > 0 && JsonInt(l, "table") == 3 && JsonInt(l, "round") == 1;
         },
         &r);
-    Check(watching, "the host is at table 3 with the hand running", r);
+    Check(watching, "the game is at table 3 with the hand running", r);
     if (!watching) return;
     const bool running = WaitFor(kStepWaitMs, [&] {
         return !LinesWith(run.SeatLog(), {"\"dir\":\"reply\"", "\"code\":210200,", "\"request\":200110,"})
@@ -817,7 +829,7 @@ void ScenarioLostServer(CRun& run) {
         kStepWaitMs, [](const std::string& l) { return Shows(JsonText(l, "chat"), kNotifyText); }, &r);
     mjtest::CScreenImage before, after;
     run.Screenshot("e2e_before_drop.png", &before);
-    Check(run.Push("drop 7201") == "ok", "the server dropped the host's link during the hand");
+    Check(run.Push("drop 7201") == "ok", "the server dropped the game's link during the hand");
     const bool boxed = run.WaitReport(
         kStepWaitMs, [](const std::string& l) { return !JsonTexts(l, "boxes").empty(); }, &r);
     Check(boxed && Shows(r, "与服务器连接断开"), "the lost-connection box shows", r);
@@ -835,12 +847,12 @@ void ScenarioLostServer(CRun& run) {
     const Box close = JsonRect(r, "close");
     Check(close.ok, "the close button is placed", r);
     if (close.ok) run.Input().Click(static_cast<int>(close.cx()), static_cast<int>(close.cy()));
-    Check(!run.HallRunning(kStepWaitMs), "the host ends after the close");
+    Check(!run.HallRunning(kStepWaitMs), "the game ends after the close");
     const std::string hall = run.HallLog();
     Check(!LinesWith(hall, {"{\"code\":5,", "\"lost\":1,"}).empty() &&
               LinesWith(hall, {"{\"code\":2,"}).empty(),
           "the hall received the exit notice code 5 (lost during a game), not 2", hall);
-    Check(!LinesWith(hall, {"\"client ended\"", "\"status\":0"}).empty(), "the host exited with 0", hall);
+    Check(!LinesWith(hall, {"\"client ended\"", "\"status\":0"}).empty(), "the game exited with 0", hall);
     CheckResources(run);
 }
 
@@ -958,7 +970,7 @@ void ScenarioSafeBox(CRun& run) {
 // ---------------------------------------------------------------- the match
 
 // Closes the window: the close button, then the question's OK when one is
-// asked; the host ends with the given exit notice.
+// asked; the game ends with the given exit notice.
 void CloseAnsweringAndCheckExit(CRun& run, std::string* pReport, int nNotice) {
     const Box close = JsonRect(*pReport, "close");
     Check(close.ok, "the close button is placed", *pReport);
@@ -972,15 +984,15 @@ void CloseAnsweringAndCheckExit(CRun& run, std::string* pReport, int nNotice) {
         }
     }
     const bool ended = !run.HallRunning(kStepWaitMs);
-    Check(ended, "the host and the hall end after the close");
+    Check(ended, "the game and the hall end after the close");
     if (!ended) return;
     const std::string hall = run.HallLog();
     Check(!LinesWith(hall, {"{\"code\":" + std::to_string(nNotice) + ","}).empty(),
           "the hall received the exit notice code " + std::to_string(nNotice), hall);
-    Check(!LinesWith(hall, {"\"client ended\"", "\"status\":0"}).empty(), "the host exited with 0", hall);
+    Check(!LinesWith(hall, {"\"client ended\"", "\"status\":0"}).empty(), "the game exited with 0", hall);
 }
 
-// A match-mode host started by the hall with its match data follows the
+// A match-mode game started by the hall with its match data follows the
 // server's timeline: the countdown, the begin, the table, the ranking in the
 // side panels, the end and the result dialog; then it is closed.
 void ScenarioMatch(CRun& run) {
@@ -995,7 +1007,7 @@ void ScenarioMatch(CRun& run) {
         &r);
     Check(counting, "the countdown shows about a minute and a half", r);
     if (!counting) return;
-    Figure("start-up to window ready (host clock)", static_cast<double>(JsonInt(r, "ready_ms")), "ms");
+    Figure("start-up to window ready (game clock)", static_cast<double>(JsonInt(r, "ready_ms")), "ms");
     Check(!LinesWith(run.HallLog(), {"{\"post\":37144,"}).empty(), "the hall saw the match window ready",
           run.HallLog());
     Check(JsonRect(r, "withdraw").ok, "the withdraw button shows before the start", r);
@@ -1181,7 +1193,7 @@ public:
                 Put(&it.body, 0, Sender());
                 it.body += PeerText(U(0, 1) == 0);
                 break;
-            case 1: {  // a player takes a seat beside the host, with markup in the name
+            case 1: {  // a player takes a seat beside the game, with markup in the name
                 it.dwCode = 211011;
                 it.body = Random(20 + 136 + U(0, 40));
                 const uint32_t seat = U(1, 3);
@@ -1390,7 +1402,7 @@ std::string Hex(const std::string& bytes) {
     return out;
 }
 
-// The notifications the host reported as failed (201162), from the
+// The notifications the game reported as failed (201162), from the
 // server's seat log as it grows: "<code>/<length>" each.
 class CFailedReports {
 public:
@@ -1416,10 +1428,10 @@ private:
     std::vector<std::string> m_seen;
 };
 
-// The push port sends the host 10,000 framework notifications, in batches
+// The push port sends the game 10,000 framework notifications, in batches
 // the server sends whole (a script each), each batch ending with a refused
-// one: once the server has heard of that one the host has taken the whole
-// batch. The host must stay up and usable, report each refused notification
+// one: once the server has heard of that one the game has taken the whole
+// batch. The game must stay up and usable, report each refused notification
 // once and nothing else, keep its records in range, and show no link or
 // inline picture that came from a peer.
 void ScenarioHostile(CRun& run) {
@@ -1446,7 +1458,7 @@ void ScenarioHostile(CRun& run) {
     constexpr long long kStormBudgetMs = 60000;
     for (int b = 0; b < kBatches && paced; ++b) {
         if (MsSince(t0) > kStormBudgetMs) {
-            Check(false, "the host takes the storm within a minute", std::to_string(b) + " batches taken");
+            Check(false, "the game takes the storm within a minute", std::to_string(b) + " batches taken");
             return;
         }
         std::vector<char> kinds(kBatch, 0);
@@ -1471,13 +1483,13 @@ void ScenarioHostile(CRun& run) {
         }
         paced = WaitFor(kStepWaitMs, [&] { return failed.Read().size() >= refused.size(); });
         if (!paced)
-            Check(false, "the host took batch " + std::to_string(b + 1),
+            Check(false, "the game took batch " + std::to_string(b + 1),
                   std::to_string(failed.Read().size()) + " of " + std::to_string(refused.size()) +
                       " refused ones reported; " + Difference(refused, failed.Read()));
     }
     const long long ms = MsSince(t0);
     if (!paced) return;
-    Check(true, "the host took the 10,000 notifications");
+    Check(true, "the game took the 10,000 notifications");
     Figure("10,000 notifications taken", static_cast<double>(ms), "ms");
     Pause(1000);  // a late or second report would show by now
     std::vector<std::string> seen = failed.Read();
@@ -1486,22 +1498,22 @@ void ScenarioHostile(CRun& run) {
     Check(seen == refused, "each refused notification was reported (201162) once, and no other",
           std::to_string(seen.size()) + " reports for " + std::to_string(refused.size()) + " refused; " +
               Difference(refused, seen));
-    const size_t inHostLog = LinesWith(HostLog(run), {"notify: ", " refused ("}).size();
-    Check(inHostLog == refused.size(), "the host's log names each refused notification once",
-          std::to_string(inHostLog) + " lines");
+    const size_t inGameLog = LinesWith(GameLog(run), {"notify: ", " refused ("}).size();
+    Check(inGameLog == refused.size(), "the game's log names each refused notification once",
+          std::to_string(inGameLog) + " lines");
 
-    // The host is up, its window still answers, its records are in range.
-    const std::string copy = run.Dir() + "/prog/mje2ehost";
+    // The game is up, its window still answers, its records are in range.
+    const std::string copy = run.Client();
     std::error_code ec;
     Check(fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string() == copy,
-          "the host is still running");
+          "the game is still running");
     const long long tick = JsonInt(run.Report(), "tick");
     const bool alive = run.WaitReport(
         kStepWaitMs, [&](const std::string& l) { return JsonInt(l, "tick") > tick; }, &r);
-    Check(alive, "the host's window goes on reporting", r);
+    Check(alive, "the game's window goes on reporting", r);
     Check(JsonInt(r, "pid") == pid && JsonInt(r, "table") == 3 && JsonInt(r, "seat") == 0 &&
               JsonInt(r, "user") == 7001,
-          "the host is still user 7001 at seat 0 of table 3", r);
+          "the game is still user 7001 at seat 0 of table 3", r);
     const std::vector<std::string> users = JsonTexts(r, "users");
     bool usersOk = users.size() <= static_cast<size_t>(8 + 64);
     for (const std::string& u : users) usersOk = usersOk && std::atoll(u.c_str()) > 0;
@@ -1526,7 +1538,7 @@ void ScenarioHostile(CRun& run) {
 
 // ---------------------------------------------------------------- relaunch
 
-// The hall's fifteen fields of a running host's command line; empty when it is gone.
+// The hall's fifteen fields of a running game's command line; empty when it is gone.
 std::vector<std::string> HallFields(long long pid) {
     const std::string cmdline = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
     std::vector<std::string> fields;
@@ -1539,34 +1551,85 @@ std::vector<std::string> HallFields(long long pid) {
     return fields;
 }
 
-// The host takes its network failure path (the server's push port sends
-// the host's probe code): it tells the player, and when its window is closed
-// it starts itself again with the hall's fields (look-on 0, relaunch 1) on
-// the channel it inherited; the hall, still on that channel, sees the new
-// process get ready and sends it the start data, and the new host enters
-// the table again and leaves with the usual exit notice.
+// The relaunch run's hand: the player at seat 0 deals and holds its turn
+// (its clock 120 s; while its link is gone the seat keeps the turn), so the
+// hand still runs when the relaunched game enters again.
+const char* kRelaunchTable =
+    "banker 0\n"
+    "dice 3 4\n"
+    "indicator 1m\n"
+    "clock turn 120\n"
+    "away waits\n"
+    "hand 0 7z 1p 2p 3p 4p 5p 6p 7p 8p 9p 2p 3p 4p 5p\n"
+    "hand 1 3m 6m 9m 1s 2s 9s 1z 2z 3z 4z 6z 7s 3s\n"
+    "hand 2 4m 7m 9m 1s 2s 9s 1z 2z 3z 4z 6z 8s 4s\n"
+    "hand 3 3m 5m 8m 9p 1s 2s 9s 1z 2z 3z 7z 6s 5s\n"
+    "seat 1 pass\n"
+    "seat 2 pass\n"
+    "seat 3 pass\n"
+    "hands 1\n";
+
+// The start button's place in the window, from the game's last "table
+// layout:" line in its log; false before it logged one.
+bool StartButtonPlace(CRun& run, long* pX, long* pY) {
+    const std::string log = GameLog(run);
+    const size_t line = log.rfind("table layout: ");
+    if (line == std::string::npos) return false;
+    const size_t at = log.find(" start=", line);
+    if (at == std::string::npos || at > log.find('\n', line)) return false;
+    return sscanf(log.c_str() + at + 7, "%ld,%ld", pX, pY) == 2 && (*pX != 0 || *pY != 0);
+}
+
+// The player presses start (again each second until the server hears it)
+// and the hand is dealt.
+bool PressStart(CRun& run, std::string* pReport) {
+    const Box win = JsonRect(*pReport, "window");
+    const bool asked = WaitFor(kStartWaitMs, [&] {
+        long x = 0, y = 0;
+        if (StartButtonPlace(run, &x, &y))
+            run.Input().Click(static_cast<int>(win.x + x), static_cast<int>(win.y + y));
+        return WaitFor(1000, [&] {
+            return !LinesWith(run.SeatLog(), {"\"dir\":\"in\"", "\"code\":201160,"}).empty();
+        });
+    });
+    Check(asked, "the player pressed start (201160)", run.SeatLog().substr(0, 2000));
+    if (!asked) return false;
+    const bool dealt = run.WaitReport(
+        kStepWaitMs, [](const std::string& l) { return JsonInt(l, "round") == 1; }, pReport);
+    Check(dealt, "the hand is dealt and runs", *pReport);
+    return dealt;
+}
+
+// The server drops the game's link while its player plays a running hand:
+// the game takes its network failure path, tells the player, and when its
+// window is closed it starts itself again with the hall's fields (look-on
+// 0, relaunch 1) on the channel it inherited; the hall, still on that
+// channel, sees the new process get ready and sends it the start data, and
+// the new game enters the running hand again and leaves with the usual exit
+// notice.
 void ScenarioRelaunch(CRun& run) {
-    if (!run.Start("e2e_table.ini", kNotifyPage)) return;
+    WriteFile(run.Dir() + "/relaunch.table", kRelaunchTable);
+    if (!run.Start("e2e_relaunch.ini", kNotifyPage)) return;
     std::string r;
-    if (!WaitAtTable(run, &r)) return;
+    if (!WaitAtTable(run, &r) || !PressStart(run, &r)) return;
     const long long pid = JsonInt(r, "pid");
     const std::vector<std::string> before = HallFields(pid);
-    Check(before.size() == 15, "the first host's command line holds the hall's fifteen fields");
+    Check(before.size() == 15, "the first game's command line holds the hall's fifteen fields");
     if (before.size() != 15) return;
     std::error_code ec;
     const std::string channel =
         fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + before[3], ec).string();
-    Check(run.Push("push 7001 290044") == "ok", "the server sends the host's network failure probe");
+    Check(run.Push("drop 7001") == "ok", "the server dropped the player's link during the hand");
     const bool told = run.WaitReport(
         kStepWaitMs, [](const std::string& l) { return Shows(l, "您的网络出现了异常"); }, &r);
-    Check(told, "the host tells the player the network failed", r);
+    Check(told, "the game tells the player the network failed", r);
     if (!told) return;
     Pause(500);
     r = run.Report();
     const Box close = JsonRect(r, "close");
     Check(close.ok, "the close button is placed", r);
     if (!close.ok) return;
-    const std::string copy = run.Dir() + "/prog/mje2ehost";
+    const std::string copy = run.Client();
     auto runs = [&](long long p) {
         return fs::read_symlink("/proc/" + std::to_string(p) + "/exe", ec).string() == copy;
     };
@@ -1577,48 +1640,48 @@ void ScenarioRelaunch(CRun& run) {
         const Box ok = JsonRect(r, "box_ok");
         run.Input().Click(static_cast<int>(ok.cx()), static_cast<int>(ok.cy()));
     }
-    Check(WaitFor(kStepWaitMs, [&] { return !runs(pid); }), "the first host ends after the close");
+    Check(WaitFor(kStepWaitMs, [&] { return !runs(pid); }), "the first game ends after the close");
     const bool again = run.WaitReport(
         kStartWaitMs,
         [&](const std::string& l) {
             return JsonInt(l, "pid") != pid && JsonInt(l, "ready_ms") > 0 && JsonInt(l, "table") == 3;
         },
         &r);
-    Check(again, "a new host is up at table 3", r);
+    Check(again, "a new game is up at table 3", r);
     if (!again) return;
     const long long pid2 = JsonInt(r, "pid");
     const std::vector<std::string> after = HallFields(pid2);
     bool same = after.size() == 15;
     for (size_t i = 0; same && i < 15; ++i) same = i == 8 || i == 9 || after[i] == before[i];
     Check(same && after[8] == "0" && after[9] == "1",
-          "the new host has the same fifteen fields, look-on 0 and relaunch 1",
+          "the new game has the same fifteen fields, look-on 0 and relaunch 1",
           std::to_string(after.size()) + " fields");
     if (after.size() == 15)
         Check(
             !channel.empty() &&
                 fs::read_symlink("/proc/" + std::to_string(pid2) + "/fd/" + after[3], ec).string() == channel,
-            "the new host holds the very channel the hall gave the first", channel);
+            "the new game holds the very channel the hall gave the first", channel);
     const std::string hall = run.HallLog();
     Check(LinesWith(hall, {"{\"post\":37125,"}).size() == 2 &&
               !LinesWith(hall, {"\"restarted client ready\""}).empty(),
-          "the hall saw the new host's window ready on the same channel and sent the start data again", hall);
+          "the hall saw the new game's window ready on the same channel and sent the start data again", hall);
     Check(LinesWith(hall, {"{\"code\":2,"}).empty() && LinesWith(hall, {"{\"code\":5,"}).empty(),
-          "the first host sent no exit notice (it starts again)", hall);
+          "the first game sent no exit notice (it starts again)", hall);
     const bool entered = WaitFor(kStepWaitMs, [&] {
-        return LinesWith(run.SeatLog(), {"\"dir\":\"reply\"", "\"code\":210200,", "\"request\":200110,"})
-                   .size() >= 2;
+        return !LinesWith(run.SeatLog(), {"\"dir\":\"reply\"", "\"code\":210210,", "\"request\":200110,"})
+                    .empty();
     });
-    Check(entered, "the new host entered the table again (200110 -> 210200)");
+    Check(entered, "the new game entered the running hand again (200110 -> 210210)");
     CloseAnsweringAndCheckExit(run, &r, 2);
-    // The hall ends when the channel is hung up, just before the new host's
+    // The hall ends when the channel is hung up, just before the new game's
     // process ends; that one is no child of the hall's, so it is watched here.
-    Check(WaitFor(kStepWaitMs, [&] { return !runs(pid2); }), "the new host ends after the close");
+    Check(WaitFor(kStepWaitMs, [&] { return !runs(pid2); }), "the new game ends after the close");
     CheckResources(run);
 }
 
 // ---------------------------------------------------------------- replay
 
-// One line of a host's states log: the event's index, the event (code,
+// One line of a game's states log: the event's index, the event (code,
 // length and body hash) and the seats after it.
 struct CStateLine {
     long long nIndex = -1;
@@ -1641,7 +1704,7 @@ std::vector<CStateLine> ReadStates(const std::string& path) {
     return out;
 }
 
-// The first recording the host wrote under the run's folders ("" for none).
+// The first recording the game wrote under the run's folders ("" for none).
 std::string FindRecording(const std::string& dir) {
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
@@ -1650,7 +1713,7 @@ std::string FindRecording(const std::string& dir) {
     return "";
 }
 
-// The hand the host watched in a replay room is recorded; the file opens
+// The hand the game watched in a replay room is recorded; the file opens
 // with the replay start option and plays through the player's buttons
 // (step forward, step back, play, pause, back to the start, play to the
 // end); every notification it plays is the one recorded at that place, and
@@ -1659,20 +1722,22 @@ void ScenarioReplay(CRun& run) {
     const std::string liveStates = run.Dir() + "/live_states.jsonl";
     const std::string replayStates = run.Dir() + "/replay_states.jsonl";
     setenv("MJ_E2E_STATES", liveStates.c_str(), 1);
+    // The game's debug report records the first hand it sees at the table.
+    setenv("MJ_E2E_RECORD", "1", 1);
     run.SetBotDelay(30);  // a hand of a few seconds, so that playback can be paused within it
     if (!run.Start("e2e_replay.ini", kNotifyPage)) return;
     std::string r;
     const bool watching = run.WaitReport(
         kStartWaitMs,
         [](const std::string& l) { return JsonInt(l, "ready_ms") > 0 && JsonInt(l, "table") == 3; }, &r);
-    Check(watching, "the host looks on at table 3 of the replay room", r);
+    Check(watching, "the game looks on at table 3 of the replay room", r);
     if (!watching) return;
     std::string file;
     const bool recorded = WaitFor(kStartWaitMs, [&] {
         file = FindRecording(run.Dir() + "/root");
-        return !file.empty() && Has(HostLog(run), "the hand was recorded");
+        return !file.empty() && Has(GameLog(run), "the hand was recorded");
     });
-    Check(recorded, "the hand was recorded to a file under the hall's folder", HostLog(run));
+    Check(recorded, "the hand was recorded to a file under the hall's folder", GameLog(run));
     if (!recorded) return;
     const std::vector<CStateLine> live = ReadStates(liveStates);
     bool inOrder = !live.empty();
@@ -1691,11 +1756,12 @@ void ScenarioReplay(CRun& run) {
     const std::string report = run.Dir() + "/replay_report.json";
     setenv("MJ_E2E_REPORT", report.c_str(), 1);
     setenv("MJ_E2E_STATES", replayStates.c_str(), 1);
-    CChildProcess host;
-    const bool started = host.Start({run.Dir() + "/prog/mje2ehost", "--replay", copy},
-                                    (run.Dir() + "/replay.out").c_str()) != FALSE;
+    unsetenv("MJ_E2E_RECORD");
+    CChildProcess game;
+    const bool started =
+        game.Start({run.Client(), "--replay", copy}, (run.Dir() + "/replay.out").c_str()) != FALSE;
     unsetenv("MJ_E2E_STATES");
-    Check(started, "the host starts with the replay option");
+    Check(started, "the game starts with the replay option");
     if (!started) return;
     auto waitReplay = [&](int nMs, const std::function<bool(const std::string&)>& test) {
         return WaitFor(nMs, [&] {
@@ -1710,7 +1776,7 @@ void ScenarioReplay(CRun& run) {
     });
     Check(opened, "the replay opens in the player with every recorded event", r);
     if (!opened) {
-        host.Stop(3000);
+        game.Stop(3000);
         return;
     }
     auto click = [&](const char* pszKey) {
@@ -1779,14 +1845,14 @@ void ScenarioReplay(CRun& run) {
     }
     Check(same, "the last pass shows the table's seats as the live run did, event by event", differs);
 
-    // The close ends the offline host.
+    // The close ends the offline game.
     const Box close = JsonRect(r, "close");
     Check(close.ok, "the close button is placed", r);
     if (close.ok) run.Input().Click(static_cast<int>(close.cx()), static_cast<int>(close.cy()));
-    const bool gone = !host.IsRunning(kStepWaitMs);
-    Check(gone && host.ExitStatus() == 0, "the replaying host exits 0 after the close",
-          "status " + std::to_string(host.ExitStatus()));
-    if (!gone) host.Stop(3000);
+    const bool gone = !game.IsRunning(kStepWaitMs);
+    Check(gone && game.ExitStatus() == 0, "the replaying game exits 0 after the close",
+          "status " + std::to_string(game.ExitStatus()));
+    if (!gone) game.Stop(3000);
     const std::string out = ReadFile(run.Dir() + "/replay.out");
     Check(LinesWith(out, {"does not exists!"}).empty(), "no missing resource in the replay's output", out);
     CheckResources(run);

@@ -1,15 +1,15 @@
-// One JSON line of what the test host's window shows, for the end-to-end
-// driver: keys in the order given, texts with every byte outside printable
-// ASCII (GBK included) as \u00XX, so the line is plain ASCII.
+// CReportLine: one JSON line of the window's debug report (FrameReport.h):
+// keys in the order given, texts with every byte outside printable ASCII
+// (GBK included) as \u00XX, so the line is plain ASCII whatever it quotes.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-class CE2EReport {
+class CReportLine {
 public:
-    // The text as the report writes it, without the quotes (the driver looks
+    // The text as the report writes it, without the quotes (a reader looks
     // for its own needles written the same way).
     static std::string Escape(const std::string& text) {
         std::string out;
@@ -41,7 +41,8 @@ public:
                        std::to_string(h) + "]";
     }
     std::string Line() const { return m_line + "}"; }
-    // Written beside the file and renamed over it; false when it could not be.
+    // Written beside the file and renamed over it, so that a reader never
+    // sees half a line; false when it could not be.
     bool WriteTo(const std::string& path) const {
         const std::string temp = path + ".part";
         FILE* f = std::fopen(temp.c_str(), "wb");
