@@ -18,6 +18,10 @@
 //  - when the text ends while a line is being measured, that line is drawn up
 //    to where it stopped first: an over-long label without wrap shows what fits;
 //  - a text that stops measures down to the line where it stopped.
+//
+// Closing punctuation (。，、） and the like) never starts a wrapped line: when
+// a run of it would not fit after the character before it, that character
+// goes down to the next line with it.
 #include "engine/graphics/TextScript.h"
 
 #include <algorithm>
@@ -35,6 +39,30 @@ using namespace std::string_view_literals;
 namespace {
 
 constexpr size_t kTagBuffer = 256;
+
+// Full-width marks that close what comes before them.
+constexpr std::string_view kClosingMarks = "。，、；：？！）］｝」』】》〉”’．…〕〗"sv;
+
+bool IsClosingMark(const char* p, size_t nLeft) {
+    if (TextCharBytes(p, nLeft) != 2) return false;
+    for (size_t i = 0; i + 1 < kClosingMarks.size(); i += 2)
+        if (kClosingMarks[i] == p[0] && kClosingMarks[i + 1] == p[1]) return true;
+    return false;
+}
+
+// Whether the closing marks that follow at pText[nNext] would not all fit on
+// the line after a character whose pen ends at nPen: each as the layout tries
+// it, an advance and twice the pitch before the right edge. The character
+// before them then starts the next line, so that no mark does.
+bool ClosingMarksOverflow(const char* pText, size_t nLength, size_t nNext, int64_t nPen, const FontDesc& d,
+                          int64_t nRight) {
+    const int64_t step = static_cast<int64_t>(d.nAdvance) + 2 * static_cast<int64_t>(d.nPitch);
+    for (size_t i = nNext; i < nLength && IsClosingMark(pText + i, nLength - i); i += 2) {
+        if (nPen + step > nRight) return true;
+        nPen += step;
+    }
+    return false;
+}
 
 bool IsBlank(char c) {
     return c == ' ';
@@ -229,6 +257,16 @@ void GdiFont::Layout(BYTE* pTarget, int nWidth, int nHeight, int x, int y, const
     m_nStopIndex = SIZE_MAX;
     m_bEmptyDrawnLine = false;
     m_lineStartDesc = m_desc;
+    // With wrap on, a character that fits but is followed by closing marks
+    // that do not goes down with them, unless it starts its line or is a
+    // closing mark itself.
+    auto pushedDown = [&](size_t nBytes, int64_t nWidthWithPitch) {
+        if (m_desc.nWrap == 0 || m_nPenX == m_nLineStartX ||
+            IsClosingMark(pText + m_nIndex, nLength - m_nIndex))
+            return false;
+        return ClosingMarksOverflow(pText, nLength, m_nIndex + nBytes, m_nPenX + nWidthWithPitch, m_desc,
+                                    static_cast<int64_t>(nWidth) - m_desc.nRightMargin);
+    };
     for (;;) {
         if (m_nIndex >= nLength) {
             m_nBottom = m_nLineBottom;
@@ -259,7 +297,7 @@ void GdiFont::Layout(BYTE* pTarget, int nWidth, int nHeight, int x, int y, const
                 }
             }
             const int64_t advance = m_nHalfAdvance, pitch = m_desc.nPitch;
-            if (m_nPenX + advance + pitch > right) {
+            if (m_nPenX + advance + pitch > right || pushedDown(1, advance + pitch)) {
                 if (CannotPlace(advance, advance + pitch)) break;
                 continue;
             }
@@ -268,7 +306,7 @@ void GdiFont::Layout(BYTE* pTarget, int nWidth, int nHeight, int x, int y, const
                       1);
         } else {
             const int64_t advance = m_desc.nAdvance, pitch = 2 * static_cast<int64_t>(m_desc.nPitch);
-            if (m_nPenX + advance + pitch > right) {
+            if (m_nPenX + advance + pitch > right || pushedDown(2, advance + pitch)) {
                 if (CannotPlace(advance, advance + pitch)) break;
                 continue;
             }

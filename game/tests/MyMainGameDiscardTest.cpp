@@ -219,6 +219,15 @@ TEST(OwnDiscard, AClickDuringTheDrawnTilesSlideLeavesTheTilesWhereTheyAreLaid) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Table t;
+        // Some frames on and laid out again, the sprite has not moved.
+        auto expectStill = [&t](CMJTileSprite* p) {
+            t.host.Tick(20, 40);
+            const double x = p->GetX();
+            const double y = p->GetY();
+            p->UpdateView();
+            EXPECT_EQ(p->GetX(), x);
+            EXPECT_EQ(p->GetY(), y);
+        };
         t.StandRow(3, 1, {2, 11, 20, 29, 60});
         t.Walls(kWallPlace + 1);
         t.view->SetTurnFrame(6);
@@ -235,23 +244,13 @@ TEST(OwnDiscard, AClickDuringTheDrawnTilesSlideLeavesTheTilesWhereTheyAreLaid) {
         CMJTileSprite* pThrown = t.view->m_apThrown[3];
         ASSERT_NE(pThrown, nullptr);
         // Laid out again, a tile that stands at its place does not move.
-        t.host.Tick(20, 40);
-        const double x = pDrawn->GetX();
-        const double y = pDrawn->GetY();
-        pDrawn->UpdateView();
-        EXPECT_EQ(pDrawn->GetX(), x);
-        EXPECT_EQ(pDrawn->GetY(), y);
+        expectStill(pDrawn);
 
         // The next seat draws: the thrown tile goes to the river and stays.
         t.view->MoveThrownToRiver(3);
         t.view->RefreshRiver(3);
         ASSERT_EQ(t.view->m_apRiver[3][0], pThrown);
-        t.host.Tick(20, 40);
-        const double rx = pThrown->GetX();
-        const double ry = pThrown->GetY();
-        pThrown->UpdateView();
-        EXPECT_EQ(pThrown->GetX(), rx);
-        EXPECT_EQ(pThrown->GetY(), ry);
+        expectStill(pThrown);
     }
 }
 

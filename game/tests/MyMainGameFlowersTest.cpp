@@ -534,6 +534,41 @@ TEST(Kind4Gang, ARiffKindGangIsSentAndLaidWithTheMiddleTileFaceUp) {
     EXPECT_EQ(t.view->ownTurnHooks, 1);
 }
 
+// The drawn tile slides into its place for a few frames after the draw. A
+// kind-4 gang clicked in that time lays it face up in the middle of the set:
+// the slide must not drag it back across the standing row to the drawn place.
+TEST(Kind4Gang, AGangDuringTheDrawnTilesSlideLeavesTheSetWhereItIsLaid) {
+    constexpr int kWallPlace = 40;
+    for (int nSteps : {0, 1}) {
+        SCOPED_TRACE(nSteps);
+        FlowerTable t;
+        t.StandRow(3, 1, {2, kRiffA, 11, kRiffC, 60});
+        t.Walls(kWallPlace + 1);
+        t.view->SetTurnFrame(6);
+        t.Script({DrawAnswer(kRiffB, kWallPlace)});
+        ASSERT_TRUE(t.view->DrawTile());
+        CMJTileSprite* pDrawn = t.view->m_apHand[3][0];
+        ASSERT_NE(pDrawn, nullptr);
+        t.host.Tick(nSteps, 40);
+        t.Script({Answer(RC_GAME_OK)});
+        ASSERT_EQ(t.view->SendGangKind4(kRiffB), 1u);
+        ASSERT_EQ(t.view->m_apHand[3][16], pDrawn);
+        EXPECT_EQ(pDrawn->m_bFaceUp, 1);
+
+        // Frame after frame, until a slide would have ended, it stays put.
+        const double x = pDrawn->GetX();
+        const double y = pDrawn->GetY();
+        for (int k = 1; k <= 40; ++k) {
+            t.host.Tick(1, 40);
+            if (pDrawn->GetX() != x || pDrawn->GetY() != y) {
+                ADD_FAILURE() << "frame " << k << ": at (" << pDrawn->GetX() << ", " << pDrawn->GetY()
+                              << "), laid at (" << x << ", " << y << ")";
+                break;
+            }
+        }
+    }
+}
+
 TEST(Kind4Gang, ARefusedGangReturnsToTheChoiceAndIsNotSentAgain) {
     const struct {
         const char* what;

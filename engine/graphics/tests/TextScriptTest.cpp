@@ -270,6 +270,45 @@ TEST(TextScript, EveryLayoutEnds) {
     }
 }
 
+// A closing mark never starts a wrapped line: the character before it goes
+// down with it. Characters of height 2: one byte 1 pixel wide, two bytes 2;
+// each row is a line's top row.
+TEST(TextScript, ClosingMarksStayWithTheCharacterBefore) {
+    struct Row {
+        const char* what;
+        const char* text;
+        int width, wrap;
+        Rows lines;
+    } rows[] = {
+        {"a full stop that does not fit", "ab中文。", 6, 1, {"####..", "####.."}},
+        {"a run of marks", "a中文。」", 6, 1, {"###...", "######"}},
+        {"a comma after a one-byte character", "abcd1，", 6, 1, {"####..", "###..."}},
+        {"marks that fit stay", "ab中。", 6, 1, {"######"}},
+        {"any other character wraps alone", "ab中文字", 6, 1, {"######", "##...."}},
+        {"the line's only character cannot go down", "中。", 2, 1, {"##", "##"}},
+        {"a mark that starts the text", "。。。", 4, 1, {"####", "##.."}},
+        {"without wrap the line shows what fits", "ab中文。", 6, 0, {"######", "......"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        BoxFont f;
+        FontDesc d = MakeDesc(2);
+        d.nWrap = r.wrap;
+        f.font.SetFontDesc(&d);
+        const int nLines = static_cast<int>(r.lines.size());
+        Canvas c(r.width, 2 * nLines);
+        f.font.DrawText(c.data(), c.w, c.h, 0, 0, r.text);
+        const Rows art = Art(c);
+        Rows tops;
+        for (int i = 0; i < nLines; ++i) tops.push_back(art[static_cast<size_t>(2 * i)]);
+        EXPECT_EQ(tops, r.lines);
+        if (r.wrap == 0) continue;
+        EXPECT_EQ(f.src->GetRendered(), r.text) << "every character drawn";
+        f.font.SetFontDesc(&d);
+        EXPECT_EQ(f.font.MeasureHeight(r.width, r.text), 2 * nLines) << "measured as drawn";
+    }
+}
+
 TEST(TextScript, StyleAfterTheText) {
     // A text that ends normally leaves its last style.
     BoxFont f;
