@@ -289,11 +289,13 @@ def main(argv):
         big = run_big(stack)
     finally:
         stack.stop()
+    stack.check_sanitizers(check)
     stack = Stack(args.build, os.path.join(out, "small"), SCENARIO, table_text=table)
     try:
         run_small(stack)
     finally:
         stack.stop()
+    stack.check_sanitizers(check)
     print("options: %d check(s) failed" % check.failed if check.failed else "options: every check held", flush=True)
     return 1 if check.failed or not big else 0
 
