@@ -7,13 +7,15 @@
 # <out>/table-1024, <out>/chat-1024 and <out>/<run>-1024.
 #   scripts/e2e-1024.sh <build> <out>
 # The table stage and the chat run are bounded by MJ_1024_SECONDS (240), the
-# four runs after them by MJ_1024_GAME_SECONDS (480); each part stops what it
-# starts.
+# four runs after them by MJ_1024_GAME_SECONDS (480); on the sanitizer build,
+# 2 to 3 times slower, by 360 and 720. Each part stops what it starts.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
 out=${2:?artefacts folder}
-limit=${MJ_1024_SECONDS:-240}
+sanitized=0
+grep -qs '^MJ_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" && sanitized=1
+limit=${MJ_1024_SECONDS:-$((sanitized ? 360 : 240))}
 start=$(date +%s)
 status=0
 MJ_TABLE_BUILD_DIR=$build MJ_TABLE_SCREEN=1024x768 MJ_TABLE_OUT=$out/table-1024 MJ_TABLE_SECONDS=$((limit - 45)) \
@@ -27,9 +29,9 @@ else
   status=1
 fi
 # The options, welfare, share and look-on runs at the same size, one after
-# the other within a bound of their own, MJ_1024_GAME_SECONDS (480); each run
-# at most 360 s.
-games_limit=${MJ_1024_GAME_SECONDS:-480}
+# the other within a bound of their own, MJ_1024_GAME_SECONDS (480, 720 on
+# the sanitizer build); each run at most 360 s.
+games_limit=${MJ_1024_GAME_SECONDS:-$((sanitized ? 720 : 480))}
 games_start=$(date +%s)
 for run in options welfare share lookon; do
   left=$((games_limit - ($(date +%s) - games_start)))

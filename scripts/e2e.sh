@@ -179,11 +179,14 @@ part_table() {
 }
 
 # The same screens at 1024 x 768 (scripts/e2e-1024.sh: the claims and moves
-# of the table stage and the chat run, bounded by MJ_1024_SECONDS (240), then
-# the options, welfare, share and look-on runs, by MJ_1024_GAME_SECONDS
-# (480)), unless MJ_E2E_1024=0.
+# of the table stage and the chat run, bounded by MJ_1024_SECONDS (240, 360
+# on the sanitizer build), then the options, welfare, share and look-on runs,
+# by MJ_1024_GAME_SECONDS (480, 720 on the sanitizer build)), unless
+# MJ_E2E_1024=0.
 part_1024() {
-  MJ_1024_SECONDS=$(bound "${MJ_1024_SECONDS:-240}") \
+  local lim=240
+  grep -qs '^MJ_SANITIZE:BOOL=ON' "$game_build/CMakeCache.txt" && lim=360
+  MJ_1024_SECONDS=$(bound "${MJ_1024_SECONDS:-$lim}") \
     "$root/scripts/e2e-1024.sh" "$game_build" "$out" >"$out/e2e-1024.log" 2>&1
 }
 
