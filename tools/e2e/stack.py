@@ -48,9 +48,14 @@ def run_arguments(argv, doc, name, more=None):
 def sanitizer_env(out, env=None):
     """The environment of a process of a run: a sanitizer build's program
     stops at its first report and writes it to <out>/asan.<pid> or
-    <out>/ubsan.<pid>; options the caller set are kept."""
+    <out>/ubsan.<pid>; options the caller set are kept. The leak check at
+    exit takes whole stacks, so that lsan.supp can name the calls of ours
+    whose library state stays for the process's life."""
     env = dict(os.environ if env is None else env)
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1:log_path=" + os.path.join(out, "asan"))
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:log_path=" +
+                   os.path.join(out, "asan"))
+    env.setdefault("LSAN_OPTIONS", "print_suppressions=0:suppressions=" +
+                   os.path.join(ROOT, "tools", "e2e", "lsan.supp"))
     env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1:log_path=" + os.path.join(out, "ubsan"))
     return env
 

@@ -57,6 +57,8 @@ class SanitizerEnv(unittest.TestCase):
         self.assertIn("log_path=/r/ubsan", env["UBSAN_OPTIONS"])
         self.assertIn("halt_on_error=1", env["UBSAN_OPTIONS"])
         self.assertEqual(env["PATH"], "/bin")
+        supp = dict(o.split("=", 1) for o in env["LSAN_OPTIONS"].split(":"))["suppressions"]
+        self.assertTrue(os.path.isfile(supp), supp)
         own = stack.sanitizer_env("/r", {"ASAN_OPTIONS": "log_path=/x/asan"})
         self.assertEqual(own["ASAN_OPTIONS"], "log_path=/x/asan")
 
