@@ -9,13 +9,15 @@
 # <out>/<run>-1024.
 #   scripts/e2e-1024.sh <build> <out>
 # The table stage and the chat run are bounded by MJ_1024_SECONDS (240), the
-# five runs after them by MJ_1024_GAME_SECONDS (600); each part stops what it
-# starts.
+# five runs after them by MJ_1024_GAME_SECONDS (600); on the sanitizer build,
+# 2 to 3 times slower, by 360 and 900. Each part stops what it starts.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
 out=${2:?artefacts folder}
-limit=${MJ_1024_SECONDS:-240}
+sanitized=0
+grep -qs '^MJ_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" && sanitized=1
+limit=${MJ_1024_SECONDS:-$((sanitized ? 360 : 240))}
 start=$(date +%s)
 status=0
 MJ_TABLE_BUILD_DIR=$build MJ_TABLE_SCREEN=1024x768 MJ_TABLE_OUT=$out/table-1024 MJ_TABLE_SECONDS=$((limit - 45)) \
@@ -29,9 +31,9 @@ else
   status=1
 fi
 # The options, welfare, share, look-on and return runs at the same size, one
-# after the other within a bound of their own, MJ_1024_GAME_SECONDS (600);
-# each run at most 360 s.
-games_limit=${MJ_1024_GAME_SECONDS:-600}
+# after the other within a bound of their own, MJ_1024_GAME_SECONDS (600, 900
+# on the sanitizer build); each run at most 360 s.
+games_limit=${MJ_1024_GAME_SECONDS:-$((sanitized ? 900 : 600))}
 games_start=$(date +%s)
 for run in options welfare share lookon return; do
   left=$((games_limit - ($(date +%s) - games_start)))

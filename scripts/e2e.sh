@@ -7,7 +7,8 @@
 # hall's and the server's logs and the game's reports stay in
 # build/e2e-artifacts for CI. Then the game runs of MJ_E2E_GAME_RUNS
 # (default: welfare share share404 shareftp sharerandom chat options sound
-# lookon autoplay return) and, without scenario arguments and unless
+# lookon autoplay return; on the table stage's build) and, without scenario
+# arguments and unless
 # MJ_E2E_TABLE=0, the table stage (scripts/e2e-table.sh) on build-san when
 # it holds the programs (the table check on), else on the same build,
 # bounded by MJ_TABLE_SECONDS (420), its claims and moves and the chat run at
@@ -24,8 +25,8 @@
 # The parts after the driver run side by side, each under its own X server,
 # ports and folders: at most MJ_E2E_JOBS at a time (default half the cores,
 # 1 to 4; 1 runs them one after another). The driver runs alone first (the
-# table stage also reuses its folder e2e-artifacts/table). Each part writes
-# its own log; once all have
+# table stage also reuses its folder e2e-artifacts/table; MJ_E2E_DRIVER=0
+# leaves it out). Each part writes its own log; once all have
 # ended the logs are printed in the order above. MJ_E2E_STAGE_SECONDS (3600)
 # bounds the whole stage: each part's own bound is cut to the time left, and
 # a part that would start with less than 30 s left fails unstarted.
@@ -145,7 +146,10 @@ part_measure() {
     >>"$out/measure.log"; return 1; }
 }
 
-# One game run (tools/e2e/<run>_run.py ...), bounded to 6 minutes.
+# One game run (tools/e2e/<run>_run.py ...), bounded to 6 minutes, on the
+# build the table stage plays at (the sanitizer build's client, its table
+# check on, when build-san holds the programs); a sanitizer report or a failed
+# table check in its outputs fails it.
 part_game() {
   local run=$1 cmd
   case "$run" in
@@ -156,7 +160,8 @@ part_game() {
     autoplay) cmd=("$root/tools/e2e/auto_run.py" --scenario e2e_auto_weights --hands 2 --bot-delay 400) ;;
     *) echo "FAIL $run: no such game run" >"$out/$run.log"; return 1 ;;
   esac
-  timeout -k 10 "$(bound 360)" python3 "${cmd[@]}" --build "$build" --out "$out/$run" >"$out/$run.log" 2>&1 && return 0
+  timeout -k 10 "$(bound 360)" python3 "${cmd[@]}" --build "$game_build" --out "$out/$run" >"$out/$run.log" 2>&1 &&
+    return 0
   grep -q "^FAIL $run" "$out/$run.log" || echo "FAIL $run: the run ended with an error" >>"$out/$run.log"
   return 1
 }
@@ -167,18 +172,23 @@ part_game() {
 # ran; its artefacts in <out>/table either way.
 table_build=$build
 [[ -x "$root/build-san/game/pavu" && -x "$root/build-san/tools/server/mjserver" ]] && table_build=$root/build-san
+# The game runs and the 1024 x 768 pass play at the same build.
+game_build=${MJ_TABLE_BUILD_DIR:-$table_build}
 part_table() {
   MJ_TABLE_BUILD_DIR=${MJ_TABLE_BUILD_DIR:-$table_build} MJ_TABLE_OUT=${MJ_TABLE_OUT:-$out/table} \
     MJ_TABLE_SECONDS=$(bound "${MJ_TABLE_SECONDS:-420}") "$root/scripts/e2e-table.sh" >"$out/table.log" 2>&1
 }
 
 # The same screens at 1024 x 768 (scripts/e2e-1024.sh: the claims and moves
-# of the table stage and the chat run, bounded by MJ_1024_SECONDS (240), then
-# the options, welfare, share, look-on and return runs, by
-# MJ_1024_GAME_SECONDS (600)), unless MJ_E2E_1024=0.
+# of the table stage and the chat run, bounded by MJ_1024_SECONDS (240, 360
+# on the sanitizer build), then the options, welfare, share, look-on and
+# return runs, by MJ_1024_GAME_SECONDS (600, 900 on the sanitizer build)),
+# unless MJ_E2E_1024=0.
 part_1024() {
-  MJ_1024_SECONDS=$(bound "${MJ_1024_SECONDS:-240}") \
-    "$root/scripts/e2e-1024.sh" "${MJ_TABLE_BUILD_DIR:-$build}" "$out" >"$out/e2e-1024.log" 2>&1
+  local lim=240
+  grep -qs '^MJ_SANITIZE:BOOL=ON' "$game_build/CMakeCache.txt" && lim=360
+  MJ_1024_SECONDS=$(bound "${MJ_1024_SECONDS:-$lim}") \
+    "$root/scripts/e2e-1024.sh" "$game_build" "$out" >"$out/e2e-1024.log" 2>&1
 }
 
 # The hostile server against this game's client: the sanitizer build's program
@@ -220,6 +230,13 @@ done
 if [[ "${MJ_E2E_TABLE:-1}" != 0 ]] && ((table_stage)); then parts+=(table); fi
 if [[ "${MJ_E2E_1024:-1}" != 0 ]] && ((table_stage)); then parts+=(1024); others+=(table-1024 chat-1024 options-1024 welfare-1024 share-1024 lookon-1024 return-1024); fi
 [[ "$hostile" == 1 ]] && { parts+=(hostile); others+=(game_hostile); }
+# MJ_E2E_DRIVER=0 leaves the driver out: the other parts alone (as the game
+# runs by themselves on two cores).
+if [[ "${MJ_E2E_DRIVER:-1}" == 0 ]]; then
+  kept=()
+  for p in "${parts[@]}"; do [[ "$p" == driver ]] || kept+=("$p"); done
+  parts=("${kept[@]}")
+fi
 log_of() {
   case "$1" in
     driver) echo "$out/e2e.log" ;;

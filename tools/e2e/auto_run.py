@@ -38,6 +38,7 @@ import places  # noqa: E402
 import serverlog  # noqa: E402
 from play import Driver, DriveError, read_client_log  # noqa: E402
 from pointer import ClickError, Pointer  # noqa: E402
+from stack import build_kind, check_sanitizers, sanitizer_env  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 GR_FLOWER = 229060
@@ -49,6 +50,7 @@ TM_WILD_DECISION = 19840341
 CLAIMS = {229010, 229015, 229020, 229025, 229030, 229045, 229047, 229049, 229080, 229460}
 # Another seat's peng, chi or gang: it closes the claim window of the discard.
 OTHER_CLAIMS = {229170, 229175, 229180}
+CHOICE_GOAL_US = 50
 CHOICE_LINE = re.compile(r"auto-play choice: place=(-?\d+) tile=(-?\d+) us=(\d+)")
 
 
@@ -169,7 +171,7 @@ class AutoRun:
 
     def start(self):
         scenario = self.lay_out()
-        env = dict(os.environ)
+        env = sanitizer_env(self.out)
         env["MJ_SYSTEM_DIR"] = os.path.join(self.hall_root, "system")
         env["SDL_AUDIODRIVER"] = "dummy"
         env["SDL_VIDEODRIVER"] = "x11"
@@ -446,8 +448,12 @@ class AutoRun:
         lines = self.choice_lines()
         us = sorted(int(u) for _, _, u in lines)
         if us:
-            self.check(True, "auto-play choices in the client's log: %d; duration median %d us, max %d us" %
-                       (len(us), us[len(us) // 2], us[-1]))
+            # A figure, not a check: the goal is the regular build's, which a
+            # loaded machine or the sanitizer build's slowness may miss.
+            self.check(True, "auto-play choices in the client's log: %d; duration median %d us, max %d us "
+                       "(goal under %d us: %s; %s)" % (len(us), us[len(us) // 2], us[-1], CHOICE_GOAL_US,
+                                                      "met" if us[-1] < CHOICE_GOAL_US else "missed",
+                                                      build_kind(self.build)))
             with open(os.path.join(self.out, "choice-us.txt"), "w") as f:
                 f.write("\n".join(str(u) for u in us) + "\n")
         else:
@@ -476,6 +482,9 @@ class AutoRun:
                         os.kill(pid, signal.SIGKILL)
                     except ProcessLookupError:
                         pass
+        if hasattr(self, "game_dir"):
+            check_sanitizers(lambda ok, what, detail="": self.check(ok, what + ("" if ok else " -- " + detail)),
+                             self.build, self.out, [read_client_log(self.game_dir)])
         return 1 if self.failures else 0
 
 

@@ -42,7 +42,7 @@ import places  # noqa: E402
 import play  # noqa: E402
 import serverlog  # noqa: E402
 from pointer import Pointer  # noqa: E402
-from stack import Checks, Stack, run_arguments, wait_until  # noqa: E402
+from stack import Checks, Stack, build_kind, run_arguments, wait_until  # noqa: E402
 
 USER = 5001
 LOOKER = 8101
@@ -233,9 +233,10 @@ def main(argv):
     args, out = run_arguments(argv, __doc__, "chat")
     stack = Stack(args.build, out, SCENARIO, table_text=TABLE_SCRIPT, server_extra="PushPort=any\n")
     try:
-        return run(stack, out)
+        rc = run(stack, out)
     finally:
         stack.stop()
+    return rc if stack.check_sanitizers(check) else 1
 
 
 def find_window(stack, folder, display):
@@ -352,8 +353,9 @@ def run(stack, out):
     if bot is not None and out_line is not None:
         latency = bot["tick"] - out_line["tick"]
         # A figure, not a check: a loaded machine may miss the goal.
-        print("chat: figure: the bot's phrase from the server to its bubble drawn: %d ms (goal under %d ms: %s)" % (
-            latency, LATENCY_GOAL_MS, "met" if latency < LATENCY_GOAL_MS else "missed"), flush=True)
+        print("chat: figure: the bot's phrase from the server to its bubble drawn: %d ms (goal under %d ms: %s; %s)" % (
+            latency, LATENCY_GOAL_MS, "met" if latency < LATENCY_GOAL_MS else "missed", build_kind(stack.build)),
+            flush=True)
         check(latency >= 0, "the bubble's tick follows the server's", "%d ms" % latency)
     said, _ = shots("bot-phrase")
     if bot is not None:

@@ -196,6 +196,7 @@ def main(argv):
         rc = run(stack, out)
     finally:
         stack.stop()
+    stack.check_sanitizers(check)
     print("lookon: %s in %.0f s" % ("%d check(s) failed" % check.failed if check.failed else "every check held",
                                     time.monotonic() - start), flush=True)
     return 1 if check.failed else rc

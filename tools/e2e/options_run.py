@@ -289,11 +289,13 @@ def main(argv):
         big = run_big(stack)
     finally:
         stack.stop()
+    stack.check_sanitizers(check)
     stack = Stack(args.build, os.path.join(out, "small"), SCENARIO, table_text=table)
     try:
         run_small(stack)
     finally:
         stack.stop()
+    stack.check_sanitizers(check)
     print("options: %d check(s) failed" % check.failed if check.failed else "options: every check held", flush=True)
     return 1 if check.failed or not big else 0
 
@@ -371,6 +373,16 @@ def run_big(stack):
     def boxes(s):
         return {n: box_region(s, spots["box" + n], box) for n in places.OPTION_ROWS}
 
+    def closed_shot(name, timeout=5.0):
+        """The screen once the panel is gone (or the last one taken): on a
+        loaded machine or the sanitizer build the panel may take a while."""
+        deadline = time.monotonic() + timeout
+        while True:
+            s = shot(name)
+            if changed(table, s, board) < 0.05 or time.monotonic() >= deadline:
+                return s
+            time.sleep(0.3)
+
     table = shot("table")
     pointer.click(*settings, "the settings button")
     time.sleep(0.8)
@@ -397,12 +409,12 @@ def run_big(stack):
     voices_at_ok = len(voice_lines(text))
     stops_at_ok = len(_MUSIC_OFF.findall(text))
     pointer.click(*spots["ok"], "the OK button")
-    saved = wait_until(lambda: game_ini(ini) != shipped, 5)
-    time.sleep(0.6)
-    closed = shot("options-ok")
+    want = expected_save(shipped, SILENT)
+    # Each key is a write of its own: the file is read once it holds them all.
+    saved = wait_until(lambda: game_ini(ini) == want, 10)
+    closed = closed_shot("options-ok")
     check(changed(table, closed, board) < 0.05, "OK closes the panel")
     now = game_ini(ini)
-    want = expected_save(shipped, SILENT)
     check(saved and now == want, "OK writes the game ini: %s" % " ".join("%s=%s" % kv for kv in now),
           "expected " + " ".join("%s=%s" % kv for kv in want))
     stopped = wait_until(lambda: _MUSIC_OFF.findall(stack.client_log_text())[stops_at_ok:], 3)
@@ -431,7 +443,7 @@ def run_big(stack):
           "the panel shows the stored states again after Cancel")
     pointer.click(*spots["close"], "the close button")
     time.sleep(0.8)
-    check(changed(table, shot("options-closed"), board) < 0.05, "the close button closes the panel")
+    check(changed(table, closed_shot("options-closed"), board) < 0.05, "the close button closes the panel")
     with open(ini, "rb") as f:
         check(f.read() == stored, "the close button leaves the game ini as it was")
 

@@ -288,6 +288,7 @@ def main(argv):
         rc = 1
     finally:
         stack.stop()
+    stack.check_sanitizers(check)
     print("return: %s in %.0f s" % ("%d check(s) failed" % check.failed if check.failed else "every check held",
                                     time.monotonic() - start), flush=True)
     return 1 if check.failed else rc

@@ -65,7 +65,7 @@ from chat_run import find_window as find_client_window, window_shot  # noqa: E40
 import play  # noqa: E402
 import serverlog  # noqa: E402
 from pointer import Pointer  # noqa: E402
-from stack import Checks, ROOT, Stack, free_port, run_arguments, wait_until  # noqa: E402
+from stack import Checks, ROOT, Stack, build_kind, free_port, run_arguments, wait_until  # noqa: E402
 
 sys.path.insert(0, os.path.join(ROOT, "tools", "web"))
 import check_upload  # noqa: E402
@@ -151,6 +151,7 @@ def main(argv):
             rc = run(stack, out, image_port, page_port, args.variant, link)
     finally:
         stack.stop()
+    stack.check_sanitizers(check)
     print("share: %s in %.0f s" % ("%d check(s) failed" % check.failed if check.failed else "every check held",
                                    time.monotonic() - start), flush=True)
     return 1 if check.failed else rc
@@ -180,15 +181,15 @@ def recorded(launched):
     return out
 
 
-def click_figure(click_times, entry_time):
+def click_figure(click_times, entry_time, kind="regular build"):
     """The figure line for the click that led to the entry: the last click
     before it."""
     before = [t for t in click_times if t <= entry_time]
     if not before:
         return None
     ms = 1000.0 * (entry_time - before[-1])
-    print("share: figure: the share click to the launcher called, upload included: %.0f ms (goal under %d ms: %s)" %
-          (ms, CLICK_GOAL_MS, "met" if ms < CLICK_GOAL_MS else "missed"), flush=True)
+    print("share: figure: the share click to the launcher called, upload included: %.0f ms (goal under %d ms: %s; %s)"
+          % (ms, CLICK_GOAL_MS, "met" if ms < CLICK_GOAL_MS else "missed", kind), flush=True)
     return ms
 
 
@@ -255,7 +256,7 @@ def run(stack, out, image_port, page_port, variant, link):
     check(bool(got), "the web-page opener is given an address")
     addresses = [a for _, a in got] if got else []
     if got:
-        click_figure(click_times, got[0][0])
+        click_figure(click_times, got[0][0], build_kind(stack.build))
     check(len(addresses) == 1 and addresses[0].startswith("http://127.0.0.1:%d/" % page_port),
           "one http address on the share host", repr(addresses))
 

@@ -337,6 +337,7 @@ def main(argv):
             run(stack)
         finally:
             stack.stop()
+        stack.check_sanitizers(check)
     print("sound: %d check(s) failed" % check.failed if check.failed else "sound: every check held", flush=True)
     return 1 if check.failed else 0
 

@@ -8,6 +8,7 @@ argument list (no shell) and stopped by its own id.
 """
 
 import argparse
+import glob
 import os
 import re
 import shutil
@@ -18,6 +19,8 @@ import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# A report of the sanitizer build's programs, or its table check's fault, in a process's output.
+SANITIZER_REPORT = re.compile(r"(Address|Leak|UndefinedBehavior)Sanitizer|runtime error:|table check failed")
 
 def screen_size():
     """The X screen of a run: MJ_E2E_SCREEN (W x H, as "1024x768"), else 1600 x 900."""
@@ -40,6 +43,62 @@ def run_arguments(argv, doc, name, more=None):
     os.environ["MJ_E2E_SCREEN"] = args.screen
     args.build = os.path.abspath(args.build)
     return args, os.path.abspath(args.out or os.path.join(args.build, "e2e-artifacts", name))
+
+
+def sanitizer_env(out, env=None):
+    """The environment of a process of a run: a sanitizer build's program
+    stops at its first report and writes it to <out>/asan.<pid> or
+    <out>/ubsan.<pid>; options the caller set are kept. The leak check at
+    exit takes whole stacks, so that lsan.supp can name the calls of ours
+    whose library state stays for the process's life."""
+    env = dict(os.environ if env is None else env)
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:log_path=" +
+                   os.path.join(out, "asan"))
+    env.setdefault("LSAN_OPTIONS", "print_suppressions=0:suppressions=" +
+                   os.path.join(ROOT, "tools", "e2e", "lsan.supp"))
+    env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1:log_path=" + os.path.join(out, "ubsan"))
+    return env
+
+
+def sanitized_build(build):
+    """Whether the build folder is the sanitizer build (its table check on)."""
+    try:
+        with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8", errors="replace") as f:
+            return "MJ_SANITIZE:BOOL=ON" in f.read()
+    except FileNotFoundError:
+        return False
+
+
+def build_kind(build):
+    """"sanitizer build" or "regular build", for a figure line: the goals are
+    the regular build's, which the sanitizer build's slowness may miss."""
+    return "sanitizer build" if sanitized_build(build) else "regular build"
+
+
+def sanitizer_reports(out, logs=()):
+    """The report files in <out>, and the lines of the processes' outputs
+    (<out>/*.out, *.log) and of the given log texts that name a sanitizer
+    report or a failed table check."""
+    found = []
+    for name in sorted(glob.glob(os.path.join(out, "asan*")) + glob.glob(os.path.join(out, "ubsan*"))):
+        with open(name, "rb") as f:
+            lines = [l for l in f.read().decode("utf-8", "replace").splitlines() if SANITIZER_REPORT.search(l)]
+        found.append("%s: %s" % (os.path.basename(name), lines[0].strip()[:200] if lines else "(a report)"))
+    texts = []
+    for name in sorted(glob.glob(os.path.join(out, "*.out")) + glob.glob(os.path.join(out, "*.log"))):
+        with open(name, "rb") as f:
+            texts.append(f.read().decode("utf-8", "replace"))
+    for text in texts + list(logs):
+        found += [l.strip()[:200] for l in text.splitlines() if SANITIZER_REPORT.search(l)]
+    return found
+
+
+def check_sanitizers(check, build, out, logs=()):
+    """One check line: no sanitizer report and no failed table check in the
+    run's outputs (on the regular build the check finds none by design)."""
+    found = sanitizer_reports(out, logs)
+    return check(not found, "no sanitizer report and no failed table check (%s build)" % (
+        "sanitizer" if sanitized_build(build) else "regular"), "; ".join(found[:3]))
 
 
 def free_port():
@@ -118,7 +177,7 @@ class Stack:
     def start(self, name, argv, env=None, stdin=None):
         log = open(os.path.join(self.out, name + ".out"), "wb")
         p = subprocess.Popen(argv, stdout=log, stderr=subprocess.STDOUT, stdin=stdin or subprocess.DEVNULL,
-                             env=env, start_new_session=True)
+                             env=sanitizer_env(self.out, env), start_new_session=True)
         log.close()
         self.procs.append((name, p))
         return p
@@ -294,6 +353,12 @@ class Stack:
                           os.path.join(game, "netlink.ini"), "--root", self.root, "--server",
                           "127.0.0.1:%d" % self.server_port, "--log", os.path.join(self.out, name + ".jsonl")],
                    env=env)
+
+    def check_sanitizers(self, check):
+        """After stop(): no sanitizer report in the run's outputs and no failed
+        table check in any client's log."""
+        return check_sanitizers(check, self.build, self.out,
+                                [self.client_log_text(f) for f in self.folders if os.path.isdir(f)])
 
     def client_log_text(self, folder=None):
         game = folder or self.game

@@ -147,9 +147,10 @@ def main(argv):
     args, out = run_arguments(argv, __doc__, "welfare")
     stack = Stack(args.build, out, SCENARIO)
     try:
-        return run(stack, out)
+        rc = run(stack, out)
     finally:
         stack.stop()
+    return rc if stack.check_sanitizers(check) else 1
 
 
 def run(stack, out):
