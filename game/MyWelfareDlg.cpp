@@ -127,13 +127,11 @@ void CMyWelfareDlg::GrowToHold(int th) {
     struct Held {
         Button* pButton;
         double dSide;
-        double dWidth = 0;
         double dHeight = 0;
     } held[] = {{m_pBtnClaim, 0.2}, {m_pBtnRefuse, -0.2}};
     double dButtons = 0;
     for (Held& b : held) {
         if (b.pButton == nullptr) continue;
-        b.dWidth = b.pButton->GetWidth();
         b.dHeight = b.pButton->GetHeight();
         dButtons = std::max(dButtons, b.dHeight);
     }
@@ -145,11 +143,12 @@ void CMyWelfareDlg::GrowToHold(int th) {
     RECT client{};
     GetClientRect(&client);
     ResizeClient(client.right - client.left, client.bottom - client.top + (h - nHeight));
-    // The board scales its children with it: the buttons keep their size
-    // and their place by the formula.
+    // The board scales its children with it: the buttons' scale is undone
+    // (they keep their size) and they take their place by the formula.
+    const double dUndo = static_cast<double>(nHeight) / GetHeight();
     for (const Held& b : held) {
         if (b.pButton == nullptr) continue;
-        b.pButton->Resize(b.dWidth, b.dHeight);
+        b.pButton->Scale(1.0, dUndo);
         b.pButton->SetPos(GetX() + b.dSide * GetWidth(), GetY() + GetHeight() * kButtonsDown);
         b.pButton->Refresh();
     }
