@@ -22,12 +22,17 @@ constexpr int kTextWeight = 400;
 constexpr int kRowSpacing = 6;
 constexpr DWORD kPartFollow = 0x1BC0EB;
 constexpr DWORD kButtonBodyFlags = 4;
-// The text is wrapped this much inside the dialog's width, and its canvas
-// is this much narrower than the dialog.
-constexpr int kWrapMargin = 22;
+// The text's canvas is this much narrower than the dialog; the text is
+// wrapped at the canvas's width so that the canvas holds every row.
 constexpr int kCanvasMargin = 42;
 // The height the buttons and the title take from the dialog.
 constexpr int kButtonsBand = 90;
+// The buttons' centres lie this fraction of the dialog's height below its centre.
+constexpr double kButtonsDown = 1.0 / 3;
+// How far the canvas is moved up from the dialog's centre for a text th high.
+double CanvasUp(int nHeight, int th) {
+    return std::trunc((nHeight - kButtonsBand) * 0.5 - th / 2.0);
+}
 
 }  // namespace
 
@@ -72,9 +77,10 @@ void CMyWelfareDlg::Create(CMainGame* pView, int nActivityId, int nWord, int nCl
     const double y = GetY();
     const double w = GetWidth();
     const double h = GetHeight();
-    m_pBtnClaim =
-        MakeButton("btn_我要领取", kWelfareClaimNotice, kWelfareClaimButtonName, x + 0.2 * w, y + h / 3);
-    MakeButton("btn_暂不领取", kWelfareRefuseNotice, kWelfareRefuseButtonName, x - 0.2 * w, y + h / 3);
+    m_pBtnClaim = MakeButton("btn_我要领取", kWelfareClaimNotice, kWelfareClaimButtonName, x + 0.2 * w,
+                             y + h * kButtonsDown);
+    m_pBtnRefuse = MakeButton("btn_暂不领取", kWelfareRefuseNotice, kWelfareRefuseButtonName, x - 0.2 * w,
+                              y + h * kButtonsDown);
 }
 
 Button* CMyWelfareDlg::MakeButton(const char* pszImage, DWORD dwNotice, const char* pszName, double x,
@@ -101,17 +107,51 @@ void CMyWelfareDlg::SetText(const char* pszText) {
     if (pCanvas == nullptr || pszText == nullptr) return;
     m_strText = pszText;
     const int nWidth = static_cast<int>(GetWidth());
-    const int nHeight = static_cast<int>(GetHeight());
-    const int th = pCanvas->MeasureTextHeight(pszText, nWidth - kWrapMargin);
     const int nCanvasWidth = std::max(1, nWidth - kCanvasMargin);
+    const int th = pCanvas->MeasureTextHeight(pszText, nCanvasWidth);
     const int nCanvasHeight = std::max(1, th);
+    GrowToHold(th);
+    // Growing the board places and sizes the canvas over the client area:
+    // size and place it for the text afterwards.
     pCanvas->ResizeBuffer(nCanvasWidth, nCanvasHeight);
     pCanvas->Resize(nCanvasWidth, nCanvasHeight);
     pCanvas->Clear();
     pCanvas->DrawText(0, 0, pszText);
-    const double dUp = std::trunc((nHeight - kButtonsBand) * 0.5 - th / 2.0);
-    pCanvas->SetPos(pCanvas->GetX(), pCanvas->GetY() - dUp);
+    pCanvas->SetPos(GetX(), GetY() - CanvasUp(static_cast<int>(GetHeight()), th));
     pCanvas->Refresh();
+}
+
+void CMyWelfareDlg::GrowToHold(int th) {
+    // The canvas's bottom row must end above the buttons' tops; the canvas
+    // keeps its place under the title, so only the height grows.
+    struct Held {
+        Button* pButton;
+        double dSide;
+        double dHeight = 0;
+    } held[] = {{m_pBtnClaim, 0.2}, {m_pBtnRefuse, -0.2}};
+    double dButtons = 0;
+    for (Held& b : held) {
+        if (b.pButton == nullptr) continue;
+        b.dHeight = b.pButton->GetHeight();
+        dButtons = std::max(dButtons, b.dHeight);
+    }
+    const int nHeight = static_cast<int>(GetHeight());
+    auto fits = [&](int h) { return th / 2.0 - CanvasUp(h, th) <= h * kButtonsDown - dButtons / 2; };
+    int h = nHeight;
+    while (!fits(h)) ++h;
+    if (h == nHeight) return;
+    RECT client{};
+    GetClientRect(&client);
+    ResizeClient(client.right - client.left, client.bottom - client.top + (h - nHeight));
+    // The board scales its children with it: the buttons' scale is undone
+    // (they keep their size) and they take their place by the formula.
+    const double dUndo = static_cast<double>(nHeight) / GetHeight();
+    for (const Held& b : held) {
+        if (b.pButton == nullptr) continue;
+        b.pButton->Scale(1.0, dUndo);
+        b.pButton->SetPos(GetX() + b.dSide * GetWidth(), GetY() + GetHeight() * kButtonsDown);
+        b.pButton->Refresh();
+    }
 }
 
 void CMyWelfareDlg::DisableClaimButton() {

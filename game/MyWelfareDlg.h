@@ -69,7 +69,8 @@ public:
     // and the two buttons; nWord is kept and has no effect.
     virtual void Create(CMainGame* pView, int nActivityId, int nWord, int nClientWidth, int nClientHeight);
     // The text wrapped on the client canvas, which is sized to it and
-    // moved up so that the text sits above the buttons.
+    // moved up so that the text sits above the buttons; a text too tall for
+    // that makes the dialog taller (its width stays).
     virtual void SetText(const char* pszText);
     // The claim button disabled (the day's chances are used up).
     virtual void DisableClaimButton();
@@ -87,9 +88,12 @@ public:
 
 private:
     Button* MakeButton(const char* pszImage, DWORD dwNotice, const char* pszName, double x, double y);
+    // Just tall enough for a text th high between the title and the buttons.
+    void GrowToHold(int th);
 
     CMainGame* m_pView = nullptr;
     Button* m_pBtnClaim = nullptr;
+    Button* m_pBtnRefuse = nullptr;
     int m_nActivityId = 0;
     int m_nWord = 0;
     bool m_bClosing = false;

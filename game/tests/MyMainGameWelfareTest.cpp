@@ -469,24 +469,66 @@ TEST(WelfareOffer, ASecondOfferLeavesOneDialog) {
 
 // ---------------------------------------------------------------- the dialog's text
 
-TEST(WelfareDialog, TheCanvasFitsTheTextAboveTheButtons) {
-    for (const char* text : {"一行\r\n两行", "一\r\n二\r\n三\r\n四"}) {
-        SCOPED_TRACE(text);
+// The canvas holds every row the text wraps into at the canvas's width, its
+// top stays under the title where the formula puts it, and no row reaches
+// the buttons: a text too tall for the 320 x 140 client makes the dialog just
+// tall enough (the rules text with its last line, the chances left, is one).
+TEST(WelfareDialog, TheCanvasHoldsEveryRowAboveTheButtons) {
+    const char* const kRules =
+        "1、当您的游戏银两和保险箱的总银两少于500两时，可以领取补助金到1000两。\r\n2、每天限领3次。\r\n"
+        "3、今天还有2次领取机会。";
+    const struct {
+        const char* text;
+        bool bGrows;
+    } cases[] = {
+        {"一行\r\n两行", false},
+        {"一\r\n二\r\n三\r\n四", true},
+        {kRules, true},
+        {"一\r\n二\r\n三\r\n四\r\n五\r\n六\r\n七\r\n八\r\n九\r\n十", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         WelfareTable t;
         auto* pDlg = new CMyWelfareDlg();
         t.view->AddObject(pDlg);
         pDlg->Create(t.view, kActivity, 0, 320, 140);
+        pDlg->SetPos(400, 300);
         TextObject* pCanvas = pDlg->GetClientCanvas();
         ASSERT_NE(pCanvas, nullptr);
-        const double y0 = pCanvas->GetY();
-        const int w = static_cast<int>(pDlg->GetWidth());
-        const int h = static_cast<int>(pDlg->GetHeight());
-        const int th = pCanvas->MeasureTextHeight(text, w - 22);
-        pDlg->SetText(text);
+        const double w0 = pDlg->GetWidth();
+        const double h0 = pDlg->GetHeight();
+        const double dButtonHeight = pDlg->GetClaimButton()->GetHeight();
+        pDlg->SetText(c.text);
+        const double w = pDlg->GetWidth();
+        const double h = pDlg->GetHeight();
+        EXPECT_DOUBLE_EQ(w, w0);
+        EXPECT_EQ(h > h0, c.bGrows);
+        EXPECT_DOUBLE_EQ(pDlg->GetX(), 400.0);
+        EXPECT_DOUBLE_EQ(pDlg->GetY(), 300.0);
+
+        const int th = pCanvas->MeasureTextHeight(c.text, static_cast<int>(w) - 42);
+        EXPECT_GT(th, 0);
         EXPECT_DOUBLE_EQ(pCanvas->GetWidth(), w - 42);
         EXPECT_DOUBLE_EQ(pCanvas->GetHeight(), th);
-        EXPECT_DOUBLE_EQ(y0 - pCanvas->GetY(), static_cast<int>((h - 90) * 0.5 - th / 2.0));
-        EXPECT_GT(th, 0);
+        const auto up = [th](double dHeight) { return static_cast<int>((dHeight - 90) * 0.5 - th / 2.0); };
+        EXPECT_DOUBLE_EQ(300.0 - pCanvas->GetY(), up(h));
+
+        Button* pClaim = pDlg->GetClaimButton();
+        auto* pRefuse = dynamic_cast<Button*>(pDlg->FindObjectByName("welfarecancel"));
+        ASSERT_NE(pClaim, nullptr);
+        ASSERT_NE(pRefuse, nullptr);
+        for (Button* pButton : {pClaim, pRefuse}) {
+            EXPECT_NEAR(pButton->GetY(), 300.0 + h / 3, 0.5);
+            EXPECT_NEAR(pButton->GetHeight(), dButtonHeight, 1e-9);
+            EXPECT_LE(pCanvas->GetBottom(), pButton->GetTop());
+        }
+        EXPECT_NEAR(pClaim->GetX(), 400.0 + 0.2 * w, 0.5);
+        EXPECT_NEAR(pRefuse->GetX(), 400.0 - 0.2 * w, 0.5);
+        if (c.bGrows) {
+            // Just enough: a pixel less and the last row would reach the buttons.
+            const double dBottom = 300.0 - up(h - 1) + th / 2.0;
+            EXPECT_GT(dBottom, 300.0 + (h - 1) / 3 - pClaim->GetHeight() / 2);
+        }
     }
 }
 

@@ -116,6 +116,21 @@ def pixel(png, x, y):
         return None
 
 
+def orange_rows_centre(png, x, y, n):
+    """The middle of the orange rows (the claim button) in the n pixels of
+    column x from row y down, or None: the dialog grows with its text, so
+    the button's height is read from the screen."""
+    r = subprocess.run(["convert", png, "-crop", "1x%d+%d+%d" % (n, x, y), "+repage", "-depth", "8", "rgb:-"],
+                       capture_output=True, timeout=60)
+    rows = []
+    for i in range(0, len(r.stdout) - 2, 3):
+        if r.stdout[i] - r.stdout[i + 2] > 40:
+            rows.append(y + i // 3)
+        elif rows and y + i // 3 - rows[-1] > 4:
+            break  # the button's rows end; what lies below is the table
+    return (rows[0] + rows[-1]) // 2 if rows else None
+
+
 def near(c, ref, tol=40):
     return c is not None and all(abs(a - b) <= tol for a, b in zip(c, ref))
 
@@ -251,7 +266,8 @@ def run(stack, out):
           "the welfare dialog is shown at the scene's centre (%s)" % shot, "colour %s" % (colour,))
 
     mark = log.mark()
-    pointer.click(cx + 64, cy + 140 // 3, "the dialog's claim button")
+    button_y = orange_rows_centre(shot, ox + cx + 64, oy + cy, 140)
+    pointer.click(cx + 64, cy + 140 // 3 if button_y is None else button_y - oy, "the dialog's claim button")
     claim = log.wait(serverlog.request(seat, GR_WELFARE_CLAIM), mark, 10)
     check(claim is not None, "the dialog's claim button sends 214000")
     reply = log.wait(lambda l: l.get("seat") == seat and l.get("dir") == "reply"
