@@ -12,6 +12,16 @@ if(MJ_SANITIZE)
 endif()
 option(MJ_TABLE_CHECK "Check the table view after every notification" ${mj__table_check_default})
 
+# Each target's sources are compiled in batches of a dozen: the headers
+# (GoogleTest's above all) are parsed once per batch, not once per file, which
+# takes about half the compile time away.  The sources keep their own names in
+# anonymous namespaces apart for it.
+option(MJ_UNITY "Compile each target's sources in batches" ON)
+if(MJ_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 12)
+endif()
+
 set(MJ_IS_CLANG OFF)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   set(MJ_IS_CLANG ON)
@@ -26,6 +36,11 @@ if(MJ_IS_CLANG)
 endif()
 
 set(MJ_COMPILE_OPTIONS ${MJ_WARNING_OPTIONS})
+if(MJ_UNITY AND NOT MJ_IS_CLANG)
+  # A test fixture in an anonymous namespace is fine in its own file; GCC
+  # warns about it once the file is included into a batch.
+  list(APPEND MJ_COMPILE_OPTIONS -Wno-subobject-linkage)
+endif()
 if(MJ_IS_CLANG)
   # clang has no GBK execution character set: it compiles escaped copies of
   # the sources (see tools/gbkescape), so every build runs on the same bytes.

@@ -55,7 +55,7 @@ public:
     CVoiceView view;
 };
 
-CFuzzApp& App() {
+CFuzzApp& FuzzApp() {
     static CFuzzApp app;
     return app;
 }
@@ -64,7 +64,7 @@ CFuzzApp& App() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > 4096) return 0;
-    CFuzzApp& app = App();
+    CFuzzApp& app = FuzzApp();
     const DWORD dwSender = kUsers[data[0] % 5];
     const DWORD dwKind = data[1] % 4 == 0 ? 8u : data[1];
     // The record is exactly as long as its text: nothing follows it.

@@ -79,7 +79,7 @@ public:
     FuzzView* view = nullptr;
 };
 
-FuzzApp& App() {
+FuzzApp& TheFuzzApp() {
     static FuzzApp app;
     return app;
 }
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DWORD flags = 0;
     if (mode & 2) flags |= PlayerRecord::kFlagBlueDiamond;
     if (mode & 4) flags |= PlayerRecord::kFlagSpecial;
-    App().SetPeer(flags, parts[0], parts[1]);
+    TheFuzzApp().SetPeer(flags, parts[0], parts[1]);
 
     // Torn down at exit, so that the font library's configuration is released.
     // The engine has no pictures: no emoticon exists here, so every object

@@ -31,10 +31,6 @@ ImageInfo Image(GameObject* pOwner, const char* pszName, int nFrame) {
     return info;
 }
 
-CGameFrameApp* App() {
-    return CGameFrameApp::GetApp();
-}
-
 }  // namespace
 
 // The parts are engine objects: the engine may have destroyed them already

@@ -8,10 +8,6 @@ namespace {
 constexpr double kDisabledTint = 0.2;
 constexpr double kHoverAmount = 0.3;
 
-const InputState* StateOf(const MsgRecord* pRecord) {
-    return reinterpret_cast<const InputState*>(pRecord->param2);
-}
-
 }  // namespace
 
 void CVolumeSlider::Create(const ImageInfo* pTrack, const ImageInfo* pThumb, int nOrientation,

@@ -15,7 +15,7 @@
 namespace {
 
 // 32-bit arithmetic as the records carry it: wraps instead of overflowing.
-int32_t Wrap32(int64_t v) {
+int32_t WrapRound32(int64_t v) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
 }
 
@@ -189,7 +189,7 @@ int CGameTableBase::CalcSilverBase(int unit) {
     int silver[MAX_SEATS] = {};
     for (int s = 0; s < Seats(); ++s) silver[s] = m_pSeatPlayer[s] ? m_pSeatPlayer[s]->m_nSilver : 0;
     const int base =
-        Wrap32(static_cast<int64_t>(CalcPowerBase(silver, m_bNoRoomScale ? 0 : m_nRoomParam)) * unit);
+        WrapRound32(static_cast<int64_t>(CalcPowerBase(silver, m_bNoRoomScale ? 0 : m_nRoomParam)) * unit);
     const int cap = m_nRoundParam[RP_MAX_SILVER_BASE];
     switch (m_nRoundParam[RP_GAME_MODE]) {
         case 0:
@@ -210,7 +210,7 @@ int CGameTableBase::CalcSilverBase(int unit) {
 
 void CGameTableBase::CalcLevels(const int32_t* scores, const int32_t* deltas, int32_t* levels) {
     for (int s = 0; s < Seats(); ++s)
-        levels[s] = GetLevelIndex(Wrap32(static_cast<int64_t>(scores[s]) + deltas[s]));
+        levels[s] = GetLevelIndex(WrapRound32(static_cast<int64_t>(scores[s]) + deltas[s]));
 }
 
 // ---- turn timing ----
@@ -346,13 +346,13 @@ void CGameTableBase::CapLosses(const int32_t* limits, int32_t* deltas) {
         const int64_t limit = (m_dwRuleOptions & MJ_RULE_LOSS_CAP_PER_SEAT) ? limits[s] : common;
         if (deltas[s] >= 0 || deltas[s] + limit >= 0) continue;
         const int64_t excess = -(deltas[s] + limit);  // > 0
-        deltas[s] = Wrap32(-limit);
+        deltas[s] = WrapRound32(-limit);
         if (total <= 0) continue;
         // Winners give back their share of what the loser cannot pay, rounded up.
         for (int j = 0; j < Seats(); ++j) {
             if (incoming[j] <= 0) continue;
             const int64_t d = deltas[j] - CeilMulDiv(excess, incoming[j], total);
-            deltas[j] = d < 0 ? 0 : Wrap32(d);
+            deltas[j] = d < 0 ? 0 : WrapRound32(d);
         }
     }
 }
@@ -376,20 +376,20 @@ int CGameTableBase::TakeWinFees(int32_t* deltas, int32_t* fees) {
             const int64_t have = static_cast<int64_t>(deltas[s]) + Holding(s, stakes, 7);
             if (have < fixed) shortfall += fixed - have;
             const int64_t pay = have < fixed ? have : fixed;
-            deltas[s] = Wrap32(deltas[s] - pay);
-            fees[s] = Wrap32(fees[s] + pay);
+            deltas[s] = WrapRound32(deltas[s] - pay);
+            fees[s] = WrapRound32(fees[s] + pay);
             total += pay;
         }
         for (int s = 0; s < Seats() && shortfall > 0; ++s) {
             if (deltas[s] <= 0) continue;
             const int64_t take = deltas[s] < shortfall ? deltas[s] : shortfall;
-            deltas[s] = Wrap32(deltas[s] - take);
-            fees[s] = Wrap32(fees[s] + take);
+            deltas[s] = WrapRound32(deltas[s] - take);
+            fees[s] = WrapRound32(fees[s] + take);
             shortfall -= take;
             total += take;
         }
     }
-    return Wrap32(total);
+    return WrapRound32(total);
 }
 
 int CGameTableBase::TakeWinFee(int amount, int* delta, int* fee) {
@@ -405,8 +405,8 @@ int CGameTableBase::TakeWinFee(int amount, int* delta, int* fee) {
         f *= 5;
     const int64_t cap = static_cast<int64_t>(GetFeeCapPerHundred()) * units;
     if (f > cap) f = cap;
-    *delta = Wrap32(static_cast<int64_t>(*delta) - f);
-    *fee = Wrap32(f);
+    *delta = WrapRound32(static_cast<int64_t>(*delta) - f);
+    *fee = WrapRound32(f);
     return *fee;
 }
 
@@ -432,8 +432,8 @@ int CGameTableBase::TakeEntryFee(int silver, int* remaining, int, int* taken) {
     }
     const int64_t have = *remaining > 0 ? *remaining : 0;
     const int64_t pay = want < have ? want : have;
-    *remaining = Wrap32(*remaining - pay);
-    *taken = Wrap32(pay);
+    *remaining = WrapRound32(*remaining - pay);
+    *taken = WrapRound32(pay);
     return *taken;
 }
 
@@ -464,11 +464,11 @@ int CGameTableBase::TakeEntryFees(const int32_t* silver, int32_t* remaining, int
     for (int s = 0; s < Seats(); ++s) {
         const int64_t have = remaining[s] > 0 ? remaining[s] : 0;
         const int64_t pay = want[s] < have ? want[s] : have;
-        remaining[s] = Wrap32(remaining[s] - pay);
-        taken[s] = Wrap32(taken[s] + pay);
+        remaining[s] = WrapRound32(remaining[s] - pay);
+        taken[s] = WrapRound32(taken[s] + pay);
         total += pay;
     }
-    return Wrap32(total);
+    return WrapRound32(total);
 }
 
 int CGameTableBase::CheckBalance(int32_t* deltas, int32_t* fees, int total) {
@@ -514,7 +514,7 @@ int CGameTableBase::FillResultWords(int32_t* w, int words) {
             total = TakeEntryFees(w + R::W_SILVER, remaining, silverDeltas, fees);
             CapLosses(remaining, silverDeltas);
             for (int s = 0; s < Seats(); ++s)
-                silverDeltas[s] = Wrap32(static_cast<int64_t>(silverDeltas[s]) - fees[s]);
+                silverDeltas[s] = WrapRound32(static_cast<int64_t>(silverDeltas[s]) - fees[s]);
         } else {
             CapLosses(w + R::W_SILVER, silverDeltas);
             total = TakeWinFees(silverDeltas, fees);
@@ -543,11 +543,11 @@ void CGameTableBase::ApplyResult(int32_t* w, int) {
     for (int s = 0; s < Seats(); ++s) {
         CTableUser* p = m_pSeatPlayer[s];
         if (p == nullptr || p->m_bSittingOut) continue;
-        p->m_nScore = Wrap32(static_cast<int64_t>(w[R::W_SCORES + s]) + w[R::W_SCORE_DELTAS + s]);
+        p->m_nScore = WrapRound32(static_cast<int64_t>(w[R::W_SCORES + s]) + w[R::W_SCORE_DELTAS + s]);
         p->m_nLevel = w[R::W_LEVELS + s];
         if (silver) {
             const int64_t v = static_cast<int64_t>(w[R::W_SILVER + s]) + w[R::W_SILVER_DELTAS + s];
-            p->m_nSilver = v < 0 ? 0 : Wrap32(v);
+            p->m_nSilver = v < 0 ? 0 : WrapRound32(v);
         }
     }
 }
@@ -613,8 +613,8 @@ int CGameTableBase::CalcSilverLoss(int seat, int units, int* share) {
         loss = -static_cast<int64_t>(m_pSeatPlayer[seat]->m_nSilver);
     if (m_nRoundParam[RP_MAX_LOSS] != 0 && loss < -static_cast<int64_t>(m_nRoundParam[RP_MAX_LOSS]))
         loss = -static_cast<int64_t>(m_nRoundParam[RP_MAX_LOSS]);
-    *share = Wrap32(static_cast<int64_t>(m_nRoundParam[RP_LOSS_SHARE]) * loss / 100);
-    return Wrap32(loss);
+    *share = WrapRound32(static_cast<int64_t>(m_nRoundParam[RP_LOSS_SHARE]) * loss / 100);
+    return WrapRound32(loss);
 }
 
 int CGameTableBase::SplitTeamShare(int a, int b, int amount, int32_t* shares) {
@@ -722,7 +722,7 @@ int CGameTableBase::FillParticipantHeader(const int32_t* w, int words, int word,
 
 void CGameTableBase::AddRoundTime(const int32_t* row) {
     CTableUser* p = LookupUser(static_cast<DWORD>(row[0]));
-    if (p != nullptr) p->m_nTimeTotal = Wrap32(static_cast<int64_t>(p->m_nTimeTotal) + row[9]);
+    if (p != nullptr) p->m_nTimeTotal = WrapRound32(static_cast<int64_t>(p->m_nTimeTotal) + row[9]);
 }
 
 void CGameTableBase::AddRoundTimes(const int32_t* rows, int nRows) {
@@ -802,7 +802,7 @@ int CGameTableBase::RollAmulet(int d) {
         }
     }
     const int64_t back = -static_cast<int64_t>(d) * p / 100;
-    return Wrap32(static_cast<int64_t>(d) + (back > 1 ? back : 1));
+    return WrapRound32(static_cast<int64_t>(d) + (back > 1 ? back : 1));
 }
 
 void CGameTableBase::ApplyAmulet(int32_t*, int, int32_t* deltas) {

@@ -23,7 +23,7 @@ int TypeOf(const huDetails* hu, int k) {
 void SetTypeOf(huDetails* hu, int k, int v) {
     hu->SetWord(4 + k, v);
 }
-int UnitsIn(const huDetails* hu) {
+int ScoreUnitsIn(const huDetails* hu) {
     const int n = hu->GetUnitsCount();
     return n < 0 ? 0 : n > huDetails::MAX_UNITS ? huDetails::MAX_UNITS : n;
 }
@@ -448,7 +448,7 @@ int CMyGameTable::IsGangFired(int, int, huDetails* hu, int) {
 int CMyGameTable::IsAllTriplets(int seat, int, huDetails* hu, int) {
     if (!IsSeat(seat) || (hu->GetHuBits() & MJ_HU_SEVEN_PAIRS) || !m_arrChi[seat].empty()) return 0;
     int pairs = 0;
-    for (int u = 1; u <= UnitsIn(hu); ++u) {
+    for (int u = 1; u <= ScoreUnitsIn(hu); ++u) {
         const int t = hu->UnitWord(u, 0);
         if (t != MJ_UNIT_TRIPLET && t != MJ_UNIT_PAIR && t != MJ_UNIT_FOUR) return 0;
         if (t == MJ_UNIT_PAIR && ++pairs > 1) return 0;
@@ -516,7 +516,7 @@ int CMyGameTable::CountSuitsInHu(int, int, const huDetails* hu, int, int flag, i
     if (counts == nullptr) return 0;
     for (int i = 0; i < 5; ++i) counts[i] = 0;
     if (hu == nullptr) return 0;
-    for (int u = 1; u <= UnitsIn(hu); ++u)
+    for (int u = 1; u <= ScoreUnitsIn(hu); ++u)
         for (int w = 1; w <= 4; ++w) {
             const int k = hu->UnitWord(u, w);
             if (k <= 0 || MJ_CallWildKind(k, m_nWildTile, m_nWildTile2, m_dwRuleOptions)) continue;

@@ -2,6 +2,7 @@
 // (parameter 2 of an input event).
 #pragma once
 
+#include "engine/core/EngineMsg.h"
 #include "engine/core/InputFlags.h"
 #include "platform/base/WinTypes.h"
 
@@ -22,3 +23,8 @@ struct InputState {
     BYTE chars[4];
     BlockPool* pool;  // the snapshot pool; null after the window lost the focus
 };
+
+// The snapshot an input event record carries in parameter 2.
+inline const InputState* StateOf(const MsgRecord* pRecord) {
+    return reinterpret_cast<const InputState*>(pRecord->param2);
+}

@@ -8,17 +8,12 @@
 #include "engine/core/EngineUtil.h"
 #include "platform/base/Gbk.h"
 
-namespace {
-
-// Copies a face name into a description's 32 bytes, never cutting a character.
 void CopyFace(char (&out)[32], const char* pszFace) {
     const char* face = pszFace ? pszFace : "";
     const size_t n = GbkSafeCut(face, std::strlen(face), sizeof(out) - 1);
     std::memcpy(out, face, n);
     std::memset(out + n, 0, sizeof(out) - n);
 }
-
-}  // namespace
 
 GdiFont::GdiFont()
     : m_nHalfAdvance(0),

@@ -36,6 +36,9 @@ struct FontDesc {
 };
 static_assert(sizeof(FontDesc) == 80, "FontDesc is 20 words");
 
+// Copies a face name into a description's 32 bytes, never cutting a character.
+void CopyFace(char (&out)[32], const char* pszFace);
+
 // The glyph DIB's size: also the largest usable character height.
 constexpr int kFontDibHalfWidth = 150;
 constexpr int kFontDibHeight = 300;

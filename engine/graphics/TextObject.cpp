@@ -18,7 +18,7 @@ namespace {
 constexpr int kMaxSide = 0xFFFF;  // the picture record's sides are 16-bit
 constexpr size_t kFittedTextMax = 255;
 
-BYTE OpacityByte(double d) {
+BYTE TextOpacity(double d) {
     const double v = std::trunc(d * 255.0);
     if (!(v > 0.0)) return 0;
     return v >= 255.0 ? BYTE{255} : static_cast<BYTE>(v);
@@ -26,13 +26,6 @@ BYTE OpacityByte(double d) {
 
 int ClampInt(int64_t v) {
     return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-void CopyFace(char (&out)[32], const char* pszFace) {
-    const char* face = pszFace ? pszFace : "";
-    const size_t n = GbkSafeCut(face, std::strlen(face), sizeof(out) - 1);
-    std::memcpy(out, face, n);
-    std::memset(out + n, 0, sizeof(out) - n);
 }
 
 PictureData* NewRecord(BYTE* pPixels, int w, int h) {
@@ -163,7 +156,7 @@ void TextObject::SetPixel(int x, int y, COLORREF color) {
 
 void TextObject::SetPixelAlpha(int x, int y, double dOpacity) {
     if (BYTE* p = PixelAt(x, y)) {
-        p[3] = OpacityByte(dOpacity);
+        p[3] = TextOpacity(dOpacity);
         m_bKeyClean = false;
     }
 }
@@ -469,7 +462,7 @@ void TextObject::KeyToAlphaIn(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
 }
 
 void TextObject::Tint(COLORREF color, double dAmount) {
-    const int a = OpacityByte(dAmount);
+    const int a = TextOpacity(dAmount);
     const int c[3] = {static_cast<int>(color >> 16 & 0xFF), static_cast<int>(color >> 8 & 0xFF),
                       static_cast<int>(color & 0xFF)};
     const size_t count = static_cast<size_t>(BufferWidth()) * static_cast<size_t>(BufferHeight());
@@ -543,7 +536,7 @@ ImageInfo* TextObject::GetImageInfo(ImageInfo* pOut) {
 
 void TextObject::SetTextColor(COLORREF color, double dOpacity) {
     m_desc.dwColor = color;
-    m_desc.nOpacity = OpacityByte(dOpacity);
+    m_desc.nOpacity = TextOpacity(dOpacity);
 }
 
 void TextObject::SetTextFont(int nHeight, int nWeight, const char* pszFace) {

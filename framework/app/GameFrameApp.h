@@ -454,6 +454,20 @@ protected:
     CHallExchange* m_pHall = nullptr;
 };
 
+// The running application, its frame and its server link; each null while
+// there is none.
+inline CGameFrameApp* App() {
+    return CGameFrameApp::GetApp();
+}
+inline CGameFrame* AppFrame() {
+    CGameFrameApp* pApp = CGameFrameApp::GetApp();
+    return pApp == nullptr ? nullptr : pApp->GetGameFrame();
+}
+inline CServerConnection* AppLink() {
+    CGameFrameApp* pApp = CGameFrameApp::GetApp();
+    return pApp == nullptr ? nullptr : pApp->GetServerLink();
+}
+
 // A wait text on the communication thread's box while a blocking request
 // runs in this scope; hidden when the scope ends, on every path.
 class CWaitTextScope {

@@ -12,7 +12,7 @@
 
 namespace {
 
-BOOL ValidSeat(int nSeat) {
+BOOL ValidRecordSeat(int nSeat) {
     return nSeat >= 0 && nSeat < kSeatRecords;
 }
 
@@ -159,7 +159,7 @@ BOOL CGameFrameApp::ApplySeatList(const BYTE* pBody, DWORD nLength) {
     for (PlayerRecord& r : m_aSeat) r.Clear();
     for (int i = 0; i < n; ++i) {
         PlayerEntry e = EntryAt(pBody, kFirst, i);
-        if (!ValidSeat(e.GetSeat())) continue;  // an entry for no seat is skipped
+        if (!ValidRecordSeat(e.GetSeat())) continue;  // an entry for no seat is skipped
         EntryToPlayerRecord(e, &m_aSeat[i]);
     }
     return TRUE;
@@ -171,7 +171,7 @@ BOOL CGameFrameApp::ApplyOtherSeatList(const BYTE* pBody, DWORD nLength) {
     if (n < 0) return FALSE;
     for (int i = 0; i < n; ++i) {
         PlayerEntry e = EntryAt(pBody, kFirst, i);
-        if (!ValidSeat(e.GetSeat()) || e.GetSeat() == m_nMySeat) continue;
+        if (!ValidRecordSeat(e.GetSeat()) || e.GetSeat() == m_nMySeat) continue;
         EntryToPlayerRecord(e, &m_aSeat[i]);
     }
     return TRUE;
@@ -181,7 +181,7 @@ BOOL CGameFrameApp::ApplyTableEntered(const BYTE* pBody, DWORD nLength) {
     constexpr DWORD kFirst = 68;
     int n = SeatListCount(pBody, nLength, 4, kFirst);
     int nOwnSeat = BodyInt(pBody, nLength, 3);
-    if (n < 0 || !ValidSeat(nOwnSeat)) return FALSE;
+    if (n < 0 || !ValidRecordSeat(nOwnSeat)) return FALSE;
     m_nMySeat = nOwnSeat;
     m_nTableNo = BodyInt(pBody, nLength, 2);
     m_Table.SetInt<TableInfo::kOffTableNo>(m_nTableNo);
@@ -189,7 +189,7 @@ BOOL CGameFrameApp::ApplyTableEntered(const BYTE* pBody, DWORD nLength) {
     for (PlayerRecord& r : m_aSeat) r.Clear();
     for (int i = 0; i < n; ++i) {
         PlayerEntry e = EntryAt(pBody, kFirst, i);
-        if (!ValidSeat(e.GetSeat())) continue;
+        if (!ValidRecordSeat(e.GetSeat())) continue;
         EntryToPlayerRecord(e, &m_aSeat[e.GetSeat()]);
     }
     return TRUE;
@@ -365,7 +365,7 @@ BOOL CGameFrameApp::ApplyEscapeResult(const BYTE* pBody, DWORD nLength) {
     constexpr DWORD kLevelAt = 48;
     if (!Holds(pBody, nLength, kLevelAt + PlayerRecord::kLevelTextSize)) return FALSE;
     int nSeat = BodyInt(pBody, nLength, 1);
-    if (!ValidSeat(nSeat)) return FALSE;
+    if (!ValidRecordSeat(nSeat)) return FALSE;
     PlayerRecord& r = m_aSeat[nSeat];
     char szLevel[PlayerRecord::kLevelTextSize + 1] = {};
     std::memcpy(szLevel, pBody + kLevelAt, PlayerRecord::kLevelTextSize);
@@ -382,7 +382,7 @@ BOOL CGameFrameApp::ApplyEscapeResult(const BYTE* pBody, DWORD nLength) {
 BOOL CGameFrameApp::SetSeatSilver(const BYTE* pBody, DWORD nLength) {
     if (!Holds(pBody, nLength, 20)) return FALSE;
     int nSeat = BodyInt(pBody, nLength, 1);
-    if (!ValidSeat(nSeat)) return FALSE;
+    if (!ValidRecordSeat(nSeat)) return FALSE;
     int nValue = BodyInt(pBody, nLength, 4);
     if (MJ_BodyWord(pBody, nLength, 2) != 0 && IsSeatTaken(nSeat)) {
         if (IsMatch())
@@ -399,7 +399,7 @@ BOOL CGameFrameApp::SetSeatSilver(const BYTE* pBody, DWORD nLength) {
 BOOL CGameFrameApp::SetSeatScore(const BYTE* pBody, DWORD nLength) {
     if (!Holds(pBody, nLength, 20)) return FALSE;
     int nSeat = BodyInt(pBody, nLength, 1);
-    if (!ValidSeat(nSeat)) return FALSE;
+    if (!ValidRecordSeat(nSeat)) return FALSE;
     if (BodyInt(pBody, nLength, 2) >= 0 && IsSeatTaken(nSeat)) {
         int nValue = BodyInt(pBody, nLength, 4);
         if (IsMatch())
@@ -416,7 +416,7 @@ BOOL CGameFrameApp::ApplySilverOrScoreAt(const BYTE* pBody, DWORD nLength, size_
     DWORD dwUser = MJ_BodyWord(pBody, nLength, 0);
     int nSeat = BodyInt(pBody, nLength, nSeatWord);
     if (MJ_BodyWord(pBody, nLength, 1) != 2 || MJ_BodyWord(pBody, nLength, 3) != GetGameId() ||
-        !ValidSeat(nSeat) || dwUser == 0 || GetSeatUserId(nSeat) != dwUser)
+        !ValidRecordSeat(nSeat) || dwUser == 0 || GetSeatUserId(nSeat) != dwUser)
         return FALSE;
     int nValue = BodyInt(pBody, nLength, 6);
     DWORD dwWhich = MJ_BodyWord(pBody, nLength, 2);
@@ -465,7 +465,7 @@ BOOL CGameFrameApp::SetSeatNames(const BYTE* pBody, DWORD nLength) {
 }
 
 BOOL CGameFrameApp::SetUserWord19(DWORD dwUserId, int nSeat, int nValue) {
-    if (!ValidSeat(nSeat) || dwUserId == 0) return FALSE;
+    if (!ValidRecordSeat(nSeat) || dwUserId == 0) return FALSE;
     PlayerRecord* p = FindUserRecord(dwUserId);
     if (p == nullptr || p->GetSeat() != nSeat || p->Int<PlayerRecord::kOffWord76>() == nValue) return FALSE;
     if (IsRandomSeatRoom() && !IsLookOn() && dwUserId != m_dwMyUserId) return FALSE;
@@ -476,7 +476,7 @@ BOOL CGameFrameApp::SetUserWord19(DWORD dwUserId, int nSeat, int nValue) {
 }
 
 BOOL CGameFrameApp::SetUserFlagBit0(DWORD dwUserId, int nSeat, BOOL bOn) {
-    if (!ValidSeat(nSeat) || dwUserId == 0) return FALSE;
+    if (!ValidRecordSeat(nSeat) || dwUserId == 0) return FALSE;
     PlayerRecord* p = FindUserRecord(dwUserId);
     if (p == nullptr || p->GetSeat() != nSeat) return FALSE;
     DWORD dwOld = p->GetFlags();

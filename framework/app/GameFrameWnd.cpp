@@ -39,10 +39,6 @@ constexpr DWORD kMainStyle =
     0x830a0000;  // WS_POPUP | WS_CLIPCHILDREN | WS_MAXIMIZE | WS_SYSMENU | WS_MINIMIZEBOX
 constexpr size_t kNotifyUrlMax = 512;
 
-CGameFrameApp* App() {
-    return CGameFrameApp::GetApp();
-}
-
 bool RegisterFrameClass() {
     static const bool ok = [] {
         WNDCLASS wc{};

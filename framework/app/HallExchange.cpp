@@ -11,14 +11,14 @@
 
 namespace {
 
-std::mutex g_keyMutex;
-BYTE g_key[HALL_KEY_BLOCK_SIZE];
-bool g_hasKey = false;
+std::mutex g_hallKeyMutex;
+BYTE g_hallKey[HALL_KEY_BLOCK_SIZE];
+bool g_hasHallKey = false;
 
 constexpr DWORD kSendTimeoutMs = 5000;
 constexpr DWORD kSignWaitMs = 6000;
 
-int HexDigit(char c) {
+int HallHexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -28,9 +28,9 @@ int HexDigit(char c) {
 BOOL Cipher(DWORD nLength, const BYTE* pIn, std::vector<BYTE>* pOut, DWORD dwMode) {
     BYTE key[HALL_KEY_BLOCK_SIZE];
     {
-        std::lock_guard<std::mutex> lock(g_keyMutex);
-        if (!g_hasKey) return FALSE;
-        memcpy(key, g_key, sizeof key);
+        std::lock_guard<std::mutex> lock(g_hallKeyMutex);
+        if (!g_hasHallKey) return FALSE;
+        memcpy(key, g_hallKey, sizeof key);
     }
     DWORD nOut = 0;
     if (!pOut || (nLength && !pIn) || !CCipherStep::Transform(key, 128, pIn, nLength, nullptr, &nOut, dwMode))
@@ -49,7 +49,7 @@ BOOL MJ_LoadHallKey(const char* pszIniPath) {
     BYTE key[HALL_KEY_BLOCK_SIZE] = {};
     bool ok = strlen(hex) == 32;
     for (int i = 0; ok && i < 16; ++i) {
-        int hi = HexDigit(hex[2 * i]), lo = HexDigit(hex[2 * i + 1]);
+        int hi = HallHexDigit(hex[2 * i]), lo = HallHexDigit(hex[2 * i + 1]);
         if (hi < 0 || lo < 0) ok = false;
         key[i] = static_cast<BYTE>(hi * 16 + lo);
     }
@@ -59,21 +59,21 @@ BOOL MJ_LoadHallKey(const char* pszIniPath) {
         MJ_ClearHallKey();
         return FALSE;
     }
-    std::lock_guard<std::mutex> lock(g_keyMutex);
-    memcpy(g_key, key, sizeof key);
-    g_hasKey = true;
+    std::lock_guard<std::mutex> lock(g_hallKeyMutex);
+    memcpy(g_hallKey, key, sizeof key);
+    g_hasHallKey = true;
     return TRUE;
 }
 
 void MJ_ClearHallKey() {
-    std::lock_guard<std::mutex> lock(g_keyMutex);
-    memset(g_key, 0, sizeof g_key);
-    g_hasKey = false;
+    std::lock_guard<std::mutex> lock(g_hallKeyMutex);
+    memset(g_hallKey, 0, sizeof g_hallKey);
+    g_hasHallKey = false;
 }
 
 BOOL MJ_HasHallKey() {
-    std::lock_guard<std::mutex> lock(g_keyMutex);
-    return g_hasKey ? TRUE : FALSE;
+    std::lock_guard<std::mutex> lock(g_hallKeyMutex);
+    return g_hasHallKey ? TRUE : FALSE;
 }
 
 BOOL EncodeHallData(DWORD nLength, const BYTE* pIn, std::vector<BYTE>* pOut) {

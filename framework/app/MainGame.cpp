@@ -14,15 +14,6 @@ namespace {
 constexpr size_t kNotice63TextAt = 32;
 constexpr size_t kIdleKickWord = 14;
 
-CGameFrameApp* App() {
-    return CGameFrameApp::GetApp();
-}
-
-CServerConnection* Link() {
-    CGameFrameApp* pApp = App();
-    return pApp == nullptr ? nullptr : pApp->GetServerLink();
-}
-
 }  // namespace
 
 DWORD CMainGame::OnMessage(MsgRecord* pRecord) {
@@ -111,7 +102,7 @@ void CMainGame::StopIdleKickTimer() {
 
 void CMainGame::SendRequest201302() {
     CGameFrameApp* pApp = App();
-    CServerConnection* pLink = Link();
+    CServerConnection* pLink = AppLink();
     if (pApp == nullptr || pLink == nullptr || !pApp->HasRoomType2()) return;
     CString strError;
     pLink->Request201302(strError);
@@ -123,7 +114,7 @@ void CMainGame::QueryWelfareConfig(int nValue) {
     CGameFrameApp::PostWaitText("正在获取低保配置，请稍等......", TRUE);
     DWORD adwAnswer[WELFARE_CONFIG_SIZE / 4] = {};
     CString strError;
-    CServerConnection* pLink = Link();
+    CServerConnection* pLink = AppLink();
     const BOOL bOk =
         pLink != nullptr && pLink->Request214010(strError, static_cast<DWORD>(nValue), adwAnswer);
     CGameFrameApp::PostWaitText(nullptr, FALSE);
@@ -147,7 +138,7 @@ void CMainGame::ClaimWelfareBy(int a, int b, BOOL bEx) {
     CGameFrameApp::PostWaitText("正在领取低保，请稍等......", TRUE);
     DWORD dwAmount = 0;
     CString strError;
-    CServerConnection* pLink = Link();
+    CServerConnection* pLink = AppLink();
     const DWORD dwA = static_cast<DWORD>(a);
     const DWORD dwB = static_cast<DWORD>(b);
     const BOOL bOk = pLink != nullptr && (bEx ? pLink->Request214001(strError, dwA, dwB, &dwAmount)
@@ -161,7 +152,7 @@ void CMainGame::ClaimSilverReward(int nValue) {
     if (pApp == nullptr) return;
     CGameFrameApp::PostWaitText("正在领取银子奖励，请稍等......", TRUE);
     CString strError;
-    CServerConnection* pLink = Link();
+    CServerConnection* pLink = AppLink();
     const BOOL bOk = pLink != nullptr && pLink->Request201303(strError, nValue);
     CGameFrameApp::PostWaitText(nullptr, FALSE);
     if (!bOk) pApp->ShowMessageBox(strError, nullptr, nullptr, 10, 0x30, "vtf抱歉");

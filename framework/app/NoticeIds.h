@@ -5,6 +5,7 @@
 // 80000106. Ids 80000023, 80000033-80000038, 80000046 and 80000102 are free.
 #pragma once
 
+#include "engine/controls/richtext/InlineObject.h"
 #include "platform/base/WinTypes.h"
 
 enum FrameworkNotice : DWORD {
@@ -14,7 +15,7 @@ enum FrameworkNotice : DWORD {
     NM_CONTROL_NOTICE4 = 80000004,
     NM_CONTROL_NOTICE5 = 80000005,
     NM_MATCH_CONTINUE = 80000006,  // request 201221
-    NM_INLINE_CLICK = 80000007,
+    // 80000007 is the rich text's own NM_INLINE_CLICK (InlineObject.h).
     NM_FORCE_QUIT_SEND = 80000008,
     NM_FORCE_QUIT_CANCEL = 80000009,
     NM_EXIT_REQUEST_ANSWER = 80000010,
@@ -73,7 +74,7 @@ enum FrameworkNotice : DWORD {
     NM_TASK_REWARD_FAILED = 80000071,
     NM_NOTIFY_TEXT = 80000072,
     NM_FACE_PICK = 80000073,
-    NM_FACE_PICK_ALT = 80000074,
+    NM_FACE_PICK_TO_INPUT = 80000074,
     NM_INPUT_SEND = 80000075,
     NM_INPUT_ENTER = 80000076,
     NM_PHRASE_MENU = 80000077,

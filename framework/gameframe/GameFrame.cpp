@@ -29,10 +29,6 @@ constexpr int kTitleWidth = 200;
 constexpr size_t kLastResultBytes = 172;
 constexpr size_t kAwardIdWord = 9;
 
-CGameFrameApp* App() {
-    return CGameFrameApp::GetApp();
-}
-
 ImageInfo Image(GameObject* pOwner, const char* pszName) {
     ImageInfo info;
     pOwner->GetImageInfo(&info, pszName, 0);

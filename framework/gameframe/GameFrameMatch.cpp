@@ -44,10 +44,6 @@ CString BoundedText(const BYTE* p, DWORD nLength, DWORD nOffset) {
     return CString(std::string(reinterpret_cast<const char*>(p + nOffset), n).c_str());
 }
 
-CGameFrameApp* App() {
-    return CGameFrameApp::GetApp();
-}
-
 void ShowObject(BaseObject* p, bool bShow) {
     if (p == nullptr) return;
     if (bShow)

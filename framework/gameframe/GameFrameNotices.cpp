@@ -17,14 +17,6 @@ namespace {
 
 constexpr double kDetailFadeStep = 0.2;
 
-CGameFrameApp* App() {
-    return CGameFrameApp::GetApp();
-}
-
-const InputState* StateOf(const MsgRecord* pRecord) {
-    return reinterpret_cast<const InputState*>(pRecord->param2);
-}
-
 }  // namespace
 
 DWORD CGameFrame::OnMessage(MsgRecord* pRecord) {

@@ -28,10 +28,6 @@ constexpr int kForceQuitLines = 3;
 constexpr int kForceQuitReasonBytes = 60;
 constexpr double kForceQuitDepth = 90000.0;
 
-CGameFrameApp* App() {
-    return CGameFrameApp::GetApp();
-}
-
 }  // namespace
 
 BOOL CGameFrame::OnCloseRequest() {

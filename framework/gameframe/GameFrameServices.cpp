@@ -28,10 +28,6 @@ constexpr double kAutoPlayDepth = 52000.0;
 constexpr int kCornerGap = 4;
 constexpr int kExitRequestSeconds = 30;
 
-CGameFrameApp* App() {
-    return CGameFrameApp::GetApp();
-}
-
 // Whether the picture exists, asked of the paint module itself: the object's
 // look-up writes a missing picture into the run log.
 bool HasImage(GameObject* pObject, const char* pszName) {

@@ -30,11 +30,6 @@ IAdvertView* FindAdvertView(GameObject* pFrame) {
     return dynamic_cast<IAdvertView*>(pFrame->FindObjectByName(kAdvertBarName));
 }
 
-CGameFrame* AppFrame() {
-    CGameFrameApp* pApp = CGameFrameApp::GetApp();
-    return pApp == nullptr ? nullptr : pApp->GetGameFrame();
-}
-
 }  // namespace
 
 RECT CGameFrame::WorkArea() {

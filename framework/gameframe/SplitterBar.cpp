@@ -5,15 +5,6 @@
 #include "framework/app/GameFrameApp.h"
 #include "framework/gameframe/GameFrame.h"
 
-namespace {
-
-CGameFrame* AppFrame() {
-    CGameFrameApp* pApp = CGameFrameApp::GetApp();
-    return pApp == nullptr ? nullptr : pApp->GetGameFrame();
-}
-
-}  // namespace
-
 void CSplitterBar::OnCreate() {
     SetName("SplitterBar");
     ImageInfo arrow;

@@ -33,7 +33,7 @@ constexpr COLORREF kInputBack = 0xEAF2F2;
 constexpr COLORREF kInputFrame = 0x5A5151;
 constexpr size_t kLoggedUrlMax = 120;
 
-ImageInfo Image(GameObject* pOwner, const char* pszName, int nFrame = 0) {
+ImageInfo BoxImage(GameObject* pOwner, const char* pszName, int nFrame = 0) {
     ImageInfo info{};
     if (pszName != nullptr) pOwner->GetImageInfo(&info, pszName, nFrame);
     return info;
@@ -62,7 +62,7 @@ void CSysMsgBox::Setup(const char* pszText, const MsgRecord* pOk, const MsgRecor
     const int line = GetLineHeight();
     int pw = 0;
     if ((nStyle & SMB_PICTURE) && pszPicture != nullptr) {
-        const ImageInfo pic = Image(this, pszPicture);
+        const ImageInfo pic = BoxImage(this, pszPicture);
         pw = pic.pPicture != nullptr ? static_cast<int>(pic.nWidth) : 0;
     }
 
@@ -86,8 +86,8 @@ void CSysMsgBox::Setup(const char* pszText, const MsgRecord* pOk, const MsgRecor
     const int e = (nStyle & SMB_PICTURE) ? line / 2 : line;
     const int nWidth = m_nClientWidth + e + pw + line;
     const int nHeight = GetButtonHeight() + 3 * f + m_nClientHeight;
-    const ImageInfo skin = Image(this, GetTemplateName(), 0);
-    const ImageInfo centre = Image(this, GetTemplateName(), 1);
+    const ImageInfo skin = BoxImage(this, GetTemplateName(), 0);
+    const ImageInfo centre = BoxImage(this, GetTemplateName(), 1);
     CreateWithPicture(&skin, &centre, nWidth, nHeight);
     SetTitle(GetTitle());
 
@@ -124,7 +124,7 @@ void CSysMsgBox::AttachPart(BaseObject* pPart, double x, double y) {
 Button* CSysMsgBox::MakeButton(const char* pszImage, DWORD dwNotice) {
     auto* pButton = new Button();
     AddObject(pButton);
-    const ImageInfo info = Image(this, pszImage);
+    const ImageInfo info = BoxImage(this, pszImage);
     const bool bMissing = info.pPicture == nullptr;
     const MsgRecord click{GetId(), dwNotice, 0, 0};
     // Without its picture the button is hit by its rectangle.
@@ -181,7 +181,7 @@ void CSysMsgBox::CreatePicture(const char* pszImage) {
     // An empty name is no picture (a player without a character picture).
     if (!(m_nStyle & SMB_PICTURE) || pszImage == nullptr || *pszImage == '\0' || GetBoard() == nullptr)
         return;
-    const ImageInfo info = Image(this, pszImage);
+    const ImageInfo info = BoxImage(this, pszImage);
     m_pPicture = dynamic_cast<PictureObject*>(CreatePictureObject(&info));
     if (m_pPicture == nullptr) return;
     const int f = GetFontSize();
@@ -242,7 +242,7 @@ void CSysMsgBox::DrawMessageText(TextObject* pText, const char* pszText) {
 // ---------------------------------------------------------------- measures
 
 int CSysMsgBox::GetButtonHeight() {
-    const ImageInfo info = Image(this, "系统信息框_确定");
+    const ImageInfo info = BoxImage(this, "系统信息框_确定");
     return info.pPicture != nullptr ? static_cast<int>(info.nHeight) : kMissingButtonHeight;
 }
 
@@ -388,7 +388,7 @@ int CRequestBox::RequestWidth(int nFontSize) {
 void CRequestBox::CreatePicture(const char* pszImage) {
     CSysMsgBox::CreatePicture(pszImage);
     if (m_pPicture == nullptr) return;
-    const ImageInfo back = Image(this, "系统通知框_头像背景");
+    const ImageInfo back = BoxImage(this, "系统通知框_头像背景");
     BaseObject* pBack = CreatePictureObject(&back);
     if (pBack == nullptr) return;
     pBack->SetPos(m_pPicture->GetX(), m_pPicture->GetY());

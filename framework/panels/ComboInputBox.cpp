@@ -10,10 +10,10 @@
 #include "framework/panels/InputBox.h"
 
 namespace {
-constexpr const char* kFrameImage = "InputBoxBkg";
+constexpr const char* kComboFrameImage = "InputBoxBkg";
 constexpr const char* kDropImage = "btnQuickChat";
-constexpr DWORD kPartLink = 0x1980A2;
-constexpr DWORD kEditStyle = 0x42000;
+constexpr DWORD kComboPartLink = 0x1980A2;
+constexpr DWORD kComboEditStyle = 0x42000;
 constexpr int kListItemHeight = 20;
 constexpr int kListFontSize = 12;
 constexpr COLORREF kListCanvasColor = 0x2E7412;
@@ -48,7 +48,7 @@ CComboInputBox::~CComboInputBox() = default;
 void CComboInputBox::OnCreate() {
     ImageInfo drop, frame;
     GetImageInfo(&drop, kDropImage, 0);
-    GetImageInfo(&frame, kFrameImage, 0);
+    GetImageInfo(&frame, kComboFrameImage, 0);
     const int fw = static_cast<int>(frame.nWidth), fh = static_cast<int>(frame.nHeight);
 
     TextObject* body = CreateTextObject(fw, fh, kTextObjectKey);
@@ -62,18 +62,18 @@ void CComboInputBox::OnCreate() {
     m_pBackground->DrawImage(&frame, 0, 0, 0, 0, 0.0, 1.0);
     m_pBackground->SetZ(GetZ() + 0.1);
     m_pBackground->Refresh();
-    AttachChild(m_pBackground, kPartLink);
+    AttachChild(m_pBackground, kComboPartLink);
 
     m_pEdit = new CEditBox();
     AddObject(m_pEdit);
     // A missing frame image still gives a usable field.
-    m_pEdit->Create(std::max(fw - 20, 1), std::max(fh - 4, 1), kEditStyle);
+    m_pEdit->Create(std::max(fw - 20, 1), std::max(fh - 4, 1), kComboEditStyle);
     m_pEdit->SetBackgroundColor(kInputBoxFieldColor);
     m_pEdit->SetTextColor(0);
     m_pEdit->SetZ(GetZ() + 0.2);
     m_pEdit->Focus();
     m_pEdit->Refresh();
-    AttachChild(m_pEdit, kPartLink);
+    AttachChild(m_pEdit, kComboPartLink);
 
     m_pDropButton = new Button();
     AddObject(m_pDropButton);
@@ -84,7 +84,7 @@ void CComboInputBox::OnCreate() {
         m_pDropButton->SetActOnPress();
         m_pDropButton->SetZ(GetZ() + 0.2);
         m_pDropButton->Refresh();
-        AttachChild(m_pDropButton, kPartLink);
+        AttachChild(m_pDropButton, kComboPartLink);
     } else {
         // Without its picture there is no button to press.
         DestroyObject(m_pDropButton, FALSE);
@@ -100,7 +100,7 @@ void CComboInputBox::SetWidth(int nWidth) {
 
 void CComboInputBox::Layout() {
     ImageInfo frame, drop;
-    GetImageInfo(&frame, kFrameImage, 0);
+    GetImageInfo(&frame, kComboFrameImage, 0);
     GetImageInfo(&drop, kDropImage, 0);
     const int fw = static_cast<int>(frame.nWidth), fh = static_cast<int>(frame.nHeight);
     if (m_nWidth <= 0) m_nWidth = fw;

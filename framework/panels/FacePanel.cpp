@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr DWORD kBodyFollow = 0x1BC0EB;
+constexpr DWORD kFaceBodyFollow = 0x1BC0EB;
 constexpr DWORD kHighlightLink = 0x3C0AB;
 constexpr DWORD kButtonLink = 0x1BC0AB;
 constexpr DWORD kPreviewFrameLink = 0x13C0AB;
@@ -23,7 +23,7 @@ constexpr COLORREF kGridColor = 0xE1E1E1;
 constexpr int kPreviewFrameSize = 64;
 constexpr int kPreviewSize = 48;
 
-double Trunc(double d) {
+double TruncFacePos(double d) {
     return static_cast<double>(static_cast<long long>(d));
 }
 
@@ -83,7 +83,7 @@ void CFacePanel::Create(int nColumns, int nRows, int nCell, int nSpacing) {
     m_pPrevButton = makeButton("vtf向前翻页", EM_FACE_PAGE_PREV);
     m_pNextButton = makeButton("vtf向后翻页", EM_FACE_PAGE_NEXT);
 
-    SetBody(m_pCanvas, kBodyFollow);
+    SetBody(m_pCanvas, kFaceBodyFollow);
     SetTopmost();
     for (DWORD trigger : {EM_MOUSE_MOVE, EM_MOUSE_ENTER, EM_MOUSE_LEAVE, EM_LBUTTON_DOWN, EM_RBUTTON_DOWN})
         BindEventToSelf(trigger);
@@ -192,8 +192,8 @@ void CFacePanel::HoverAt(int x, int y) {
     int c = 0, r = 0, i = 0, e = 0;
     if (!m_pCanvas || !CellAt(x, y, &c, &r, &i, &e)) return;
     const int step = GetStep();
-    const double cx = Trunc(GetLeft() + c * step + step / 2);
-    const double cy = Trunc(GetTop() + r * step + step / 2);
+    const double cx = TruncFacePos(GetLeft() + c * step + step / 2);
+    const double cy = TruncFacePos(GetTop() + r * step + step / 2);
     if (e == m_nHovered) return;
     m_nHovered = e;
     const double z = m_pCanvas->GetZ();
@@ -230,7 +230,7 @@ void CFacePanel::HoverAt(int x, int y) {
         if (m_pPreview) {
             m_pPreview->SetZ(z + 0.3);
             m_pPreview->SetPos(m_pPreviewFrame->GetX(), m_pPreviewFrame->GetY());
-            m_pPreviewFrame->AttachChild(m_pPreview, kBodyFollow);
+            m_pPreviewFrame->AttachChild(m_pPreview, kFaceBodyFollow);
         }
     } else if (m_pPreview) {
         m_pPreview->SetImage(&big, true);

@@ -15,8 +15,8 @@ constexpr const char* kBarImage = "SystemInputBar";
 constexpr const char* kQuickImage = "btnQuickChat";
 constexpr const char* kSendImage = "btnSendChat";
 constexpr const char* kBackImage = "InputBoxBkg";
-constexpr DWORD kBodyFollow = 0x1BC0EB;
-constexpr DWORD kPartLink = 0x180A2;
+constexpr DWORD kBarBodyFollow = 0x1BC0EB;
+constexpr DWORD kBarPartLink = 0x180A2;
 constexpr DWORD kLineStyle = 0x42000;
 constexpr int kLineWidth = 168;
 constexpr COLORREF kLineTextColor = 0x414A28;
@@ -77,7 +77,7 @@ void CInputBar::BuildParts(const char* pszFrameImage, int nLineHeight) {
     m_pCanvas->DrawImage(&bar, 0, 0, 0, 0, 0.0, 1.0);
     m_pCanvas->Show();
     m_pCanvas->Refresh();
-    SetBody(m_pCanvas, kBodyFollow);
+    SetBody(m_pCanvas, kBarBodyFollow);
 
     m_pInputBackground = CreateTextObject(std::max<int>(1, static_cast<int>(back.nWidth)),
                                           std::max<int>(1, static_cast<int>(back.nHeight)), kEngineColorKey);
@@ -86,7 +86,7 @@ void CInputBar::BuildParts(const char* pszFrameImage, int nLineHeight) {
         m_pInputBackground->Show();
         m_pInputBackground->SetZ(GetZ() + 0.1);
         m_pInputBackground->Refresh();
-        AttachChild(m_pInputBackground, kPartLink);
+        AttachChild(m_pInputBackground, kBarPartLink);
     }
 
     m_pTextInput = new TextInput();
@@ -99,7 +99,7 @@ void CInputBar::BuildParts(const char* pszFrameImage, int nLineHeight) {
     m_pTextInput->Show();
     m_pTextInput->Refresh();
     m_pTextInput->SetSubmitTarget(container, NM_INPUT_ENTER, 0);
-    AttachChild(m_pTextInput, kPartLink);
+    AttachChild(m_pTextInput, kBarPartLink);
 
     if (quick.pPicture) {
         m_pQuickChatButton = new Button();
@@ -111,7 +111,7 @@ void CInputBar::BuildParts(const char* pszFrameImage, int nLineHeight) {
         m_pQuickChatButton->SetActOnPress();
         m_pQuickChatButton->SetZ(GetZ() + 0.3);
         m_pQuickChatButton->Show();
-        AttachChild(m_pQuickChatButton, kPartLink);
+        AttachChild(m_pQuickChatButton, kBarPartLink);
     }
     if (send.pPicture) {
         m_pSendButton = new Button();
@@ -121,7 +121,7 @@ void CInputBar::BuildParts(const char* pszFrameImage, int nLineHeight) {
         m_pSendButton->SetSound(kSoundEnter, "SndTouchButton");
         m_pSendButton->SetSound(kSoundPress, "SndHitButton");
         m_pSendButton->Show();
-        AttachChild(m_pSendButton, kPartLink);
+        AttachChild(m_pSendButton, kBarPartLink);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/controls/Control.h"
+#include "framework/app/NoticeIds.h"
 #include "platform/base/CString.h"
 
 class Button;
@@ -22,8 +23,7 @@ class TextInput;
 class TextObject;
 struct ImageInfo;
 
-constexpr DWORD NM_INPUT_SEND = 80000075;
-constexpr DWORD NM_INPUT_ENTER = 80000076;
+// NM_INPUT_SEND and NM_INPUT_ENTER are in NoticeIds.h.
 constexpr DWORD NM_INPUT_PHRASES = 80000077;
 constexpr DWORD NM_INPUT_PHRASE_PICK = 80000078;
 constexpr int kInputBarButtonSlots = 20;

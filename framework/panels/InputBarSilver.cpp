@@ -26,10 +26,6 @@ constexpr double kSafeBoxDepth = 89900;
 constexpr double kQuickAmountsDepth = 89990;
 constexpr double kKeyPadDepth = 89980;
 
-CGameFrameApp* App() {
-    return CGameFrameApp::GetApp();
-}
-
 int CarriedSilver() {
     CGameFrameApp* pApp = App();
     return pApp != nullptr ? static_cast<int>(pApp->GetSeatSilver(pApp->GetMySeat())) : 0;
@@ -38,11 +34,6 @@ int CarriedSilver() {
 CString GameName() {
     CGameFrameApp* pApp = App();
     return pApp != nullptr ? pApp->GetGameName() : CString();
-}
-
-CServerConnection* Link() {
-    CGameFrameApp* pApp = App();
-    return pApp != nullptr ? pApp->GetServerLink() : nullptr;
 }
 
 }  // namespace
@@ -187,7 +178,7 @@ void CInputBar::ShowSilverMenu(BOOL bShow) {
 }
 
 void CInputBar::OpenSafeBox() {
-    CServerConnection* pLink = Link();
+    CServerConnection* pLink = AppLink();
     if (pLink == nullptr) return;
     CString error;
     DWORD adwAnswer[SAFE_BOX_ANSWER_SIZE / 4] = {};
@@ -265,7 +256,7 @@ void CInputBar::TopUpToAmount(int nTarget, int nCode) {
     if (nTarget == 0) nTarget = m_anQuickAmounts[m_nChosenIndex];
     const int nCarried = CarriedSilver();
     if (nTarget <= nCarried) return;
-    CServerConnection* pLink = Link();
+    CServerConnection* pLink = AppLink();
     if (pLink == nullptr) return;
     CString text;
     BOOL bDone = FALSE;
@@ -285,7 +276,7 @@ void CInputBar::SetSilverTo(int nAmount) {
         CSafeBoxFrame::ShowBox("当前银子等于设定值。", nullptr);
         return;
     }
-    CServerConnection* pLink = Link();
+    CServerConnection* pLink = AppLink();
     if (pLink == nullptr) return;
     if (nAmount < nCarried) {
         int nSurplus = nCarried - nAmount;

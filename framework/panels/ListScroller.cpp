@@ -10,15 +10,12 @@
 namespace {
 // The thumb and the buttons follow the track everywhere but in size: the
 // scroller sizes the thumb itself.
-constexpr DWORD kPartLink =
+constexpr DWORD kScrollerPartLink =
     LF_DESTROY | LF_OPACITY | LF_REFRESH | LF_CLIP | LF_DEPTH | LF_MOVE | LF_FORWARD | LF_SHOW | LF_HIDE;
 constexpr DWORD kPatternLink = LF_MOVE | LF_SHOW | LF_HIDE | LF_VISIBILITY | LF_SIZE | LF_REFRESH | LF_DEPTH;
 constexpr COLORREF kTrackColor = 0x808040;
 constexpr COLORREF kThumbColor = 0x808080;
 
-const InputState* StateOf(const MsgRecord* pRecord) {
-    return reinterpret_cast<const InputState*>(pRecord->param2);
-}
 }  // namespace
 
 CListScroller::CListScroller()
@@ -56,7 +53,7 @@ void CListScroller::Create(DWORD ownerId, int nWidth, int nHeight, int nOrientat
     m_pTrack->BindEvent(EM_LBUTTON_DOWN, id, SCROLL_TRACK_PRESS, 0, 0);
     SetBody(m_pTrack, LINK_FOLLOW_ALL);
     m_pThumb->SetZ(m_pTrack->GetZ() + 0.1);
-    m_pTrack->AttachChild(m_pThumb, kPartLink);
+    m_pTrack->AttachChild(m_pThumb, kScrollerPartLink);
     Redraw();
 }
 
@@ -88,7 +85,7 @@ Button* CListScroller::MakeButton(ImageInfo image, DWORD message) {
         return nullptr;
     }
     b->SetZ(m_pTrack->GetZ() + 0.1);
-    m_pTrack->AttachChild(b, kPartLink);
+    m_pTrack->AttachChild(b, kScrollerPartLink);
     if (m_pTrack->IsVisible()) b->Show();
     return b;
 }

@@ -23,10 +23,6 @@ constexpr DWORD kClockLink = 0x1980A2;
 constexpr COLORREF kTitleColor = 0x95E273;
 constexpr COLORREF kClockColor = 0x00FFFF;
 
-CGameFrameApp* App() {
-    return CGameFrameApp::GetApp();
-}
-
 }  // namespace
 
 void CMatchListBar::OnCreate() {

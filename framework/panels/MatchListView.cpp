@@ -22,7 +22,7 @@ constexpr int kMenuHeight = 92;
 constexpr int kMenuRowHeight = 30;
 constexpr COLORREF kRowText = 0x415928;
 constexpr COLORREF kRowTextHighlighted = 0x407382;
-constexpr const char* kFontFace = "宋体";
+constexpr const char* kViewFontFace = "宋体";
 
 CMatchListBlock* RowOf(const MsgRecord* pRecord) {
     return reinterpret_cast<CMatchListBlock*>(pRecord->param1);
@@ -88,7 +88,7 @@ void CMatchListView::ResetTextStyle() {
     SetTextColor(0);
     m_style.nSize = 12;
     m_style.flags &= ~(RTE_BOLD | RTE_ITALIC | RTE_UNDERLINE);
-    std::strncpy(m_style.szFace, kFontFace, kRichFaceNameMax);
+    std::strncpy(m_style.szFace, kViewFontFace, kRichFaceNameMax);
     m_style.szFace[kRichFaceNameMax] = 0;
 }
 
@@ -220,7 +220,7 @@ void CMatchListBlock::Draw() {
     if (image.pPicture)
         m_pCanvas->DrawImage(&image, 0, 0, W, static_cast<int>(m_pCanvas->GetHeight()), 0, 1.0);
     m_pCanvas->SetTextColor(m_bHighlighted ? kRowTextHighlighted : kRowText, 1.0);
-    m_pCanvas->SetTextFont(12, m_nKind == 5 ? 700 : 400, kFontFace);
+    m_pCanvas->SetTextFont(12, m_nKind == 5 ? 700 : 400, kViewFontFace);
     CString rank;
     rank.Format("%d", m_Row.GetRank());
     m_pCanvas->DrawTextCentred(W / 8, Y, rank);

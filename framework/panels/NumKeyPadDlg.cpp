@@ -13,7 +13,7 @@
 namespace {
 
 constexpr COLORREF kKeyTextColor = 0x2D22;
-constexpr double kPartDepth = 0.02;
+constexpr double kPadPartDepth = 0.02;
 // Keyboard input, bold text and the third mode bit are taken away from the display.
 constexpr int kDisplayModeOff = 0x1 | 0x2 | 0x4;
 constexpr DWORD kDisplayFollow = 0x1980A2;
@@ -50,7 +50,7 @@ void CNumKeyPadDlg::CreateDisplay() {
     m_pDisplay = new CInputBox();
     AddObject(m_pDisplay);
     m_pDisplay->SetMode(m_pDisplay->GetMode() & ~kDisplayModeOff);
-    m_pDisplay->SetZ(GetZ() + kPartDepth);
+    m_pDisplay->SetZ(GetZ() + kPadPartDepth);
     m_pDisplay->SetMaxLength(kKeyPadMaxDigits);
     m_pDisplay->SetSize(166, 32);
     m_pDisplay->FocusEdit();
@@ -84,7 +84,7 @@ void CNumKeyPadDlg::CreateKeys() {
             pCaption->SetTextFont(18, 400, "宋体");
             pCaption->SetTextColor(kKeyTextColor, 1.0);
         }
-        pKey->SetZ(GetZ() + kPartDepth);
+        pKey->SetZ(GetZ() + kPadPartDepth);
         pKey->Refresh();
         AttachChild(pKey, kSafeBoxPartFollow);
         m_apKeys[k] = pKey;

@@ -43,11 +43,6 @@ int Height(const ImageInfo& info) {
     return info.pPicture != nullptr ? static_cast<int>(info.nHeight) : 0;
 }
 
-CServerConnection* Link() {
-    CGameFrameApp* pApp = CGameFrameApp::GetApp();
-    return pApp != nullptr ? pApp->GetServerLink() : nullptr;
-}
-
 BOOL CanMoveSilver() {
     CGameFrameApp* pApp = CGameFrameApp::GetApp();
     return pApp != nullptr && pApp->CanMoveSilver();
@@ -400,7 +395,7 @@ void CSaveDepositDlg::OnOk() {
 }
 
 void CSaveDepositDlg::Send() {
-    CServerConnection* pLink = Link();
+    CServerConnection* pLink = AppLink();
     if (pLink == nullptr) return;
     CString error;
     DWORD dwResult = 0;
@@ -472,7 +467,7 @@ void CTakeDepositDlg::CreateAmountBox() {
 
 void CTakeDepositDlg::OnOk() {
     if (!ReadAmount()) return;
-    CServerConnection* pLink = Link();
+    CServerConnection* pLink = AppLink();
     if (pLink == nullptr) return;
     CString error;
     DWORD adwAnswer[PROTECTION_ANSWER_SIZE / 4] = {};
@@ -496,7 +491,7 @@ void CTakeDepositDlg::OnOk() {
 }
 
 void CTakeDepositDlg::Transfer() {
-    CServerConnection* pLink = Link();
+    CServerConnection* pLink = AppLink();
     if (pLink == nullptr) return;
     CString error;
     BOOL bDone = FALSE;
@@ -664,7 +659,7 @@ void CSafeBoxDlg::CreateButtons() {
 }
 
 void CSafeBoxDlg::RefreshBalance() {
-    CServerConnection* pLink = Link();
+    CServerConnection* pLink = AppLink();
     if (pLink == nullptr) return;
     CString error;
     DWORD adwAnswer[SAFE_BOX_ANSWER_SIZE / 4] = {};

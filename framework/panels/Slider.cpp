@@ -11,9 +11,6 @@ constexpr COLORREF kLabelText = 0x575757;
 constexpr COLORREF kHoverTint = 0xFF;
 constexpr double kTintAmount = 0.2;
 
-const InputState* StateOf(const MsgRecord* pRecord) {
-    return reinterpret_cast<const InputState*>(pRecord->param2);
-}
 }  // namespace
 
 CSlider::CSlider()

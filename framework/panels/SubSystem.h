@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/objects/Scene.h"
+#include "framework/app/NoticeIds.h"
 #include "platform/base/CString.h"
 
 class TextObject;
@@ -17,9 +18,7 @@ class CInputBar;
 class CUserListBar;
 
 // The system buttons' click ids are the engine's (EM_SYSBAR_); the emoticon
-// panel's picks.
-constexpr DWORD NM_FACE_PICK = 80000073;
-constexpr DWORD NM_FACE_PICK_TO_INPUT = 80000074;
+// panel's picks are NM_FACE_PICK and NM_FACE_PICK_TO_INPUT (NoticeIds.h).
 
 // Names of the side panels' objects.
 inline constexpr const char* kSubSystemName = "SubSystem";

@@ -17,13 +17,13 @@ namespace {
 // The application's notices to the bar (its refresh and its look-on reset).
 constexpr DWORD NM_USERLIST_REFRESH = 80000055;
 constexpr DWORD NM_USERLIST_RESET_LOOKON = 80000056;
-constexpr double kPartDepth = 0.005;
+constexpr double kListPartDepth = 0.005;
 constexpr double kPieceDepth = 0.001;
 constexpr int kSideStep = 10;
 // The scrollers go, show, hide and refresh with the block.
 constexpr DWORD kScrollerLink = LF_DESTROY | LF_REFRESH | LF_SHOW | LF_HIDE;
 
-int Trunc(double d) {
+int TruncToInt(double d) {
     return static_cast<int>(d);
 }
 
@@ -56,11 +56,11 @@ int CUserListBar::RowHeight() {
 }
 
 int CUserListBar::VertWidth() {
-    return m_pVert ? Trunc(m_pVert->GetWidth()) : 0;
+    return m_pVert ? TruncToInt(m_pVert->GetWidth()) : 0;
 }
 
 int CUserListBar::HorzHeight() {
-    return m_pHorz ? Trunc(m_pHorz->GetHeight()) : 0;
+    return m_pHorz ? TruncToInt(m_pHorz->GetHeight()) : 0;
 }
 
 int CUserListBar::RowCapacity() {
@@ -82,13 +82,13 @@ void CUserListBar::Create() {
     m_pBlock->Create(m_nTotalWidth, RowHeight() * RowCapacity());
     m_pBlock->SetColumns(&m_columns);
     m_pBlock->BuildMenu();
-    m_pBlock->SetZ(GetZ() + kPartDepth);
+    m_pBlock->SetZ(GetZ() + kListPartDepth);
     m_pBlock->Show();
     m_pBlock->Refresh();
 
     m_pHeader = CreateTextObject(m_nTotalWidth, hHeader, kEngineColorKey);
     if (m_pHeader) {
-        m_pHeader->SetZ(GetZ() + kPartDepth);
+        m_pHeader->SetZ(GetZ() + kListPartDepth);
         m_pHeader->Show();
         m_pHeader->Refresh();
         m_pHeader->SetFocusable(true);
@@ -162,8 +162,8 @@ void CUserListBar::Layout() {
     if (m_pHeader) {
         const double wPiece = m_pHeaderPiece ? m_pHeaderPiece->GetWidth() : 0;
         if (W - wPiece > m_nTotalWidth) {
-            m_nTotalWidth = Trunc(W - wPiece);
-            const int h = Trunc(m_pHeader->GetHeight());
+            m_nTotalWidth = TruncToInt(W - wPiece);
+            const int h = TruncToInt(m_pHeader->GetHeight());
             m_pHeader->ResizeBuffer(m_nTotalWidth, h);
             m_pHeader->Resize(m_nTotalWidth, h);
         }
@@ -177,14 +177,14 @@ void CUserListBar::Layout() {
     PlaceBlock();
 
     if (m_pHorz) {
-        const int w = Trunc(W - wVert);
+        const int w = TruncToInt(W - wVert);
         m_pHorz->Resize(w, hHorz);
         m_pHorz->SetPos(L + w / 2, B - hHorz / 2.0);
         m_pHorz->SetScroll(m_pHorz->GetPosition(), w, m_pBlock->GetWidth());
         m_pHorz->Notify();
     }
     if (m_pVert) {
-        const int h = Trunc(H - hHeader - hHorz);
+        const int h = TruncToInt(H - hHeader - hHorz);
         m_pVert->Resize(wVert, h);
         m_pVert->SetPos(R - wVert / 2.0, T + hHeader + h / 2.0);
         m_pVert->SetScroll(m_pVert->GetPosition(), H - hHeader - hHorz, m_pBlock->GetHeight());
@@ -230,8 +230,8 @@ void CUserListBar::DrawHeaderWithWeight(int nWeight) {
             m_pHeader->SetTextColor(pApp->GetColorPlayerViewHeader(), 1.0);
         m_pHeader->SetTextFont(12, nWeight, "宋体");
         if (strip.pPicture)
-            m_pHeader->DrawImage(&strip, 0, 0, Trunc(m_pHeader->GetWidth()), Trunc(m_pHeader->GetHeight()),
-                                 0.0, 1.0);
+            m_pHeader->DrawImage(&strip, 0, 0, TruncToInt(m_pHeader->GetWidth()),
+                                 TruncToInt(m_pHeader->GetHeight()), 0.0, 1.0);
         ImageInfo divide;
         GetImageInfo(&divide, "SystemDivide", 0);
         int x = 0;
@@ -251,7 +251,7 @@ void CUserListBar::DrawHeaderWithWeight(int nWeight) {
     if (m_pHeaderPiece) {
         m_pHeaderPiece->Clear();
         if (strip.pPicture)
-            m_pHeaderPiece->DrawImage(&strip, 0, 0, Trunc(m_pHeaderPiece->GetWidth()),
+            m_pHeaderPiece->DrawImage(&strip, 0, 0, TruncToInt(m_pHeaderPiece->GetWidth()),
                                       static_cast<int>(strip.nHeight), 0.0, 1.0);
         m_pHeaderPiece->Refresh();
     }
@@ -259,8 +259,8 @@ void CUserListBar::DrawHeaderWithWeight(int nWeight) {
     GetImageInfo(&corner, "滚动角", 0);
     if (m_pCorner && corner.nHeight > 0) {
         m_pCorner->Clear();
-        m_pCorner->DrawImage(&corner, 0, 0, Trunc(m_pCorner->GetWidth()), Trunc(m_pCorner->GetHeight()), 0.0,
-                             1.0);
+        m_pCorner->DrawImage(&corner, 0, 0, TruncToInt(m_pCorner->GetWidth()),
+                             TruncToInt(m_pCorner->GetHeight()), 0.0, 1.0);
         m_pCorner->Refresh();
     }
 }

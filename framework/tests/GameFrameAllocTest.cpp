@@ -14,7 +14,7 @@ using namespace frametest;
 
 namespace {
 
-class CChildFrame : public CGameFrame {
+class CAllocChildFrame : public CGameFrame {
 public:
     void CreateChildren() override {
         SetSubSystem(new CRectPanels());
@@ -25,7 +25,7 @@ public:
 }  // namespace
 
 TEST_F(GameFrameTest, AfterALayoutTheSteadyFramesAllocateNothing) {
-    auto* frame = Start<CChildFrame>(Resources(FrameImages()));
+    auto* frame = Start<CAllocChildFrame>(Resources(FrameImages()));
     ASSERT_TRUE(frame);
     frame->ToggleFitWindow();
     frame->ToggleFitWindow();

@@ -19,7 +19,7 @@ using mjtest::CTestFrameApp;
 
 namespace {
 
-void Put(std::vector<BYTE>& b, size_t nOffset, DWORD dw) {
+void PutWord(std::vector<BYTE>& b, size_t nOffset, DWORD dw) {
     if (b.size() < nOffset + 4) b.resize(nOffset + 4, 0);
     MJ_WriteU32(&b[nOffset], dw);
 }
@@ -27,15 +27,15 @@ void Put(std::vector<BYTE>& b, size_t nOffset, DWORD dw) {
 std::vector<BYTE> RoundBlock() {
     std::vector<BYTE> b(RoundResult::kSize, 0);
     for (int i = 0; i < 8; ++i) {
-        Put(b, RoundResult::kOffScoreBefore + 4 * i, static_cast<DWORD>(100 * (i + 1)));
-        Put(b, RoundResult::kOffSilverBefore + 4 * i, static_cast<DWORD>(1000 * (i + 1)));
-        Put(b, RoundResult::kOffLevelIndex + 4 * i, static_cast<DWORD>(i + 3));
+        PutWord(b, RoundResult::kOffScoreBefore + 4 * i, static_cast<DWORD>(100 * (i + 1)));
+        PutWord(b, RoundResult::kOffSilverBefore + 4 * i, static_cast<DWORD>(1000 * (i + 1)));
+        PutWord(b, RoundResult::kOffLevelIndex + 4 * i, static_cast<DWORD>(i + 3));
     }
     // Score changes +5, -5, 0, +7; silver changes -30, +40, +10, 0.
     const int kScore[4] = {5, -5, 0, 7}, kSilver[4] = {-30, 40, 10, 0};
     for (int i = 0; i < 4; ++i) {
-        Put(b, RoundResult::kOffScoreChange + 4 * i, static_cast<DWORD>(kScore[i]));
-        Put(b, RoundResult::kOffSilverChange + 4 * i, static_cast<DWORD>(kSilver[i]));
+        PutWord(b, RoundResult::kOffScoreChange + 4 * i, static_cast<DWORD>(kScore[i]));
+        PutWord(b, RoundResult::kOffSilverChange + 4 * i, static_cast<DWORD>(kSilver[i]));
     }
     std::memcpy(&b[RoundResult::kOffLevelText + 16], "长老", 5);
     return b;
@@ -49,7 +49,7 @@ TEST(ApplyRoundResult, ScoreRoomCountsByScoreChangeAndSkipsMaskedSeats) {
     CTestFrameApp app;
     for (int i = 0; i < 4; ++i) app.PutSeat(i, 500 + static_cast<DWORD>(i), "p");
     auto block = RoundBlock();
-    Put(block, RoundResult::kOffSkipMask, 0x8);  // seat 3 skipped
+    PutWord(block, RoundResult::kOffSkipMask, 0x8);  // seat 3 skipped
     ASSERT_TRUE(app.ApplyRoundResult(block.data(), static_cast<DWORD>(block.size())));
     EXPECT_EQ(app.Seat(0).GetScore(), 105);
     EXPECT_EQ(app.Seat(0).GetSilver(), 970);
@@ -95,7 +95,7 @@ TEST(ApplyRoundResult, MatchModeTakesAtMostEightPlayers) {
     CTestFrameApp app;
     app.bMatch = TRUE;
     auto block = RoundBlock();
-    Put(block, RoundResult::kOffPlayerCount, 0x7FFFFFFF);
+    PutWord(block, RoundResult::kOffPlayerCount, 0x7FFFFFFF);
     ASSERT_TRUE(app.ApplyRoundResult(block.data(), static_cast<DWORD>(block.size())));
     EXPECT_EQ(app.MatchPlayer(0).Int<MatchPlayerRecord::kOffScore>(), 105);
     EXPECT_EQ(app.MatchPlayer(1).Int<MatchPlayerRecord::kOffSilver>(), 2040);
@@ -184,10 +184,10 @@ std::vector<BYTE> EntryBytes(DWORD dwUser, int nSeat, const char* pszName) {
 std::vector<BYTE> SeatList(DWORD nCountWord, DWORD nFirst, int nCount,
                            std::vector<std::pair<DWORD, int>> entries, size_t nCut = 0) {
     std::vector<BYTE> b(nFirst, 0);
-    Put(b, 4, 40);  // word 1: table number (seat list)
-    Put(b, 8, 41);  // word 2: table number (table entered) or count
-    Put(b, 12, 2);  // word 3: own seat (table entered) or first user id
-    Put(b, 4 * nCountWord, static_cast<DWORD>(nCount));
+    PutWord(b, 4, 40);  // word 1: table number (seat list)
+    PutWord(b, 8, 41);  // word 2: table number (table entered) or count
+    PutWord(b, 12, 2);  // word 3: own seat (table entered) or first user id
+    PutWord(b, 4 * nCountWord, static_cast<DWORD>(nCount));
     for (auto [user, seat] : entries) {
         auto e = EntryBytes(user, seat, "玩家");
         b.insert(b.end(), e.begin(), e.end());
@@ -216,8 +216,8 @@ TEST(SeatLists, WellFormedListsFillTheSeats) {
     app.PutMyUser(702, -1);
     app.SetHallText(2, "新手");
     auto list = SeatList(2, 64, 2, {{701, 0}, {702, 1}});
-    Put(list, 12, 701);
-    Put(list, 16, 702);
+    PutWord(list, 12, 701);
+    PutWord(list, 16, 702);
     ASSERT_TRUE(app.ApplySeatList(list.data(), static_cast<DWORD>(list.size())));
     EXPECT_EQ(app.GetMySeat(), 1);
     EXPECT_EQ(app.GetTableNo(), 40);
@@ -260,7 +260,7 @@ TEST(SeatLists, MalformedListsAreRefusedWithTheRecordsUnchanged) {
     };
     auto ownSeat = [](int nSeat) {
         auto b = SeatList(4, 68, 1, {{1, 0}});
-        Put(b, 12, static_cast<DWORD>(nSeat));
+        PutWord(b, 12, static_cast<DWORD>(nSeat));
         return b;
     };
     rows.push_back({"table entered own seat 8", 1, ownSeat(8)});
@@ -298,11 +298,11 @@ TEST(SeatLists, EntriesNamingNoSeatAreSkipped) {
 
 std::vector<BYTE> MatchTable(int nCount, int nPlayersPresent) {
     std::vector<BYTE> b(MatchTableHeader::kSize, 0);
-    Put(b, 0, 61);  // room id
-    Put(b, 4, 0x4D31);
-    Put(b, 8, 17);  // table number
-    Put(b, 12, static_cast<DWORD>(nCount));
-    Put(b, MatchTableHeader::kOffReplayWord, 1);
+    PutWord(b, 0, 61);  // room id
+    PutWord(b, 4, 0x4D31);
+    PutWord(b, 8, 17);  // table number
+    PutWord(b, 12, static_cast<DWORD>(nCount));
+    PutWord(b, MatchTableHeader::kOffReplayWord, 1);
     for (int i = 0; i < nPlayersPresent; ++i) {
         MatchPlayerRecord m;
         m.SetWord<MatchPlayerRecord::kOffUserId>(3000 + static_cast<DWORD>(i));
@@ -349,8 +349,8 @@ TEST(OnMatchEntered, CopiesOnlyWhatTheReplyHolds) {
     app.PutMyUser(3001, -1);
     app.MatchPlayer(0).SetWordAt(200, 0xDEAD);
     std::vector<BYTE> reply(100, 0);
-    Put(reply, 0, 3001);
-    Put(reply, 96, 0xAB);
+    PutWord(reply, 0, 3001);
+    PutWord(reply, 96, 0xAB);
     app.OnMatchEntered(reply.data(), static_cast<DWORD>(reply.size()));
     EXPECT_EQ(app.MatchPlayer(0).WordAt(96), 0xABu);
     EXPECT_EQ(app.MatchPlayer(0).WordAt(200), 0u);  // beyond the reply: 0
@@ -360,8 +360,8 @@ TEST(OnMatchEntered, CopiesOnlyWhatTheReplyHolds) {
     EXPECT_EQ(app.frame.calls.back(), "OnMatchEntered");
 
     std::vector<BYTE> full(MatchPlayerRecord::kLoginPart + MatchStatus::kSize, 0);
-    Put(full, MatchPlayerRecord::kLoginPart + MatchStatus::kOffState, 500);
-    Put(full, MatchPlayerRecord::kLoginPart + MatchStatus::kOffWord9, 0x99);
+    PutWord(full, MatchPlayerRecord::kLoginPart + MatchStatus::kOffState, 500);
+    PutWord(full, MatchPlayerRecord::kLoginPart + MatchStatus::kOffWord9, 0x99);
     app.OnMatchEntered(full.data(), static_cast<DWORD>(full.size()));
     EXPECT_TRUE(app.IsMatchStarted());
     EXPECT_EQ(app.MatchPlayer(0).WordAt(MatchPlayerRecord::kOffStatusWord9), 0x99u);
@@ -371,24 +371,24 @@ TEST(SeatUpdates, SeatsOutsideTheTableAndShortBodiesChangeNothing) {
     CTestFrameApp app;
     app.PutSeat(1, 41, "a");
     std::vector<BYTE> silver(20, 0);
-    Put(silver, 4, 1);
-    Put(silver, 8, 1);
-    Put(silver, 16, 777);
+    PutWord(silver, 4, 1);
+    PutWord(silver, 8, 1);
+    PutWord(silver, 16, 777);
     ASSERT_TRUE(app.SetSeatSilver(silver.data(), 20));
     EXPECT_EQ(app.Seat(1).GetSilver(), 777);
     for (DWORD seat : {8u, 0xFFFFFFFFu}) {
-        Put(silver, 4, seat);
+        PutWord(silver, 4, seat);
         EXPECT_FALSE(app.SetSeatSilver(silver.data(), 20));
         EXPECT_FALSE(app.SetSeatScore(silver.data(), 20));
     }
-    Put(silver, 4, 1);
+    PutWord(silver, 4, 1);
     EXPECT_FALSE(app.SetSeatSilver(silver.data(), 19));
     std::vector<BYTE> escape(64, 0);
-    Put(escape, 4, 8);
+    PutWord(escape, 4, 8);
     EXPECT_FALSE(app.ApplyEscapeResult(escape.data(), 64));
-    Put(escape, 4, 1);
-    Put(escape, 24, 3);   // score change
-    Put(escape, 32, 10);  // score before
+    PutWord(escape, 4, 1);
+    PutWord(escape, 24, 3);   // score change
+    PutWord(escape, 32, 10);  // score before
     EXPECT_FALSE(app.ApplyEscapeResult(escape.data(), 63));
     ASSERT_TRUE(app.ApplyEscapeResult(escape.data(), 64));
     EXPECT_EQ(app.Seat(1).GetScore(), 13);
@@ -398,15 +398,15 @@ TEST(SeatUpdates, SeatsOutsideTheTableAndShortBodiesChangeNothing) {
     // Silver-or-score: kind 2, the own game, the seat's own user only.
     app.PutGameId(357);
     std::vector<BYTE> change(116, 0);
-    Put(change, 0, 41);
-    Put(change, 4, 2);
-    Put(change, 8, 1);  // the score
-    Put(change, 12, 357);
-    Put(change, 24, 4242);
-    Put(change, 112, 1);
+    PutWord(change, 0, 41);
+    PutWord(change, 4, 2);
+    PutWord(change, 8, 1);  // the score
+    PutWord(change, 12, 357);
+    PutWord(change, 24, 4242);
+    PutWord(change, 112, 1);
     ASSERT_TRUE(app.ApplySilverOrScore(change.data(), 116));
     EXPECT_EQ(app.Seat(1).GetScore(), 4242);
-    Put(change, 0, 42);  // another user at that seat
+    PutWord(change, 0, 42);  // another user at that seat
     EXPECT_FALSE(app.ApplySilverOrScore(change.data(), 116));
     EXPECT_FALSE(app.ApplySilverOrScoreEx(change.data(), 116));  // its seat word lies beyond
 }
@@ -440,8 +440,8 @@ TEST(SilverOffers, TextsInTheThreeRoomCases) {
     CTestFrameApp app;
     app.RegisterSubSystem(engine);
     std::vector<BYTE> reply(16, 0);
-    Put(reply, 8, 300);   // carried
-    Put(reply, 12, 500);  // the room's limit
+    PutWord(reply, 8, 300);   // carried
+    PutWord(reply, 12, 500);  // the room's limit
 
     // Transfers not allowed (score room): the short texts.
     app.OnSilverBelowMinimum(reply.data(), 16, nullptr);

@@ -17,7 +17,7 @@ namespace {
 constexpr int kW = 1024;
 constexpr int kH = 768;
 
-class CChildFrame : public CGameFrame {
+class CPixelChildFrame : public CGameFrame {
 public:
     void CreateChildren() override {
         SetSubSystem(new CRectPanels());
@@ -85,7 +85,7 @@ void BlitObject(Target& t, BaseObject* obj, const ImageInfo& info) {
 
 TEST_F(GameFrameTest, TheFrameThroughTheWholePathEqualsTheSamePicturesBlittedDirectly) {
     SetWorkArea(kW, kH);
-    auto* frame = Start<CChildFrame>(Resources(FrameImages()));
+    auto* frame = Start<CPixelChildFrame>(Resources(FrameImages()));
     ASSERT_TRUE(frame);
     Run(40);
     auto image = [&](const char* name) {

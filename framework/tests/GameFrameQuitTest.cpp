@@ -16,7 +16,7 @@ using namespace boxtest;
 
 namespace {
 
-class CNoteGame : public CMainGame {
+class CQuitNoteGame : public CMainGame {
 public:
     DWORD OnMessage(MsgRecord* p) override {
         seen.push_back(p->message);
@@ -29,7 +29,7 @@ public:
 class CQuitFrame : public CGameFrame {
 public:
     void CreateChildren() override {
-        pGame = new CNoteGame();
+        pGame = new CQuitNoteGame();
         SetMainGame(pGame);
     }
     void FadeOutPlayerDetail(DWORD dwUserId) override { calls.push_back("fade " + std::to_string(dwUserId)); }
@@ -52,7 +52,7 @@ public:
         m_bDetailHeld = bHeld;
     }
     void PutMessageQueue(MessageQueueControl* pQueue) { m_pMessageQueue = pQueue; }
-    CNoteGame* pGame = nullptr;
+    CQuitNoteGame* pGame = nullptr;
     std::vector<std::string> calls;
 };
 

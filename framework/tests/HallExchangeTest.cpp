@@ -27,7 +27,7 @@ using Bytes = std::vector<BYTE>;
 const BYTE kKey[16] = {0xc2, 0x69, 0xf7, 0x2d, 0x52, 0xa4, 0xf9, 0xf1,
                        0x8a, 0x1d, 0xca, 0xc8, 0x89, 0x7a, 0x3f, 0x2a};
 
-void Put(Bytes& b, size_t at, int32_t v) {
+void PutInt(Bytes& b, size_t at, int32_t v) {
     for (int i = 0; i < 4; ++i)
         b[at + static_cast<size_t>(i)] = static_cast<BYTE>(static_cast<uint32_t>(v) >> (8 * i));
 }
@@ -65,14 +65,14 @@ void Pause10() {
 Bytes Player(int32_t id, int32_t seat, int32_t lookOn = 0, int32_t status = 0, int32_t silver = 1000,
              int32_t score = 0) {
     Bytes p(320, 0);
-    Put(p, 0, id);
-    Put(p, 8, status);
+    PutInt(p, 0, id);
+    PutInt(p, 8, status);
     PutText(p, 20, "p" + std::to_string(id));
-    Put(p, 80, silver);
-    Put(p, 104, score);
-    Put(p, 140, 5);
-    Put(p, 144, seat);
-    Put(p, 148, lookOn);
+    PutInt(p, 80, silver);
+    PutInt(p, 104, score);
+    PutInt(p, 140, 5);
+    PutInt(p, 144, seat);
+    PutInt(p, 148, lookOn);
     return p;
 }
 
@@ -87,13 +87,13 @@ struct GameData {
 
     Bytes Build() const {
         Bytes b(620, 0);
-        Put(b, 0, roomId);
-        Put(b, 292, typeFlags);
-        Put(b, 320, text.empty() ? 0 : 1);
-        Put(b, 328, static_cast<int32_t>(levels.size()));
-        Put(b, 444, 5);
-        Put(b, 452, playerCountWord >= 0 ? playerCountWord : static_cast<int32_t>(seated.size()));
-        Put(b, 456, userCountWord >= 0 ? userCountWord : static_cast<int32_t>(users.size()));
+        PutInt(b, 0, roomId);
+        PutInt(b, 292, typeFlags);
+        PutInt(b, 320, text.empty() ? 0 : 1);
+        PutInt(b, 328, static_cast<int32_t>(levels.size()));
+        PutInt(b, 444, 5);
+        PutInt(b, 452, playerCountWord >= 0 ? playerCountWord : static_cast<int32_t>(seated.size()));
+        PutInt(b, 456, userCountWord >= 0 ? userCountWord : static_cast<int32_t>(users.size()));
         for (const Bytes& p : seated) b.insert(b.end(), p.begin(), p.end());
         for (const Bytes& p : users) b.insert(b.end(), p.begin(), p.end());
         if (!text.empty() || !levels.empty()) {
@@ -103,10 +103,10 @@ struct GameData {
         }
         if (!levels.empty()) {
             Bytes l((levels.size() + 2) * 64, 0);
-            Put(l, 8, headerCount >= 0 ? headerCount : static_cast<int32_t>(levels.size()));
-            Put(l, 12, levelMode);
+            PutInt(l, 8, headerCount >= 0 ? headerCount : static_cast<int32_t>(levels.size()));
+            PutInt(l, 12, levelMode);
             for (size_t i = 0; i < levels.size(); ++i)
-                for (size_t k = 0; k < 5; ++k) Put(l, 128 + i * 64 + k * 4, levels[i][k]);
+                for (size_t k = 0; k < 5; ++k) PutInt(l, 128 + i * 64 + k * 4, levels[i][k]);
             b.insert(b.end(), l.begin(), l.end());
         }
         b.resize(b.size() - cut);
@@ -149,10 +149,10 @@ public:
     void SendRecord(DWORD code, const Bytes& plain, bool encipher = true) {
         Bytes body = encipher ? Aes(plain, true) : plain;
         Bytes dg(24, 0);
-        Put(dg, 0, HALL_DG_COPYDATA);
-        Put(dg, 4, static_cast<int32_t>(code));
-        Put(dg, 16, static_cast<int32_t>(++m_seq));
-        Put(dg, 20, static_cast<int32_t>(body.size()));
+        PutInt(dg, 0, HALL_DG_COPYDATA);
+        PutInt(dg, 4, static_cast<int32_t>(code));
+        PutInt(dg, 16, static_cast<int32_t>(++m_seq));
+        PutInt(dg, 20, static_cast<int32_t>(body.size()));
         dg.insert(dg.end(), body.begin(), body.end());
         PlatHallSendRaw(m_fd, dg.data(), dg.size());
     }
@@ -176,9 +176,9 @@ private:
             }
             if (d.kind == HALL_DG_COPYDATA && m_ack) {
                 Bytes ack(24, 0);
-                Put(ack, 0, HALL_DG_ACK);
-                Put(ack, 8, 1);
-                Put(ack, 16, static_cast<int32_t>(d.seq));
+                PutInt(ack, 0, HALL_DG_ACK);
+                PutInt(ack, 8, 1);
+                PutInt(ack, 16, static_cast<int32_t>(d.seq));
                 PlatHallSendRaw(m_fd, ack.data(), ack.size());
             }
             if (d.kind == HALL_DG_POST && onPost) onPost(d);
@@ -430,13 +430,13 @@ TEST_F(HallExchangeTest, StrangersOfStatus12AreLeftOutOnlyInRoomsOf0x40Without0x
 TEST_F(HallExchangeTest, MatchStartDataGoToSeatZeroAndTitleTheWindow) {
     m_host.bMatch = TRUE;
     Bytes m(2548, 0);
-    Put(m, 0, 55);
-    Put(m, 572 + 8, 1);
+    PutInt(m, 0, 55);
+    PutInt(m, 572 + 8, 1);
     Bytes own = Player(1001, 6);
     std::copy(own.begin(), own.end(), m.begin() + 748);
     PutText(m, 1068 + 72, "Match title");
-    Put(m, 2300, 2);
-    Put(m, 2304, 500);
+    PutInt(m, 2300, 2);
+    PutInt(m, 2304, 500);
     ASSERT_TRUE(Deliver(HC_START_DATA, m));
     EXPECT_EQ(m_fields.nSeat, 0);
     EXPECT_EQ(m_state.seats[0].GetUserId(), 1001u);
@@ -462,10 +462,10 @@ TEST_F(HallExchangeTest, LaterRecordsAndTheirFaults) {
 
     // Code 6: the leave report unless looking on, then OnPlayerLeft.
     Bytes left(16, 0);
-    Put(left, 0, static_cast<int32_t>(m_fields.dwHallWnd));
-    Put(left, 4, 1002);
-    Put(left, 8, 5);
-    Put(left, 12, 3);
+    PutInt(left, 0, static_cast<int32_t>(m_fields.dwHallWnd));
+    PutInt(left, 4, 1002);
+    PutInt(left, 8, 5);
+    PutInt(left, 12, 3);
     ASSERT_TRUE(Deliver(HC_PLAYER_LEFT, left));
     ASSERT_EQ(m_host.leaves.size(), 1u);
     EXPECT_EQ(m_host.leaves[0], (std::pair<DWORD, int>{1002, 3}));
@@ -474,12 +474,12 @@ TEST_F(HallExchangeTest, LaterRecordsAndTheirFaults) {
     EXPECT_EQ(m_host.leaves.size(), 1u);
     EXPECT_EQ(m_host.left.size(), 2u);
     m_fields.nLookOn = 0;
-    Put(left, 8, 6);  // another table
+    PutInt(left, 8, 6);  // another table
     EXPECT_FALSE(Deliver(HC_PLAYER_LEFT, left));
 
     // Code 7: shown; placed near the pointer unless already shown for that user.
     Bytes show(320, 0);
-    Put(show, 0, 1000);
+    PutInt(show, 0, 1000);
     ASSERT_TRUE(Deliver(HC_SHOW_PLAYER, show));
     m_host.shownFor = 1000;
     ASSERT_TRUE(Deliver(HC_SHOW_PLAYER, show));
@@ -601,9 +601,9 @@ class HallSign : public HallExchangeTest {
 protected:
     Bytes Answer(DWORD user, const std::string& sign, DWORD query) {
         Bytes a(272, 0);
-        Put(a, 0, static_cast<int32_t>(user));
+        PutInt(a, 0, static_cast<int32_t>(user));
         PutText(a, 8, sign);
-        Put(a, 268, static_cast<int32_t>(query));
+        PutInt(a, 268, static_cast<int32_t>(query));
         return a;
     }
     CString Ask(std::function<void(DWORD query)> answer) {

@@ -23,8 +23,8 @@ namespace {
 using boxtest::BoxTest;
 using frametest::FixtureImage;
 
-constexpr DWORD kMe = 701;
-constexpr DWORD kOther = 0x37;
+constexpr DWORD kFrameMe = 701;
+constexpr DWORD kFrameOther = 0x37;
 
 std::vector<FixtureImage> Images() {
     std::vector<FixtureImage> images = frametest::MatchImages();
@@ -86,7 +86,7 @@ public:
     BOOL EnterMatch() override { return TRUE; }
     // The own match record and the status words the entry reply brings.
     void PutEntry(int nWord9, int nWord11, int nRankLevel, int nRankPoints) {
-        m_aMatchPlayer[0].SetWord<MatchPlayerRecord::kOffUserId>(kMe);
+        m_aMatchPlayer[0].SetWord<MatchPlayerRecord::kOffUserId>(kFrameMe);
         m_aMatchPlayer[0].SetInt<96>(nRankLevel);
         m_aMatchPlayer[0].SetInt<100>(nRankPoints);
         m_MatchStatus.SetInt<MatchStatus::kOffWord9>(nWord9);
@@ -113,7 +113,7 @@ protected:
         m_app->SetMatch(TRUE);
         m_app->SetMatchState(nState);
         m_app->SetMatchCountdownSeconds(nCountdown);
-        m_pEntryApp->PutMyUser(kMe, 0);
+        m_pEntryApp->PutMyUser(kFrameMe, 0);
         auto wnd = std::make_unique<boxtest::CCloseCountingWnd>();
         m_pWnd = wnd.get();
         m_wnd = std::move(wnd);
@@ -257,7 +257,7 @@ TEST_F(MatchFrameTest, AnEndDuringTheBeginAnimationStopsItAndTheEndPictureShows)
 TEST_F(MatchFrameTest, AResultWhileTheCardIsShownAsksForThatPlayersDetails) {
     ASSERT_NE(Start(600), nullptr);
     std::vector<BYTE> detail(160);
-    std::memcpy(&detail[0], &kOther, 4);
+    std::memcpy(&detail[0], &kFrameOther, 4);
     std::vector<BYTE> result(224);
     const int rank = 2;
     std::memcpy(&result[20], &rank, 4);
@@ -268,7 +268,7 @@ TEST_F(MatchFrameTest, AResultWhileTheCardIsShownAsksForThatPlayersDetails) {
     m_pFrame->HideMatchResult();
 
     m_pFrame->ShowMatchPlayerDetail(detail.data(), static_cast<DWORD>(detail.size()));
-    m_pFrame->PlaceDetailNearPoint(kOther, 200, 200);
+    m_pFrame->PlaceDetailNearPoint(kFrameOther, 200, 200);
     ASSERT_TRUE(Visible(m_pFrame->GetDetailPanel()));
     m_pFrame->ShowMatchResult(result.data(), static_cast<DWORD>(result.size()));
     ASSERT_EQ(Sent(201230), 1u);
@@ -276,7 +276,7 @@ TEST_F(MatchFrameTest, AResultWhileTheCardIsShownAsksForThatPlayersDetails) {
     ASSERT_GE(body.size(), 12u);
     DWORD asked = 0;
     std::memcpy(&asked, &body[8], 4);
-    EXPECT_EQ(asked, kOther);
+    EXPECT_EQ(asked, kFrameOther);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 using boxtest::BoxTest;
 using frametest::FixtureImage;
 
-constexpr DWORD kMe = 601;
+constexpr DWORD kScreensMe = 601;
 
 std::vector<FixtureImage> MatchScreenImages() {
     std::vector<FixtureImage> images = frametest::MatchImages();
@@ -83,7 +83,7 @@ protected:
         m_app->SetMatch(TRUE);
         m_app->SetMatchState(nState);
         m_app->SetMatchCountdownSeconds(nCountdown);
-        m_pMatchApp->PutMyUser(kMe, 0);
+        m_pMatchApp->PutMyUser(kScreensMe, 0);
         auto wnd = std::make_unique<boxtest::CCloseCountingWnd>();
         m_pWnd = wnd.get();
         m_wnd = std::move(wnd);
@@ -102,7 +102,7 @@ protected:
     std::vector<BYTE> Result(int rank, int points, int tickets, int silver, int awardId, const char* award) {
         std::vector<BYTE> b(224);
         auto put = [&](size_t at, int v) { std::memcpy(&b[at], &v, 4); };
-        put(12, static_cast<int>(kMe));
+        put(12, static_cast<int>(kScreensMe));
         put(16, -2);
         put(20, rank);
         put(24, points);
@@ -291,7 +291,7 @@ TEST_F(MatchScreensTest, RestTablesAsImageAsTextAndEmpty) {
 
 TEST_F(MatchScreensTest, TheResultDialogShowsRankAwardsAndTheButtonsOfThisResult) {
     ASSERT_NE(Start(600), nullptr);
-    m_pMatchApp->PutMatchPlayer(kMe);
+    m_pMatchApp->PutMatchPlayer(kScreensMe);
     m_pMatchApp->PutRanking(2);
     struct Case {
         int points, tickets, silver, awardId;

@@ -6,7 +6,7 @@ using namespace frametest;
 
 namespace {
 
-class CChildFrame : public CGameFrame {
+class CSplitterChildFrame : public CGameFrame {
 public:
     void CreateChildren() override {
         pGame = new CRectGame();
@@ -42,7 +42,7 @@ TEST_F(GameFrameTest, ANoticeBeforeTheBarIsBuiltIsSwallowed) {
 }
 
 TEST_F(GameFrameTest, TheBarsCanvasesAndTheirDefaultSize) {
-    auto* frame = Start<CChildFrame>(new ResourceModule());
+    auto* frame = Start<CSplitterChildFrame>(new ResourceModule());
     ASSERT_TRUE(frame);
     CSplitterBar* bar = frame->GetSplitter();
     ASSERT_TRUE(bar);
@@ -74,7 +74,7 @@ TEST_F(GameFrameTest, TheBarsCanvasesAndTheirDefaultSize) {
 }
 
 TEST_F(GameFrameTest, TwoPressesRestoreTheDefaultWidthAndEachShowsFrameZeroOfTheNewState) {
-    auto* frame = Start<CChildFrame>(Resources(FrameImages()));
+    auto* frame = Start<CSplitterChildFrame>(Resources(FrameImages()));
     ASSERT_TRUE(frame);
     CSplitterBar* bar = frame->GetSplitter();
     TextObject* arrow = bar->GetArrow();
@@ -106,7 +106,7 @@ TEST_F(GameFrameTest, TwoPressesRestoreTheDefaultWidthAndEachShowsFrameZeroOfThe
 }
 
 TEST_F(GameFrameTest, SetCollapsedAloneDrawsNothingUntilTheNextLayout) {
-    auto* frame = Start<CChildFrame>(Resources(FrameImages()));
+    auto* frame = Start<CSplitterChildFrame>(Resources(FrameImages()));
     ASSERT_TRUE(frame);
     CSplitterBar* bar = frame->GetSplitter();
     bar->SetCollapsed(TRUE);

@@ -12,8 +12,8 @@ using namespace nettest;
 
 namespace {
 
-const BYTE kKey[16] = {0x5A, 0x01, 0x7C, 0x33, 0x90, 0x4E, 0xE2, 0x18,
-                       0x6B, 0xC4, 0x0D, 0xF7, 0x29, 0xA3, 0x55, 0x8E};
+const BYTE kFrameKey[16] = {0x5A, 0x01, 0x7C, 0x33, 0x90, 0x4E, 0xE2, 0x18,
+                            0x6B, 0xC4, 0x0D, 0xF7, 0x29, 0xA3, 0x55, 0x8E};
 
 std::vector<BYTE> Frame(DWORD type, DWORD msgSeq, DWORD index, bool last, const std::vector<BYTE>& piece,
                         bool crc = true, DWORD needReply = 0) {
@@ -135,7 +135,7 @@ std::vector<std::vector<BYTE>> FramesOf(DWORD body, DWORD needReply, DWORD* enco
     std::vector<BYTE> b = Pattern(body);
     YskMessage msg = {{0, 222080, {0, 0, 0, 0}}, static_cast<LONG>(body), b.data()};
     CByteBuffer pieces;
-    EXPECT_TRUE(EncodeMessage(msg, kKey, 128, 0, 0, 4000, pieces));
+    EXPECT_TRUE(EncodeMessage(msg, kFrameKey, 128, 0, 0, 4000, pieces));
     DWORD total = 0;
     for (DWORD off = 0; off < pieces.GetLength();) {
         DWORD n = MJ_ReadU32(pieces.At(off));
@@ -393,7 +393,7 @@ TEST(YskAssembler, MessagesSurviveTheWholeWay) {
         for (size_t i = 0; i < body.size(); i += 2) body[i] = 0;
         YskMessage msg = {{0, 229600, {0, 0, 0, 0}}, static_cast<LONG>(c.body), body.data()};
         CByteBuffer pieces;
-        ASSERT_TRUE(EncodeMessage(msg, kKey, 128, c.cipher, c.zlib, 4000, pieces));
+        ASSERT_TRUE(EncodeMessage(msg, kFrameKey, 128, c.cipher, c.zlib, 4000, pieces));
         CByteBuffer stream;
         DWORD pieceSeq = 0;
         ASSERT_TRUE(BuildMessageFrames(pieces, YSK_PIECE_MESSAGE, 12, &pieceSeq, TRUE, TRUE, stream));
@@ -410,8 +410,8 @@ TEST(YskAssembler, MessagesSurviveTheWholeWay) {
         ASSERT_EQ(r, YSK_PIECE_MESSAGE_DONE);
         YskConnInfo info;
         YskMessage got;
-        ASSERT_TRUE(
-            DecodeMessage(done.GetData(), done.GetLength(), info, got, kKey, 128, c.cipher, c.zlib, 4000));
+        ASSERT_TRUE(DecodeMessage(done.GetData(), done.GetLength(), info, got, kFrameKey, 128, c.cipher,
+                                  c.zlib, 4000));
         EXPECT_EQ(info.dwSocket, 33u);
         EXPECT_EQ(info.dwMsgSeq, 12u);
         EXPECT_EQ(info.dwNeedReply, 1u);
@@ -482,8 +482,8 @@ TEST(DecodeMessage, BrokenMessagesAreDroppedWithALogLine) {
         log.Reset();
         YskConnInfo info = {};
         YskMessage msg = {};
-        BOOL ok = DecodeMessage(c.assembly.data(), static_cast<DWORD>(c.assembly.size()), info, msg, kKey,
-                                128, 0, 0, 4000);
+        BOOL ok = DecodeMessage(c.assembly.data(), static_cast<DWORD>(c.assembly.size()), info, msg,
+                                kFrameKey, 128, 0, 0, 4000);
         EXPECT_EQ(ok, c.line ? FALSE : TRUE);
         if (c.line) {
             std::vector<std::string> lines = log.Messages();

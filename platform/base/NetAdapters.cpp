@@ -10,8 +10,8 @@
 
 namespace {
 
-std::mutex g_hookMutex;
-NetAdaptersHook g_hook;
+std::mutex g_adaptersMutex;
+NetAdaptersHook g_adaptersHook;
 
 constexpr long kArphrdEther = 1;
 constexpr long kArphrdLoopback = 772;
@@ -41,7 +41,7 @@ bool ReadNumber(const std::string& path, long* pValue) {
     return true;
 }
 
-bool Exists(const std::string& path) {
+bool FileExists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
@@ -94,7 +94,7 @@ std::vector<PlatNetAdapter> PlatReadNetAdapters(const std::string& strSysClassNe
         f.adapter.strName = name;
         if (!ReadNumber(dir + "/ifindex", &f.index)) f.index = 0;
         if (type == kArphrdEther) {
-            bool wireless = Exists(dir + "/wireless") || Exists(dir + "/phy80211");
+            bool wireless = FileExists(dir + "/wireless") || FileExists(dir + "/phy80211");
             f.adapter.dwType = wireless ? IF_TYPE_IEEE80211 : MIB_IF_TYPE_ETHERNET;
         } else if (type == kArphrdLoopback) {
             f.adapter.dwType = MIB_IF_TYPE_LOOPBACK;
@@ -123,14 +123,14 @@ std::vector<PlatNetAdapter> PlatReadNetAdapters(const std::string& strSysClassNe
 std::vector<PlatNetAdapter> PlatGetNetAdapters() {
     NetAdaptersHook hook;
     {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
-        hook = g_hook;
+        std::lock_guard<std::mutex> lock(g_adaptersMutex);
+        hook = g_adaptersHook;
     }
     if (hook) return hook();
     return PlatReadNetAdapters("/sys/class/net");
 }
 
 void SetNetAdaptersHook(NetAdaptersHook hook) {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    g_hook = std::move(hook);
+    std::lock_guard<std::mutex> lock(g_adaptersMutex);
+    g_adaptersHook = std::move(hook);
 }

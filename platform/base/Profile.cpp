@@ -19,12 +19,12 @@ namespace {
 // Readers and writers of the same file within the process take turns.
 std::mutex g_profileMutex;
 
-const char kBlanks[] = " \t\r\n\v\f";
+const char kIniBlanks[] = " \t\r\n\v\f";
 
 std::string_view TrimView(std::string_view s) {
-    size_t b = s.find_first_not_of(kBlanks);
+    size_t b = s.find_first_not_of(kIniBlanks);
     if (b == std::string_view::npos) return std::string_view();
-    size_t e = s.find_last_not_of(kBlanks);
+    size_t e = s.find_last_not_of(kIniBlanks);
     return s.substr(b, e - b + 1);
 }
 

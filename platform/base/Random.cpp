@@ -7,8 +7,8 @@
 
 namespace {
 
-std::mutex g_hookMutex;
-RandomBytesHook g_hook;
+std::mutex g_randomMutex;
+RandomBytesHook g_randomHook;
 
 }  // namespace
 
@@ -16,8 +16,8 @@ bool PlatRandomBytes(void* pBuffer, size_t n) {
     if (n == 0) return true;
     if (pBuffer == nullptr) return false;
     {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
-        if (g_hook) return g_hook(pBuffer, n);
+        std::lock_guard<std::mutex> lock(g_randomMutex);
+        if (g_randomHook) return g_randomHook(pBuffer, n);
     }
     auto* p = static_cast<unsigned char*>(pBuffer);
     size_t got = 0;
@@ -33,6 +33,6 @@ bool PlatRandomBytes(void* pBuffer, size_t n) {
 }
 
 void SetRandomBytesHook(RandomBytesHook hook) {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    g_hook = std::move(hook);
+    std::lock_guard<std::mutex> lock(g_randomMutex);
+    g_randomHook = std::move(hook);
 }

@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <thread>
 
 extern char** environ;
 
@@ -46,4 +47,14 @@ BOOL PlatWaitProcess(int pid, DWORD dwMs, int* pnExit) {
 
 void PlatKillProcess(int pid) {
     if (pid > 0) kill(pid, SIGKILL);
+}
+
+bool PlatSpawnDetached(const std::vector<std::string>& argv) {
+    // An inherited end of a private channel would keep it open after we have
+    // gone.
+    const int pid = PlatSpawnProcess(argv, PLAT_SPAWN_STANDARD_FDS_ONLY);
+    if (pid < 0) return false;
+    // It usually hands over and ends at once; reap it.
+    std::thread([pid] { PlatWaitProcess(pid, INFINITE, nullptr); }).detach();
+    return true;
 }

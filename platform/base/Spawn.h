@@ -20,3 +20,6 @@ int PlatSpawnProcess(const std::vector<std::string>& argv, DWORD dwFlags = 0);
 BOOL PlatWaitProcess(int pid, DWORD dwMs, int* pnExit);
 // Ends it at once (it is reaped by the next wait).
 void PlatKillProcess(int pid);
+// Starts a program that may outlive us (a file manager, a browser) with only
+// the standard three descriptors, and reaps it on a thread of its own.
+bool PlatSpawnDetached(const std::vector<std::string>& argv);

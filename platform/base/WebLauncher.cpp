@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "platform/base/Spawn.h"
 
@@ -25,19 +24,8 @@ bool HostNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.';
 }
 
-bool SpawnDetached(const std::vector<std::string>& argv) {
-    // The page opener (often a long-lived browser) gets none of our
-    // descriptors beyond the standard three: an inherited end of a private
-    // channel would keep it open after we have gone.
-    const int pid = PlatSpawnProcess(argv, PLAT_SPAWN_STANDARD_FDS_ONLY);
-    if (pid < 0) return false;
-    // The opener usually hands the page over and ends at once; reap it.
-    std::thread([pid] { PlatWaitProcess(pid, INFINITE, nullptr); }).detach();
-    return true;
-}
-
 bool RealLauncher(const std::vector<std::string>& argv) {
-    return SpawnDetached(argv);
+    return PlatSpawnDetached(argv);
 }
 
 std::mutex g_lock;

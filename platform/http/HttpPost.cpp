@@ -8,7 +8,7 @@
 
 namespace {
 
-bool IsWebAddress(const char* psz) {
+bool IsPostAddress(const char* psz) {
     return psz != nullptr && (strncasecmp(psz, "http://", 7) == 0 || strncasecmp(psz, "https://", 8) == 0);
 }
 
@@ -84,7 +84,7 @@ MJ_HTTP_POST_RESULT MJ_HttpPost(const char* pszUrl, const std::vector<std::strin
                                 const std::vector<MJ_HTTP_POST_PIECE>& pieces,
                                 const MJ_HTTP_POST_OPTIONS& opt) {
     MJ_HTTP_POST_RESULT res;
-    if (!IsWebAddress(pszUrl)) {
+    if (!IsPostAddress(pszUrl)) {
         res.eResult = EHttpResult::BadAddress;
         res.strError = "not an http or https address";
         return res;

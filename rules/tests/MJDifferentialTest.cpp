@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr DWORD kAllShapes =
+constexpr DWORD kEveryShape =
     MJ_HU_SEVEN_PAIRS | MJ_HU_THIRTEEN_APART | MJ_HU_SEVEN_HONORS | MJ_HU_ALL_HONORS | MJ_HU_ALL_258;
 
 // Tile codes as the rules give them (ids 0-135).
@@ -224,7 +224,7 @@ const Reference& Ref() {
 }
 
 TEST(MJDifferential, EverySingleSuitHandUpTo14Tiles) {
-    const DWORD masks[] = {0, kAllShapes};
+    const DWORD masks[] = {0, kEveryShape};
     int c[64];
     long hands = 0, wins = 0;
     for (int code = 0; code < 1953125; ++code) {  // 5^9 count vectors of kinds 1-9
@@ -367,7 +367,7 @@ TEST(MJDifferential, RandomFullHandsWithWildTiles) {
             if (RefKind(w2) == wildKind) w2 = -1;
         }
         const DWORD rule = nWild == 0 && n % 2 ? plainRules[n % 4 / 2] : rules[n % 4];
-        const DWORD mask = (n / 5) % 2 ? kAllShapes : 0;
+        const DWORD mask = (n / 5) % 2 ? kEveryShape : 0;
         const DWORD flags = (n / 10) % 2 ? MJ_WIN_SELF_DRAWN : MJ_WIN_DISCARD;
         int hand[64] = {};
         for (size_t i = 0; i < 13; ++i) hand[RefKind(ids[i])] += 1;
@@ -402,10 +402,10 @@ TEST(MJDifferential, RandomFullHandsWithWildTiles) {
 // it takes a shortcut when the basic test fails. Results and the whole
 // record must be what the testers alone give.
 TEST(MJDifferential, WinPatternsIsTheTestersInOrder) {
-    typedef int (*Tester)(const int*, int, int, int, DWORD, DWORD, huDetails*, DWORD);
-    const Tester testers[] = {&MJ_CheckWildEyeWin, &MJ_CheckPairWait,      &MJ_CheckTripletWait,
-                              &MJ_CheckClosedWait, &MJ_CheckEdgeWait,      &MJ_CheckOpenWait,
-                              &MJ_CheckSevenPairs, &MJ_CheckThirteenApart, &MJ_CheckSevenHonors};
+    typedef int (*TesterFn)(const int*, int, int, int, DWORD, DWORD, huDetails*, DWORD);
+    const TesterFn testers[] = {&MJ_CheckWildEyeWin, &MJ_CheckPairWait,      &MJ_CheckTripletWait,
+                                &MJ_CheckClosedWait, &MJ_CheckEdgeWait,      &MJ_CheckOpenWait,
+                                &MJ_CheckSevenPairs, &MJ_CheckThirteenApart, &MJ_CheckSevenHonors};
     const DWORD rules[] = {0,
                            MJ_RULE_WILD,
                            MJ_RULE_WILD | MJ_RULE_WILD_OWN_FACE,
@@ -422,7 +422,7 @@ TEST(MJDifferential, WinPatternsIsTheTestersInOrder) {
         const std::vector<int> ids = d.Hand(n % 3, wildKind, nWild);
         const int w1 = wildKind <= 29 ? (wildKind / 10) * 36 + wildKind % 10 - 1 : 108 + wildKind - 31;
         const DWORD rule = rules[n % 7];
-        const DWORD mask = (n / 7) % 2 ? kAllShapes : MJ_HU_SEVEN_PAIRS;
+        const DWORD mask = (n / 7) % 2 ? kEveryShape : MJ_HU_SEVEN_PAIRS;
         const DWORD flags = (n / 14) % 3 == 0   ? MJ_WIN_DISCARD
                             : (n / 14) % 3 == 1 ? MJ_WIN_SELF_DRAWN
                                                 : MJ_WIN_ROB_GANG;
@@ -435,7 +435,7 @@ TEST(MJDifferential, WinPatternsIsTheTestersInOrder) {
         std::memset(slow.bytes, 0x33, sizeof slow.bytes);
         const int a = MJ_CheckWinPatterns(hand, ids[13], w1, -1, rule, mask, &fast, flags, meldClass);
         int b = 0;
-        for (Tester t : testers)
+        for (TesterFn t : testers)
             if ((b = t(hand, ids[13], w1, -1, rule, mask, &slow, flags))) break;
         if (!b) b = MJ_CheckAllHonors(hand, ids[13], w1, -1, rule, mask, &slow, flags, meldClass);
         if (!b) b = MJ_CheckAll258(hand, ids[13], w1, -1, rule, mask, &slow, flags, meldClass);

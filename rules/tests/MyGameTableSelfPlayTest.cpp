@@ -148,16 +148,16 @@ public:
     static std::array<int, 4> ExpectedUnits(Snapshot s) {
         std::array<int, 4> u{};
         if ((s.outcome & 2) || s.n == 0) return u;
-        const int W = s.first, L = s.from;
+        const int nWinner = s.first, L = s.from;
         int gexp[4];
         for (int i = 0; i < 4; ++i) gexp[i] = 2 * s.concealed[i] + s.added[i] + s.exposed[i];
         __int128 acc[4] = {};
-        const int64_t f0 = Fan(s.rows[W], s.hu[W]);
+        const int64_t f0 = Fan(s.rows[nWinner], s.hu[nWinner]);
         auto pay = [](int64_t fan, int e) { return static_cast<__int128>(fan) << e; };
         if ((s.outcome & OUTCOME_SELF_DRAWN) && !(s.outcome & OUTCOME_OTHER_TEAM)) {
             for (int i = 0; i < 4; ++i) {
-                const __int128 p = pay(f0, s.flowerExp[W] + s.flowerExp[i] + gexp[W] + gexp[i]);
-                acc[W] += p;
+                const __int128 p = pay(f0, s.flowerExp[nWinner] + s.flowerExp[i] + gexp[nWinner] + gexp[i]);
+                acc[nWinner] += p;
                 acc[i] -= p;
             }
         } else {
@@ -181,18 +181,18 @@ public:
         } else if (s.outcome & OUTCOME_SELF_DRAWN) {
             bool capped = false;
             for (int i = 0; i < 4; ++i)
-                if (i != W && std::abs(u[static_cast<size_t>(i)]) > 1024) {
+                if (i != nWinner && std::abs(u[static_cast<size_t>(i)]) > 1024) {
                     u[static_cast<size_t>(i)] = -1024;
                     capped = true;
                 }
             if (capped) {
-                u[static_cast<size_t>(W)] = 0;
+                u[static_cast<size_t>(nWinner)] = 0;
                 for (int i = 0; i < 4; ++i)
-                    if (i != W) u[static_cast<size_t>(W)] += std::abs(u[static_cast<size_t>(i)]);
+                    if (i != nWinner) u[static_cast<size_t>(nWinner)] += std::abs(u[static_cast<size_t>(i)]);
             }
         } else if (std::abs(u[static_cast<size_t>(L)]) > 1024) {
             u[static_cast<size_t>(L)] = -1024;
-            u[static_cast<size_t>(W)] = 1024;
+            u[static_cast<size_t>(nWinner)] = 1024;
         }
         return u;
     }

@@ -6,11 +6,6 @@
 #include "engine/controls/richtext/ScrollBar.h"
 #include "engine/graphics/TextObject.h"
 
-namespace {
-// As the box's own bars: the view places and sizes them, not the page.
-constexpr DWORD kBarLink = 0x19023;
-}  // namespace
-
 ListBox::ListBox() : m_pSelected(nullptr) {}
 
 ListBox::~ListBox() = default;
@@ -40,7 +35,7 @@ void ListBox::CreateScrollBars() {
         ScrollBar* bar = new ScrollBar();
         AddObject(bar);
         bar->Create(GetId(), 100, breadth, 0, 0);
-        m_pPage->AttachChild(bar, kBarLink);
+        m_pPage->AttachChild(bar, kViewPlacedBarLink);
         bar->Hide();
         m_pHBar = bar;
         m_bHBarShown = false;
@@ -48,7 +43,7 @@ void ListBox::CreateScrollBars() {
         ScrollBar* bar = new ScrollBar();
         AddObject(bar);
         bar->Create(GetId(), breadth, 100, 1, 0);
-        m_pPage->AttachChild(bar, kBarLink);
+        m_pPage->AttachChild(bar, kViewPlacedBarLink);
         bar->Hide();
         m_pVBar = bar;
         m_bVBarShown = false;

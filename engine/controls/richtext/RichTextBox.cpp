@@ -14,8 +14,6 @@ namespace {
 constexpr COLORREF kPageColor = 0xFFFFFF;
 constexpr DWORD kOverlayLink = 0x1980A3;
 constexpr DWORD kSelectionLink = 0x19C0A2;
-// The page does not size its bars: the view places and sizes them.
-constexpr DWORD kBarLink = 0x19023;
 // Inline objects keep their own size: the overlay's size is the view's.
 constexpr DWORD kInlineLink = 0x198023;
 constexpr DWORD kObjectTopmost = 0x40;
@@ -336,7 +334,7 @@ void RichTextBox::CreateScrollBars() {
         bar->Create(GetId(), 100, thickness, 0, 0);
     else
         bar->Create(GetId(), thickness, 100, 1, 0);
-    m_pPage->AttachChild(bar, kBarLink);
+    m_pPage->AttachChild(bar, kViewPlacedBarLink);
     bar->SetBackImage(images[0]);
     bar->SetThumbImage(images[1]);
     if (images[2].pPicture) bar->SetPatternImage(images[2]);

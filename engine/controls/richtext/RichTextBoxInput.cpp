@@ -24,9 +24,6 @@ constexpr DWORD kKeyC = 0x43;
 // A pasted text is cut to this many bytes (on a character boundary).
 constexpr size_t kPasteMax = 64 * 1024;
 
-const InputState* StateOf(const MsgRecord* pRecord) {
-    return reinterpret_cast<const InputState*>(pRecord->param2);
-}
 }  // namespace
 
 // ---------------------------------------------------------------- messages

@@ -13,6 +13,10 @@ class PictureObject;
 class TextObject;
 
 // Private ids the bar binds its parts' input to.
+// A box's bars are linked so that the page does not size them: the view
+// places and sizes them.
+constexpr DWORD kViewPlacedBarLink = 0x19023;
+
 constexpr DWORD kScrollThumbEnter = 80000002;
 constexpr DWORD kScrollThumbLeave = 80000003;
 constexpr DWORD kScrollThumbPress = 80000004;

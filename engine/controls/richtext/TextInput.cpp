@@ -9,7 +9,7 @@
 
 namespace {
 constexpr DWORD kUserWord = 512;
-constexpr DWORD kBoxObjectFlag = 0x100;
+constexpr DWORD kInputObjectFlag = 0x100;
 constexpr DWORD kKeyBack = 8;
 constexpr DWORD kKeyTab = 9;
 constexpr DWORD kKeyEnter = 13;
@@ -24,10 +24,6 @@ constexpr DWORD kKeyDelete = 46;
 constexpr DWORD kKeyV = 86;
 const char kObjectText[] = "[控件]";
 constexpr int kObjectTextLength = sizeof kObjectText - 1;
-
-const InputState* StateOf(const MsgRecord* pRecord) {
-    return reinterpret_cast<const InputState*>(pRecord->param2);
-}
 
 bool IsTrail(unsigned char c) {
     return c >= 0x40 && c <= 0xFE && c != 0x7F;
@@ -65,7 +61,7 @@ TextInput::~TextInput() = default;
 void TextInput::Create(int nWidth, int nHeight, DWORD style) {
     RichTextBox::Create(nWidth, nHeight, style | kTextInputStyle, kUserWord);
     SetFontSize(nHeight - 2);
-    AddFlags(kBoxObjectFlag);
+    AddFlags(kInputObjectFlag);
     BindEventToSelf(EM_CHAR);
     RelayoutAll();
 }

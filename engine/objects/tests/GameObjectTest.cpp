@@ -104,7 +104,7 @@ public:
     void FillBackground(COLORREF c) override { Log("paint.FillBackground(" + N(c) + ")"); }
 };
 
-class RecMusic : public MusicModule {
+class RecObjectMusic : public MusicModule {
 public:
     DWORD PlaySound(const char* n, int plays, const MsgRecord* end) override {
         Log("music.PlaySound(" + S(n) + "," + N(static_cast<uintptr_t>(plays)) + "," + N(end->message) + ")");
@@ -161,7 +161,7 @@ TEST(GameObjectForwarders, EachReachesItsModuleAndNothingBreaksWithoutOne) {
     paint->SetSkipInitialize(true);
     full.LoadModule(paint, TRUE, TRUE);
     paint->Resize(640, 480);
-    RecMusic* music = new RecMusic();
+    RecObjectMusic* music = new RecObjectMusic();
     music->SetSkipInitialize(true);
     full.LoadModule(music, TRUE, TRUE);
     full.LoadModule(new RecInput(), TRUE, TRUE);

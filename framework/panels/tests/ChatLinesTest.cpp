@@ -22,15 +22,15 @@ using paneltest::Engine;
 
 namespace {
 
-constexpr DWORD kMe = 101;
+constexpr DWORD kChatMe = 101;
 constexpr DWORD kBob = 102;      // ordinary player whose name holds markup
 constexpr DWORD kSpecial = 103;  // special user
 constexpr DWORD kBlue = 104;     // blue-diamond user
 constexpr DWORD kUnknown = 999;
 
-std::vector<std::string>* g_out = nullptr;
+std::vector<std::string>* g_chatOut = nullptr;
 void Out(const std::string& s) {
-    if (g_out) g_out->push_back(s);
+    if (g_chatOut) g_chatOut->push_back(s);
 }
 
 class CChatLink : public paneltest::CRecordingLink {
@@ -46,10 +46,10 @@ public:
     CLineApp() {
         m_nGameId = 31;
         m_nTableNo = 4;
-        m_dwMyUserId = kMe;
+        m_dwMyUserId = kChatMe;
         m_Room.SetText<RoomInfo::kOffGroupName, RoomInfo::kGroupNameSize>("麻将");
         m_Room.SetText<RoomInfo::kOffRoomName, RoomInfo::kRoomNameSize>("新手房");
-        Seat(0, kMe, "我自己", "", 0);
+        Seat(0, kChatMe, "我自己", "", 0);
         Seat(1, kBob, "Bob<b>", "x#y", 0);
         Seat(2, kSpecial, "管理", "", PlayerRecord::kFlagSpecial);
         Seat(3, kBlue, "蓝钻", "", PlayerRecord::kFlagBlueDiamond);
@@ -77,12 +77,12 @@ public:
     CChatLink chat;
 };
 
-class RecChatBox : public CChatBox {
+class RecLinesChatBox : public CChatBox {
 public:
     void AddText(const char* psz) override { Out(std::string("box ") + psz); }
 };
 
-class RecInputBar : public CInputBar {
+class RecLinesInputBar : public CInputBar {
 public:
     void ClearText() override {
         Out("ClearText");
@@ -90,7 +90,7 @@ public:
     }
 };
 
-class RecAdvertBar : public CAdvertBar {
+class RecLinesAdvertBar : public CAdvertBar {
 public:
     void RefreshScores() override { Out("RefreshScores"); }
 };
@@ -102,7 +102,7 @@ public:
     RecUserListBlock() { m_allowed = {kBob, kSpecial, kBlue}; }
 };
 
-class RecUserListBar : public CUserListBar {
+class RecLinesUserListBar : public CUserListBar {
 public:
     CUserListBlock* GetBlock() override { return &block; }
     RecUserListBlock block;
@@ -110,10 +110,10 @@ public:
 
 class CLineSubSystem : public CSubSystem {
 public:
-    void CreateAdvertBar() override { AddObject(new RecAdvertBar()); }
-    void CreateUserListBar() override { AddObject(new RecUserListBar()); }
-    void CreateChatBox() override { AddObject(new RecChatBox()); }
-    void CreateInputBar() override { AddObject(new RecInputBar()); }
+    void CreateAdvertBar() override { AddObject(new RecLinesAdvertBar()); }
+    void CreateUserListBar() override { AddObject(new RecLinesUserListBar()); }
+    void CreateChatBox() override { AddObject(new RecLinesChatBox()); }
+    void CreateInputBar() override { AddObject(new RecLinesInputBar()); }
     void StartNotifyDownload() override {}
     void AppendChatViewText(const char* psz) override { Out(std::string("view ") + psz); }
     int GetCurrentBaseSilver() override { return nBaseSilver; }
@@ -152,9 +152,9 @@ protected:
         e.Add(sub);
         RECT rc{700, 25, 901, 725};
         sub->SetSceneRect(&rc);
-        g_out = &out;
+        g_chatOut = &out;
     }
-    void TearDown() override { g_out = nullptr; }
+    void TearDown() override { g_chatOut = nullptr; }
     std::vector<std::string> Run(const std::function<void()>& f) {
         out.clear();
         f();
@@ -246,48 +246,48 @@ TEST_F(ChatLinesTest, EverySystemLineHasItsExactBytes) {
          {"sys  <z=kr系统通知> <c=255>Bob#<b#><>存入<c=255>500<>两银子到保险箱, 现有<c=255>1500<>两银子 "
           "\r\n"}},
         {"silver 3 with a new base silver",
-         [&] { sub->ShowSilverNotice(keep.emplace_back(silver(kMe, 3, 200)).B()); },
+         [&] { sub->ShowSilverNotice(keep.emplace_back(silver(kChatMe, 3, 200)).B()); },
          {"sys  <z=kr系统通知> <c=255>我自己<>领取了低保到游戏, 共<c=255>500<>两银子 \r\n",
           "sys  <z=kr系统通知> 当前基础银为<c=255>200<>两 \r\n"}},
         {"silver 4, own",
-         [&] { sub->ShowSilverNotice(keep.emplace_back(silver(kMe, 4, 0)).B()); },
+         [&] { sub->ShowSilverNotice(keep.emplace_back(silver(kChatMe, 4, 0)).B()); },
          {"sys  <z=kr系统通知> 您领取了<c=255>500<>两银子奖励到游戏, 现有<c=255>1500<>两银子 \r\n"}},
         {"silver 4, another",
          [&] { sub->ShowSilverNotice(keep.emplace_back(silver(kBlue, 4, 0)).B()); },
          {"sys  <z=kr系统通知> <c=255>蓝钻<>领取了<c=255>500<>两银子奖励到游戏, 现有<c=255>1500<>两银子 "
           "\r\n"}},
         {"silver, unknown kind, new base only",
-         [&] { sub->ShowSilverNotice(keep.emplace_back(silver(kMe, 9, 300)).B()); },
+         [&] { sub->ShowSilverNotice(keep.emplace_back(silver(kChatMe, 9, 300)).B()); },
          {"sys  <z=kr系统通知> 当前基础银为<c=255>300<>两 \r\n"}},
         {"silver, unknown user",
          [&] { sub->ShowSilverNotice(keep.emplace_back(silver(kUnknown, 1, 0)).B()); },
          {"sys  <z=kr系统通知> <c=255><>从保险箱中取出<c=255>500<>两银子, 现有<c=255>1500<>两银子 \r\n"}},
         {"recharge, this game, own silver",
-         [&] { sub->OnRechargeNotice(hold(recharge(kMe, 2, 0, 31, 1))); },
+         [&] { sub->OnRechargeNotice(hold(recharge(kChatMe, 2, 0, 31, 1))); },
          {"sys  <z=kr系统通知> 您得到了<c=255>50<>两银子, 现有<c=255>900<>两银子 \r\n"}},
         {"recharge, this game, another's score",
          [&] { sub->OnRechargeNotice(hold(recharge(kBob, 2, 1, 31, 2))); },
          {"sys  <z=kr系统通知> 玩家【Bob#<b#>】得到了<c=255>50<>积分, 现有<c=255>900<>积分 \r\n"}},
         {"recharge, another game",
-         [&] { sub->OnRechargeNotice(hold(recharge(kMe, 2, 2, 77, 0))); },
+         [&] { sub->OnRechargeNotice(hold(recharge(kChatMe, 2, 2, 77, 0))); },
          {"sys  <z=kr系统通知> 您在其他游戏得到了<c=255>50<>通宝, 现有<c=255>900<>通宝 \r\n"}},
         {"recharge, safe box",
-         [&] { sub->OnRechargeNotice(hold(recharge(kMe, 0, 0, 31, 1))); },
+         [&] { sub->OnRechargeNotice(hold(recharge(kChatMe, 0, 0, 31, 1))); },
          {"sys  <z=kr系统通知> 您得到了银子<c=255>50<>两, 请到保险箱领取 \r\n"}},
         {"recharge, back box",
-         [&] { sub->OnRechargeNotice(hold(recharge(kMe, 1, 2, 31, 1))); },
+         [&] { sub->OnRechargeNotice(hold(recharge(kChatMe, 1, 2, 31, 1))); },
          {"sys  <z=kr系统通知> 您得到了通宝<c=255>50<>, 请到后备箱领取 \r\n"}},
         {"recharge, unknown destination, flag 1",
-         [&] { sub->OnRechargeNotice(hold(recharge(kMe, 3, 1, 31, 1))); },
+         [&] { sub->OnRechargeNotice(hold(recharge(kChatMe, 3, 1, 31, 1))); },
          {"sys 充值成功 "}},
         {"recharge, unknown destination, flag 2",
-         [&] { sub->OnRechargeNotice(hold(recharge(kMe, 3, 1, 31, 2))); },
+         [&] { sub->OnRechargeNotice(hold(recharge(kChatMe, 3, 1, 31, 2))); },
          {"sys 充值活动奖励成功 "}},
         {"recharge, unknown destination, no flag",
-         [&] { sub->OnRechargeNotice(hold(recharge(kMe, 3, 1, 31, 0))); },
+         [&] { sub->OnRechargeNotice(hold(recharge(kChatMe, 3, 1, 31, 0))); },
          {"sys "}},
         {"recharge, unknown currency",
-         [&] { sub->OnRechargeNotice(hold(recharge(kMe, 2, 5, 31, 0))); },
+         [&] { sub->OnRechargeNotice(hold(recharge(kChatMe, 2, 5, 31, 0))); },
          {"sys  <z=kr系统通知> 充值成功 \r\n"}},
         {"lottery status text",
          [&] { sub->OnLotteryStatus(hold(Body().W(0, 1).T(40, "<c=255>抽奖开始"))); },
@@ -343,7 +343,7 @@ TEST_F(ChatLinesTest, EverySystemLineHasItsExactBytes) {
         {"amulets: blue diamond with points only",
          [&] {
              Body b;
-             b.W(0, 1).W(4, static_cast<int>(kMe)).W(36, 9).W(16, static_cast<int>(kBlue)).W(48, 12);
+             b.W(0, 1).W(4, static_cast<int>(kChatMe)).W(36, 9).W(16, static_cast<int>(kBlue)).W(48, 12);
              sub->ShowAmuletNotice(keep.emplace_back(b).B());
          },
          {"box  <m=kr蓝钻><c=222>蓝钻<>发动<c=222>会员积分护身符<>技能，补回<c=255>12<>分\r\n"}},
@@ -362,7 +362,7 @@ TEST_F(ChatLinesTest, EverySystemLineHasItsExactBytes) {
         EXPECT_EQ(Run(c.act), c.lines);
     }
     // The two lookers-on who left lost their permission; nobody else did.
-    auto* bar = dynamic_cast<RecUserListBar*>(sub->FindObjectByName(kUserListBarName));
+    auto* bar = dynamic_cast<RecLinesUserListBar*>(sub->FindObjectByName(kUserListBarName));
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->block.IsLookOnAllowed(kBob));
     EXPECT_FALSE(bar->block.IsLookOnAllowed(kSpecial));
@@ -412,8 +412,8 @@ TEST_F(ChatLinesTest, OwnChatKeepsItsSpacingCutAndCommandRules) {
     const std::string split = std::string(59, 'a') + "中b";
     const std::string long300(300, 'c');
     const Cut cuts[] = {
-        {"61 bytes -> 60", kMe, a61, std::string(60, 'a')},
-        {"a character across the limit is dropped whole", kMe, split, std::string(59, 'a')},
+        {"61 bytes -> 60", kChatMe, a61, std::string(60, 'a')},
+        {"a character across the limit is dropped whole", kChatMe, split, std::string(59, 'a')},
         {"blue diamond: 250", kBlue, long300, std::string(250, 'c')},
     };
     for (const Cut& c : cuts) {
@@ -436,7 +436,7 @@ TEST_F(ChatLinesTest, SpecialUsersAndOfflinePlayHaveNoSpacingAndOfflineEchoes) {
     EXPECT_EQ(sub->GetLastOwnChatTime(), 0u);
 
     app.SetOffline(TRUE);
-    app.SetMe(kMe);
+    app.SetMe(kChatMe);
     EXPECT_EQ(Run([&] {
                   sub->SendOwnChat("hi<b>");
                   sub->SendOwnChat("#微笑");
@@ -505,7 +505,7 @@ TEST_F(ChatLinesTest, PeerChatIsEscapedAndServerLinesStayMarkup) {
          [&] { app.SetMe(kBlue), sub->ShowChatRecord(record(kBlue, 8, "ok")); },
          {"view  <m=kr蓝钻><c=111>我说: ok"}},
         {"211200 kind 8 special",
-         [&] { app.SetMe(kMe), sub->ShowChatRecord(record(kSpecial, 8, "ok")); },
+         [&] { app.SetMe(kChatMe), sub->ShowChatRecord(record(kSpecial, 8, "ok")); },
          {"view  <c=222>管理说: <c=255,e=b,s=240>ok"}},
         {"211200 kind 8 unknown sender dropped", [&] { sub->ShowChatRecord(record(kUnknown, 8, "ok")); }, {}},
         {"211200 other kind", [&] { sub->ShowChatRecord(record(kBob, 3, "ok")); }, {}},

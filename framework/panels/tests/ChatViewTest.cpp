@@ -21,7 +21,7 @@ using paneltest::Pixel;
 
 namespace {
 
-COLORREF ByColumn(int x, int) {
+COLORREF ViewByColumn(int x, int) {
     return static_cast<COLORREF>(0x804000 | x);
 }
 // Row 0 of the tile is marked.
@@ -246,7 +246,7 @@ TEST_F(ChatViewTest, PastItsLineLimitTheChatDropsTheOldestLinesWithTheirIcons) {
 }
 
 TEST_F(ChatViewTest, AWideImageKeepsItsHalvesAndStretchesItsMiddleColumns) {
-    e.AddPainted("slice", 10, 10, ByColumn);
+    e.AddPainted("slice", 10, 10, ViewByColumn);
     MakeBox();
     const ImageInfo image = e.Image("slice");
     TextObject* page = view->GetTextObject();

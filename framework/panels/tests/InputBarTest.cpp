@@ -18,7 +18,7 @@ using paneltest::Pixel;
 namespace {
 
 // The image column in the red channel, so a canvas pixel tells which column it came from.
-COLORREF ByColumn(int x, int) {
+COLORREF BarByColumn(int x, int) {
     return static_cast<COLORREF>(0x804000 | x);
 }
 int Column(COLORREF c) {
@@ -33,8 +33,8 @@ bool Is(int got, int want, int half) {
 class InputBarTest : public ::testing::Test {
 protected:
     static void AddSkin(Engine& en) {
-        en.AddPainted("SystemInputBar", 100, 60, ByColumn);
-        en.AddPainted("InputBoxBkg", 60, 22, ByColumn);
+        en.AddPainted("SystemInputBar", 100, 60, BarByColumn);
+        en.AddPainted("InputBoxBkg", 60, 22, BarByColumn);
         en.AddImage("btnQuickChat", 16, 16, 4);
         en.AddImage("btnSendChat", 40, 20, 4);
         for (const char* name : {"btnFace", "kr清屏按钮", "kr截屏按钮", "kr投诉按钮"})

@@ -20,7 +20,7 @@ using paneltest::Engine;
 
 namespace {
 
-constexpr DWORD kMe = 11;
+constexpr DWORD kMatchMe = 11;
 constexpr int kBarWidth = 250;
 
 struct RankRow {
@@ -53,12 +53,12 @@ std::vector<BYTE> RankingBody(const std::vector<RankRow>& rows, int advancing, i
     return b;
 }
 
-std::vector<std::string>* g_out = nullptr;
+std::vector<std::string>* g_matchOut = nullptr;
 
-class CBarLink : public paneltest::CRecordingLink {
+class CMatchBarLink : public paneltest::CRecordingLink {
 public:
     BOOL CallPlayer(CString&, DWORD u) override {
-        if (g_out) g_out->push_back("call " + std::to_string(u));
+        if (g_matchOut) g_matchOut->push_back("call " + std::to_string(u));
         return TRUE;
     }
 };
@@ -66,18 +66,18 @@ public:
 class CBarHandler : public CServerNotifyHandler {
 public:
     int OnNotify201200(const BYTE*, DWORD n) override {
-        if (g_out) g_out->push_back("201200 " + std::to_string(n));
+        if (g_matchOut) g_matchOut->push_back("201200 " + std::to_string(n));
         return 1;
     }
 };
 
-class CBarApp : public CPanelApp {
+class CMatchBarApp : public CPanelApp {
 public:
-    CBarApp() {
+    CMatchBarApp() {
         SetMatch(TRUE);
-        m_dwMyUserId = kMe;
+        m_dwMyUserId = kMatchMe;
         m_nMySeat = 0;
-        m_aSeat[0].SetWord<PlayerRecord::kOffUserId>(kMe);
+        m_aSeat[0].SetWord<PlayerRecord::kOffUserId>(kMatchMe);
         m_aSeat[1].SetWord<PlayerRecord::kOffUserId>(12);
         m_aSeat[1].SetInt<PlayerRecord::kOffSeat>(1);
     }
@@ -90,10 +90,10 @@ public:
     void SetOwnMatchRecord(bool bOn, int nRounds) {
         m_aMatchPlayer[0].Clear();
         if (!bOn) return;
-        m_aMatchPlayer[0].SetWord<MatchPlayerRecord::kOffUserId>(kMe);
+        m_aMatchPlayer[0].SetWord<MatchPlayerRecord::kOffUserId>(kMatchMe);
         m_aMatchPlayer[0].SetInt<MatchPlayerRecord::kOffRounds>(nRounds);
     }
-    CBarLink barLink;
+    CMatchBarLink barLink;
     CBarHandler handler;
 };
 
@@ -105,9 +105,9 @@ protected:
         e.AddImage("digitUserRest", 8, 10, 10);
         e.AddImage("bitDivision", 6, 14);
         e.AddImage("MatchListBlock", 40, 20, 5);
-        g_out = &out;
+        g_matchOut = &out;
     }
-    void TearDown() override { g_out = nullptr; }
+    void TearDown() override { g_matchOut = nullptr; }
 
     CMatchListBar* MakeBar() {
         auto* bar = new CMatchListBar();
@@ -124,7 +124,7 @@ protected:
     std::vector<CMatchListBlock*> Rows(CMatchListBar* bar) { return bar->GetListView()->GetBlocks(); }
 
     Engine e;
-    CBarApp app;
+    CMatchBarApp app;
     std::vector<std::string> out;
 };
 
@@ -260,7 +260,7 @@ TEST_F(MatchListBarTest, TheFirstRowsStatusDecidesTheRankDisplay) {
     const Case cases[] = {{-1, false}, {-2, false}, {-4, false}, {0, true}, {-3, true}};
     double aloneX = 0, pairedX = 0, aloneY = 0, pairedY = 0;
     for (const Case& c : cases) {
-        Rank({{kMe, 1, 5, c.state, 0, "me"}}, 0, 0, 9);
+        Rank({{kMatchMe, 1, 5, c.state, 0, "me"}}, 0, 0, 9);
         bar->RebuildRanking();
         EXPECT_TRUE(bar->GetRankLabel()->IsVisible()) << c.state;
         EXPECT_EQ(bar->GetRestLabel()->IsVisible() != 0, c.restShown) << c.state;
@@ -275,7 +275,7 @@ TEST_F(MatchListBarTest, TheFirstRowsStatusDecidesTheRankDisplay) {
     EXPECT_DOUBLE_EQ(aloneX - pairedX, 10.0);
     EXPECT_DOUBLE_EQ(aloneY - pairedY, 10.0);
     // Nobody still in: the rank display hides; the list is still filled.
-    Rank({{kMe, 1, 5, 0, 0, "me"}}, 0, 0, 0);
+    Rank({{kMatchMe, 1, 5, 0, 0, "me"}}, 0, 0, 0);
     bar->RebuildRanking();
     EXPECT_FALSE(bar->GetRankLabel()->IsVisible());
     EXPECT_FALSE(bar->GetRestLabel()->IsVisible());
@@ -311,14 +311,14 @@ TEST_F(MatchListBarTest, ThePortraitAsksTheContainerForTheOwnDetails) {
         ASSERT_NE(rec, nullptr) << trigger;
         EXPECT_EQ(rec->target, sub->GetId());
         EXPECT_EQ(rec->message, 19840401u);
-        EXPECT_EQ(rec->param1, kMe);
+        EXPECT_EQ(rec->param1, kMatchMe);
     }
     EXPECT_DOUBLE_EQ(portrait->GetX(), bar->GetLeft() + 36.0);
     EXPECT_DOUBLE_EQ(portrait->GetY(), bar->GetTop() + 120.0);
 }
 
 TEST(MatchListBarBare, AMissingBarPictureLeavesTheBarEmpty) {
-    CBarApp app;
+    CMatchBarApp app;
     Engine bare;
     auto* bar = new CMatchListBar();
     bare.Add(bar);
@@ -334,7 +334,7 @@ protected:
     void SetUp() override {
         MatchListBarTest::SetUp();
         bar = MakeBar();
-        Rank({{kMe, 10, 1, 0, 0, "我"},
+        Rank({{kMatchMe, 10, 1, 0, 0, "我"},
               {12, 20, 2, 0, 0, "Seated<b>"},
               {77, 30, 3, -4, 1, std::string(31, 'n')},
               {78, 40, 4, 0, 1, "out"}},

@@ -27,7 +27,7 @@ public:
     std::atomic<int> nRenders{0};
 };
 
-uint32_t SurfacePixel(HWND hWnd, int x, int y) {
+uint32_t WaitSurfacePixel(HWND hWnd, int x, int y) {
     SDL_Window* win = nullptr;
     {
         std::lock_guard<std::mutex> lock(winimpl::S().mu);
@@ -64,7 +64,7 @@ TEST_F(WaitBoxHost, OwnWindowFirstThenOverTheMainWindowAndItsPixelsBack) {
     ASSERT_EQ(PlatGetWaitBoxPlace(&r, &hBox), WAITBOX_OWN_WINDOW);
     EXPECT_EQ(r.right - r.left, WAITBOX_WIDTH);
     EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - WAITBOX_WIDTH) / 2);
-    EXPECT_EQ(SurfacePixel(hBox, 5, 5), 0x112233u);
+    EXPECT_EQ(WaitSurfacePixel(hBox, 5, 5), 0x112233u);
 
     // The main window appears, painted grey: the box moves over it.
     WNDCLASS cls{};
@@ -85,21 +85,21 @@ TEST_F(WaitBoxHost, OwnWindowFirstThenOverTheMainWindowAndItsPixelsBack) {
     PlatPresentWaitBox();
     ASSERT_EQ(PlatGetWaitBoxPlace(&r, nullptr), WAITBOX_OVER_MAIN);
     EXPECT_EQ(r.left, (640 - WAITBOX_WIDTH) / 2);
-    EXPECT_EQ(SurfacePixel(hMain, r.left + 1, r.top + 1), 0x112233u);
-    EXPECT_EQ(SurfacePixel(hMain, 2, 2), 0x808080u);
+    EXPECT_EQ(WaitSurfacePixel(hMain, r.left + 1, r.top + 1), 0x112233u);
+    EXPECT_EQ(WaitSurfacePixel(hMain, 2, 2), 0x808080u);
 
     // The window draws again under the box: the box stays on top.
     dc = GetDC(hMain);
     BitBlt(dc, 0, 0, 640, 480, mem, 0, 0, SRCCOPY);
     ReleaseDC(hMain, dc);
-    EXPECT_EQ(SurfacePixel(hMain, r.left + 1, r.top + 1), 0x112233u);
+    EXPECT_EQ(WaitSurfacePixel(hMain, r.left + 1, r.top + 1), 0x112233u);
 
     // Hidden: the window's own pixels come back.
     box.bShown = false;
     PlatWaitBoxChanged();
     PlatPresentWaitBox();
     EXPECT_EQ(PlatGetWaitBoxPlace(nullptr, nullptr), WAITBOX_NONE);
-    EXPECT_EQ(SurfacePixel(hMain, r.left + 1, r.top + 1), 0x808080u);
+    EXPECT_EQ(WaitSurfacePixel(hMain, r.left + 1, r.top + 1), 0x808080u);
     DeleteDC(mem);
     DeleteObject(bm);
     DestroyWindow(hMain);
@@ -132,7 +132,7 @@ TEST_F(WaitBoxHost, ABlockingWaitPresentsChangesAndDispatchesNothing) {
     owner.join();
     HWND hBox = nullptr;
     ASSERT_EQ(PlatGetWaitBoxPlace(nullptr, &hBox), WAITBOX_OWN_WINDOW);
-    EXPECT_EQ(SurfacePixel(hBox, 0, 0), 0x445566u);
+    EXPECT_EQ(WaitSurfacePixel(hBox, 0, 0), 0x445566u);
     // The loop's wake-up is still queued: nothing was dispatched in the wait.
     MSG m;
     EXPECT_TRUE(PeekMessage(&m, nullptr, WM_PLAT_WAITBOX_CHANGED, WM_PLAT_WAITBOX_CHANGED, PM_REMOVE));

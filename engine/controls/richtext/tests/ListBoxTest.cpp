@@ -20,7 +20,7 @@ namespace {
 constexpr int kRowHeight = 20;
 constexpr int kDetailHeight = 30;
 
-class DetailRow : public ListRowItem {
+class ListDetailRow : public ListRowItem {
 public:
     BaseObject* CreateDetail() override {
         m_pDetail = CreateTextObject(100, kDetailHeight, kEngineColorKey);
@@ -47,7 +47,7 @@ protected:
         const ImageInfo image = engine.Image("row");
         const BYTE data[2] = {1, 2};
         for (int i = 0; i < n; ++i) {
-            DetailRow* row = new DetailRow();
+            ListDetailRow* row = new ListDetailRow();
             list->AddObject(row);
             list->AddRow(row, data, sizeof data, &image, 1000, kRowHeight);
         }
@@ -92,7 +92,7 @@ TEST_F(ListBoxTest, APressSelectsASecondDeselectsAnotherMoves) {
     EXPECT_EQ(Frame(b), 1);
 
     // A press that names no row of this list changes nothing.
-    DetailRow stranger;
+    ListDetailRow stranger;
     Press(list, &stranger);
     Press(list, nullptr);
     EXPECT_EQ(list->GetSelectedRow(), nullptr);
