@@ -178,13 +178,50 @@ function(mj_library target)
   endif()
 endfunction()
 
+# What every test process gets, so that `ctest` in a build folder runs as
+# scripts/test.sh does: no display or sound device, and the sanitizers'
+# reports stop the test.
+set(MJ_TEST_ENVIRONMENT SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy)
+if(MJ_SANITIZE)
+  list(APPEND MJ_TEST_ENVIRONMENT ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+elseif(MJ_TSAN)
+  list(APPEND MJ_TEST_ENVIRONMENT TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1)
+endif()
+
+# mj__add_gtest(<name> <target> <labels> <shards> <seconds> [gtest args...])
+# One CTest test per shard of the binary: each runs its share of the tests
+# in one process (GoogleTest's own sharding), so a process and its fixtures
+# start once per shard and not once per test. <seconds> is the shard's
+# expected time: CTest starts the longest first.
+function(mj__add_gtest name target labels shards seconds)
+  if(shards GREATER 1)
+    math(EXPR last "${shards} - 1")
+    foreach(i RANGE ${last})
+      add_test(NAME ${name}/${i} COMMAND ${target} ${ARGN})
+      set_tests_properties(${name}/${i} PROPERTIES LABELS "${labels}" COST ${seconds} TIMEOUT 1800
+        ENVIRONMENT "${MJ_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${target} ${ARGN})
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" COST ${seconds} TIMEOUT 1800
+      ENVIRONMENT "${MJ_TEST_ENVIRONMENT}")
+  endif()
+endfunction()
+
 # mj_tests(<target> LABEL <label> SOURCES <files...> [DEPS <targets...>]
-#          [THREAD_SUITES <suites...>])
-# THREAD_SUITES names the suites whose tests start threads: their tests carry
-# the label `thread` as well, and the target joins mj_thread_tests, which
-# `scripts/test.sh --thread` builds and runs under ThreadSanitizer.
+#          [THREAD_SUITES <suites...>] [SHARDS <n>] [SECONDS <s>])
+# The binary is one CTest test named <target>, or <n> named <target>/<i> when
+# SHARDS splits a long one; SECONDS is about what the whole binary takes in
+# the sanitizer build (the longest start first). Run a single test with the
+# binary itself: <target> --gtest_filter=Suite.Name.
+# THREAD_SUITES names the suites whose tests start threads: they run as the
+# test <target>.thread, which carries the label `thread` as well, and the
+# target joins mj_thread_tests, which `scripts/test.sh --thread` builds and
+# runs under ThreadSanitizer. <target>.thread_suites fails when those names
+# match no test, rather than leaving the ThreadSanitizer run silently smaller.
 function(mj_tests target)
-  cmake_parse_arguments(A "" "LABEL" "SOURCES;DEPS;THREAD_SUITES" ${ARGN})
+  cmake_parse_arguments(A "" "LABEL;SHARDS;SECONDS" "SOURCES;DEPS;THREAD_SUITES" ${ARGN})
   if(MJ_FUZZ)
     return()
   endif()
@@ -196,30 +233,24 @@ function(mj_tests target)
   # build's own optimisation in its libraries.
   target_compile_options(${target} PRIVATE -O0)
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock)
-  set(discover PROPERTIES LABELS "${A_LABEL}" DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
+  if(NOT A_SHARDS)
+    set(A_SHARDS 1)
+  endif()
+  if(NOT A_SECONDS)
+    set(A_SECONDS 5)
+  endif()
   if(NOT A_THREAD_SUITES)
-    gtest_discover_tests(${target} ${discover})
+    mj__add_gtest(${target} ${target} "${A_LABEL}" ${A_SHARDS} ${A_SECONDS})
     return()
   endif()
   list(TRANSFORM A_THREAD_SUITES APPEND ".*" OUTPUT_VARIABLE patterns)
   list(JOIN patterns ":" filter)
-  gtest_discover_tests(${target} TEST_FILTER "-${filter}" ${discover})
-  gtest_discover_tests(${target} TEST_FILTER "${filter}" TEST_LIST ${target}_THREAD_TESTS ${discover})
-  # The discovery cannot pass a list of labels, so a script CTest reads after
-  # it adds `thread`; suite names that match nothing make a failing test
-  # rather than a silently smaller ThreadSanitizer run.
-  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_thread_labels.cmake)
-  file(GENERATE OUTPUT ${script} CONTENT
-"if(EXISTS \"$<TARGET_FILE:${target}>\")
-  if(${target}_THREAD_TESTS)
-    set_tests_properties(\${${target}_THREAD_TESTS} PROPERTIES LABELS \"${A_LABEL};thread\")
-  else()
-    add_test(${target}_THREAD_SUITES_MATCH_NOTHING \"${CMAKE_COMMAND}\" -E false)
-    set_tests_properties(${target}_THREAD_SUITES_MATCH_NOTHING PROPERTIES LABELS \"${A_LABEL};thread\")
-  endif()
-endif()
-")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  mj__add_gtest(${target} ${target} "${A_LABEL}" ${A_SHARDS} ${A_SECONDS} --gtest_filter=-${filter})
+  mj__add_gtest(${target}.thread ${target} "${A_LABEL};thread" 1 ${A_SECONDS} --gtest_filter=${filter})
+  add_test(NAME ${target}.thread_suites COMMAND ${target} --gtest_list_tests --gtest_filter=${filter})
+  # A listed test is a line indented by two spaces.
+  set_tests_properties(${target}.thread_suites PROPERTIES LABELS "${A_LABEL};thread"
+    ENVIRONMENT "${MJ_TEST_ENVIRONMENT}" PASS_REGULAR_EXPRESSION "\n  [A-Za-z_]")
   add_dependencies(mj_thread_tests ${target})
 endfunction()
 
@@ -242,7 +273,7 @@ function(mj_fuzzer name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
     add_test(NAME fuzz_replay_${corpus}
              COMMAND ${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${corpus})
-    set_tests_properties(fuzz_replay_${corpus} PROPERTIES LABELS fuzz)
+    set_tests_properties(fuzz_replay_${corpus} PROPERTIES LABELS fuzz ENVIRONMENT "${MJ_TEST_ENVIRONMENT}")
   endif()
   mj__common(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
