@@ -116,6 +116,11 @@ public:
         return TRUE;
     }
     void CloseMainWindow() override { ++nCloses; }
+    // Texts as no command line can give them (its fields never hold '|').
+    void PutTexts(const char* pszHost, const char* pszName) {
+        m_strServerHost = pszHost;
+        m_strGameName = pszName;
+    }
     // The own entry the enter request carries; the hall's start data are not part of these tests.
     using CGameFrameApp::FindUserRecord;
     BOOL FindUserRecord(DWORD, DWORD* pdwWord0, DWORD* pdwWord1) override {
@@ -287,6 +292,18 @@ TEST_F(AppStartup, RelaunchLineParsesBackToTheSameFields) {
     ASSERT_TRUE(quoted.CheckStartedFromHall());
     quoted.RelaunchGame();
     EXPECT_TRUE(quoted.spawns.empty());
+    // Nor a separator or a quote in either text, however it got there.
+    for (const char* bad : {"a|b", "a\"b"}) {
+        SCOPED_TRACE(bad);
+        for (bool bHost : {true, false}) {
+            CTestApp odd;
+            ASSERT_TRUE(odd.CheckStartedFromHall());
+            odd.PutTexts(bHost ? bad : "h", bHost ? "Pavu" : bad);
+            EXPECT_STREQ(odd.BuildRelaunchLine(), "");
+            odd.RelaunchGame();
+            EXPECT_TRUE(odd.spawns.empty());
+        }
+    }
 
     app.StartSelfWithArgs("--replay a.rep");
     ASSERT_EQ(app.spawns.size(), 2u);
