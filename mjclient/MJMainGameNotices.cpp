@@ -160,12 +160,16 @@ void CMJMainGame::RefreshTableState() {
     }
 }
 
-void CMJMainGame::RefreshPlayers() {
+void CMJMainGame::RefreshSeatBoards() {
     CGameFrameApp* pApp = GetApplication();
-    if (pApp != nullptr)
-        for (int i = 0; i < pApp->GetSeatCount() && i < 4; ++i)
-            if (pApp->IsSeatTaken(i))
-                if (CMJPlayerBoard* pBoard = BoardOfChair(i)) pBoard->SetPlayer(i);
+    if (pApp == nullptr) return;
+    for (int i = 0; i < pApp->GetSeatCount() && i < 4; ++i)
+        if (pApp->IsSeatTaken(i))
+            if (CMJPlayerBoard* pBoard = BoardOfChair(i)) pBoard->SetPlayer(i);
+}
+
+void CMJMainGame::RefreshPlayers() {
+    RefreshSeatBoards();
     // A rebuild always starts from a cleared table.
     ClearRound();
     RebuildTable();
