@@ -171,7 +171,8 @@ TEST_F(ListBoxTest, ARowThatLeavesTakesTheSelectionWithIt) {
         list->SelectRow(list->GetRow(0));
         c.drop(list);
         EXPECT_EQ(list->GetSelectedRow(), nullptr);
-        engine.Step();
+        // Long enough for the row's deferred destroy: it is freed now.
+        engine.Steps(5, 11);
         // Selecting another row touches nothing of the row that left.
         if (ListRowItem* other = list->GetRow(list->GetRowCount() - 1)) {
             list->SelectRow(other);
