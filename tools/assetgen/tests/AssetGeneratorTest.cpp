@@ -190,15 +190,19 @@ TEST_F(AssetGeneratorFiles, ABadLineOrAFailedWriteLeavesTheOutputsAsTheyWere) {
     EXPECT_EQ(error, "folder u is under the hall's root, and none is given");
 }
 
-// Sets an environment variable for the scope.
+// Sets an environment variable for the scope (nullptr: removes it).
 class CScopedEnv {
 public:
-    CScopedEnv(const char* name, const std::string& value) : m_name(name) {
+    CScopedEnv(const char* name, const char* value) : m_name(name) {
         const char* old = std::getenv(name);
         m_bHad = old != nullptr;
         if (old) m_old = old;
-        setenv(name, value.c_str(), 1);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
+    CScopedEnv(const char* name, const std::string& value) : CScopedEnv(name, value.c_str()) {}
     ~CScopedEnv() {
         if (m_bHad)
             setenv(m_name, m_old.c_str(), 1);
@@ -259,6 +263,35 @@ TEST_F(AssetGeneratorFiles, AToolThatIsMissingOrFailsStopsTheRunWithTheLineAndIt
         EXPECT_FALSE(m_tmp.Exists("game/.assetgen.tmp"));
         EXPECT_TRUE(fs::is_empty(m_tmp.Disk("tmp"))) << "the tools' files are removed";
     }
+}
+
+// espeak-ng's breath noise draws on the C library's random sequence, which
+// the sound-server client it loads also draws on when it first sets up its
+// runtime folder for an account: the first voice spoken for a fresh account
+// (a new build machine, a cleaned /tmp) came out with other bytes than every
+// later one. The tools run with the sound server pinned to nothing.
+TEST_F(AssetGeneratorFiles, AVoiceHasTheSameBytesOnAFreshAccountsFirstRunAsLater) {
+    const std::string data = Data(
+        "pack a skins\\a.vtr\n"
+        "speaker w cmn+f3\n"
+        "a w_1 voice - speaker=w text=一万\n");
+    AssetList list;
+    std::string error;
+    ASSERT_TRUE(LoadAssetList({data}, &list, &error)) << error;
+    fs::create_directories(m_tmp.Disk("home"));
+    fs::create_directories(m_tmp.Disk("tmp"));
+    CScopedEnv home("HOME", m_tmp.Disk("home"));
+    CScopedEnv tmpdir("TMPDIR", m_tmp.Disk("tmp"));
+    CScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    CScopedEnv pulseRuntime("PULSE_RUNTIME_PATH", nullptr);
+    CScopedEnv pulseServer("PULSE_SERVER", nullptr);
+    std::vector<GeneratedFile> first, second;
+    ASSERT_TRUE(GenerateFiles(list, 1, &first, &error)) << error;
+    ASSERT_TRUE(GenerateFiles(list, 1, &second, &error)) << error;
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(first[0].bytes.size(), second[0].bytes.size());
+    EXPECT_TRUE(first[0].bytes == second[0].bytes);
 }
 
 TEST_F(AssetGeneratorFiles, ReviewWritesContactSheetsAndATestScene) {
