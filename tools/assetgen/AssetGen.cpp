@@ -65,9 +65,13 @@ std::string LineError(const AssetItem& item, const std::string& why) {
     return item.strSource + ":" + std::to_string(item.nLine) + ": " + why;
 }
 
-// The line's hash, extended by the bytes of the file it names: a changed score
-// or cursor picture explains its own drift.
-DWORD LineHash(const AssetItem& item) {
+fs::path RootPath(const GeneratorRoots& roots, const std::string& root) {
+    return root == "hall" ? fs::path(roots.strHallDir) : fs::path(roots.strProgramDir);
+}
+
+}  // namespace
+
+DWORD AssetFileLineHash(const AssetItem& item) {
     DWORD h = AssetLineHash(item.strLine);
     std::string bytes;
     if (item.Has("file") && ReadWholeFile(SourceFilePath(item), &bytes))
@@ -75,12 +79,6 @@ DWORD LineHash(const AssetItem& item) {
             crc32(h, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
     return h;
 }
-
-fs::path RootPath(const GeneratorRoots& roots, const std::string& root) {
-    return root == "hall" ? fs::path(roots.strHallDir) : fs::path(roots.strProgramDir);
-}
-
-}  // namespace
 
 PictureData ToPictureData(const AssetPicture& pic) {
     PictureData p;
@@ -128,7 +126,7 @@ bool GenerateFiles(const AssetList& list, int nParallel, std::vector<GeneratedFi
         files[i].strPack = item.strPack;
         files[i].strName = item.FileName();
         files[i].pItem = &item;
-        files[i].dwLineHash = LineHash(item);
+        files[i].dwLineHash = AssetFileLineHash(item);
         if (IsSoundKind(item.strKind)) {
             sounds.push_back(&item);
             continue;

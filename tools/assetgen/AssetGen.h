@@ -81,3 +81,6 @@ std::string DriftName(const AssetList& list, const GeneratedFile& file);
 // <size> <name>" (hashes CRC-32 in hex), in line order.
 std::string MakeHashList(const AssetList& list, const std::vector<GeneratedFile>& files);
 DWORD ContentHash(const std::string& bytes);
+// The drift list's hash of a line, extended by the bytes of the file it names:
+// a changed score or cursor picture explains its own drift.
+DWORD AssetFileLineHash(const AssetItem& item);
