@@ -364,6 +364,14 @@ TEST_F(AssetGeneratorFiles, AToolThatIsMissingOrFailsStopsTheRunWithTheLineAndIt
         EXPECT_FALSE(m_tmp.Exists("game/.assetgen.tmp"));
         EXPECT_TRUE(fs::is_empty(m_tmp.Disk("tmp"))) << "the tools' files are removed";
     }
+    // The tools run while the pictures are painted; a line the generator
+    // refuses is still the one named.
+    {
+        CScopedEnv env("PATH", m_tmp.Disk("empty"));
+        EXPECT_FALSE(Run(data + "a x icon 10x10 icon=nothing\n", &error));
+    }
+    EXPECT_EQ(error, "data.txt:5: unknown icon nothing");
+    EXPECT_TRUE(fs::is_empty(m_tmp.Disk("tmp")));
 }
 
 // espeak-ng's breath noise draws on the C library's random sequence, which
