@@ -253,9 +253,11 @@ void DrawTitleBand(const PaintRequest& job, CRaster& r, const std::string& text,
 }
 
 void DrawBubble(CRaster& r, int dir, Rgb fill, Rgb border) {
-    // dir: 0 tail down, 1 up, 2 left, 3 right.
-    const double w = D(r.Width()), h = D(r.Height()), t = 14.0;
-    double x0 = 1.0, y0 = 1.0, x1 = w - 1.0, y1 = h - 1.0;
+    // dir: 0 tail down, 1 up, 2 left, 3 right. The text is laid out centred
+    // on the picture: a side tail is short and the body stops as far from
+    // the other side, so the text has the same margin left and right.
+    const double w = D(r.Width()), h = D(r.Height()), t = dir >= 2 ? 8.0 : 14.0;
+    double x0 = dir >= 2 ? 1.0 + t : 1.0, y0 = 1.0, x1 = dir >= 2 ? w - 1.0 - t : w - 1.0, y1 = h - 1.0;
     std::vector<PointF> tail;
     if (dir == 0) {
         y1 -= t;
@@ -264,10 +266,8 @@ void DrawBubble(CRaster& r, int dir, Rgb fill, Rgb border) {
         y0 += t;
         tail = {{w * 0.3, y0 + 2.0}, {w * 0.3 + 18.0, y0 + 2.0}, {w * 0.3 + 2.0, 1.0}};
     } else if (dir == 2) {
-        x0 += t;
         tail = {{x0 + 2.0, h * 0.4}, {x0 + 2.0, h * 0.4 + 18.0}, {1.0, h * 0.4 + 2.0}};
     } else {
-        x1 -= t;
         tail = {{x1 - 2.0, h * 0.4}, {x1 - 2.0, h * 0.4 + 18.0}, {w - 1.0, h * 0.4 + 2.0}};
     }
     // Border first, both shapes grown by a pixel; then the fill.

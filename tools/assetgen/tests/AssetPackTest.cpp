@@ -539,9 +539,9 @@ TEST_F(AssetPacks, TheClockFaceIsPlainWhereTheCounterStands) {
 
 // The bubble's text (colour 0x1cffb, a golden yellow) is drawn into a 155 x
 // 75 box centred on the 187 x 140 canvas, the picture centred there too
-// (10 pixels higher for the top and right seats): every pixel of the
-// picture under the box reads against that colour (4.5:1, the usual floor
-// for small text).
+// (10 pixels higher for the top and right seats): the bubble's body lies
+// under the box and 4 pixels around it, and reads against that colour
+// (4.5:1, the usual floor for small text).
 TEST_F(AssetPacks, TheChatBubblesTextColourReadsOnItsPicture) {
     const ImageInfo bubble = Image("聊天泡泡背景");
     ASSERT_NE(bubble.pPicture, nullptr);
@@ -553,17 +553,20 @@ TEST_F(AssetPacks, TheChatBubblesTextColourReadsOnItsPicture) {
         SCOPED_TRACE(c.frame);
         const int px = (187 - bubble.nWidth) / 2, py = (140 - bubble.nHeight) / 2 + c.lift;
         double worst = 100.0;
-        int covered = 0;
-        for (int y = (140 - 75) / 2; y < (140 + 75) / 2; ++y) {
-            for (int x = (187 - 155) / 2; x < (187 + 155) / 2; ++x) {
-                if (x - px < 0 || y - py < 0 || x - px >= bubble.nWidth || y - py >= bubble.nHeight) continue;
-                const Px p = PixelOf(bubble, c.frame, x - px, y - py);
-                if (p.a < 128) continue;
-                ++covered;
+        int bare = 0;
+        for (int y = (140 - 75) / 2 - 4; y < (140 + 75) / 2 + 4; ++y) {
+            for (int x = (187 - 155) / 2 - 4; x < (187 + 155) / 2 + 4; ++x) {
+                const bool inside =
+                    x - px >= 0 && y - py >= 0 && x - px < bubble.nWidth && y - py < bubble.nHeight;
+                const Px p = inside ? PixelOf(bubble, c.frame, x - px, y - py) : Px{0, 0, 0, 0};
+                if (p.a < 128) {
+                    ++bare;
+                    continue;
+                }
                 worst = std::min(worst, Contrast(text, RelativeLuminance(p.r, p.g, p.b)));
             }
         }
-        EXPECT_GT(covered, 155 * 75 * 9 / 10) << "the bubble lies under the text";
+        EXPECT_EQ(bare, 0) << "pixels around the text off the bubble";
         EXPECT_GE(worst, 4.5);
     }
 }
