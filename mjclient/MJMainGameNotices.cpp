@@ -185,6 +185,16 @@ void CMJMainGame::OnPlayerLeave(const BYTE* pRecord) {
     if (pRecord == nullptr) return;
     const int nChair = static_cast<int>(MJ_ReadU32(pRecord + PlayerRecord::kOffSeat));
     if (CMJPlayerBoard* pBoard = BoardOfChair(nChair)) pBoard->Reset();
+    // The own seat given up: the hand goes on without the player, whose
+    // clock, auto-play and claims end here.
+    CGameFrameApp* pApp = GetApplication();
+    if (pApp != nullptr && pApp->HasGivenUpSeat() && ChairToPosition(nChair) == kOwnPosition) {
+        StopTurnClock();
+        ShowActionButtons(FALSE);
+        ClearHandMarks();
+        SetClickMode(0);
+        m_bClaimWaiting = 0;
+    }
 }
 
 void CMJMainGame::OnTableArranged() {
