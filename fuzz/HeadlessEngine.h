@@ -58,6 +58,20 @@ struct CHeadlessEngine {
         core->RunStep();
     }
 
+    // The id the next object will get (ids only grow).
+    DWORD NextObjectId() {
+        const DWORD id = om->CreateObject(nullptr)->GetId();
+        om->DestroyObject(id);
+        return id + 1;
+    }
+    // Destroys every object made from the id on, the newest first. An input
+    // ends with its objects: also those its owner lets outlive it (canvases
+    // and pictures it only points at), which would otherwise pile up in the
+    // engine over a long run.
+    void DestroyObjectsFrom(DWORD dwFirst) {
+        for (DWORD id = NextObjectId() - 1; id >= dwFirst && id != 0; --id) om->DestroyObject(id);
+    }
+
     CScopedFakeClock clock;
     std::unique_ptr<GameCore> core;
     ResourceModule* res = nullptr;

@@ -48,12 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     static std::unique_ptr<mjfuzz::CHeadlessEngine> holder = std::make_unique<mjfuzz::CHeadlessEngine>();
     mjfuzz::CHeadlessEngine* engine = holder.get();
+    const DWORD dwFirst = engine->NextObjectId();
     auto* board = new CMyPlayerBoard();
     engine->om->AddObject(board, nullptr);
     board->CreateBoard(3);
     board->LayoutBubbleText(text.c_str());
     if (board->GetBubbleObjects().size() > 3) std::abort();
     engine->om->DestroyObject(board->GetId());
+    // The board's canvases and marks outlive it by design; they go with the input.
+    engine->DestroyObjectsFrom(dwFirst);
     engine->Step(11);
     return 0;
 }

@@ -124,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // would be a fault (the unit tests cover the emoticon that is kept).
     static std::unique_ptr<mjfuzz::CHeadlessEngine> holder = std::make_unique<mjfuzz::CHeadlessEngine>();
     mjfuzz::CHeadlessEngine* engine = holder.get();
+    const DWORD dwFirst = engine->NextObjectId();
     auto* sub = new FuzzSubSystem();
     sub->SetName(kSubSystemName);
     engine->om->AddObject(sub, nullptr);
@@ -145,6 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // No object element came from anywhere but the approved tags.
     if (sub->view->CountObjects() > sub->view->objects) std::abort();
     engine->om->DestroyObject(sub->GetId());
+    // What the view made for the lines outlives the container by design; it
+    // goes with the input.
+    engine->DestroyObjectsFrom(dwFirst);
     // Destroyed objects go at the next step.
     engine->Step(11);
     return 0;

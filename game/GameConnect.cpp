@@ -5,6 +5,7 @@
 
 BOOL CMyGameConnect::Request(CString& strError, DWORD dwCode, DWORD nLength, const void* pBody,
                              DWORD* pdwResult, std::vector<BYTE>* pReply, BOOL bWait) {
+    if (RefusedForGivenUpSeat(dwCode, pdwResult, pReply)) return FALSE;
     const BOOL bOk = CServerConnection::Request(strError, dwCode, nLength, pBody, pdwResult, pReply, bWait);
     if (dwCode > GAME_REQUEST_FIRST && bWait && !bOk && pReply != nullptr) pReply->clear();
     return bOk;

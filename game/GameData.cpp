@@ -35,6 +35,7 @@ BOOL CMyGameData::IsSeatMarked(int nChair) {
 
 void CMyGameData::ClearTableState() {
     std::memset(m_State.bytes, 0, sizeof(m_State.bytes));
+    ++m_dwStateSerial;
 }
 
 void CMyGameData::MarkSeat(const BYTE* pBody, DWORD nLength) {
@@ -57,6 +58,8 @@ BOOL CMyGameData::StoreSeatView(const BYTE* pBody, DWORD nLength) {
     if (pBody == nullptr || nLength < MySeatView::SIZE) return FALSE;
     Reset();
     std::memcpy(m_State.bytes, pBody, MySeatView::SIZE);
+    std::memset(m_State.bytes + MyTableState::OFF_MELDS, 0, kStateFlowers - MyTableState::OFF_MELDS);
+    ++m_dwStateSerial;
     std::memcpy(m_State.bytes + kStateFlowers, pBody + MySeatView::OFF_FLOWERS,
                 MySeatView::OFF_FLOWER_COUNTS - MySeatView::OFF_FLOWERS);
     std::memcpy(m_State.bytes + kStateFlowerCounts, pBody + MySeatView::OFF_FLOWER_COUNTS, 16);
@@ -73,6 +76,7 @@ BOOL CMyGameData::StoreRoundResult(const BYTE* pBody, DWORD nLength) {
 BOOL CMyGameData::SetTableState(const BYTE* pBody, DWORD nLength) {
     if (pBody == nullptr || nLength < MyTableState::SIZE) return FALSE;
     std::memcpy(m_State.bytes, pBody, MyTableState::SIZE);
+    ++m_dwStateSerial;
     return TRUE;
 }
 

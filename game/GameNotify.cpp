@@ -156,7 +156,8 @@ int CMyGameNotify::OnTableState(const BYTE* pBody, DWORD nLength) {
             pPanels->OnMatchTableState();
     }
     if (pView != nullptr) {
-        pView->RefreshPlayerBoards();
+        // Each taken chair's board, whatever the round's phase.
+        pView->RefreshSeatBoards();
         // Every rebuild starts from a cleared table.
         pView->ClearRound();
         pView->RebuildTable();

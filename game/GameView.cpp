@@ -279,13 +279,14 @@ std::string CMyMainGame::FormatLayoutLine() {
     CGameFrameApp* pApp = GetApplication();
     CGameFrame* pFrame = pApp != nullptr ? pApp->GetGameFrame() : nullptr;
     BaseObject* pSettings = pFrame != nullptr ? pFrame->GetSettingsButton() : nullptr;
+    BaseObject* pClose = pFrame != nullptr ? pFrame->GetCloseButton() : nullptr;
     char szLine[640];
     std::snprintf(
         szLine, sizeof szLine,
         "table layout: rect=%ld,%ld,%ld,%ld screen=%d,%d class=%d fw=%g fh=%g margins=%d,%d,%d,%d,%d "
         "bar=%d,%d pitch=%d height=%d chi=%d gang=%d,%d nogang=%d,%d result=%d,%d start=%d,%d "
         "voice=%d,%d,%d,%d vbox=%d,%d auto=%d,%d skill=%d,%d options=%d,%d check=%d,%d ok=%d,%d close=%d,%d "
-        "settings=%d,%d,%d,%d ask=%d,%d,%d,%d",
+        "settings=%d,%d,%d,%d ask=%d,%d,%d,%d frameclose=%d,%d,%d,%d",
         static_cast<long>(rc.left), static_cast<long>(rc.top), static_cast<long>(rc.right),
         static_cast<long>(rc.bottom), W, GetViewHeight(), nClass, fw, fh, anMargins[0], anMargins[1],
         anMargins[2], anMargins[3], anMargins[4], at(m_pBtnPass, 0), at(m_pBtnPass, 1), nPitch, nHeight,
@@ -297,7 +298,8 @@ std::string CMyMainGame::FormatLayoutLine() {
         at(m_pBtnShowSkill, 1), size(pSetBody, 0), size(pSetBody, 1), size(pSetBox, 0), size(pSetBox, 1),
         size(pSetOk, 0), size(pSetOk, 1), size(pSetClose, 0), size(pSetClose, 1), edge(pSettings, 0),
         edge(pSettings, 1), edge(pSettings, 2), edge(pSettings, 3), edge(m_pBtnAskCardView, 0),
-        edge(m_pBtnAskCardView, 1), edge(m_pBtnAskCardView, 2), edge(m_pBtnAskCardView, 3));
+        edge(m_pBtnAskCardView, 1), edge(m_pBtnAskCardView, 2), edge(m_pBtnAskCardView, 3), edge(pClose, 0),
+        edge(pClose, 1), edge(pClose, 2), edge(pClose, 3));
     return szLine;
 }
 

@@ -22,7 +22,9 @@ public:
 
     // Reset, then the seat view over the start of the table state, its
     // flower lists and their counts copied to where the table state keeps
-    // them. FALSE (nothing changed) for a body shorter than the record.
+    // them; a hand's start has no sets and no discards yet, so none of an
+    // older table state stays. FALSE (nothing changed) for a body shorter
+    // than the record.
     BOOL StoreSeatView(const BYTE* pBody, DWORD nLength);
     // The status word cleared, then the result copied.
     BOOL StoreRoundResult(const BYTE* pBody, DWORD nLength);
@@ -36,6 +38,9 @@ public:
     int GetMyHand(int anTiles[32]) override;
     int GetResultHand(int nChair, int anTiles[32]) override;
     int GetSeatTileCount(int nChair) override;
+    // Counts the stores of the table state: what was counted from an older
+    // copy tells by it that the copy changed.
+    DWORD GetStateSerial() const { return m_dwStateSerial; }
     int GetPendingWord() const { return m_nPendingWord; }
     void SetPendingWord(int n) { m_nPendingWord = n; }
 
@@ -44,4 +49,5 @@ private:
     MyTableState m_State{};
     MyRoundResult m_Result{};
     int m_nPendingWord = 0;
+    DWORD m_dwStateSerial = 0;
 };

@@ -408,6 +408,12 @@ public:
     // "board multiplier: chair=N value=V" when the own board's multiplier (1
     // for none) differs from the one last written: runs read the flag from it.
     void NoteOwnMultiplier();
+    // Forgets the powers counted since the table state when it was stored again.
+    void FollowTableStateSerial();
+    // "hand end multipliers: boards=a,b,c,d result=e,f,g,h" by chair: each
+    // board's multiplier (1 for none) and the result's 2 to its 癞痞 power,
+    // the one shown in the result window; runs compare the two.
+    void NoteHandEndMultipliers(const BYTE* pResult, DWORD nLength);
     // A laid-out tile: a wild tile x4 with "Hua0", a red dragon or riff tile
     // x2 with "Riff0"; any other changes nothing.
     void MultiplySeatForLaidOutTile(int nPosition, int nTile);
@@ -530,6 +536,11 @@ protected:
     int m_nRiffTile = -1;
     // The own board's multiplier last written to the log.
     int m_nNotedOwnMultiplier = 1;
+    // The powers of 2 each chair gave away since the table state was last
+    // stored (its serial): the copy holds the rest, so the boards set from it
+    // add these.
+    int m_anExponentSinceState[4] = {};
+    DWORD m_dwExponentSerial = 0;
     // Set while OnResize runs: it logs the layout line once at its end.
     bool m_bInResize = false;
     // Set once the first layout logged its time.

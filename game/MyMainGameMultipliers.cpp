@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "framework/app/GameFrameApp.h"
+#include "game/MyGameData.h"
 #include "game/MyMainGame.h"
 #include "mjclient/GameCodes.h"
 #include "mjclient/GameContext.h"
@@ -77,6 +78,12 @@ void CMyMainGame::MultiplySeatForTile(int nPosition, int nTile) {
     else if (nKind == kRedDragonKind || (m_nRiffTile >= 0 && nKind == KindOf(m_nRiffTile, dwRule)))
         nFactor = kRiffFactor;
     if (nFactor == 0) return;
+    const int nChair = PositionToChair(nPosition);
+    if (nChair >= 0 && nChair < 4) {
+        FollowTableStateSerial();
+        int& nSince = m_anExponentSinceState[nChair];
+        nSince = std::min(nSince + (nFactor == kWildFactor ? 2 : 1), kMaxExponent);
+    }
     // No count yet counts as 1; a count that would overflow stays at the top.
     const int nCount = std::max(pBoard->GetFlowerCount(), 1);
     pBoard->SetFlowerCount(nCount > INT_MAX / nFactor ? INT_MAX : nCount * nFactor);
@@ -84,9 +91,19 @@ void CMyMainGame::MultiplySeatForTile(int nPosition, int nTile) {
     NoteOwnMultiplier();
 }
 
+void CMyMainGame::FollowTableStateSerial() {
+    auto* pData = dynamic_cast<CMyGameData*>(GetGameContext());
+    if (pData == nullptr || pData->GetStateSerial() == m_dwExponentSerial) return;
+    m_dwExponentSerial = pData->GetStateSerial();
+    for (int& n : m_anExponentSinceState) n = 0;
+}
+
 void CMyMainGame::RecomputeSeatMultipliers() {
     auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
     if (pContext == nullptr) return;
+    // The copy may be older than what the seats gave away since (a deal's end
+    // sets the boards from the hand's start): those powers are added.
+    FollowTableStateSerial();
     DWORD nLength = 0;
     const BYTE* pBlock = pContext->GetMeldsBlock(&nLength);
     const auto dwRule = static_cast<DWORD>(m_nRoundPhase);
@@ -117,6 +134,7 @@ void CMyMainGame::RecomputeSeatMultipliers() {
                 for (int k = 0; k < Block::kMeldTiles; ++k)
                     if (isWild(BlockWord(pBlock, nLength, Block::MeldWord(nList, s, m, k)))) nExponent += 2;
         }
+        nExponent += m_anExponentSinceState[s];
         CMJPlayerBoard* pBoard = BoardOfChair(s);
         if (pBoard == nullptr) continue;
         const int nOld = pBoard->GetFlowerCount();
@@ -135,6 +153,20 @@ void CMyMainGame::NoteOwnMultiplier() {
     if (nValue == m_nNotedOwnMultiplier) return;
     m_nNotedOwnMultiplier = nValue;
     WriteLog("board multiplier: chair=%d value=%d", PositionToChair(kOwnPosition), nValue);
+}
+
+void CMyMainGame::NoteHandEndMultipliers(const BYTE* pResult, DWORD nLength) {
+    if (pResult == nullptr || nLength < static_cast<DWORD>(MyRoundResult::OFF_FLOWER_EXP + 16)) return;
+    int anBoard[4] = {1, 1, 1, 1};
+    int anResult[4] = {1, 1, 1, 1};
+    for (int c = 0; c < 4; ++c) {
+        if (const CMJPlayerBoard* pBoard = BoardOfChair(c))
+            anBoard[c] = std::max(pBoard->GetFlowerCount(), 1);
+        const int e = Word(pResult, MyRoundResult::OFF_FLOWER_EXP / 4 + c);
+        anResult[c] = 1 << std::clamp(e, 0, kMaxExponent);
+    }
+    WriteLog("hand end multipliers: boards=%d,%d,%d,%d result=%d,%d,%d,%d", anBoard[0], anBoard[1],
+             anBoard[2], anBoard[3], anResult[0], anResult[1], anResult[2], anResult[3]);
 }
 
 DWORD CMyMainGame::RequestChiTake(const int* pnTiles, BYTE* pCopy64) {

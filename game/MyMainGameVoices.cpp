@@ -282,6 +282,7 @@ void CMyMainGame::OnRoundStart(const BYTE* /*pBody*/, DWORD /*nLength*/) {
 }
 
 void CMyMainGame::OnRoundResult(const BYTE* pBody, DWORD nLength) {
+    NoteHandEndMultipliers(pBody, nLength);
     AppendRoundSummary();
     ShowResultPanel(pBody, nLength);
     CMJMainGame::OnRoundResult(pBody, nLength);

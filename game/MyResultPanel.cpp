@@ -84,6 +84,9 @@ int ItemCount(const MyRoundResult& r, int nSeat, int nItem) {
     return Word(r, MyRoundResult::OFF_HU_VALUES + kSeatItemBytes * nSeat + 4 * nItem);
 }
 
+// The settlement only ever raises it from 0: a negative one counts as none,
+// as the row's own multiplier shows it; above 30 the total is past the
+// largest shown anyway.
 int Exponent(const MyRoundResult& r, int nSeat) {
     return std::clamp(Word(r, MyRoundResult::OFF_FLOWER_EXP + 4 * nSeat), 0, kMaxExponent);
 }

@@ -23,11 +23,11 @@ public:
     virtual BOOL IsChairReady(int nChair) = 0;
     virtual DWORD GetStatusWord() = 0;
     virtual void SetStatusWord(DWORD dwStatus) = 0;
-    virtual int GetRoundNumber() = 0;
-    virtual int GetBaseSilver() = 0;
-    virtual int GetBaseScore() = 0;
+    int GetRoundNumber() override = 0;
+    int GetBaseSilver() override = 0;
+    int GetBaseScore() override = 0;
     virtual int GetCurrentChair() = 0;
-    virtual int GetBankerChair() = 0;
+    int GetBankerChair() override = 0;
     virtual void ClearTableState() = 0;
     virtual void SetCurrentChair(int nChair) = 0;
     // The 201160 body of a player who pressed start (checked by the caller).

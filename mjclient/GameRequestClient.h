@@ -52,6 +52,12 @@ public:
     std::unique_ptr<BYTE[]> SendTableMessageWait(DWORD dwKind, DWORD* pdwResult, DWORD* pnLength,
                                                  const BYTE* pData);
 
+protected:
+    // A game request for a seat the others let the player leave: the server
+    // takes it as a fault and closes the link. TRUE (logged, the result
+    // RC_SEND_FAILED, the reply empty) when it must not be sent.
+    BOOL RefusedForGivenUpSeat(DWORD dwCode, DWORD* pdwResult, std::vector<BYTE>* pReply);
+
 private:
     BOOL SendFixedReply(CString& strError, DWORD dwCode, const BYTE* pBody, DWORD nLength, BYTE* pOut,
                         DWORD nOut, DWORD* pdwResult);

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "framework/app/GameFrameApp.h"
 #include "mjclient/GameRequestClient.h"
 #include "net/ByteBuffer.h"
 #include "net/ServerLinkUtil.h"
@@ -27,6 +28,7 @@ BOOL CGameRequestClient::Request(CString& strError, DWORD dwCode, DWORD nLength,
                                  DWORD* pdwResult, std::vector<BYTE>* pReply, BOOL bWait) {
     if (dwCode <= GAME_REQUEST_FIRST)
         return CServerConnection::Request(strError, dwCode, nLength, pBody, pdwResult, pReply, bWait);
+    if (RefusedForGivenUpSeat(dwCode, pdwResult, pReply)) return FALSE;
     DWORD dwResult = pdwResult != nullptr ? *pdwResult : 0;
     const BOOL bOk = CServerConnection::Request(strError, dwCode, nLength, pBody, &dwResult, pReply, bWait);
     if (pdwResult != nullptr) *pdwResult = dwResult;
@@ -38,6 +40,15 @@ BOOL CGameRequestClient::Request(CString& strError, DWORD dwCode, DWORD nLength,
                  static_cast<long>(dwResult));
         return FALSE;
     }
+    return TRUE;
+}
+
+BOOL CGameRequestClient::RefusedForGivenUpSeat(DWORD dwCode, DWORD* pdwResult, std::vector<BYTE>* pReply) {
+    auto* pApp = dynamic_cast<CGameFrameApp*>(GetApp());
+    if (dwCode <= GAME_REQUEST_FIRST || pApp == nullptr || !pApp->HasGivenUpSeat()) return FALSE;
+    WriteLog("game request %lu not sent: the seat was given up", static_cast<unsigned long>(dwCode));
+    if (pdwResult != nullptr) *pdwResult = RC_SEND_FAILED;
+    if (pReply != nullptr) pReply->clear();
     return TRUE;
 }
 

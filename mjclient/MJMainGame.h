@@ -148,6 +148,8 @@ public:
 
     // ---- framework notices and buttons
     virtual void RefreshTableState();
+    // Each taken chair's board shows its player again (and is shown).
+    virtual void RefreshSeatBoards();
     virtual void RefreshPlayers();
     virtual void OnPlayerEnter(const BYTE* pRecord);
     virtual void OnPlayerLeave(const BYTE* pRecord);

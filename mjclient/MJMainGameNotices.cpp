@@ -160,12 +160,16 @@ void CMJMainGame::RefreshTableState() {
     }
 }
 
-void CMJMainGame::RefreshPlayers() {
+void CMJMainGame::RefreshSeatBoards() {
     CGameFrameApp* pApp = GetApplication();
-    if (pApp != nullptr)
-        for (int i = 0; i < pApp->GetSeatCount() && i < 4; ++i)
-            if (pApp->IsSeatTaken(i))
-                if (CMJPlayerBoard* pBoard = BoardOfChair(i)) pBoard->SetPlayer(i);
+    if (pApp == nullptr) return;
+    for (int i = 0; i < pApp->GetSeatCount() && i < 4; ++i)
+        if (pApp->IsSeatTaken(i))
+            if (CMJPlayerBoard* pBoard = BoardOfChair(i)) pBoard->SetPlayer(i);
+}
+
+void CMJMainGame::RefreshPlayers() {
+    RefreshSeatBoards();
     // A rebuild always starts from a cleared table.
     ClearRound();
     RebuildTable();
@@ -181,6 +185,16 @@ void CMJMainGame::OnPlayerLeave(const BYTE* pRecord) {
     if (pRecord == nullptr) return;
     const int nChair = static_cast<int>(MJ_ReadU32(pRecord + PlayerRecord::kOffSeat));
     if (CMJPlayerBoard* pBoard = BoardOfChair(nChair)) pBoard->Reset();
+    // The own seat given up: the hand goes on without the player, whose
+    // clock, auto-play and claims end here.
+    CGameFrameApp* pApp = GetApplication();
+    if (pApp != nullptr && pApp->HasGivenUpSeat() && ChairToPosition(nChair) == kOwnPosition) {
+        StopTurnClock();
+        ShowActionButtons(FALSE);
+        ClearHandMarks();
+        SetClickMode(0);
+        m_bClaimWaiting = 0;
+    }
 }
 
 void CMJMainGame::OnTableArranged() {

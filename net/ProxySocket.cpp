@@ -674,12 +674,7 @@ void CProxySocket::OnProxyBound(DWORD, WORD) {}
 
 void CSyncProxySocket::OnConnect(int nError) {
     CProxySocket::OnConnect(nError);
-    if (IsTunnelReady()) {
-        m_bOk = TRUE;  // no proxy: the connection itself is the tunnel
-        m_done.SetEvent();
-    } else if (nError != 0) {
-        m_done.SetEvent();
-    }
+    if (nError != 0) m_done.SetEvent();
 }
 
 void CSyncProxySocket::OnSend(int nError) {
@@ -700,8 +695,10 @@ BOOL CSyncProxySocket::ConnectBlocking(const char* pszHost, WORD wPort, DWORD dw
                                        const char* pszPassword, DWORD nTimeoutSec, BOOL) {
     switch (dwType) {
         case PROXY_NONE:
-            SetProxyType(PROXY_NONE);
-            break;
+            // A proxy of no kind is no proxy: refused at once, never a
+            // direct connection the player did not ask for.
+            WriteLog("proxy connect refused: no proxy kind");
+            return FALSE;
         case PROXY_SOCKS4:
         case PROXY_SOCKS4A:
             SetProxy(dwType, pszProxyHost, wProxyPort);

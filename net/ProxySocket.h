@@ -179,8 +179,8 @@ private:
 class CSyncProxySocket : public CProxySocket {
 public:
     CSyncProxySocket() = default;
-    // 1 when the tunnel (or, with type 0, the direct connection) stands
-    // within the time-out. The flag is not used.
+    // 1 when the tunnel stands within the time-out. Type 0 (no proxy) and
+    // unknown types are refused at once. The flag is not used.
     BOOL ConnectBlocking(const char* pszHost, WORD wPort, DWORD dwType, const char* pszProxyHost,
                          WORD wProxyPort, const char* pszUser, const char* pszPassword, DWORD nTimeoutSec,
                          BOOL bFlag);

@@ -541,7 +541,7 @@ void CGameTableBase::ActivateBanker() {
 int CGameTableBase::SettleWin(int32_t*, int, int32_t*) {
     return 0;
 }
-void CGameTableBase::ScaleByBases(int32_t*, int, int32_t*, int32_t*) {}
+void CGameTableBase::ScaleByBases(int32_t*, int, int32_t*, int64_t*) {}
 
 // ---- small operations ----
 

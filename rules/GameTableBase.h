@@ -197,7 +197,9 @@ public:
     virtual void FillLevelNames(int32_t* result, int words, const CNameRecordMap* names);
     virtual void StoreSilverBase(int32_t* result, int words);
     virtual int SumSeats(const int32_t* values);
-    virtual void CapLosses(const int32_t* limits, int32_t* deltas);
+    // The silver deltas are whole amounts (units times a base may pass the
+    // 32-bit range): the cap runs on them before they become record words.
+    virtual void CapLosses(const int32_t* limits, int64_t* deltas);
     virtual int TakeWinFees(int32_t* deltas, int32_t* fees);
     virtual int TakeEntryFees(const int32_t* silver, int32_t* remaining, int32_t* deltas, int32_t* taken);
     virtual int GetFeeCapPerHundred() { return 5; }
@@ -206,7 +208,8 @@ public:
     virtual void PrepareResultLevels(int32_t* result, int words);
     virtual int FillResultRows(const int32_t* result, int words, int32_t* rows, int maxRows);
     virtual int GetRoundDuration(int* seconds, int* minutes);
-    virtual void ScaleByBases(int32_t* result, int words, int32_t* scoreDeltas, int32_t* silverDeltas);
+    // Score deltas as record words; silver deltas whole, for the loss cap.
+    virtual void ScaleByBases(int32_t* result, int words, int32_t* scoreDeltas, int64_t* silverDeltas);
     virtual void ApplyBonuses(int32_t* result, int words, int32_t* scoreDeltas);
     virtual void CopyStakes(int32_t* result, int words);
     virtual BOOL IsPlaying();

@@ -11,6 +11,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Gbk.h"
 #include "rules/GameTableBase.h"
+#include "rules/MJArithmetic.h"
 
 namespace {
 
@@ -22,6 +23,13 @@ int32_t WrapRound32(int64_t v) {
 // ceil(a * b / d) for a, b >= 0 and d > 0, exact.
 int64_t CeilMulDiv(int64_t a, int64_t b, int64_t d) {
     return (a * b + d - 1) / d;
+}
+
+// ceil(a x b / d) of non-negative amounts up to 2^63, d > 0: the product is
+// worked in 128 bits.
+int64_t CeilMulDivWide(int64_t a, int64_t b, int64_t d) {
+    const __int128 q = (static_cast<__int128>(a) * b + d - 1) / d;
+    return q > INT64_MAX ? INT64_MAX : static_cast<int64_t>(q);
 }
 
 // Copies a GBK text into a slot of bytes laid out in record words, cut to
@@ -332,27 +340,27 @@ void CGameTableBase::CopyStakes(int32_t* w, int) {
     }
 }
 
-void CGameTableBase::CapLosses(const int32_t* limits, int32_t* deltas) {
+void CGameTableBase::CapLosses(const int32_t* limits, int64_t* deltas) {
     int64_t incoming[MAX_SEATS] = {};
     int64_t total = 0;
     for (int s = 0; s < Seats(); ++s) {
         incoming[s] = deltas[s];
-        if (deltas[s] > 0) total += deltas[s];
+        if (deltas[s] > 0) total = MJ_SatAdd(total, deltas[s]);
     }
     int64_t common = 0;
     for (int s = 0; s < Seats(); ++s)
         if (limits[s] > 0 && (common == 0 || limits[s] < common)) common = limits[s];
     for (int s = 0; s < Seats(); ++s) {
         const int64_t limit = (m_dwRuleOptions & MJ_RULE_LOSS_CAP_PER_SEAT) ? limits[s] : common;
-        if (deltas[s] >= 0 || deltas[s] + limit >= 0) continue;
-        const int64_t excess = -(deltas[s] + limit);  // > 0
-        deltas[s] = WrapRound32(-limit);
+        if (deltas[s] >= 0 || MJ_SatAdd(deltas[s], limit) >= 0) continue;
+        const int64_t excess = -MJ_SatAdd(deltas[s], limit);  // > 0
+        deltas[s] = -limit;
         if (total <= 0) continue;
         // Winners give back their share of what the loser cannot pay, rounded up.
         for (int j = 0; j < Seats(); ++j) {
             if (incoming[j] <= 0) continue;
-            const int64_t d = deltas[j] - CeilMulDiv(excess, incoming[j], total);
-            deltas[j] = d < 0 ? 0 : WrapRound32(d);
+            const int64_t d = deltas[j] - CeilMulDivWide(excess, incoming[j], total);
+            deltas[j] = d < 0 ? 0 : d;
         }
     }
 }
@@ -502,21 +510,25 @@ int CGameTableBase::FillResultWords(int32_t* w, int words) {
     CopyStakes(w, words);
     SettleWin(w, words, w + R::W_WIN_UNITS);
     w[R::W_BANKER_WON] = IsWinnerSide(w, words, m_nBanker);
-    ScaleByBases(w, words, w + R::W_SCORE_DELTAS, w + R::W_SILVER_DELTAS);
+    // Silver stays whole until the loss cap has run: a winner's amount cut
+    // to 32 bits first would pay back more than it holds and lose the rest.
+    int64_t silverWide[MAX_SEATS] = {};
+    ScaleByBases(w, words, w + R::W_SCORE_DELTAS, silverWide);
     ApplyBonuses(w, words, w + R::W_SCORE_DELTAS);
+    int32_t* silverDeltas = w + R::W_SILVER_DELTAS;
+    for (int s = 0; s < MAX_SEATS; ++s) silverDeltas[s] = MJ_Sat32(silverWide[s]);
     if (m_bSilverTable && m_nSilverBase) {
-        int32_t* silverDeltas = w + R::W_SILVER_DELTAS;
         int32_t* fees = w + R::W_FEES;
         int total = 0;
         const int mode = m_nRoundParam[RP_GAME_MODE];
         if (mode == 7 || mode == 8 || mode == 9) {
             int32_t remaining[MAX_SEATS] = {};
             total = TakeEntryFees(w + R::W_SILVER, remaining, silverDeltas, fees);
-            CapLosses(remaining, silverDeltas);
-            for (int s = 0; s < Seats(); ++s)
-                silverDeltas[s] = WrapRound32(static_cast<int64_t>(silverDeltas[s]) - fees[s]);
+            CapLosses(remaining, silverWide);
+            for (int s = 0; s < Seats(); ++s) silverDeltas[s] = MJ_Sat32(silverWide[s] - fees[s]);
         } else {
-            CapLosses(w + R::W_SILVER, silverDeltas);
+            CapLosses(w + R::W_SILVER, silverWide);
+            for (int s = 0; s < Seats(); ++s) silverDeltas[s] = MJ_Sat32(silverWide[s]);
             total = TakeWinFees(silverDeltas, fees);
         }
         CheckBalance(silverDeltas, fees, total);

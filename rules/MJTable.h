@@ -109,7 +109,7 @@ public:
     int ChooseBanker() override;
     int AfterChooseBanker() override;
     int SettleWin(int32_t* result, int words, int32_t* units) override;
-    void ScaleByBases(int32_t* result, int words, int32_t* scoreDeltas, int32_t* silverDeltas) override;
+    void ScaleByBases(int32_t* result, int words, int32_t* scoreDeltas, int64_t* silverDeltas) override;
 
     // Claim records as the validations and executions read them (words).
     enum : int {

@@ -535,13 +535,14 @@ int CMJTable::AfterWinUnits(int32_t*, int, int32_t*) {
     return 1;
 }
 
-void CMJTable::ScaleByBases(int32_t* result, int words, int32_t* scoreDeltas, int32_t* silverDeltas) {
+void CMJTable::ScaleByBases(int32_t* result, int words, int32_t* scoreDeltas, int64_t* silverDeltas) {
     if (result == nullptr || words < R::W_WIN_UNITS + MAX_SEATS) return;
     for (int s = 0; s < MAX_SEATS; ++s) {
         const int32_t units = result[R::W_WIN_UNITS + s];
         if (scoreDeltas != nullptr) scoreDeltas[s] = MJ_Sat32(static_cast<int64_t>(units) * m_nScoreBase);
+        // Whole: two 32-bit factors always fit.
         if (silverDeltas != nullptr && m_nSilverBase != 0)
-            silverDeltas[s] = MJ_Sat32(static_cast<int64_t>(units) * m_nSilverBase);
+            silverDeltas[s] = static_cast<int64_t>(units) * m_nSilverBase;
     }
 }
 

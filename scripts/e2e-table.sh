@@ -6,7 +6,9 @@
 # (logs, screenshots) stay in <build>/e2e-artifacts/table.
 #   scripts/e2e-table.sh [scenario ...]   (default: win drawn claims moves main)
 #   main   scripts/run.sh --xvfb --hands 1: status 0, the table's and the
-#          result window's screenshots, the logs named at the end
+#          result window's screenshots, the logs named at the end, the
+#          client's status as the hall logged it and the run's own display
+#          named
 #   drawn  a fixed wall nobody wins: the hand ends drawn, totals 0
 #   win    a fixed deal: three drawn tiles discarded, the fourth completes
 #          the hand, the hu button, the winner's row; continue, ready and
@@ -94,6 +96,17 @@ png() { [[ -s "$logs/$1" ]] && file "$logs/$1" | grep -q "PNG image data, ${scre
 no_refusals() { ! grep -q '"code":201162' "$logs/seat.jsonl"; }
 no_missing_res() { ! grep -rqs 'does not exists!' "$logs/client"; }
 result_line() { grep '"event":"result"' "$logs/seat.jsonl" | head -1; }
+# run.sh names the status the hall logged for its client, and that the run
+# itself ended the client after its hands.
+names_client_status() {
+  local logged
+  logged=$(sed -n 's/.*"event":"client ended","status":\([0-9]*\).*/\1/p' "$logs/hall.jsonl" | head -1)
+  [[ -n "$logged" ]] && grep -q "^run.sh: the run ended the client after its hands (SIGTERM); the client ended with status $logged\b" "$out/main/run.out"
+}
+# run.sh names the display its own Xvfb took.
+names_own_display() {
+  grep -q "on this run's own Xvfb display :$(tr -dc '0-9' <"$logs/xvfb.display") " "$out/main/run.out"
+}
 
 for s in "${scenarios[@]}"; do
   case "$s" in
@@ -107,6 +120,8 @@ for s in "${scenarios[@]}"; do
       check "main: one hand ended" seat_log_has '"event":"result","hand":1'
       check "main: no refused notification" no_refusals
       check "main: no missing resource in the client's log" no_missing_res
+      check "main: run.sh says it ended the client and names the status the hall logged" names_client_status
+      check "main: run.sh names the display of its own Xvfb" names_own_display
       ;;
     drawn)
       scen_dir=$root/tools/e2e/scenarios

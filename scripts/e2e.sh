@@ -7,7 +7,7 @@
 # hall's and the server's logs and the game's reports stay in
 # build/e2e-artifacts for CI. Then the game runs of MJ_E2E_GAME_RUNS
 # (default: welfare share share404 shareftp sharerandom chat options sound
-# lookon autoplay return; on the table stage's build) and, without scenario
+# lookon autoplay return quit; on the table stage's build) and, without scenario
 # arguments and unless
 # MJ_E2E_TABLE=0, the table stage (scripts/e2e-table.sh) on build-san when
 # it holds the programs (the table check on), else on the same build,
@@ -153,7 +153,7 @@ part_measure() {
 part_game() {
   local run=$1 cmd
   case "$run" in
-    welfare | share | chat | options | sound | lookon | return) cmd=("$root/tools/e2e/${run}_run.py") ;;
+    welfare | share | chat | options | sound | lookon | return | quit) cmd=("$root/tools/e2e/${run}_run.py") ;;
     share404) cmd=("$root/tools/e2e/share_run.py" --variant 404) ;;
     shareftp) cmd=("$root/tools/e2e/share_run.py" --variant ftp) ;;
     sharerandom) cmd=("$root/tools/e2e/share_run.py" --variant random) ;;
@@ -203,13 +203,13 @@ part_hostile() {
 # chat_run.py, options_run.py, sound_run.py, lookon_run.py, return_run.py): the real program
 # against the stand-ins, each under its own X server, bounded to 6 minutes;
 # MJ_E2E_GAME_RUNS names them (default "welfare share share404 shareftp
-# sharerandom chat options sound lookon autoplay return", empty for none;
+# sharerandom chat options sound lookon autoplay return quit", empty for none;
 # share404, shareftp and sharerandom are the share run with the image service
 # answering 404, with an ftp share link, and with the image service's random
 # answers; autoplay is the short form of the auto stage: auto_run.py, two
 # hands with the scenario's other [AI] weights, bots at 400 ms, about 2.5
 # minutes). Their lines join the log; each run stops what it started.
-game_runs=${MJ_E2E_GAME_RUNS-welfare share share404 shareftp sharerandom chat options sound lookon autoplay return}
+game_runs=${MJ_E2E_GAME_RUNS-welfare share share404 shareftp sharerandom chat options sound lookon autoplay return quit}
 ((table_stage)) || game_runs=${MJ_E2E_GAME_RUNS-}  # named scenarios: only the runs asked for
 # The hostile part: without scenario arguments unless MJ_E2E_GAME_HOSTILE=0,
 # and with them when MJ_E2E_GAME_HOSTILE=1; bounded by MJ_HOSTILE_SECONDS (360).

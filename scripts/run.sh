@@ -18,7 +18,11 @@
 # run/hall-root/ and stays between runs. Each run's logs (hall, server, web,
 # client, screenshots) go to run/logs/<date-time>/, named at the end. Every
 # process the run starts is stopped by its id when the client ends, on Ctrl-C
-# and on any failure; the run exits with the client's status.
+# and on any failure. The status the client ended with (as the hall logged
+# it; 128 + n when signal n ended it) is named at the end, and the run exits
+# with it; under --xvfb the run itself ends the client after its hands
+# (SIGTERM), says so, and exits 0 when that signal (or the client's own
+# exit 0) ended it.
 #
 # For the end-to-end stage: MJ_RUN_DIR (instead of run/), MJ_RUN_BUILD_DIR
 # (instead of build/), MJ_RUN_SCENARIOS (the folder the scenario names are
@@ -100,6 +104,7 @@ while [[ -e "$logs" ]]; do logs=$logs-1; done
 pids=()   # what this run started, in order
 names=()
 client_status=
+ended_by_run=0  # the run itself ended the client (after its hands under --xvfb)
 stopped=0
 
 # The clients are started by the halls; they are found as processes of this
@@ -225,7 +230,7 @@ done
 assets_stale() {
     local stamp=$bdir/tools/assetgen/assets.stamp
     [[ -f "$stamp" ]] || return 0
-    [[ -n $(find "$root/tools/assetgen" -maxdepth 1 -name '*.txt' -newer "$stamp" -print -quit) ]] && return 0
+    [[ -n $(find "$root/tools/assetgen" -maxdepth 1 -name '*.txt' ! -name hashes.txt -newer "$stamp" -print -quit) ]] && return 0
     [[ -n $(find "$root/tools/assetgen/cursors" "$root/tools/assetgen/settings" -newer "$stamp" -print -quit 2>/dev/null) ]] && return 0
     [[ "$bdir/tools/assetgen/assetgen" -nt "$stamp" ]]
 }
@@ -356,7 +361,12 @@ if ((lookon)); then
         --client "$hall_root/game-lookon/pavu" --settings "$hall_root/game-lookon/netlink.ini" \
         --root "$hall_root" --server "127.0.0.1:$port" --log "$logs/hall-lookon.jsonl"
 fi
-echo "$me: web on 127.0.0.1:$web_port, server on 127.0.0.1:$port, scenario $scenario${DISPLAY:+, display $DISPLAY}"
+if ((xvfb)); then
+    where=", on this run's own Xvfb display $DISPLAY ($run_screen)"
+else
+    where=${DISPLAY:+, on display $DISPLAY}
+fi
+echo "$me: web on 127.0.0.1:$web_port, server on 127.0.0.1:$port, scenario $scenario$where"
 
 # ---------------------------------------------------------------- 5: wait for the client
 hall_pid=${pids[${#pids[@]} - 1 - lookon]}
@@ -425,14 +435,29 @@ if ((xvfb)); then
     alive || fail "the client ended before its hands were played ($(tail -3 "$logs/hall.jsonl"))"
     ((shots == hands)) || echo "$me: $shots of $hands hand(s) ended within $limit s"
     # The player leaves: the run ends the client by its id.
-    for p in $(client_pids); do stop_pid "$p" client; done
-    wait "$hall_pid" 2>/dev/null
-    client_status=0
-else
-    wait "$hall_pid"
-    client_status=$?
+    for p in $(client_pids); do
+        stop_pid "$p" client
+        ended_by_run=1
+    done
+fi
+# The hall ends with its client and logs the status it ended with.
+wait "$hall_pid" 2>/dev/null
+hall_status=$?
+client_status=$(sed -n 's/.*"event":"client ended","status":\([0-9][0-9]*\).*/\1/p' "$logs/hall.jsonl" 2>/dev/null | head -1)
+[[ -n "$client_status" ]] || client_status=$hall_status
+run_status=$client_status
+if ((ended_by_run)) && ((client_status == 128 + 15 || client_status == 0)); then
+    run_status=0
 fi
 stop_all
-echo "$me: the client ended with status $client_status"
+said="status $client_status"
+if ((client_status > 128 && client_status < 128 + 65)) && sig=$(kill -l $((client_status - 128)) 2>/dev/null); then
+    said="$said (signal $((client_status - 128)), SIG$sig)"
+fi
+if ((ended_by_run)); then
+    echo "$me: the run ended the client after its hands (SIGTERM); the client ended with $said"
+else
+    echo "$me: the client ended with $said"
+fi
 trap - EXIT
-exit "$client_status"
+exit "$run_status"

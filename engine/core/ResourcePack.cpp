@@ -63,12 +63,14 @@ const ClassRow kTagRows[] = {
     {".http", {".htm", ".html", ".asp", ".aspx", ".jsp", ".php", ".cgi"}},
 };
 
-// The extension class table: a separate, narrower list.
+// The extension class table: a separate, narrower list of 32 pairs. It
+// knows no ".midi" (its class is the extension itself); the key name and
+// the music module take ".midi" by the extension.
 const ClassRow kClassRows[] = {
     {".imge",
      {".pps", ".png", ".jpg", ".jpeg", ".gif", ".bmp", ".mng", ".ico", ".tga", ".tif", ".pcx", ".wbmp",
       ".wmf"}},
-    {".sound", {".mp3", ".wav", ".ogg", ".mid", ".midi"}},
+    {".sound", {".mp3", ".wav", ".ogg", ".mid"}},
     {".script", {".lua", ".vts"}},
     {".flash", {".swf", ".flv"}},
     {".vedio", {".avi", ".rm", ".rmvb", ".mpeg"}},

@@ -39,17 +39,19 @@ bool MakeKeyText(const char* pszName, char (&out)[MAX_PATH]) {
 // the other), with the transparency rules the engine draws by.
 void FillPicture(const PlatImage& img, bool bIcon, PictureData* pOut) {
     PictureData pic;
-    if (img.bTransparent) pic.dwFlags |= PIC_TRANSPARENT;
-    if (img.bAlpha && !img.bIndexed) pic.dwFlags |= PIC_ALPHA;
     pic.wWidth = static_cast<WORD>(img.nWidth);
     pic.wHeight = static_cast<WORD>(img.nHeight);
     const int frames = bIcon || img.nFrames < 2 ? 1 : img.nFrames;
     pic.wFrameCount = static_cast<WORD>(frames);
-    if (frames >= 2) pic.dwFlags |= PIC_DELAYS;
     const size_t pixelCount =
         static_cast<size_t>(frames) * static_cast<size_t>(img.nWidth) * static_cast<size_t>(img.nHeight);
     const size_t paletteCount = img.bIndexed ? img.palette.size() / 3 : 0;
     const bool bPalette = paletteCount >= 1 && paletteCount <= 256;
+    // A palette picture has alpha only with a byte for each of its pixels.
+    const bool bAlpha = img.bAlpha && (!img.bIndexed || (bPalette && img.alpha.size() == pixelCount));
+    if (img.bTransparent) pic.dwFlags |= PIC_TRANSPARENT;
+    if (bAlpha) pic.dwFlags |= PIC_ALPHA;
+    if (frames >= 2) pic.dwFlags |= PIC_DELAYS;
     bool bAnyTransparent = false;
     if (bPalette) {
         pic.dwFlags |= PIC_PALETTE;
@@ -57,17 +59,26 @@ void FillPicture(const PlatImage& img, bool bIcon, PictureData* pOut) {
         std::memcpy(pic.pPalette, img.palette.data(), paletteCount * 3);
         pic.wPaletteCount = static_cast<WORD>(paletteCount);
         pic.dwTransparent = img.bTransparent ? static_cast<DWORD>(img.nTransIndex) : kPicNoTransparent;
-        pic.dwPixelBytes = static_cast<DWORD>(pixelCount);
-        pic.pPixels = new BYTE[pixelCount];
-        std::memcpy(pic.pPixels, img.pixels.data(), pixelCount);
-        if (img.bTransparent && img.nTransIndex >= 0 && img.nTransIndex <= 255) {
-            bAnyTransparent = std::memchr(pic.pPixels, img.nTransIndex, pixelCount) != nullptr;
+        if (bAlpha) {
+            // Two bytes a pixel: the palette index, then its alpha.
+            pic.dwPixelBytes = static_cast<DWORD>(pixelCount * 2);
+            pic.pPixels = new BYTE[pixelCount * 2];
+            for (size_t i = 0; i < pixelCount; ++i) {
+                pic.pPixels[i * 2] = img.pixels[i];
+                pic.pPixels[i * 2 + 1] = img.alpha[i];
+            }
+        } else {
+            pic.dwPixelBytes = static_cast<DWORD>(pixelCount);
+            pic.pPixels = new BYTE[pixelCount];
+            std::memcpy(pic.pPixels, img.pixels.data(), pixelCount);
+            if (img.bTransparent && img.nTransIndex >= 0 && img.nTransIndex <= 255) {
+                bAnyTransparent = std::memchr(pic.pPixels, img.nTransIndex, pixelCount) != nullptr;
+            }
         }
     } else {
         if (img.bTransparent) pic.dwTransparent = img.dwTransColor;
         pic.dwPixelBytes = static_cast<DWORD>(pixelCount * 4);
         pic.pPixels = new BYTE[pixelCount * 4];
-        const bool bAlpha = (pic.dwFlags & PIC_ALPHA) != 0;
         std::memcpy(pic.pPixels, img.pixels.data(), pixelCount * 4);
         // Without an alpha channel the fourth byte says opaque, or clear where
         // the colour is the file's transparent colour.

@@ -90,8 +90,10 @@ public:
     // key; when the key is held the cached picture stays and these are freed.
     virtual void AddPicture(const NameKey& key, PictureData* pPicture);
     virtual void UnloadImage(const char* pszName);
-    // Re-attaches a frame whose picture is missing or stale; 1 when it had to
-    // decode the image again.
+    // Re-attaches a frame whose picture is missing or stale (at most once a
+    // second per frame): 1 when the picture was found, in the cache or by
+    // decoding the image again, and the frame now holds it with its current
+    // key; 0 when nothing was tried or nothing found.
     virtual int RefreshFrame(PictureFrame* pFrame);
     // Frees the picture's blocks and zeroes the record (null is ignored).
     virtual void FreePicture(PictureData* pPicture);

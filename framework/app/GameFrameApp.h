@@ -230,6 +230,10 @@ public:
     BOOL OnHallRecord(HWND hSender, const COPYDATASTRUCT* pCds);
     void SetLostWhilePlaying(BOOL bOn) { m_bLostWhilePlaying = bOn; }
     BOOL IsLostWhilePlaying() const { return m_bLostWhilePlaying; }
+    // The own seat left the running table (the others let the player quit):
+    // nothing may be asked for it any more, until the player sits again.
+    void SetSeatGivenUp(BOOL bOn) { m_bSeatGivenUp = bOn; }
+    BOOL HasGivenUpSeat() const { return m_bSeatGivenUp; }
     int GetHallRoomNo() const { return m_nHallRoomNo; }
     int GetRelaunchKeep() const { return m_nRelaunchKeep; }
     void GetServerNewVersion(int* pnMajor, int* pnMinor) const {
@@ -418,6 +422,7 @@ protected:
     BOOL m_bReplay = FALSE;
     BOOL m_bRelaunchOnExit = FALSE;
     BOOL m_bLostWhilePlaying = FALSE;
+    BOOL m_bSeatGivenUp = FALSE;
     BOOL m_bRoundRunning = FALSE;
     BOOL m_bPlaying = FALSE;
     BOOL m_bHasMatchTable = FALSE;

@@ -1,7 +1,8 @@
-// The two words of the game data that the quit flow reads and writes: how
-// many force-quit requests were sent and the tick of the last one (0 when
-// none is pending). The table client's game context implements it; without
-// one the application keeps the two words itself.
+// The game data as the framework sees it: the two words the quit flow reads
+// and writes (how many force-quit requests were sent and the tick of the
+// last one, 0 when none is pending), and the table-state words a replay
+// records. The table client's game context implements it; without one the
+// application keeps the two words itself and the table words are 0.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -13,4 +14,10 @@ public:
     virtual void SetForceQuitCount(int n) = 0;
     virtual DWORD GetForceQuitTick() = 0;
     virtual void SetForceQuitTick(DWORD dwTick) = 0;
+
+    // Table-state header words 8 to 11.
+    virtual int GetRoundNumber() { return 0; }
+    virtual int GetBaseSilver() { return 0; }
+    virtual int GetBaseScore() { return 0; }
+    virtual int GetBankerChair() { return 0; }
 };

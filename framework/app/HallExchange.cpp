@@ -468,30 +468,3 @@ BOOL CHallExchange::OnSignAnswer(HWND hSender, const COPYDATASTRUCT* pCds) {
     it->second->ev.SetEvent();
     return TRUE;
 }
-
-BOOL MJ_BuildRelaunchLine(const HallRelaunchFields& f, std::string* pOut) {
-    for (const std::string* text : {&f.strServerHost, &f.strGameName})
-        if (text->find_first_of("|\"") != std::string::npos) {
-            WriteLog("relaunch refused: a field of the command line holds '|' or '\"'");
-            return FALSE;
-        }
-    const std::string fields[] = {std::to_string(f.nGameId),
-                                  f.strServerHost,
-                                  std::to_string(f.nRoom),
-                                  std::to_string(f.nHallWnd),
-                                  std::to_string(f.nField5),
-                                  std::to_string(f.nUserId),
-                                  std::to_string(f.nTable),
-                                  std::to_string(f.nSeat),
-                                  "0",
-                                  "1",
-                                  f.strGameName,
-                                  std::to_string(f.nPort),
-                                  std::to_string(f.dwOptions),
-                                  std::to_string(f.dwTypeFlags),
-                                  std::to_string(f.dwFlags3)};
-    std::string line = "\"";
-    for (size_t i = 0; i < std::size(fields); ++i) line += (i ? "|" : "") + fields[i];
-    *pOut = line + "\"";
-    return TRUE;
-}

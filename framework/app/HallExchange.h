@@ -173,20 +173,3 @@ CString JoinUrlParams(const char* pszUrl, const char* pszParams);
 
 // "uid=%d&sign=%s" joined with '?' when the URL has none yet, else '&'.
 CString MJ_JoinSignParams(const char* pszUrl, DWORD dwUserId, const char* pszSign);
-
-// ---- starting again ------------------------------------------------------------------------
-
-// What the relaunch line carries: the hall's fields as kept, look-on 0 and relaunch 1.
-struct HallRelaunchFields {
-    int nGameId = 0;
-    std::string strServerHost;
-    int nRoom = 0, nHallWnd = 0, nField5 = 0, nUserId = 0, nTable = -1, nSeat = -1;
-    std::string strGameName;
-    int nPort = 0;
-    DWORD dwOptions = 0, dwTypeFlags = 0, dwFlags3 = 0;
-};
-// The 15 fields joined by '|' in double quotes, the one argument of the
-// program started again (with the hall's channel still inherited). FALSE,
-// with a log line, when a text field holds '|' or '"': the line would not
-// parse back to the same fields.
-BOOL MJ_BuildRelaunchLine(const HallRelaunchFields& f, std::string* pOut);

@@ -419,8 +419,12 @@ int CServerNotifyHandler::OnNotify211010(const BYTE* pBody, DWORD nLength) {
             CString text;
             text.Format("%s 已经离开，旁观结束。", pApp->GetSeatDisplayName(nSeat).GetString());
             ConfirmBox(text, 10, 0x30, "vtf抱歉");
-        } else if (Word(pBody, nLength, 8) != 0) {
-            ConfirmBox("其他玩家同意您退出游戏！", 10, 0x30, "vtf胜利");
+        } else {
+            // The hand goes on without the player: a link that closes from now
+            // on is no network failure, and nothing more is asked for the seat.
+            pApp->ClearRoundRunning();
+            pApp->SetSeatGivenUp(TRUE);
+            if (Word(pBody, nLength, 8) != 0) ConfirmBox("其他玩家同意您退出游戏！", 10, 0x30, "vtf胜利");
         }
     }
     PlayerRecord* pSeat = pApp->GetSeatRecord(nSeat);
@@ -452,6 +456,7 @@ int CServerNotifyHandler::OnNotify211011(const BYTE* pBody, DWORD nLength) {
     pApp->EntryToPlayerRecord(entry, pSeat);
     // The record sits at the seat of word 4, whatever the entry says.
     pSeat->SetInt<PlayerRecord::kOffSeat>(nSeat);
+    if (nSeat == pApp->GetMySeat() && pSeat->GetUserId() == pApp->GetMyUserId()) pApp->SetSeatGivenUp(FALSE);
     if (CGameFrame* pFrame = pApp->GetGameFrame())
         pFrame->ForwardNotice14(reinterpret_cast<uintptr_t>(pSeat));
     return 1;

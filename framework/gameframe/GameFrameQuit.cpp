@@ -130,6 +130,7 @@ void CGameFrame::ShowForceQuitBox() {
     pBox->Show();
     pBox->SetPos((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
     pBox->Refresh();
+    MJ_LogBoxButtons("force-quit box", pBox);
     m_pForceQuitBox = pBox;
     m_dwForceQuitBoxId = pBox->GetId();
 }

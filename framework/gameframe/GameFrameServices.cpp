@@ -82,6 +82,7 @@ void PresentBox(CGameFrame* pFrame, CSysMsgBox* pBox, int n) {
     pBox->SetPos(pFrame->GetViewWidth() / 2, pFrame->GetViewHeight() / 2);
     pBox->SetZ(kBoxDepth + 2 * n);
     pBox->Refresh();
+    MJ_LogBoxButtons("system box", pBox);
     pFrame->PlaySound("Snd_msg", 1, nullptr);
 }
 

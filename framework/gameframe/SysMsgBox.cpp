@@ -16,6 +16,7 @@
 #include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
 #include "framework/app/GameFrameApp.h"
+#include "net/util/YskUtil.h"
 #include "platform/base/WebLauncher.h"
 
 namespace {
@@ -44,6 +45,16 @@ int Half(int n) {
 }
 
 }  // namespace
+
+void MJ_LogBoxButtons(const char* pszWhat, CSysMsgBox* pBox) {
+    if (pBox == nullptr) return;
+    auto centre = [](Button* p, int k) {
+        return p == nullptr ? -1 : static_cast<int>(k == 0 ? p->GetX() : p->GetY());
+    };
+    WriteLog("%s: ok=%d,%d cancel=%d,%d", pszWhat, centre(pBox->GetOkButton(), 0),
+             centre(pBox->GetOkButton(), 1), centre(pBox->GetCancelButton(), 0),
+             centre(pBox->GetCancelButton(), 1));
+}
 
 CSysMsgBox::~CSysMsgBox() = default;
 

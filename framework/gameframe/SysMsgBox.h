@@ -209,3 +209,8 @@ protected:
 
 // A button on "系统通知框_按钮" with the caption drawn, clicking the notice to the box.
 Button* MJ_MakeCaptionButton(CSysMsgBox* pBox, const char* pszCaption, DWORD dwNotice);
+
+// "<what>: ok=x,y cancel=x,y" with the centres of the box's two buttons (-1,-1
+// for one it has not), once it stands where it is shown: a tool outside the
+// program clicks them from the log.
+void MJ_LogBoxButtons(const char* pszWhat, CSysMsgBox* pBox);

@@ -8,6 +8,7 @@
 
 #include "engine/core/EngineUtil.h"
 #include "framework/app/GameFrameApp.h"
+#include "framework/app/GameQuitWords.h"
 #include "framework/app/MainGame.h"
 #include "framework/app/NoticeIds.h"
 #include "framework/gameframe/GameFrame.h"
@@ -139,6 +140,12 @@ void CGameReplay::RecordTable() {
     t.nPlayerCount = pApp->GetSeatCount();
     t.nRoomOptions = static_cast<int>(pApp->GetRoomOptions());
     t.nSilverRoom = pApp->IsSilverRoom() ? 1 : 0;
+    if (IGameQuitWords* pData = pApp->GetGameData()) {
+        t.nContextWord8 = pData->GetRoundNumber();
+        t.nContextWord9 = pData->GetBaseSilver();
+        t.nContextWord10 = pData->GetBaseScore();
+        t.nContextWord11 = pData->GetBankerChair();
+    }
     t.nRoomTypeFlags = static_cast<int>(pApp->GetRoomTypeFlags());
     if (!m_image.AppendTable(t)) return;
     const int n = RestoredSeats(pApp, t.nPlayerCount);

@@ -116,6 +116,11 @@ public:
         return TRUE;
     }
     void CloseMainWindow() override { ++nCloses; }
+    // Texts as no command line can give them (its fields never hold '|').
+    void PutTexts(const char* pszHost, const char* pszName) {
+        m_strServerHost = pszHost;
+        m_strGameName = pszName;
+    }
     // The own entry the enter request carries; the hall's start data are not part of these tests.
     using CGameFrameApp::FindUserRecord;
     BOOL FindUserRecord(DWORD, DWORD* pdwWord0, DWORD* pdwWord1) override {
@@ -287,6 +292,18 @@ TEST_F(AppStartup, RelaunchLineParsesBackToTheSameFields) {
     ASSERT_TRUE(quoted.CheckStartedFromHall());
     quoted.RelaunchGame();
     EXPECT_TRUE(quoted.spawns.empty());
+    // Nor a separator or a quote in either text, however it got there.
+    for (const char* bad : {"a|b", "a\"b"}) {
+        SCOPED_TRACE(bad);
+        for (bool bHost : {true, false}) {
+            CTestApp odd;
+            ASSERT_TRUE(odd.CheckStartedFromHall());
+            odd.PutTexts(bHost ? bad : "h", bHost ? "Pavu" : bad);
+            EXPECT_STREQ(odd.BuildRelaunchLine(), "");
+            odd.RelaunchGame();
+            EXPECT_TRUE(odd.spawns.empty());
+        }
+    }
 
     app.StartSelfWithArgs("--replay a.rep");
     ASSERT_EQ(app.spawns.size(), 2u);
@@ -455,9 +472,12 @@ TEST_F(StartupFailures, EachFailureShowsItsTextPausesAndTellsTheHall) {
         const char* text;  // "" : the proxy text
         DWORD dwPause;
         DWORD dwNewMinor;
+        int nSock = 3;  // the proxy's kind
     } cases[] = {
         {"no server listening", false, false, 0, {}, kNoServer, 2000, 0},
         {"a proxy that refuses", false, true, 0, {}, "", 2000, 0},
+        // Asked for, but of no kind: never a direct link to the server.
+        {"a proxy of no kind", true, true, 0, {}, "", 2000, 0, 0},
         {"server minor newer", true, false, 10, nettest::Words({2, 5}), kUpdate, 3000, 5},
         {"no body", true, false, 10, {}, kBusy, 3000, 0},
     };
@@ -467,12 +487,13 @@ TEST_F(StartupFailures, EachFailureShowsItsTextPausesAndTellsTheHall) {
         std::unique_ptr<CRawPeer> peer;
         if (c.bPeer) peer = std::make_unique<CRawPeer>();
         SetLine(hall.ClientEnd(), peer ? peer->Port() : wClosedPort);
-        m_log->Folder().Write("ZiraZeva.ini", c.bProxy
-                                                  ? "[PROXY]\r\nNeed=1\r\nSock=3\r\nHost=127.0.0.1\r\nPort=" +
-                                                        std::to_string(wClosedPort) + "\r\n"
-                                                  : "[OTHER]\r\nx=1\r\n");
+        m_log->Folder().Write("ZiraZeva.ini",
+                              c.bProxy
+                                  ? "[PROXY]\r\nNeed=1\r\nSock=" + std::to_string(c.nSock) +
+                                        "\r\nHost=127.0.0.1\r\nPort=" + std::to_string(wClosedPort) + "\r\n"
+                                  : "[OTHER]\r\nx=1\r\n");
         std::future<void> server;
-        if (peer) {
+        if (peer && !c.bProxy) {
             server = std::async(std::launch::async, [&] {
                 std::string greeting;
                 PeerMessage m;
@@ -492,6 +513,10 @@ TEST_F(StartupFailures, EachFailureShowsItsTextPausesAndTellsTheHall) {
         EXPECT_EQ(BoxText(MJ_GetCommThread(), want.c_str()), want);
         EXPECT_TRUE(MJ_GetCommThread()->GetDialog()->IsShown());
         EXPECT_EQ(app.pauses, std::vector<DWORD>{c.dwPause});
+        // A connect that had been made would be waiting in the backlog already.
+        if (peer && c.bProxy) {
+            EXPECT_FALSE(peer->Accept(100));
+        }
         // The exit notice reached the hall, for window 0.
         std::vector<CTestHall::Dg> got = hall.Got();
         ASSERT_EQ(got.size(), 1u);

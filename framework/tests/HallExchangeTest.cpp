@@ -655,35 +655,3 @@ TEST_F(HallSign, SignedUrlsOnlyForAllowedHosts) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST(HallRelaunch, TheLineKeepsEveryFieldAndRefusesSeparatorsInTexts) {
-    HallRelaunchFields f;
-    f.nGameId = 31;
-    f.strServerHost = "127.0.0.1";
-    f.nRoom = 200;
-    f.nHallWnd = 7;
-    f.nField5 = 9;
-    f.nUserId = 1001;
-    f.nTable = 5;
-    f.nSeat = 2;
-    f.strGameName = "mj";
-    f.nPort = 21670;
-    f.dwOptions = 4;
-    f.dwTypeFlags = 0x40;
-    f.dwFlags3 = 0x20000;
-    std::string line;
-    ASSERT_TRUE(MJ_BuildRelaunchLine(f, &line));
-    EXPECT_EQ(line, "\"31|127.0.0.1|200|7|9|1001|5|2|0|1|mj|21670|4|64|131072\"");
-    for (const char* bad : {"a|b", "a\"b"}) {
-        HallRelaunchFields g = f;
-        g.strGameName = bad;
-        EXPECT_FALSE(MJ_BuildRelaunchLine(g, &line)) << bad;
-        g = f;
-        g.strServerHost = bad;
-        EXPECT_FALSE(MJ_BuildRelaunchLine(g, &line)) << bad;
-    }
-}
-
-}  // namespace

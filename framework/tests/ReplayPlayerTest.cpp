@@ -15,9 +15,11 @@
 #include "engine/controls/Button.h"
 #include "engine/controls/Slider.h"
 #include "engine/graphics/TextObject.h"
+#include "framework/app/GameQuitWords.h"
 #include "framework/app/NoticeIds.h"
 #include "framework/app/ServerNotifyHandler.h"
 #include "framework/replay/GameReplay.h"
+#include "framework/replay/ReplayFormat.h"
 #include "framework/replay/ReplayStart.h"
 #include "platform/base/Gbk.h"
 #include "platform/base/MessageBox.h"
@@ -59,9 +61,25 @@ public:
     int nThrowId = -1;
 };
 
+// The game data with the table words a recording takes.
+class CTableWords : public IGameQuitWords {
+public:
+    int GetForceQuitCount() override { return 0; }
+    void SetForceQuitCount(int) override {}
+    DWORD GetForceQuitTick() override { return 0; }
+    void SetForceQuitTick(DWORD) override {}
+    int GetRoundNumber() override { return nRound; }
+    int GetBaseSilver() override { return nBaseSilver; }
+    int GetBaseScore() override { return nBaseScore; }
+    int GetBankerChair() override { return nBanker; }
+    int nRound = 0, nBaseSilver = 0, nBaseScore = 0, nBanker = 0;
+};
+
 class CReplayApp : public frametest::CTestApp {
 public:
     CServerNotifyHandler* GetNotifyHandler() override { return &handler; }
+    IGameQuitWords* GetGameData() override { return &words; }
+    CTableWords words;
     void SetTitle(const char* psz) {
         BYTE block[MatchTextBlock::kSize] = {};
         std::memcpy(block + 72, psz, std::strlen(psz));
@@ -217,6 +235,11 @@ protected:
     };
     CString Record(CReplayPlayer* p, const std::vector<Ev>& events, const std::string& extra = "") {
         App().PutRoom(77, 5, 4, 0x20);
+        App().words = CTableWords();
+        App().words.nRound = 6;
+        App().words.nBaseSilver = 500;
+        App().words.nBaseScore = 2;
+        App().words.nBanker = 3;
         App().PutMe(1003, 2);
         for (int i = 0; i < 4; ++i)
             App().PutSeat(i, 1001 + static_cast<DWORD>(i), ("玩家" + std::to_string(i)).c_str(), 500 * i);
@@ -306,6 +329,15 @@ TEST_F(ReplayTest, GameRecordingOpensAgainWithItsTableSeatsAndOwnSeat) {
         EXPECT_EQ(App().GetSeatRecord(i)->GetSilver(), 500 * i);
         EXPECT_EQ(App().GetSeatRecord(i)->Int<PlayerRecord::kOffWins>(), 10 + i);
     }
+    // The table block carries the game data's table words; they are read
+    // back with it, though playback takes them from the events.
+    ReplayTableBlock table;
+    ASSERT_TRUE(table.Read(p->GetTableBlock(), ReplayTableBlock::kSize));
+    EXPECT_EQ(table.nContextWord8, 6) << "round number";
+    EXPECT_EQ(table.nContextWord9, 500) << "base silver";
+    EXPECT_EQ(table.nContextWord10, 2) << "base score";
+    EXPECT_EQ(table.nContextWord11, 3) << "banker chair";
+    EXPECT_EQ(table.nRoomTypeFlags, 0x20);
     // The load restores, and the reset that follows restores again.
     EXPECT_EQ(m_pMain->notices, (std::vector<DWORD>{NM_REPLAY_NOTICE, NM_REPLAY_NOTICE}));
     // Reset played the first event at once.

@@ -105,10 +105,41 @@ std::vector<Row> Rows() {
                  {"confirm 10,48,vtf抱歉: 甲 已经离开，旁观结束。", "frame ForwardNotice16 1001"},
                  0,
                  [](CNotifyApp& a) { a.PutLookOn(TRUE); }},
+                // The hand goes on without the player: a link that closes now
+                // is no network failure, and nothing is asked for the seat.
                 {"own seat, quit agreed",
                  211010,
                  Words({1001, 0, 0, 0, 0, 0, 0, 5, 1}),
-                 {"confirm 10,48,vtf胜利: 其他玩家同意您退出游戏！", "frame ForwardNotice16 1001"}},
+                 {"confirm 10,48,vtf胜利: 其他玩家同意您退出游戏！", "frame ForwardNotice16 1001"},
+                 0,
+                 [](CNotifyApp& a) { a.SetRoundRunning(); },
+                 [](CNotifyApp& a) {
+                     EXPECT_FALSE(a.IsRoundRunning());
+                     EXPECT_TRUE(a.HasGivenUpSeat());
+                 }},
+                {"own seat left while a looker-on watches it: the round still runs",
+                 211010,
+                 Words({1001, 0, 0, 0, 0, 0, 0, 5, 0}),
+                 {"confirm 10,48,vtf抱歉: 甲 已经离开，旁观结束。", "frame ForwardNotice16 1001"},
+                 0,
+                 [](CNotifyApp& a) {
+                     a.PutLookOn(TRUE);
+                     a.SetRoundRunning();
+                 },
+                 [](CNotifyApp& a) {
+                     EXPECT_TRUE(a.IsRoundRunning());
+                     EXPECT_FALSE(a.HasGivenUpSeat());
+                 }},
+                {"another seat left: the own round still runs",
+                 211010,
+                 Words({1002, 1, 0, 0, 0, 0, 0, 5, 1}),
+                 {"frame ForwardNotice16 1002"},
+                 0,
+                 [](CNotifyApp& a) { a.SetRoundRunning(); },
+                 [](CNotifyApp& a) {
+                     EXPECT_TRUE(a.IsRoundRunning());
+                     EXPECT_FALSE(a.HasGivenUpSeat());
+                 }},
                 {"player takes a seat",
                  211011,
                  Cat(Words({1, 0, 0, 0, 2}), Entry(1003, 2, "丙")),
@@ -120,6 +151,13 @@ std::vector<Row> Rows() {
                      EXPECT_EQ(a.Seat(2).GetName(), "丙");
                      EXPECT_EQ(a.GetSeatedCount(), 3);
                  }},
+                {"the player sits again at its own seat",
+                 211011,
+                 Cat(Words({1, 0, 0, 0, 0}), Entry(1001, 0, "甲")),
+                 {"frame ForwardNotice14 1001"},
+                 0,
+                 [](CNotifyApp& a) { a.SetSeatGivenUp(TRUE); },
+                 [](CNotifyApp& a) { EXPECT_FALSE(a.HasGivenUpSeat()); }},
                 {"an entry naming another seat sits at word 4's",
                  211011,
                  Cat(Words({1, 0, 0, 0, 2}), Entry(1003, 6, "丙")),

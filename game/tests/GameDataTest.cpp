@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -27,9 +28,12 @@ std::vector<BYTE> PatternedSeatView() {
 TEST(GameData, SeatViewLandsOverTheStateWithItsFlowersCopiedWhereTheStateKeepsThem) {
     CMyGameData data;
     std::vector<BYTE> old(MyTableState::SIZE, 0xEE);
+    const DWORD dwSerial = data.GetStateSerial();
     ASSERT_TRUE(data.SetTableState(old.data(), static_cast<DWORD>(old.size())));
     const std::vector<BYTE> view = PatternedSeatView();
     ASSERT_TRUE(data.StoreSeatView(view.data(), static_cast<DWORD>(view.size())));
+    // Each store is counted: what was counted from the older copy knows.
+    EXPECT_EQ(data.GetStateSerial(), dwSerial + 2);
 
     DWORD n = 0;
     const BYTE* state = data.GetTableState(&n);
@@ -37,8 +41,10 @@ TEST(GameData, SeatViewLandsOverTheStateWithItsFlowersCopiedWhereTheStateKeepsTh
     EXPECT_EQ(std::memcmp(state, view.data(), 948), 0);
     EXPECT_EQ(std::memcmp(state + 4980, view.data() + 340, 576), 0);
     EXPECT_EQ(std::memcmp(state + 5556, view.data() + 916, 16), 0);
-    // The discards before and the seat states after stay the old ones.
-    EXPECT_EQ(state[4979], 0xEE);
+    // A hand's start has no sets and no discards: none of the older state's
+    // stay (a board counted from them would show the last hand's multiplier);
+    // the seat states after the flowers stay the old ones.
+    EXPECT_EQ(std::count(state + 948, state + 4980, 0), 4980 - 948);
     EXPECT_EQ(state[5572], 0xEE);
     EXPECT_EQ(data.GetTableStateAgain(&n), state);
     EXPECT_EQ(data.GetMeldsBlock(&n), state + 948);

@@ -36,6 +36,7 @@ public:
     void OnRoundResult(const BYTE* p, DWORD n) override { Note("OnRoundResult", p, n); }
     void ClearSeatRows() override { Note("ClearSeatRows"); }
     void RefreshPlayerBoards() override { Note("RefreshPlayerBoards"); }
+    void RefreshSeatBoards() override { Note("RefreshSeatBoards"); }
     void ClearRound() override { Note("ClearRound"); }
     void RebuildTable() override { Note("RebuildTable"); }
     void OnGangKind4Notify(const BYTE* p, DWORD n) override { Note("OnGangKind4Notify", p, n); }
@@ -150,7 +151,7 @@ TEST(MyGameNotifyRouting, EachCodeReachesItsHandlerAndOthersTheGenericLayer) {
     const std::vector<Row> rows = {
         {211040, table.SeatView(2), {"OnRoundStart"}},
         {211080, table.RoundResult(), {"OnRoundResult"}},
-        {211160, table.TableState(2), {"ClearSeatRows", "RefreshPlayerBoards", "ClearRound", "RebuildTable"}},
+        {211160, table.TableState(2), {"ClearSeatRows", "RefreshSeatBoards", "ClearRound", "RebuildTable"}},
         {229470, Words({0, 0, 0, 1, 57, 0}), {"OnGangKind4Notify"}},
         {400002, Words({0, 0, 0, 0, 31}), {"OnWelfareActivity 31"}},
         {19840340, kWild, {"OnWildTilePending"}},
@@ -194,12 +195,12 @@ TEST(MyGameNotifyRouting, TableStateAndChatLineReachTheViewThenTheSidePanels) {
          TRUE,
          211160,
          table.TableState(2),
-         {"ClearSeatRows", "panels OnMatchTableState", "RefreshPlayerBoards", "ClearRound", "RebuildTable"}},
+         {"ClearSeatRows", "panels OnMatchTableState", "RefreshSeatBoards", "ClearRound", "RebuildTable"}},
         {"table state in a room",
          FALSE,
          211160,
          table.TableState(2),
-         {"ClearSeatRows", "RefreshPlayerBoards", "ClearRound", "RebuildTable"}},
+         {"ClearSeatRows", "RefreshSeatBoards", "ClearRound", "RebuildTable"}},
         {"chat line", FALSE, 211200, chat, {"OnChatLine", "panels notice 80000059"}},
     };
     for (const Row& row : rows) {

@@ -36,9 +36,12 @@ constexpr int kPhrase = 5;
 constexpr int kPanelsWidth = 260;
 // Most of a 187 x 140 bubble shows its body.
 constexpr size_t kBubbleBodyLeast = 12000;
-// The generated bubble picture's body shades from white to cream.
-bool Cream(uint32_t c) {
-    return (c >> 16 & 0xFF) >= 0xf5 && (c >> 8 & 0xFF) >= 0xf0 && (c & 0xFF) >= 0xd0;
+// The generated bubble picture's body shades from #3c4c42 down to #223428.
+bool BubbleBody(uint32_t c) {
+    const int r = static_cast<int>(c >> 16 & 0xFF), g = static_cast<int>(c >> 8 & 0xFF),
+              b = static_cast<int>(c & 0xFF);
+    return r >= 0x20 && r <= 0x3e && g >= 0x32 && g <= 0x4e && b >= 0x26 && b <= 0x44 && g - r >= 10 &&
+           g - r <= 24;
 }
 
 // An environment variable set for the test's children, restored after.
@@ -208,7 +211,7 @@ TEST(MyChatEndToEnd, ABotsPhraseIsSpokenInItsGenderAndShownInItsBubble) {
         EXPECT_TRUE(bSeated) << dir.Read("seat.jsonl");
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         std::string why;
-        if (x.Screenshot(&shot, &why)) nBodyBefore = CountOnTable(shot, Cream);
+        if (x.Screenshot(&shot, &why)) nBodyBefore = CountOnTable(shot, BubbleBody);
         for (int nSeat : {3, 0})
             EXPECT_EQ(mjtest::PushLine(server.PushPort(), "table 5 seat " + std::to_string(nSeat) +
                                                               " says phrase " + std::to_string(kPhrase)),
@@ -221,7 +224,7 @@ TEST(MyChatEndToEnd, ABotsPhraseIsSpokenInItsGenderAndShownInItsBubble) {
         WaitFor(3000, [&] {
             std::string w;
             if (!x.Screenshot(&shot, &w)) return false;
-            nBodyAfter = CountOnTable(shot, Cream);
+            nBodyAfter = CountOnTable(shot, BubbleBody);
             return nBodyAfter >= nBodyBefore + 2 * kBubbleBodyLeast;
         });
         EXPECT_TRUE(x.Screenshot(&shot, &why, png)) << why;

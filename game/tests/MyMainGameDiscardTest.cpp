@@ -14,8 +14,10 @@
 #include "engine/controls/richtext/FormPanel.h"
 #include "engine/graphics/PictureObject.h"
 #include "engine/objects/CursorObject.h"
+#include "game/MyGameConnect.h"
 #include "game/tests/MyMainGameTable.h"
 #include "mjclient/GameBodies.h"
+#include "mjclient/MJRowSprites.h"
 
 namespace {
 
@@ -32,7 +34,8 @@ constexpr DWORD kRefused = 229450;
 constexpr DWORD kWildDecision = 19840341;
 
 // The own turn: the drawn tile at place 0, five standing tiles.
-void DealOwnTurn(Table& t, int nDrawn) {
+template <class T>
+void DealOwnTurn(T& t, int nDrawn) {
     t.Stand(3, 0, nDrawn);
     t.StandRow(3, 1, {2, 11, 20, 29, 60});
     t.view->SetTurnFrame(6);
@@ -252,6 +255,29 @@ TEST(OwnDiscard, AClickDuringTheDrawnTilesSlideLeavesTheTilesWhereTheyAreLaid) {
         ASSERT_EQ(t.view->m_apRiver[3][0], pThrown);
         expectStill(pThrown);
     }
+}
+
+// Once the others let the player quit, the seat is no longer its own: the
+// server takes a request for it as a fault and closes the link, which the
+// client would then read as a network failure. Neither a click nor the turn
+// clock running out (its discard, auto-play, the idle pings) asks anything.
+TEST(OwnDiscard, AfterTheOthersLetThePlayerQuitNothingIsAskedForTheSeat) {
+    // This game's own link, as the program has it.
+    mytable::TableOf<mytable::CTableView, mjtest::CScriptedGameClientOf<CMyGameConnect>> t;
+    DealOwnTurn(t, 7);
+    t.view->StartTurnClock();
+    t.view->SetClockValue(2);
+    PlayerRecord own;
+    own.SetInt<PlayerRecord::kOffUserId>(static_cast<int>(t.host.app.GetMyUserId()));
+    own.SetInt<PlayerRecord::kOffSeat>(kOwnChair);
+    t.host.app.SetSeatGivenUp(TRUE);
+    t.Notice(80000016, reinterpret_cast<uintptr_t>(own.Data()));
+
+    EXPECT_EQ(t.view->DiscardTile(0), 0);
+    t.Notice(NM_MJ_TILE_DISCARD, reinterpret_cast<uintptr_t>(t.view->m_apHand[3][1]));
+    t.host.Tick(40, 1000);
+    EXPECT_EQ(t.link->sent.size(), 0u);
+    EXPECT_EQ(t.view->m_apHand[3][0]->m_nTile, 7) << "the drawn tile stays in the hand";
 }
 
 TEST(OwnDiscard, KeepingSilenceThrowsWithoutTheSound) {

@@ -128,7 +128,10 @@ public:
         const BYTE* p = body.empty() ? nullptr : body.data();
         if (mjtest::MJ_PushNotify(handler, &session.link, dwCode, p, static_cast<DWORD>(body.size())) == 0)
             refused.push_back(dwCode);
+        if (afterFeed) afterFeed(dwCode, body);
     }
+    // Runs after each notification handed over, when a test sets it.
+    std::function<void(DWORD, const std::vector<BYTE>&)> afterFeed;
     bool Got(DWORD dwCode, size_t nCount = 1) const { return session.Got(dwCode, nCount); }
 
     // The own standing tile of a kind ("1z"); null when none stands.
@@ -631,6 +634,11 @@ hands 1
                 ++nBacks;
         EXPECT_EQ(nBacks, 13);
         EXPECT_EQ(t.Sprites().size(), 136u);
+        // Each red dragon laid out doubles the banker's multiplier, and the
+        // deal's end, which sets the boards from the hand's start, keeps it.
+        const CMJPlayerBoard* pBanker = t.view->BoardOfChair(3);
+        ASSERT_NE(pBanker, nullptr);
+        EXPECT_EQ(pBanker->GetFlowerCount(), 1 << c.nLaidOut);
 
         MyAutoLists lists;
         BOOL abWild[MJ_ROW_PLACES] = {};
@@ -722,6 +730,70 @@ TEST(MyTableLoopback, HandsLeaveNoObjectsBehindOnceTheFirstHandsHaveBeenPlayed) 
     }
     std::string fault;
     EXPECT_TRUE(t.view->CheckTable(&fault)) << fault;
+}
+
+// Four bots play hands of seeded walls to their ends while the view looks on
+// (a looker-on lays out everything, every seat's multiplier included). After
+// every notification each river tile stands at its own place: its words name
+// the river and place that hold it, and it stands where its place puts it,
+// the third row (from place 22, which drawn hands reach) as well. At each
+// hand's end every board shows the multiplier of the result window's 癞痞
+// column.
+TEST(MyTableLoopback, RiverTilesStandAtTheirPlacesAndTheBoardsAgreeWithEveryResult) {
+    constexpr size_t kHands = 10;
+    looptest::Table table{"seed 5\nhands " + std::to_string(kHands) + "\n"};
+    table.seats = "bot,bot,bot,bot";
+    table.bLookOn = true;
+    table.dwBotDelayMs = 0;
+    CMyLoopTable t("MyLoopRivers", table);
+    ASSERT_TRUE(t.bEntered);
+    t.bSettleBeforeHand = true;
+    CLoopView* v = t.view;
+    std::vector<std::string> misplaced;
+    std::vector<std::string> disagreeing;
+    size_t nLongest = 0;
+    int nResults = 0;
+    t.afterFeed = [&](DWORD dwCode, const std::vector<BYTE>& body) {
+        for (int p = 0; p < 4; ++p) {
+            size_t nCount = 0;
+            for (int i = 0; i < MJ_RIVER_PLACES; ++i) {
+                CMJTileSprite* s = v->m_apRiver[p][i];
+                if (s == nullptr) continue;
+                ++nCount;
+                POINT pt{};
+                s->GetRiverPos(&pt);
+                const bool bWords = s->m_nPlace == TP_RIVER && s->m_nSeat == p && s->m_nIndex == i;
+                const bool bThere =
+                    static_cast<int>(s->GetX()) == pt.x && static_cast<int>(s->GetY()) == pt.y;
+                if ((!bWords || !bThere || !s->IsVisible()) && misplaced.size() < 5)
+                    misplaced.push_back("after " + std::to_string(dwCode) + ": river " + std::to_string(p) +
+                                        " place " + std::to_string(i) + " laid as place " +
+                                        std::to_string(s->m_nPlace) + " seat " + std::to_string(s->m_nSeat) +
+                                        " index " + std::to_string(s->m_nIndex) + " at " +
+                                        std::to_string(static_cast<int>(s->GetX())) + "," +
+                                        std::to_string(static_cast<int>(s->GetY())) + ", its place " +
+                                        std::to_string(pt.x) + "," + std::to_string(pt.y));
+            }
+            nLongest = std::max(nLongest, nCount);
+        }
+        if (dwCode != GN_ROUND_RESULT || body.size() < MyRoundResult::SIZE) return;
+        ++nResults;
+        const std::vector<int> boards = t.Multipliers();
+        for (int c = 0; c < 4; ++c) {
+            const int e = static_cast<int>(MJ_ReadU32(body.data() + MyRoundResult::OFF_FLOWER_EXP + 4 * c));
+            const int nShown = std::max(boards[static_cast<size_t>(c)], 1);
+            if (nShown != (1 << std::clamp(e, 0, 30)))
+                disagreeing.push_back("hand " + std::to_string(nResults) + " chair " + std::to_string(c) +
+                                      ": board " + std::to_string(nShown) + ", result 2^" +
+                                      std::to_string(e));
+        }
+    };
+    ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_ROUND_RESULT, kHands); })) << t.Trace();
+    EXPECT_EQ(t.refused, std::vector<DWORD>{});
+    EXPECT_EQ(misplaced, std::vector<std::string>{});
+    EXPECT_EQ(disagreeing, std::vector<std::string>{});
+    EXPECT_EQ(nResults, static_cast<int>(kHands));
+    EXPECT_GE(nLongest, 23u) << "no river reached its third row";
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ TEST(SeatMultiplier, TheOwnBoardsValueIsLoggedWhenItChanges) {
     t.view->MultiplySeatForTile(nOwn, kRedDragon);
     // The same value noted again is not written again...
     t.view->NoteOwnMultiplier();
-    // ...an empty table state takes it back to 1.
+    // ...a table state stored afterwards that holds nothing takes it back to 1.
+    t.Store();
     t.view->RecomputeSeatMultipliers();
     EXPECT_EQ(MultiplierLines(log), (std::vector<std::string>{own + "4", own + "8", own + "1"}));
 }
@@ -307,3 +308,61 @@ TEST(SeatMultiplier, AChiNoticeNamingNoSeatChangesNothing) {
 }
 
 }  // namespace
+
+// A bot may throw or lay out before the deal's animation has ended. The
+// deal's end sets every board again from the table state, which was stored
+// at the hand's start and holds none of it: what a seat gave away meanwhile
+// must stay on its board, and a table state that holds it later counts it
+// once. (The result window's 癞痞 column is the server's count of the same.)
+TEST(SeatMultiplier, WhatASeatGaveAwayWhileTheDealWasShownStaysOnItsBoard) {
+    constexpr int kRivers = 948 / 4 + 5 * 172;
+    Table t;
+    t.view->m_bDealShowing = 1;
+    auto discard = [&t](int nChair, int nTile) {
+        std::vector<BYTE> b(88, 0);
+        MJ_WriteU32(b.data() + 4 * 1, static_cast<DWORD>(nChair));
+        MJ_WriteU32(b.data() + 4 * 21, static_cast<DWORD>(nTile));
+        t.view->OnDiscardNotify(b.data(), static_cast<DWORD>(b.size()));
+    };
+    // Chair 0 (the top seat) throws a red dragon, chair 1 (the right seat) a wild tile.
+    discard(0, kRedDragon);
+    discard(1, kWild);
+    ASSERT_EQ(t.view->Board(1)->GetFlowerCount(), 2);
+    ASSERT_EQ(t.view->Board(2)->GetFlowerCount(), 4);
+
+    t.view->OnDealShown();
+    EXPECT_EQ(t.view->Board(1)->GetFlowerCount(), 2);
+    EXPECT_EQ(t.view->Board(2)->GetFlowerCount(), 4);
+    EXPECT_EQ(t.view->Board(0)->GetFlowerCount(), 1);
+
+    // The table state of the same moment: both tiles in their rivers.
+    t.Put(kRivers + 0 * 36, kRedDragon);
+    t.Put(kRivers + 1 * 36, kWild);
+    t.Put(kRivers + 4 * 36 + 0, 1);
+    t.Put(kRivers + 4 * 36 + 1, 1);
+    t.view->RecomputeSeatMultipliers();
+    EXPECT_EQ(t.view->Board(1)->GetFlowerCount(), 2);
+    EXPECT_EQ(t.view->Board(2)->GetFlowerCount(), 4);
+    // One more wild tile from the right seat after it.
+    discard(1, kWild2);
+    t.view->RecomputeSeatMultipliers();
+    EXPECT_EQ(t.view->Board(2)->GetFlowerCount(), 16);
+}
+
+// At a hand's end each board's multiplier is written beside the one the
+// result window shows (2 to the result's 癞痞 power), by chair: the runs
+// compare the two.
+TEST(SeatMultiplier, TheHandsEndWritesTheBoardsBesideTheResult) {
+    mjtest::CSocketLogCapture log;
+    Table t;
+    t.view->BoardOfChair(0)->SetFlowerCount(2);
+    t.view->BoardOfChair(kOwnChair)->SetFlowerCount(16);
+    std::vector<BYTE> result(MyRoundResult::SIZE, 0);
+    for (const auto& [nChair, nPower] : {std::pair{0, 1}, {1, 3}, {kOwnChair, 4}})
+        MJ_WriteU32(result.data() + MyRoundResult::OFF_FLOWER_EXP + 4 * nChair, static_cast<DWORD>(nPower));
+    t.view->NoteHandEndMultipliers(result.data(), static_cast<DWORD>(result.size()));
+    std::string text;
+    for (const auto& e : std::filesystem::directory_iterator(log.Folder().Path()))
+        if (e.path().extension() == ".log") text += log.Read(e.path().filename().string());
+    EXPECT_NE(text.find("hand end multipliers: boards=2,1,16,1 result=2,8,16,1"), std::string::npos) << text;
+}

@@ -56,6 +56,7 @@ public:
     using CMJMainGame::m_apThrown;
     using CMJMainGame::m_apTilePool;
     using CMJMainGame::m_apWall;
+    using CMJMainGame::m_bDealShowing;
     using CMJMainGame::m_pClaimedTileMarker;
     using CMyMainGame::m_anPendingWild;
     using CMyMainGame::m_dealStepBlocks;

@@ -207,6 +207,12 @@ TEST(ContextWords, EachGetterReadsItsHeaderWord) {
         {"GetHeaderWord40", c.GetHeaderWord40(), 40},
     };
     for (const Row& r : rows) EXPECT_EQ(r.nValue, 1000 + r.nWord) << r.name;
+    // The framework (a replay's table block) reads four of them as the game data.
+    IGameQuitWords& data = c;
+    EXPECT_EQ(data.GetRoundNumber(), 1008);
+    EXPECT_EQ(data.GetBaseSilver(), 1009);
+    EXPECT_EQ(data.GetBaseScore(), 1010);
+    EXPECT_EQ(data.GetBankerChair(), 1011);
     int anDice[4] = {};
     c.GetDice(anDice);
     EXPECT_EQ(std::vector<int>(anDice, anDice + 4), (std::vector<int>{1023, 1024, 1025, 1026}));

@@ -671,6 +671,23 @@ TEST(TableState, StartButtonOrWaitPictureByRoomAndRole) {
     }
 }
 
+// Whatever the round phase, each taken chair's board shows its player; an
+// empty chair's board is left as it is.
+TEST(TableState, SeatBoardsShowEveryTakenChair) {
+    Flow f;
+    f.host.app.PutSeat(1, 0, "");
+    f.view->SetRoundPhaseEnded();
+    for (int p = 0; p < 4; ++p) f.view->Board(p)->Reset();
+    f.view->RefreshSeatBoards();
+    for (int nChair = 0; nChair < 4; ++nChair) {
+        SCOPED_TRACE(nChair);
+        CMJPlayerBoard* pBoard = f.view->Board(f.view->ChairToPosition(nChair));
+        ASSERT_NE(pBoard, nullptr);
+        EXPECT_EQ(pBoard->GetChair(), nChair == 1 ? -1 : nChair);
+        EXPECT_EQ(pBoard->IsVisible() != 0, nChair != 1);
+    }
+}
+
 // Records the end-of-hand operations in their order.
 class CResultView : public rowstest::CRowView {
 public:

@@ -456,8 +456,17 @@ TEST(ProxyPeers, ALoginRefusedWithTheCloseIsALoginError) {
     MJ_CloseSocket(listener);
 }
 
-TEST(ProxyPeers, NoProxyConnectsDirectly) {
-    RoundTripThroughProxy(PROXY_NONE, 0, "", "", true, 0);
+// A player who asked for a proxy of no kind gets no connection at all,
+// least of all a direct one to the server.
+TEST(ProxyPeers, ProxyOfNoKindIsRefusedWithoutAConnection) {
+    mjtest::CSocketLogCapture log;
+    CRawPeer peer;
+    CSyncProxySocket proxy;
+    EXPECT_FALSE(proxy.ConnectBlocking("127.0.0.1", peer.Port(), PROXY_NONE, "127.0.0.1", peer.Port(), "", "",
+                                       10, FALSE));
+    EXPECT_EQ(proxy.GetSocket(), INVALID_SOCKET);
+    // A connect that had been made would be waiting in the backlog already.
+    EXPECT_FALSE(peer.Accept(100));
 }
 
 TEST(ProxyPeers, ProxyThatIsNotThereFails) {

@@ -531,6 +531,9 @@ TEST(ServerConnectionProxy, ProxyThatIsNotThereOrNotMeant) {
     ConnectThroughProxy(socks5, MJ_FreeLoopbackPort(), "", "", false);
     const ProxyCase unknown = {"kind 9", false, false, 9};
     ConnectThroughProxy(unknown, MJ_FreeLoopbackPort(), "", "", false);
+    // A proxy is asked for but of no kind: the proxy failure, not a direct link.
+    const ProxyCase none = {"kind 0", false, false, PROXY_NONE};
+    ConnectThroughProxy(none, MJ_FreeLoopbackPort(), "", "", false);
 }
 
 }  // namespace

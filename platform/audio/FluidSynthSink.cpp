@@ -7,21 +7,22 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/audio/Mixer.h"
+
 struct CFluidSynthSink::Impl {
     fluid_settings_t* pSettings = nullptr;
     fluid_synth_t* pSynth = nullptr;
     bool bMixed = false;
     bool bFloat = false;
     int nRate = 44100;
-    float fBaseGain = 0.2f;  // the synth's own gain: volume 1.0
+    float fBaseGain = kMusicGain;  // volume 1.0; mixed, at the mix's headroom
     std::atomic<int64_t> nSynthFrames{0};
 
     ~Impl() {
         if (bMixed) {
             // Takes the audio lock, so no hook call is running once it returns.
             Mix_HookMusic(nullptr, nullptr);
-            Mix_CloseAudio();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            MJ_CloseMixer();
         }
         if (pSynth) delete_fluid_synth(pSynth);
         if (pSettings) delete_fluid_settings(pSettings);
@@ -52,24 +53,14 @@ namespace {
 
 // Opens (or joins) the mixer's device; answers its rate and format, or false.
 bool OpenMixer(int* pRate, bool* pFloat) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return false;
-    int freq = 0, channels = 0;
-    Uint16 format = 0;
-    // An open mixer is joined with its own format: another format would reopen it.
-    int rc = Mix_QuerySpec(&freq, &format, &channels) ? Mix_OpenAudio(freq, format, channels, 1024)
-                                                      : Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024);
-    if (rc < 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    MixFormat format;
+    if (!MJ_OpenMixer(44100, &format)) return false;
+    if (format.nChannels != 2) {
+        MJ_CloseMixer();
         return false;
     }
-    Mix_QuerySpec(&freq, &format, &channels);
-    if (channels != 2 || (format != AUDIO_S16SYS && format != AUDIO_F32SYS)) {
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    *pRate = freq;
-    *pFloat = format == AUDIO_F32SYS;
+    *pRate = format.nRate;
+    *pFloat = format.bFloat;
     return true;
 }
 
@@ -93,11 +84,14 @@ std::unique_ptr<CFluidSynthSink> CFluidSynthSink::Create(const char* pszSoundFon
     fluid_settings_setint(im.pSettings, "synth.reverb.active", 0);
     fluid_settings_setint(im.pSettings, "synth.chorus.active", 0);
     fluid_settings_setint(im.pSettings, "synth.polyphony", kPolyphony);
+    // The synth's default gain leaves room for many more voices than the
+    // game's songs have: they played 22 dB under the voices.
+    im.fBaseGain = kMusicGain * (im.bMixed ? kMixHeadroom : 1.0f);
+    fluid_settings_setnum(im.pSettings, "synth.gain", im.fBaseGain);
     im.pSynth = new_fluid_synth(im.pSettings);
     if (!im.pSynth) return nullptr;
     if (fluid_synth_sfload(im.pSynth, pszSoundFont, 1) == FLUID_FAILED) return nullptr;
     fluid_synth_set_interp_method(im.pSynth, -1, FLUID_INTERP_LINEAR);
-    im.fBaseGain = fluid_synth_get_gain(im.pSynth);
     if (im.bMixed) Mix_HookMusic(&Impl::Hook, &im);
     return sink;
 }

@@ -6,7 +6,9 @@
 // The synth runs without reverb and chorus and with a small polyphony (past it
 // the quietest released voices go first): the game's songs are a few plain
 // voices, and the effects and the long release tails cost most of its time.
-// While no voice sounds nothing is synthesised at all.
+// For the same reason its gain is higher than FluidSynth's default. Mixed, it
+// plays at the mix's headroom like every sound (Mixer.h). While no voice
+// sounds nothing is synthesised at all.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +39,8 @@ public:
     int64_t GetSynthFrames() const;
 
     static constexpr int kPolyphony = 16;
+    // The synth's gain at volume 1.0 (FluidSynth's own default is 0.2).
+    static constexpr float kMusicGain = 0.5f;
 
     struct Impl;
 

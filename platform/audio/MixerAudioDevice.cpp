@@ -1,5 +1,6 @@
 // The default audio device over SDL2_mixer. Each stream is decoded whole into
-// a mixer chunk at creation and owns one mixer channel for its life.
+// a mixer chunk at creation and owns one mixer channel for its life; the
+// channels play at the mix's headroom (Mixer.h).
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -10,8 +11,15 @@
 #include <vector>
 
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/Mixer.h"
 
 namespace {
+
+// A channel's volume for the mixer: sounds are mixed at the headroom's share
+// of their level, and the limiter after the mix brings them back up.
+int MixerVolume(float fVolume) {
+    return static_cast<int>(std::min(fVolume, 1.0f) * kMixHeadroom * MIX_MAX_VOLUME + 0.5f);
+}
 
 class CMixerAudioDevice : public IAudioDevice {
 public:
@@ -54,19 +62,10 @@ BOOL CMixerAudioDevice::Init(int, DWORD dwFreq, DWORD, HWND) {
         ++m_nInit;
         return TRUE;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return FALSE;
+    // An open mixer (the MIDI synth's) is joined with its own format.
+    MixFormat format;
+    if (!MJ_OpenMixer(static_cast<int>(dwFreq), &format)) return FALSE;
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-    int freq = 0, channels = 0;
-    Uint16 format = 0;
-    // An open mixer (the MIDI synth's) is joined with its own format: another
-    // format would make the mixer close and reopen.
-    int rc = Mix_QuerySpec(&freq, &format, &channels)
-                 ? Mix_OpenAudio(freq, format, channels, 1024)
-                 : Mix_OpenAudio(dwFreq ? static_cast<int>(dwFreq) : 44100, AUDIO_S16SYS, 2, 1024);
-    if (rc < 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return FALSE;
-    }
     m_nInit = 1;
     m_fVolume = static_cast<float>(Mix_MasterVolume(-1)) / MIX_MAX_VOLUME;
     m_nChannelsAllocated = Mix_AllocateChannels(16);
@@ -94,8 +93,7 @@ BOOL CMixerAudioDevice::Free() {
     if (m_nInit == 0) return FALSE;
     if (--m_nInit > 0) return TRUE;
     FreeAll();
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    MJ_CloseMixer();
     return TRUE;
 }
 
@@ -121,7 +119,7 @@ DWORD CMixerAudioDevice::StreamCreateMemory(const void* pData, DWORD dwLength, D
         if (channel >= m_nChannelsAllocated)
             m_nChannelsAllocated = Mix_AllocateChannels(std::max(16, m_nChannelsAllocated * 2));
     }
-    Mix_Volume(channel, MIX_MAX_VOLUME);
+    Mix_Volume(channel, MixerVolume(1.0f));
     while (m_dwNextHandle == 0 || m_streams.count(m_dwNextHandle)) ++m_dwNextHandle;
     DWORD h = m_dwNextHandle++;
     m_streams[h] = Stream{chunk, channel};
@@ -171,7 +169,7 @@ DWORD CMixerAudioDevice::ChannelIsActive(DWORD hChannel) {
 BOOL CMixerAudioDevice::ChannelSetAttribute(DWORD hChannel, DWORD dwAttrib, float fValue) {
     Stream* s = Find(hChannel);
     if (!s || dwAttrib != AUDIO_ATTRIB_VOL || !(fValue >= 0.0f)) return FALSE;
-    Mix_Volume(s->nChannel, static_cast<int>(std::min(fValue, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+    Mix_Volume(s->nChannel, MixerVolume(fValue));
     return TRUE;
 }
 

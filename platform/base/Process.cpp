@@ -31,6 +31,20 @@ int OutputFile() {
     return fd;
 }
 
+// This process's environment with the run's own entries set over it.
+std::vector<std::string> Environment(const std::vector<std::string>& own) {
+    std::vector<std::string> out;
+    auto name = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        const std::string entry = *e;
+        bool overridden = false;
+        for (const std::string& o : own) overridden = overridden || name(o) == name(entry);
+        if (!overridden) out.push_back(entry);
+    }
+    out.insert(out.end(), own.begin(), own.end());
+    return out;
+}
+
 struct Running {
     PlatProgramRun* pRun;
     pid_t pid;
@@ -54,13 +68,17 @@ bool Start(PlatProgramRun* pRun, Running* pOut) {
     std::vector<char*> args;
     for (std::string& a : pRun->argv) args.push_back(a.data());
     args.push_back(nullptr);
+    std::vector<std::string> env = Environment(pRun->env);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fd, 1);
     posix_spawn_file_actions_adddup2(&actions, fd, 2);
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, name.c_str(), &actions, nullptr, args.data(), environ);
+    const int rc = posix_spawnp(&pid, name.c_str(), &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         close(fd);

@@ -1,5 +1,6 @@
 // Other programs run to their end, for build tools: each started from an
-// argument vector (looked up in PATH, never through a shell), its input empty,
+// argument vector (looked up in PATH, never through a shell) and this
+// process's environment with its own variables set over it, its input empty,
 // what it writes to its output and error streams kept, its exit status read.
 #pragma once
 
@@ -8,6 +9,9 @@
 
 struct PlatProgramRun {
     std::vector<std::string> argv;  // argv[0] is the program
+    // "NAME=value" entries set for the program over this process's
+    // environment, which it otherwise inherits whole.
+    std::vector<std::string> env;
     // After the run:
     int nExitCode = -1;      // its exit status; -1 when it did not start or was killed
     std::string strOutput;   // its output and error streams, at most kPlatRunOutputCap bytes

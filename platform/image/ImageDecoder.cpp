@@ -5,11 +5,13 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -142,6 +144,83 @@ bool TakeTrueColor(SDL_Surface* s, PlatImage* pImg) {
     }
     pImg->bAlpha = s->format->Amask != 0;
     return AppendTrueColor(s, &pImg->pixels);
+}
+
+// ---------------------------------------------------------------- palette PNGs with alpha
+
+uint32_t Get32Be(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
+}
+
+// The palette and the alpha list of a palette PNG (colour type 3 with a
+// tRNS chunk), read from the chunks before the image data. False for any
+// other PNG and for chunks that do not fit the file.
+bool ReadPngPaletteAlpha(const uint8_t* p, size_t n, std::vector<uint8_t>* pRgb,
+                         std::vector<uint8_t>* pAlpha) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (n < 8 || std::memcmp(p, kSignature, 8) != 0) return false;
+    bool bPaletteType = false;
+    size_t pos = 8;
+    while (pos + 12 <= n) {
+        const size_t len = Get32Be(p + pos);
+        const uint8_t* type = p + pos + 4;
+        const uint8_t* data = p + pos + 8;
+        if (len > n - pos - 12) return false;
+        if (std::memcmp(type, "IHDR", 4) == 0) {
+            if (len < 13) return false;
+            bPaletteType = data[9] == 3;
+        } else if (std::memcmp(type, "PLTE", 4) == 0) {
+            if (len == 0 || len % 3 != 0 || len > 256 * 3) return false;
+            pRgb->assign(data, data + len);
+        } else if (std::memcmp(type, "tRNS", 4) == 0) {
+            pAlpha->assign(data, data + len);
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            break;
+        }
+        pos += 12 + len;
+    }
+    return bPaletteType && !pRgb->empty() && !pAlpha->empty() && pAlpha->size() <= pRgb->size() / 3;
+}
+
+// The library gives a palette PNG whose entries carry alpha as true colour.
+// Each pixel is one of the palette's entries with its alpha, so the picture
+// is turned back into indices and alpha bytes (the first entry of equal
+// colour and alpha stands for both). False, leaving the picture as it is,
+// when a pixel matches no entry.
+bool RestorePaletteWithAlpha(const uint8_t* pData, size_t nLength, PlatImage* pImg) {
+    if (pImg->bIndexed || !pImg->bAlpha || pImg->nFrames != 1) return false;
+    std::vector<uint8_t> rgb, entryAlpha;
+    if (!ReadPngPaletteAlpha(pData, nLength, &rgb, &entryAlpha)) return false;
+    const size_t entries = rgb.size() / 3;
+    entryAlpha.resize(entries, 255);  // entries past the list are opaque
+    // Key blue, green, red, alpha as the pixels hold them; sorted for lookup.
+    std::vector<std::pair<uint32_t, uint8_t>> keys;
+    for (size_t i = 0; i < entries; ++i) {
+        const uint32_t key =
+            static_cast<uint32_t>(rgb[i * 3 + 2]) | static_cast<uint32_t>(rgb[i * 3 + 1]) << 8 |
+            static_cast<uint32_t>(rgb[i * 3]) << 16 | static_cast<uint32_t>(entryAlpha[i]) << 24;
+        keys.emplace_back(key, static_cast<uint8_t>(i));
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const size_t count = pImg->pixels.size() / 4;
+    std::vector<uint8_t> indices(count), alpha(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* px = &pImg->pixels[i * 4];
+        const uint32_t key = static_cast<uint32_t>(px[0]) | static_cast<uint32_t>(px[1]) << 8 |
+                             static_cast<uint32_t>(px[2]) << 16 | static_cast<uint32_t>(px[3]) << 24;
+        auto it = std::lower_bound(keys.begin(), keys.end(), key,
+                                   [](const auto& e, uint32_t k) { return e.first < k; });
+        if (it == keys.end() || it->first != key) return false;
+        indices[i] = it->second;
+        alpha[i] = px[3];
+    }
+    pImg->bIndexed = true;
+    pImg->palette = std::move(rgb);
+    pImg->pixels = std::move(indices);
+    pImg->alpha = std::move(alpha);
+    return true;
 }
 
 bool TakeSurface(SDL_Surface* s, PlatImage* pImg) {
@@ -282,6 +361,7 @@ bool PlatDecodeImage(const uint8_t* pData, size_t nLength, PlatImageFormat forma
         ok = TakeSurface(s, &img);
         SDL_FreeSurface(s);
     }
+    if (ok && format == PlatImageFormat::Png) RestorePaletteWithAlpha(pData, nLength, &img);
     if (ok) *pOut = std::move(img);
     return ok;
 }

@@ -39,10 +39,14 @@ struct PlatImage {
     bool bTransparent = false;
     int nTransIndex = -1;
     uint32_t dwTransColor = 0;  // red | green << 8 | blue << 16
-    // True colour only: the alpha bytes carry the picture's own alpha.
+    // The picture has its own alpha: in the alpha bytes of true colour, in
+    // `alpha` of an indexed picture.
     bool bAlpha = false;
     // Frames one under the other, each the full canvas, rows top-down.
     std::vector<uint8_t> pixels;
+    // Indexed with alpha (a palette PNG whose entries carry alpha): one alpha
+    // byte per pixel, as pixels lays them out.
+    std::vector<uint8_t> alpha;
     // With more than one frame: each frame's delay in hundredths of a second as
     // the file stores it (0 when it gives none).
     std::vector<uint32_t> delays;

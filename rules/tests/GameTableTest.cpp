@@ -32,8 +32,9 @@ int TestUser::s_nDeleted = 0;
 struct Table : CGameTableBase {
     Table() : CGameTableBase(7, 11, 1, 4, 3, 0, 3) {}
     // Fixed deltas stand in for a derived table's scoring.
-    int32_t score[8] = {}, silver[8] = {};
-    void ScaleByBases(int32_t*, int, int32_t* sd, int32_t* vd) override {
+    int32_t score[8] = {};
+    int64_t silver[8] = {};
+    void ScaleByBases(int32_t*, int, int32_t* sd, int64_t* vd) override {
         for (int s = 0; s < 8; ++s) sd[s] = score[s], vd[s] = silver[s];
     }
 };
@@ -357,7 +358,8 @@ TEST_F(GameTableTest, CapLossesSharesTheShortfall) {
     struct Case {
         const char* name;
         DWORD options;
-        std::vector<int32_t> limits, deltas, after;
+        std::vector<int32_t> limits;
+        std::vector<int64_t> deltas, after;
     } cases[] = {
         {"per seat, the worked example",
          MJ_RULE_LOSS_CAP_PER_SEAT,
@@ -371,11 +373,18 @@ TEST_F(GameTableTest, CapLossesSharesTheShortfall) {
          {300, -100, -100, -100},
          {250, -50, -100, -100}},
         {"within limits", 0, {1000, 1000, 1000, 1000}, {300, -100, -100, -100}, {300, -100, -100, -100}},
+        // Amounts past the 32-bit range are capped whole: the winner keeps
+        // what the three losers can pay.
+        {"past 32 bits",
+         0,
+         {300000000, 300000000, 300000000, 300000000},
+         {6442450944, -2147483648, -2147483648, -2147483648},
+         {900000000, -300000000, -300000000, -300000000}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         t.m_dwRuleOptions = c.options;
-        std::vector<int32_t> d = c.deltas;
+        std::vector<int64_t> d = c.deltas;
         t.CapLosses(c.limits.data(), d.data());
         EXPECT_EQ(d, c.after);
     }

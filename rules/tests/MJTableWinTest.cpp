@@ -547,6 +547,45 @@ TEST_F(MJWinTest, LiabilityForThreeClaims) {
     }
 }
 
+// Units that the silver base takes past the 32-bit range: the loss cap runs
+// on the whole amounts, so the winner gets what the capped losers pay.
+class CFixedUnitsTable : public CTestTable {
+public:
+    CFixedUnitsTable() : CTestTable(0) {}
+    int ComputeWinUnits(int32_t*, int, int32_t* units) override {
+        for (int s = 0; s < 4; ++s) units[s] = m_anUnits[s];
+        return 1;
+    }
+    int m_anUnits[4] = {};
+};
+
+TEST_F(MJWinTest, ARichWinnerGetsWhatTheCappedLosersPay) {
+    CFixedUnitsTable t;
+    for (int s = 0; s < 4; ++s) {
+        CTableUser* u = new CTableUser;
+        u->m_nUserId = 100 + s;
+        u->m_nSeat = s;
+        u->m_nSilver = 300000000;
+        ASSERT_GT(t.AddPlayer(u), 0);
+    }
+    t.m_bSilverTable = TRUE;
+    t.m_nSilverBase = 1 << 21;
+    t.m_nScoreBase = 1;
+    t.m_nBanker = 0;
+    t.m_nWinnerCount = 1;
+    t.m_nFirstWinner = 0;
+    const int units[4] = {3072, -1024, -1024, -1024};
+    for (int s = 0; s < 4; ++s) t.m_anUnits[s] = units[s];
+    std::vector<BYTE> result(static_cast<size_t>(t.GetResultSize()), 0);
+    ASSERT_EQ(t.SettleRound(result.data(), static_cast<int>(result.size()), 0, FALSE, nullptr), 1);
+    const int32_t silverDeltas[4] = {900000000, -300000000, -300000000, -300000000};
+    for (int s = 0; s < 4; ++s) {
+        const size_t at = 4 * static_cast<size_t>(MJResultHeader::W_SILVER_DELTAS + s);
+        EXPECT_EQ(static_cast<int32_t>(MJ_GetWord(result.data(), at)), silverDeltas[s]) << s;
+        EXPECT_EQ(t.m_pSeatPlayer[s]->m_nSilver, 300000000 + silverDeltas[s]) << s;
+    }
+}
+
 TEST_F(MJWinTest, SettleAndScale) {
     CTestTable t(MJ_RULE_LIABILITY);
     t.m_nScoreBase = 3;
@@ -563,26 +602,28 @@ TEST_F(MJWinTest, SettleAndScale) {
     EXPECT_EQ(t.SettleWin(result, MJResultHeader::WORDS, units), 0);
     EXPECT_EQ((std::vector<int32_t>(units, units + 4)), (std::vector<int32_t>{-3, 3, 0, 0}));
 
-    // Deltas are units times the bases, saturated at the 32-bit range; a
-    // silver base of 0 leaves the silver deltas alone.
+    // Deltas are units times the bases: score saturated at the 32-bit
+    // range, silver whole (the loss cap runs on it before it becomes a
+    // word); a silver base of 0 leaves the silver deltas alone.
     const struct {
-        int32_t units, scoreBase, silverBase, score, silver;
+        int32_t units, scoreBase, silverBase, score;
+        int64_t silver;
     } scale[] = {
         {3, 3, 0, 9, 0},
         {-3, 3, 0, -9, 0},
         {3, 3, 10, 9, 30},
-        {3072, 1, 1 << 21, 3072, INT32_MAX},
-        {-3072, 1 << 21, 1 << 21, INT32_MIN, INT32_MIN},
+        {3072, 1, 1 << 21, 3072, int64_t{3072} << 21},
+        {-3072, 1 << 21, 1 << 21, INT32_MIN, -(int64_t{3072} << 21)},
     };
     for (const auto& c : scale) {
         int32_t r[MJResultHeader::WORDS] = {};
+        int64_t silver[8] = {};
         r[MJResultHeader::W_WIN_UNITS + 1] = c.units;
         t.m_nScoreBase = c.scoreBase;
         t.m_nSilverBase = c.silverBase;
-        t.ScaleByBases(r, MJResultHeader::WORDS, r + MJResultHeader::W_SCORE_DELTAS,
-                       r + MJResultHeader::W_SILVER_DELTAS);
+        t.ScaleByBases(r, MJResultHeader::WORDS, r + MJResultHeader::W_SCORE_DELTAS, silver);
         EXPECT_EQ(r[MJResultHeader::W_SCORE_DELTAS + 1], c.score) << c.units << " x " << c.scoreBase;
-        EXPECT_EQ(r[MJResultHeader::W_SILVER_DELTAS + 1], c.silver) << c.units << " x " << c.silverBase;
+        EXPECT_EQ(silver[1], c.silver) << c.units << " x " << c.silverBase;
     }
 
     // A drawn round settles no win.

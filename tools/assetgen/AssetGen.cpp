@@ -10,7 +10,6 @@
 #include <iterator>
 #include <memory>
 #include <system_error>
-
 #include <thread>
 
 #include "engine/graphics/PpsFormat.h"
@@ -65,9 +64,13 @@ std::string LineError(const AssetItem& item, const std::string& why) {
     return item.strSource + ":" + std::to_string(item.nLine) + ": " + why;
 }
 
-// The line's hash, extended by the bytes of the file it names: a changed score
-// or cursor picture explains its own drift.
-DWORD LineHash(const AssetItem& item) {
+fs::path RootPath(const GeneratorRoots& roots, const std::string& root) {
+    return root == "hall" ? fs::path(roots.strHallDir) : fs::path(roots.strProgramDir);
+}
+
+}  // namespace
+
+DWORD AssetFileLineHash(const AssetItem& item) {
     DWORD h = AssetLineHash(item.strLine);
     std::string bytes;
     if (item.Has("file") && ReadWholeFile(SourceFilePath(item), &bytes))
@@ -75,12 +78,6 @@ DWORD LineHash(const AssetItem& item) {
             crc32(h, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
     return h;
 }
-
-fs::path RootPath(const GeneratorRoots& roots, const std::string& root) {
-    return root == "hall" ? fs::path(roots.strHallDir) : fs::path(roots.strProgramDir);
-}
-
-}  // namespace
 
 PictureData ToPictureData(const AssetPicture& pic) {
     PictureData p;
@@ -122,26 +119,36 @@ bool GenerateFiles(const AssetList& list, int nParallel, std::vector<GeneratedFi
                    std::string* pError) {
     std::vector<GeneratedFile> files(list.items.size());
     std::vector<const AssetItem*> sounds;
-    CTextPen pen;
     for (size_t i = 0; i < list.items.size(); ++i) {
         const AssetItem& item = list.items[i];
         files[i].strPack = item.strPack;
         files[i].strName = item.FileName();
         files[i].pItem = &item;
-        files[i].dwLineHash = LineHash(item);
-        if (IsSoundKind(item.strKind)) {
-            sounds.push_back(&item);
-            continue;
-        }
-        std::string why;
-        if (!GenerateOne(list, item, pen, &files[i], &why)) {
-            *pError = LineError(item, why);
-            return false;
-        }
+        files[i].dwLineHash = AssetFileLineHash(item);
+        if (IsSoundKind(item.strKind)) sounds.push_back(&item);
     }
-    // The sound tools run last, all together, so they can run side by side.
+    // The sound tools are other programs: they run while this thread paints.
     std::vector<std::string> bytes;
-    if (!MakeSoundFiles(list, sounds, nParallel, &bytes, pError)) return false;
+    std::string soundError;
+    bool bSoundsOk = true;
+    std::thread tools([&]() { bSoundsOk = MakeSoundFiles(list, sounds, nParallel, &bytes, &soundError); });
+    CTextPen pen;
+    std::string why;
+    const AssetItem* failed = nullptr;
+    for (size_t i = 0; i < list.items.size() && !failed; ++i) {
+        if (IsSoundKind(list.items[i].strKind)) continue;
+        if (!GenerateOne(list, list.items[i], pen, &files[i], &why)) failed = &list.items[i];
+    }
+    tools.join();
+    // A line the generator refuses is named before a tool's failure.
+    if (failed) {
+        *pError = LineError(*failed, why);
+        return false;
+    }
+    if (!bSoundsOk) {
+        *pError = soundError;
+        return false;
+    }
     for (size_t i = 0, k = 0; i < list.items.size(); ++i) {
         if (IsSoundKind(list.items[i].strKind)) files[i].bytes = std::move(bytes[k++]);
     }

@@ -38,9 +38,9 @@ PictureData ToPictureData(const AssetPicture& pic);
 // The .pps file of a picture (method 6, as the engine writes its own).
 std::string EncodePicture(const AssetPicture& pic);
 
-// Makes every line's file, in order, running at most nParallel sound tools at
-// a time. False with "<source>:<line>: <why>" when a painter refuses a line or
-// a tool fails on it.
+// Makes every line's file, running at most nParallel sound tools at a time
+// while the other lines are made in order. False with "<source>:<line>: <why>"
+// when a painter refuses a line (named first) or a tool fails on it.
 bool GenerateFiles(const AssetList& list, int nParallel, std::vector<GeneratedFile>* pOut,
                    std::string* pError);
 // The number of sound tools run side by side: the machine's threads, at most 4.
@@ -81,3 +81,6 @@ std::string DriftName(const AssetList& list, const GeneratedFile& file);
 // <size> <name>" (hashes CRC-32 in hex), in line order.
 std::string MakeHashList(const AssetList& list, const std::vector<GeneratedFile>& files);
 DWORD ContentHash(const std::string& bytes);
+// The drift list's hash of a line, extended by the bytes of the file it names:
+// a changed score or cursor picture explains its own drift.
+DWORD AssetFileLineHash(const AssetItem& item);

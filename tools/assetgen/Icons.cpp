@@ -312,7 +312,7 @@ void DrawRankBadge(CRaster& r, int level) {
     }
 }
 
-// A gold scroll: a bar with curls, mirrored for the right side.
+// The title bar's gold ornaments, each clear of what the bar shows beside it.
 void DrawOrnament(CRaster& r, const std::string& which, Rgb c) {
     const double w = D(r.Width()), h = D(r.Height()), cy = h / 2.0;
     if (which == "ornament-mid") {
@@ -327,11 +327,21 @@ void DrawOrnament(CRaster& r, const std::string& which, Rgb c) {
         }
         return;
     }
-    const bool bLeft = which == "ornament-left";
-    const double x0 = bLeft ? 4.0 : w - 4.0, dir = bLeft ? 1.0 : -1.0;
-    r.Line(x0, cy, x0 + dir * (w - 10.0), cy, 2.0, c);
-    r.StrokeEllipse(x0 + dir * h * 0.3, cy, h * 0.28, h * 0.28, 2.0, c);
-    r.FillEllipse(x0 + dir * (w - 10.0), cy, 2.5, 2.5, Paint::Solid(c));
+    if (which == "ornament-left") {
+        // Before the game icon: an upright bar with a knot and curled ends.
+        const double x = w / 2.0;
+        r.Line(x, 5.0, x, h - 5.0, 2.0, c);
+        r.StrokeEllipse(x + 1.5, 4.0, 2.0, 2.0, 1.5, c);
+        r.StrokeEllipse(x + 1.5, h - 4.0, 2.0, 2.0, 1.5, c);
+        r.FillPolygon({{x, cy - 3.5}, {x + 3.5, cy}, {x, cy + 3.5}, {x - 3.5, cy}}, c);
+        return;
+    }
+    // ornament-right: a curl and a bar that ends in a dot, at the picture's
+    // left end; the rest (where the title bar's buttons stand) stays clear.
+    const double len = std::min(w, 36.0);
+    r.StrokeEllipse(h * 0.3 + 4.0, cy, h * 0.28, h * 0.28, 2.0, c);
+    r.Line(h * 0.58 + 4.0, cy, len - 4.0, cy, 2.0, c);
+    r.FillEllipse(len - 4.0, cy, 2.5, 2.5, Paint::Solid(c));
 }
 
 // Table corners: an L of two gold strokes with a knot at the corner.

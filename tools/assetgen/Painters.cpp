@@ -253,9 +253,11 @@ void DrawTitleBand(const PaintRequest& job, CRaster& r, const std::string& text,
 }
 
 void DrawBubble(CRaster& r, int dir, Rgb fill, Rgb border) {
-    // dir: 0 tail down, 1 up, 2 left, 3 right.
-    const double w = D(r.Width()), h = D(r.Height()), t = 14.0;
-    double x0 = 1.0, y0 = 1.0, x1 = w - 1.0, y1 = h - 1.0;
+    // dir: 0 tail down, 1 up, 2 left, 3 right. The text is laid out centred
+    // on the picture: a side tail is short and the body stops as far from
+    // the other side, so the text has the same margin left and right.
+    const double w = D(r.Width()), h = D(r.Height()), t = dir >= 2 ? 8.0 : 14.0;
+    double x0 = dir >= 2 ? 1.0 + t : 1.0, y0 = 1.0, x1 = dir >= 2 ? w - 1.0 - t : w - 1.0, y1 = h - 1.0;
     std::vector<PointF> tail;
     if (dir == 0) {
         y1 -= t;
@@ -264,10 +266,8 @@ void DrawBubble(CRaster& r, int dir, Rgb fill, Rgb border) {
         y0 += t;
         tail = {{w * 0.3, y0 + 2.0}, {w * 0.3 + 18.0, y0 + 2.0}, {w * 0.3 + 2.0, 1.0}};
     } else if (dir == 2) {
-        x0 += t;
         tail = {{x0 + 2.0, h * 0.4}, {x0 + 2.0, h * 0.4 + 18.0}, {1.0, h * 0.4 + 2.0}};
     } else {
-        x1 -= t;
         tail = {{x1 - 2.0, h * 0.4}, {x1 - 2.0, h * 0.4 + 18.0}, {w - 1.0, h * 0.4 + 2.0}};
     }
     // Border first, both shapes grown by a pixel; then the fill.
@@ -279,7 +279,7 @@ void DrawBubble(CRaster& r, int dir, Rgb fill, Rgb border) {
     r.FillPolygon(outer, border);
     r.FillRoundRect(x0 - 1.0, y0 - 1.0, x1 + 1.0, y1 + 1.0, 13.0, Paint::Solid(border));
     r.FillPolygon(tail, fill);
-    r.FillRoundRect(x0, y0, x1, y1, 12.0, Paint::Vertical(kWhite, fill, y0, y1));
+    r.FillRoundRect(x0, y0, x1, y1, 12.0, Paint::Vertical(Lighter(fill, 0.12), fill, y0, y1));
 }
 
 bool PaintPanel(const PaintRequest& job) {
@@ -569,7 +569,9 @@ bool PaintPattern(const PaintRequest& job) {
 // ------------------------------------------------------------------ the turn clock
 
 // Frame 2p points at seat p (0 left, 2 top, 4 right, 6 bottom), odd frames
-// between them.
+// between them. The turn counter's digits (up to three) stand on the middle
+// of the face: it stays plain there, and the pointer is a short wedge at the
+// rim.
 bool PaintClock(const PaintRequest& job) {
     const double w = D(job.W()), h = D(job.H());
     const double cx = w / 2.0, cy = h / 2.0, rad = std::min(w, h) / 2.0 - 1.0;
@@ -577,17 +579,16 @@ bool PaintClock(const PaintRequest& job) {
         CRaster& r = job.pic.frames[static_cast<size_t>(f)];
         r.FillEllipse(cx, cy, rad, rad, Paint::Vertical(0x2c4a30, 0x101c12, cy - rad, cy + rad), 0.85);
         r.StrokeEllipse(cx, cy, rad, rad, 3.0, 0xe8b840);
-        r.StrokeEllipse(cx, cy, rad * 0.42, rad * 0.42, 1.0, 0xe8b840, 0.6);
         const double a = (180.0 - 45.0 * f) * kPi / 180.0;
         const double dx = std::cos(a), dy = -std::sin(a);
-        const double tipR = rad - 5.0, baseR = rad * 0.45, half = rad * 0.2;
+        const double tipR = rad - 4.0, baseR = rad * 0.67, half = rad * 0.17;
         const PointF tip{cx + dx * tipR, cy + dy * tipR};
         const PointF b0{cx + dx * baseR - dy * half, cy + dy * baseR + dx * half};
         const PointF b1{cx + dx * baseR + dy * half, cy + dy * baseR - dx * half};
         r.FillPolygon({tip, b0, b1}, 0xffd34d);
         r.Line(tip.x, tip.y, b0.x, b0.y, 1.0, 0x7a4a00);
         r.Line(tip.x, tip.y, b1.x, b1.y, 1.0, 0x7a4a00);
-        r.FillEllipse(cx, cy, rad * 0.12, rad * 0.12, Paint::Solid(0xe8b840));
+        r.Line(b0.x, b0.y, b1.x, b1.y, 1.0, 0x7a4a00);
     }
     return true;
 }

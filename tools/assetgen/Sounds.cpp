@@ -148,12 +148,25 @@ bool MakeSoundFiles(const AssetList& list, const std::vector<const AssetItem*>& 
         return (fs::path(dir) / (std::to_string(i) + suffix)).string();
     };
 
+    // espeak-ng loads a sound-server client to probe for an output it never
+    // uses. On an account's first run that client draws on the C library's
+    // random sequence while it makes its runtime folder, and espeak-ng's
+    // breath noise draws on the same sequence: that voice came out with other
+    // bytes. Pinned to a folder of the run and to no server, the client makes
+    // no folder, finds no server and starts none.
+    const std::string runtime = (fs::path(dir) / "sound-server").string();
+    std::error_code ec;
+    fs::create_directories(runtime, ec);
+    const std::vector<std::string> env = {"PULSE_RUNTIME_PATH=" + runtime,
+                                          "PULSE_SERVER=unix:" + runtime + "/none"};
+
     // The tools run in waves; each wave's programs may run side by side.
     std::vector<PlatProgramRun> waves[3];
     std::vector<size_t> owners[3];
     auto add = [&](int wave, size_t i, std::vector<std::string> argv) {
         waves[wave].push_back({});
         waves[wave].back().argv = std::move(argv);
+        waves[wave].back().env = env;
         owners[wave].push_back(i);
     };
     for (size_t i = 0; i < items.size(); ++i) {

@@ -1,8 +1,9 @@
 // Effects and voices, made by the sound tools from the data lines: sox
 // synthesises each effect from its recipe (16-bit mono WAVE, no dither, in
 // repeatable mode); espeak-ng speaks each voice's text, sox trims and levels
-// it, and oggenc encodes it with a serial number taken from its name. The same
-// lines and tools give the same bytes.
+// it, and oggenc encodes it with a serial number taken from its name. The
+// tools run with the sound-server client they may load pinned to nothing. The
+// same lines and tools give the same bytes.
 #pragma once
 
 #include <string>

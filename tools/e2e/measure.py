@@ -3,7 +3,7 @@
 
     measure.py [--build DIR] [--out DIR] [--starts N] [--trips N] [--think-ms MS]
                [--hands N] [--bot-ms MS] [--hand-timeout S] [--turn-seconds S] [--max-stalls N]
-               [--script TABLE] [--music on|off] [--auto-hands N,N] [--bubbles on|off] [--skip STAGE ...]
+               [--script TABLE] [--music on|off|both] [--auto-hands N,N] [--bubbles on|off] [--skip STAGE ...]
 
 Three stages, each with processes of its own that it stops by their ids:
 
@@ -18,7 +18,9 @@ Three stages, each with processes of its own that it stops by their ids:
   tile --trips times. Each discard's round trip runs from the xdotool click
   to the client's "own discard shown: t=..." line (the thrown tile laid at
   the table); after each, the client's CPU time (utime + stime of
-  /proc/<pid>/stat) over 5 s while the next bot thinks.
+  /proc/<pid>/stat) over 5 s while the next bot thinks. With --music both
+  (the default) the stage runs twice: the shipped settings (music on, goal
+  2 % of a core), then with the music off (goal 1 %).
 - hands: --hands hands with the server's random walls, played by play.py's
   driver (discard the drawn tile, pass every claim) but for --auto-hands
   (default 5 and 6), which auto-play plays, switched on by its button; a
@@ -57,7 +59,7 @@ from stack import ROOT, Stack, free_port, wait_until  # noqa: E402
 
 GOAL_START_MS = 1500.0
 GOAL_RSS_MB = 200.0
-GOAL_IDLE_CPU = 2.0  # % of one core
+GOAL_IDLE_CPU = {"on": 2.0, "off": 1.0}  # % of one core, by the music
 GOAL_TRIP_MS = 30.0
 GOAL_RSS_GROWTH = 5.0  # % from after hand 2 to after the last
 CPU_WINDOW = 5.0
@@ -243,7 +245,7 @@ def start_table(args, name, bot_delay_ms, turn_seconds):
 
 def set_up_table(args, stack, web, bot_delay_ms, turn_seconds):
     stack.lay_out()
-    if args.music == "off":
+    if getattr(args, "music_now", args.music) == "off":
         ini = os.path.join(stack.game, "pavu.ini")
         with open(ini, "rb") as f:
             text = f.read()
@@ -312,12 +314,14 @@ def discard_timed(driver, stack):
     raise play.DriveError("the drawn tile at (%d, %d) took no click in 8 s" % (x, y))
 
 
-def measure_think(args, fig):
+def measure_think(args, fig, music):
     trips, cpus = [], []
     by_thread = {}
     stack = None
+    args.music_now = music
+    goal = GOAL_IDLE_CPU[music]
     try:
-        stack, pid, driver = start_table(args, "think", args.think_ms, 60)
+        stack, pid, driver = start_table(args, "think" if music == "on" else "think-music-off", args.think_ms, 60)
         driver.seat = driver.find_seat(30)
         driver.press_start()
         since = driver.hand_start(0, 30)
@@ -365,19 +369,21 @@ def measure_think(args, fig):
         if stack:
             stack.stop()
     if trips:
-        fig.line("discard round trip (click to the thrown tile laid at the table)", median_max(trips, "%.1f ms"),
+        fig.line("discard round trip (click to the thrown tile laid at the table; music %s)" % music,
+                 median_max(trips, "%.1f ms"),
                  "under %.0f ms" % GOAL_TRIP_MS, max(trips) < GOAL_TRIP_MS)
     else:
-        fig.miss("discard round trip", "no discard measured")
+        fig.miss("discard round trip (music %s)" % music, "no discard measured")
     if cpus:
-        fig.line("idle CPU while a bot thinks (%.0f s windows, bots at %d ms)" % (CPU_WINDOW, args.think_ms),
-                 median_max(cpus, "%.2f %%"), "under %.0f %% of a core" % GOAL_IDLE_CPU, max(cpus) < GOAL_IDLE_CPU)
+        fig.line("idle CPU while a bot thinks (%.0f s windows, bots at %d ms, music %s)" %
+                 (CPU_WINDOW, args.think_ms, music), median_max(cpus, "%.2f %%"),
+                 "under %.0f %% of a core" % goal, max(cpus) < goal)
         # Which thread spends it (the sound thread mixes the background music).
         fig.note("idle CPU by thread (median): " + ", ".join(
             "%s %.2f %%" % (name, statistics.median(v)) for name, v in sorted(by_thread.items())
             if statistics.median(v) > 0))
     else:
-        fig.miss("idle CPU while a bot thinks", "no window measured")
+        fig.miss("idle CPU while a bot thinks (music %s)" % music, "no window measured")
 
 
 def play_through(args, fig, stack, driver, n, since, stalls):
@@ -526,8 +532,9 @@ def main(argv=None):
                    "unanswered is played by it")
     p.add_argument("--script", default=None,
                    help="a table script for the hands stage (default none: the server's random walls)")
-    p.add_argument("--music", choices=("on", "off"), default="on",
-                   help="the background music at the table (default on, as the shipped settings have it)")
+    p.add_argument("--music", choices=("on", "off", "both"), default="both",
+                   help="the background music at the table: on (as the shipped settings have it), off, or both "
+                   "(default: the think stage with it on and then off; the other stages with it on)")
     p.add_argument("--max-stalls", type=int, default=400,
                    help="clicks the client may leave unanswered before the hands stage stops (default 400)")
     p.add_argument("--auto-hands", default="5,6",
@@ -555,8 +562,11 @@ def main(argv=None):
         if "start" not in args.skip:
             measure_start(args, fig)
         if "think" not in args.skip and not args.stopped:
-            measure_think(args, fig)
+            for music in ("on", "off") if args.music == "both" else (args.music,):
+                if not args.stopped:
+                    measure_think(args, fig, music)
         if "hands" not in args.skip and not args.stopped:
+            args.music_now = "off" if args.music == "off" else "on"
             measure_hands(args, fig)
     except Stopped:
         args.stopped = True

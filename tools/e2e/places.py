@@ -6,14 +6,14 @@ The client logs one line on every layout of its table view:
                   bar=x,y pitch=w height=h chi=0|1 gang=x,y nogang=x,y result=w,h
                   start=x,y voice=l,t,r,b vbox=w,h auto=x,y skill=x,y
                   options=w,h check=w,h ok=w,h close=w,h settings=l,t,r,b
-                  ask=l,t,r,b
+                  ask=l,t,r,b frameclose=l,t,r,b
 
 The start button's place, the voice button's rectangle, the voice box's
 size, the auto-play
 button's place with the tool panel slid in and the panel's show button are
 taken from the line as they are (a line without them leaves them None); so
 are the options panel's board size, the sizes of its check box picture, OK
-and close buttons, the frame's settings button's rectangle and the view-hand button's.
+and close buttons, the frame's settings and close buttons' rectangles and the view-hand button's.
 
 Everything here is computed from that line with this driver's own copy of the
 view's placement rules, so that a drift on either side shows in the test that
@@ -64,6 +64,7 @@ class Layout:
         self.close = tuple(ints("close", 2)) if "close" in fields else None
         self.settings = tuple(ints("settings", 4)) if "settings" in fields else None
         self.ask = tuple(ints("ask", 4)) if "ask" in fields else None
+        self.frameclose = tuple(ints("frameclose", 4)) if "frameclose" in fields else None
 
     @property
     def width(self):
@@ -280,6 +281,14 @@ def options_places(lay):
     out["cancel"] = (_cut(right - 0.5 * ok_w - 25), _cut(top + 205))
     out["close"] = (_cut(right - close_w / 2 - 5), _cut(top + close_h / 2 + 8))
     return out
+
+
+def frame_close_button(lay):
+    """Centre of the frame's close button, or None when the frame has none."""
+    if lay.frameclose is None or lay.frameclose[2] <= lay.frameclose[0]:
+        return None
+    left, top, right, bottom = lay.frameclose
+    return left + _half(right - left), top + _half(bottom - top)
 
 
 def settings_button(lay):

@@ -929,6 +929,20 @@ class Driver:
         path = screenshot(os.path.join(self.args.shots, name), self.args.display)
         self.say("screenshot " + path)
 
+    def check_hand_multipliers(self, number):
+        """The boards' multipliers at the hand's end against the result
+        window's (the client's last "hand end multipliers:" line, by chair)."""
+        found = re.findall(r"hand end multipliers: boards=([\d,]+) result=([\d,]+)",
+                           read_client_log(self.args.client_log))
+        if not found:
+            return
+        boards, result = found[-1]
+        if boards == result:
+            self.say("multipliers ok: hand %d, the boards %s as the result" % (number, boards))
+        else:
+            self.say("multipliers differ: hand %d, the boards %s, the result %s" % (number, boards, result))
+            self.probe_failures.append("hand %d's boards %s against the result's %s" % (number, boards, result))
+
     def run(self):
         if self.seat is None:
             self.seat = self.find_seat(self.args.timeout)
@@ -946,6 +960,7 @@ class Driver:
             # The result window shows a moment after the notification.
             time.sleep(1.0)
             self.shot("hand-%d.png" % n)
+            self.check_hand_multipliers(n)
             if n < self.args.hands or self.args.next_deal:
                 self.press_continue()
                 since = self.hand_start(end, self.args.timeout)

@@ -34,7 +34,19 @@ class Pointer:
         ids = [w for w in out.split() if w.strip()]
         if not ids:
             raise ClickError("no visible game window found")
-        return ids[-1]
+        # The start's small wait-box window may still be up beside the game
+        # window (and gone a moment later): the largest one is the game's.
+        best, area = ids[-1], -1
+        for w in ids:
+            try:
+                geometry = self._run(["getwindowgeometry", "--shell", w])
+            except ClickError:
+                continue  # gone meanwhile
+            size = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
+            a = int(size.get("WIDTH", 0)) * int(size.get("HEIGHT", 0))
+            if a > area:
+                best, area = w, a
+        return best
 
     def click(self, x, y, what):
         """Moves to (x, y) of the window's client area and clicks the left button."""

@@ -14,7 +14,9 @@ is set before the client starts. Checked, one "ok" or "FAIL" line each:
   the winner's win voice, "SndWin" and the music started; the file grows
   at the mixer's rate (44100 frames a second of two 16-bit channels), its
   RMS is above a threshold in the window after each discard and after the
-  win, while the music alone (before the start button) is heard below it;
+  win, while the music alone (before the start button) is heard below it,
+  yet at a bed's level (RMS -36 dBFS or more); no sample of the whole mix
+  reaches full scale;
 - KeepSilence=1 (effects still on, music off): no tile, action or table
   sound is logged and the file is silent (peak within a step of zero) in
   the windows after the discards and the win.
@@ -58,6 +60,11 @@ WIN_WINDOW_SECONDS = 1.5
 LOUD_RMS = 1500
 # Silent: no sample beyond this.
 SILENCE = 2
+# The music alone at the starting volume: at least this RMS (-36 dBFS), a bed
+# under the voices rather than lost beneath them.
+MUSIC_RMS = 520
+# Full scale: a mix cut flat there.
+FULL_SCALE = 32767
 
 # Kinds whose voices were recorded by name, with one of two readings.
 NAMED_KINDS = {1: "一万", 2: "二万", 5: "五万", 8: "八万", 11: "一条", 14: "四条", 17: "七条", 21: "一饼",
@@ -298,6 +305,16 @@ def run_voiced(stack, sexes):
     check(levels and top < LOUD_RMS * 0.75 and max(p for _, p in levels) > 100,
           "voices on: the music alone (%.1f s before the table) is heard under the threshold (RMS up to %.0f)" % (
               (end - begin) / BYTES_PER_SECOND, top))
+    music = window_levels(data, begin, (end - begin) / BYTES_PER_SECOND)[0] if end > begin else 0.0
+    check(music >= MUSIC_RMS, "voices on: the music alone plays at RMS %.0f (%.1f dBFS), at least %d" % (
+        music, 20 * math.log10(max(music, 1) / 32768.0), MUSIC_RMS))
+    samples = array.array("h")
+    samples.frombytes(data[:len(data) - len(data) % 2])
+    if sys.byteorder != "little":
+        samples.byteswap()
+    cut = sum(1 for v in samples if v >= FULL_SCALE or v <= -FULL_SCALE)
+    check(samples and cut == 0, "voices on: the mix stays below full scale (%d samples at it in %.1f s, peak %d)" % (
+        cut, len(samples) / 2.0 / RATE, max((abs(v) for v in samples), default=0)))
 
 
 def run_silent(stack):

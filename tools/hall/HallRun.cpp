@@ -292,8 +292,13 @@ bool HallReadTimeline(const CRoomScenario& sc, std::vector<HallStep>* pOut, std:
     return true;
 }
 
+const char kHallGameName[] = "赖子麻将";
+
 std::string HallCommandLine(const CRoomScenario& sc, const HallOptions& opt, const HallClientSeat& seat,
                             int nChannelFd) {
+    const std::string& name = !opt.strGameName.empty()       ? opt.strGameName
+                              : !sc.room.strGameName.empty() ? sc.room.strGameName
+                                                             : std::string(kHallGameName);
     std::string host = opt.strServer, port = "21670";
     const size_t colon = host.rfind(':');
     if (colon != std::string::npos) {
@@ -310,7 +315,7 @@ std::string HallCommandLine(const CRoomScenario& sc, const HallOptions& opt, con
                                         std::to_string(seat.nSeat),
                                         std::to_string(seat.nLookOn),
                                         "0",
-                                        opt.strGameName,
+                                        name,
                                         port,
                                         std::to_string(sc.room.dwOptions),
                                         std::to_string(sc.room.dwTypeFlags),

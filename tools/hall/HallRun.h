@@ -21,8 +21,8 @@ struct HallOptions {
     std::string strSettings;  // the link settings file with [HALL] StartDataKey
     std::string strRoot;      // the hall's root folder (Linux path)
     std::string strServer = "127.0.0.1:21670";
-    std::string strGameName = "mahjong";
-    std::string strFault;                   // overrides [HALL] Fault
+    std::string strGameName;  // GBK; overrides the scenario's [ROOM] GameName and the game's own
+    std::string strFault;     // overrides [HALL] Fault
     std::vector<std::string> vClientExtra;  // more arguments after the command line (tests)
 };
 
@@ -43,7 +43,11 @@ struct HallStep {
 // Reads the [HALL] timeline: keys 1, 2, ... of "<ms> <what> [<user>]".
 bool HallReadTimeline(const CRoomScenario& sc, std::vector<HallStep>* pOut, std::string* pError);
 
-// The command-line text: fields 1-15 joined by '|'.
+// The game's own name, which the client shows as its title when neither the
+// scenario's room nor the hall's option names another (GBK).
+extern const char kHallGameName[];
+
+// The command-line text: fields 1-15 joined by '|'; field 11 the game's name.
 std::string HallCommandLine(const CRoomScenario& sc, const HallOptions& opt, const HallClientSeat& seat,
                             int nChannelFd);
 

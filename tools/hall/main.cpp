@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/Gbk.h"
 #include "tools/hall/HallRun.h"
 
 namespace {
@@ -47,9 +48,14 @@ int main(int argc, char** argv) {
             logPath = v;
         else if (a == "--fault")
             opt.strFault = v;
-        else if (a == "--game-name")
-            opt.strGameName = v;
-        else {
+        else if (a == "--game-name") {
+            // The client reads GBK; a shell hands over UTF-8.
+            if (!Utf8ToGbkExact(v, opt.strGameName) || opt.strGameName.empty() ||
+                opt.strGameName.size() > 127) {
+                fprintf(stderr, "mjhall: --game-name takes 1 to 127 bytes of GBK text\n");
+                return 2;
+            }
+        } else {
             fprintf(stderr, "mjhall: unknown option %s\n", a.c_str());
             return 2;
         }

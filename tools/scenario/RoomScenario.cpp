@@ -292,8 +292,9 @@ BOOL Build(const CScenarioIni& ini, CRoomScenario* pOut, std::string* pError) {
     CReader r(sc.ini, pError);
     const int32_t kMax = 0x7FFFFFFF, kMin = -kMax - 1;
 
-    r.OnlyKeys("ROOM", {"Id", "Name", "GroupName", "AdvertHost", "NotifyHost", "Word3", "Options",
-                        "TypeFlags", "Word74", "Word76", "Flags3", "NotifyPeriod", "Match", "GameId"});
+    r.OnlyKeys("ROOM",
+               {"Id", "Name", "GroupName", "AdvertHost", "NotifyHost", "Word3", "Options", "TypeFlags",
+                "Word74", "Word76", "Flags3", "NotifyPeriod", "Match", "GameId", "GameName"});
     CScenarioRoom& room = sc.room;
     r.Int("ROOM", "Id", 0, kMax, &room.nId);
     r.Text("ROOM", "Name", 75, &room.strName);
@@ -309,6 +310,7 @@ BOOL Build(const CScenarioIni& ini, CRoomScenario* pOut, std::string* pError) {
     r.Int("ROOM", "NotifyPeriod", 0, kMax, &room.nNotifyPeriod);
     r.Bool("ROOM", "Match", &room.bMatch);
     r.Int("ROOM", "GameId", 0, kMax, &room.nGameId);
+    r.Text("ROOM", "GameName", 127, &room.strGameName);
 
     // [TABLE] also holds a table scenario's deal, which the server's table runner reads.
     r.OnlyKeys("TABLE", {"Number", "Seats", "Dice", "Banker", "Indicator", "Hand0", "Hand1", "Hand2", "Hand3",

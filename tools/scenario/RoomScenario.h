@@ -64,8 +64,10 @@ struct CScenarioRoom {
     DWORD dwFlags3 = 0;
     int32_t nNotifyPeriod = 0;
     BOOL bMatch = FALSE;
-    int32_t nGameId = 0;      // 0: any
-    int32_t nTable = 0;       // the table of the seated users
+    int32_t nGameId = 0;  // 0: any
+    std::string
+        strGameName;     // the game's name on the hall's command line, at most 127 bytes; "": the hall's own
+    int32_t nTable = 0;  // the table of the seated users
     BOOL bSeatKinds = FALSE;  // [TABLE] Seats named which seats are players and bots
     BOOL bBotSeat[4] = {FALSE, FALSE, FALSE, FALSE};
     std::string strScript;  // [TABLE] Script: the table script (a .table file beside this one), or ""

@@ -85,6 +85,10 @@ void ListBox::SelectRow(ListRowItem* pRow) {
     Relayout();
 }
 
+void ListBox::OnObjectElementGone(DWORD id) {
+    if (m_pSelected && m_pSelected->GetId() == id) m_pSelected = nullptr;
+}
+
 ListRowItem* ListBox::RowOf(const RichTextElement* e) {
     if (!e || !(e->flags & RTE_OBJECT)) return nullptr;
     return dynamic_cast<ListRowItem*>(FindObjectById(e->content.objectId));

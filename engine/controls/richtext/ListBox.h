@@ -35,6 +35,9 @@ public:
 
 protected:
     ListRowItem* RowOf(const RichTextElement* e);
+    // However the selected row leaves (line limit, removal, clear), the
+    // selection ends with it.
+    void OnObjectElementGone(DWORD id) override;
 
     ListRowItem* m_pSelected;
 };

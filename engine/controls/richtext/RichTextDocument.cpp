@@ -398,7 +398,10 @@ void RichTextDocument::LimitLines() {
 
 void RichTextDocument::FreeElement(RichTextElement* e) {
     if (!e) return;
-    if ((e->flags & RTE_OBJECT) && e->content.objectId) DestroyObject(e->content.objectId);
+    if ((e->flags & RTE_OBJECT) && e->content.objectId) {
+        OnObjectElementGone(e->content.objectId);
+        DestroyObject(e->content.objectId);
+    }
     auto it = m_linkMap.find(e);
     if (it != m_linkMap.end()) {
         const DWORD id = it->second;
@@ -448,6 +451,7 @@ void RichTextDocument::RemoveObjectElement(DWORD id, BOOL bDestroy) {
     for (RichTextElement* e = m_pHead; e; e = e->next) {
         if (!(e->flags & RTE_OBJECT) || e->content.objectId != id) continue;
         if (!bDestroy) {
+            OnObjectElementGone(id);
             e->content.objectId = 0;
             m_linkMap.erase(e);
         }
@@ -473,7 +477,9 @@ void RichTextDocument::ExpandAllElements() {
 
 void RichTextDocument::ClearDocument() {
     for (RichTextElement* e = m_pHead; e; e = e->next) {
-        if ((e->flags & RTE_OBJECT) && e->content.objectId) DestroyObject(e->content.objectId);
+        if (!(e->flags & RTE_OBJECT) || !e->content.objectId) continue;
+        OnObjectElementGone(e->content.objectId);
+        DestroyObject(e->content.objectId);
     }
     for (const auto& link : m_linkMap) DestroyLink(link.second);
     m_linkMap.clear();

@@ -219,6 +219,9 @@ protected:
     virtual void ClearSelection();
     // After an object tag made an object element (z= and m=), before it is appended.
     virtual void OnObjectElementMade(DWORD) {}
+    // An object element is leaving the document (its object is still there):
+    // by the line limit, a removal or a clear.
+    virtual void OnObjectElementGone(DWORD) {}
 
     // ---- the scan and its elements
     int AppendChar(const char* p, const char* pEnd);

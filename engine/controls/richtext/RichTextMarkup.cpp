@@ -267,6 +267,7 @@ void RichTextDocument::AppendLink(const char* pszAddress, const char* pszShown, 
     }
     RichTextElement* first = nullptr;
     for (const char* p = pszShown; p < end;) {
+        // As in the scan: a carriage return never reaches the layout.
         if (*p == '\r') {
             ++p;
             continue;

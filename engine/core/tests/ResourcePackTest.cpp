@@ -46,8 +46,8 @@ TEST(ResourceKey, NameBecomesBasePlusClassTag) {
         {"other/btn_ok.BMP", nullptr, "btn_ok.imge", ".bmp", ".imge"},  // extension lowered, base kept
         {"Icon.jpeg", nullptr, "Icon.imge", ".jpeg", ".imge"},
         {"snd\\intro.mid", nullptr, "intro.sound", ".mid", ".sound"},
-        {"intro.midi", nullptr, "intro.sound", ".midi", ".sound"},
-        {"readme.txt", nullptr, "readme.text", ".txt", ".txt"},  // the class table has no .txt
+        {"intro.midi", nullptr, "intro.sound", ".midi", ".midi"},  // the class table has no .midi
+        {"readme.txt", nullptr, "readme.text", ".txt", ".txt"},    // the class table has no .txt
         {"data.abc", nullptr, "data.abc", ".abc", ".abc"},
         {"dir.v1\\noext", nullptr, "noext", "", ""},
         {"skins\\a.png", "桌面 背景", "桌面 背景.imge", ".png", ".imge"},

@@ -70,6 +70,12 @@ fixtures::GifFrame Frame(const Bytes& idx, int trans, int delay = 0) {
     return f;
 }
 
+// A palette PNG whose entries carry alpha: entry 1 clear, 2 and 3 part
+// way, 5 nearly opaque; entries past the alpha list (6 on) are opaque.
+Bytes PaletteAlphaPng() {
+    return fixtures::MakePng(3, 2, 3, kIdx, fixtures::RampPalette(), {255, 0, 128, 64, 255, 200});
+}
+
 std::vector<DecodeCase> DecodeCases() {
     const Bytes pal = fixtures::RampPalette();
     return {
@@ -84,6 +90,7 @@ std::vector<DecodeCase> DecodeCases() {
         {"rgb png whose transparent colour no pixel has", ".png",
          fixtures::MakePng(3, 2, 2, Rgb24(kIdx), {}, {0, 1, 0, 1, 0, 1}), 0, Colorref(1, 1, 1), 0, 24, 1},
         {"rgba png", ".png", fixtures::MakePng(3, 2, 6, Bytes(24, 200)), PIC_ALPHA, 0, 0, 24, 1},
+        {"palette png with alpha", ".png", PaletteAlphaPng(), PIC_PALETTE | PIC_ALPHA, 256, 256, 12, 1},
         {"two-frame gif", ".gif", fixtures::MakeGif(3, 2, pal, 0, {Frame(kIdx, -1, 0), Frame(kIdx, -1, 7)}),
          PIC_ALPHA | PIC_DELAYS, 0, 0, 48, 2},
         {"icon of two images", ".ico", fixtures::MakeIco32(3, 2, Bytes(24, 0)), PIC_ALPHA, 0, 0, 24, 1},
@@ -129,6 +136,14 @@ TEST(PaintDecode, PixelsRowsAndAlphaFollowTheTransparencyRules) {
     ASSERT_EQ(paint.Decode(bmp.data(), static_cast<DWORD>(bmp.size()), NameHash(".bmp"), &pic), 1);
     EXPECT_EQ(Bytes(pic.pPixels, pic.pPixels + 6), kIdx);
     EXPECT_EQ(pic.pPalette[3 * 5], 5 * 7);  // red of entry 5
+    FreePictureData(&pic);
+
+    // A palette picture with alpha: the index, then its alpha, per pixel.
+    const Bytes alphaPng = PaletteAlphaPng();
+    ASSERT_EQ(paint.Decode(alphaPng.data(), static_cast<DWORD>(alphaPng.size()), NameHash(".png"), &pic), 1);
+    ASSERT_EQ(pic.dwPixelBytes, 12u);
+    EXPECT_EQ(Bytes(pic.pPixels, pic.pPixels + 12), (Bytes{1, 0, 2, 128, 3, 64, 4, 255, 5, 200, 6, 255}));
+    EXPECT_EQ(pic.pPalette[3 * 5], 5 * 7);
     FreePictureData(&pic);
 
     // Delays: the file's 0 plays as 40 ms, 7 hundredths as 70 ms.

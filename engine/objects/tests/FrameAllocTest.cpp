@@ -75,7 +75,7 @@ TEST_F(FrameAllocTest, AMovingSceneAllocatesNothingOnceItsPoolsHaveGrown) {
         for (int i = 0; i < n; ++i) {
             mover->MoveBy(i % 2 ? 3 : -3, 0);
             mover->Refresh();
-            Run(15);  // the object module runs every 15 ms on the 5 ms timer
+            Run(15);  // the object module runs at every step of the 15 ms timer
         }
     };
     step(20);

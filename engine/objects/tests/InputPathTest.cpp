@@ -186,7 +186,7 @@ TEST_F(InputPathTest, PressAndReleaseOverAnObject) {
 }
 
 // The module times presses by its own clock, the time of its last run: on the
-// 5 ms timer it runs every 105 ms, so presses are 420 or 525 ms apart, not 500.
+// 15 ms timer it runs every 105 ms, so presses are 420 or 525 ms apart, not 500.
 TEST_F(InputPathTest, ASecondPressIsADoubleClickOnlyWithinTheTimeAtTheSamePoint) {
     struct Case {
         const char* what;

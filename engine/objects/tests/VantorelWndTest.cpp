@@ -80,6 +80,16 @@ private:
     HWND m_hWnd;
 };
 
+// Counts the steps of its engine timer.
+class CountingWnd : public CVantorelWnd {
+public:
+    void OnEngineTimer() override {
+        ++steps;
+        CVantorelWnd::OnEngineTimer();
+    }
+    int steps = 0;
+};
+
 RecordingInput* SwapInInputRecorder(CVantorelWnd* wnd) {
     GameCore* core = wnd->GetGameCore();
     core->UnloadModule(MID_INPUT);
@@ -105,11 +115,32 @@ TEST_F(EngineWindowTest, EachEngineTakesTheNextTimerIdFrom19840323) {
     EXPECT_EQ(b->GetTimerId(), a->GetTimerId() + 1);
     EXPECT_EQ(a->GetTimerId(), kFirstEngineTimerId + static_cast<UINT_PTR>(before));
 
-    // Each window's timer runs its own core's step every 5 ms.
+    // Each window's timer runs its own core's step.
     const DWORD aRan = Paint(a)->GetLastRunTime();
     Run(20);
     EXPECT_NE(Paint(a)->GetLastRunTime(), aRan);
     EXPECT_NE(Paint(b)->GetLastRunTime(), 0u);
+}
+
+// A module runs once more than its 10 ms has passed since its last run: the
+// object and paint modules run at every step of the 15 ms timer, and no step
+// wakes the user-interface thread for nothing in between (two of every three
+// steps of a 5 ms timer did, at two thirds of the idle cost).
+TEST_F(EngineWindowTest, EveryStepOfTheEngineTimerRunsTheModulesEvery15Ms) {
+    auto* wnd = MakeWindow<CountingWnd>(64, 48);
+    ASSERT_TRUE(wnd);
+    Start(wnd, new RecordingScene());
+    Run(40);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        const int nSteps = wnd->steps;
+        const DWORD dwObjects = Objects(wnd)->GetLastRunTime();
+        const DWORD dwPaint = Paint(wnd)->GetLastRunTime();
+        for (int ms = 0; ms < 40 && wnd->steps == nSteps; ++ms) Run(1);
+        ASSERT_EQ(wnd->steps, nSteps + 1);
+        EXPECT_EQ(Objects(wnd)->GetLastRunTime() - dwObjects, 15u);
+        EXPECT_EQ(Paint(wnd)->GetLastRunTime() - dwPaint, 15u);
+    }
 }
 
 TEST_F(EngineWindowTest, InitEngineLoadsTheFiveModulesInOrderWithTheirFlagsAndSetsTheSceneUp) {

@@ -1,10 +1,16 @@
 // The mixer audio device on SDL's dummy driver: decoding from memory, the life
-// of a channel, volumes and the open count.
+// of a channel, volumes and the open count; on its disk driver, the mixed
+// output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/AudioDevice.h"
@@ -196,6 +202,107 @@ TEST_F(MixerAudioDeviceTest, TheMidiSynthJoinsTheOpenOutputWithoutReopeningIt) {
     }
     // Reopening the output would have halted every channel.
     EXPECT_EQ(m_dev->ChannelIsActive(h), AUDIO_ACTIVE_PLAYING);
+}
+
+// 16-bit mono PCM at 44.1 kHz holding one level for the whole length.
+std::vector<BYTE> Level(int16_t value, DWORD samples) {
+    std::vector<BYTE> w;
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) w.push_back(static_cast<BYTE>(t[i]));
+    };
+    tag("RIFF");
+    Le(w, 36 + 2 * samples, 4);
+    tag("WAVE");
+    tag("fmt ");
+    Le(w, 16, 4);
+    Le(w, 1, 2);
+    Le(w, 1, 2);
+    Le(w, 44100, 4);
+    Le(w, 88200, 4);
+    Le(w, 2, 2);
+    Le(w, 16, 2);
+    tag("data");
+    Le(w, 2 * samples, 4);
+    for (DWORD i = 0; i < samples; ++i) Le(w, static_cast<DWORD>(static_cast<uint16_t>(value)), 2);
+    return w;
+}
+
+// The mixed output as SDL's disk driver writes it to a file, in time.
+class MixedOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        m_bHadDriver = driver != nullptr;
+        if (driver) m_driver = driver;
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", m_tmp.Disk("out.raw").c_str(), 1);
+        m_dev = MJ_GetMixerAudioDevice();
+        ASSERT_TRUE(m_dev->Init(-1, 44100, 0, nullptr));
+    }
+    void TearDown() override {
+        m_dev->Free();
+        if (m_bHadDriver)
+            setenv("SDL_AUDIODRIVER", m_driver.c_str(), 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+    }
+    DWORD Create(const std::vector<BYTE>& bytes) {
+        return m_dev->StreamCreateMemory(bytes.data(), static_cast<DWORD>(bytes.size()), 0);
+    }
+    size_t Written() {
+        std::error_code ec;
+        const auto n = std::filesystem::file_size(m_tmp.Disk("out.raw"), ec);
+        return ec ? 0 : static_cast<size_t>(n);
+    }
+    // Waits until the file holds the bytes, within a generous bound.
+    bool WaitFor(size_t bytes) {
+        for (int i = 0; i < 6000 && Written() < bytes; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return Written() >= bytes;
+    }
+    // The loudest sample of the 16-bit stereo output in [from, to) bytes.
+    int Peak(size_t from, size_t to) {
+        const std::string out = mjtest::ReadWholeFile(m_tmp.Disk("out.raw"));
+        int peak = 0;
+        for (size_t i = from & ~size_t{3}; i + 1 < std::min(to, out.size()); i += 2) {
+            int16_t v;
+            std::memcpy(&v, out.data() + i, 2);
+            peak = std::max(peak, std::abs(static_cast<int>(v)));
+        }
+        return peak;
+    }
+
+    static constexpr size_t kSecond = 44100 * 4;
+    mjtest::CTempFolder m_tmp;
+    std::string m_driver;
+    bool m_bHadDriver = false;
+    IAudioDevice* m_dev = nullptr;
+};
+
+// A sound alone plays at its own level; sounds that play together add up,
+// yet the mix never reaches full scale (where it would be cut flat).
+TEST_F(MixedOutputTest, SoundsTogetherStayBelowFullScaleAndOneAloneKeepsItsLevel) {
+    const std::vector<BYTE> loud = Level(26000, 44100 / 2);
+    const DWORD a = Create(loud), b = Create(loud), c = Create(loud);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    ASSERT_NE(c, 0u);
+    ASSERT_TRUE(WaitFor(kSecond / 10)) << "the disk driver writes";
+
+    const size_t alone = Written();
+    ASSERT_TRUE(m_dev->ChannelPlay(a, FALSE));
+    ASSERT_TRUE(WaitFor(alone + kSecond));
+    EXPECT_NEAR(Peak(alone, alone + kSecond), 26000, 26000 / 100);
+
+    const size_t together = Written();
+    ASSERT_TRUE(m_dev->ChannelPlay(a, TRUE));
+    ASSERT_TRUE(m_dev->ChannelPlay(b, TRUE));
+    ASSERT_TRUE(m_dev->ChannelPlay(c, TRUE));
+    ASSERT_TRUE(WaitFor(together + kSecond));
+    const int peak = Peak(together, together + kSecond);
+    EXPECT_LT(peak, 32767) << "cut at full scale";
+    EXPECT_GT(peak, 26000) << "louder than one alone";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -63,6 +64,25 @@ TEST(PlatRunPrograms, AFailureDoesNotStopTheOthersAndEachKeepsItsOwnResult) {
     }
     std::vector<PlatProgramRun> none;
     EXPECT_TRUE(PlatRunPrograms(&none, 0));
+}
+
+// A run's own variables are set over this process's environment, which the
+// program otherwise inherits whole.
+TEST(PlatRunPrograms, ARunsOwnVariablesOverrideOrAddToTheInheritedOnes) {
+    setenv("MJ_PROCESS_TEST_KEPT", "kept", 1);
+    setenv("MJ_PROCESS_TEST_OVERRIDDEN", "inherited", 1);
+    PlatProgramRun run =
+        Program({"sh", "-c",
+                 "echo \"$MJ_PROCESS_TEST_KEPT $MJ_PROCESS_TEST_OVERRIDDEN $MJ_PROCESS_TEST_NEW\"; "
+                 "env | grep -c '^MJ_PROCESS_TEST_OVERRIDDEN='"});
+    run.env = {"MJ_PROCESS_TEST_OVERRIDDEN=own", "MJ_PROCESS_TEST_NEW=added"};
+    std::vector<PlatProgramRun> runs{run};
+    EXPECT_TRUE(PlatRunPrograms(&runs, 1)) << runs[0].strFailure;
+    EXPECT_EQ(runs[0].strOutput, "kept own added\n1\n") << "set once, to the run's value";
+    const char* mine = std::getenv("MJ_PROCESS_TEST_OVERRIDDEN");
+    EXPECT_STREQ(mine, "inherited") << "this process keeps its own";
+    unsetenv("MJ_PROCESS_TEST_KEPT");
+    unsetenv("MJ_PROCESS_TEST_OVERRIDDEN");
 }
 
 TEST(PlatRunPrograms, OutputIsCappedAndALoudProgramNeverBlocks) {

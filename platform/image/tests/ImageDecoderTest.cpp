@@ -72,7 +72,7 @@ struct FormatCase {
     int nTransIndex;        // indexed
     uint32_t dwTransColor;  // true colour
     bool bAlpha;
-    Bytes alpha = {};  // expected alpha bytes of a true-colour picture with alpha
+    Bytes alpha = {};  // expected alpha bytes of a picture with alpha
 };
 
 class FormatTable : public ::testing::TestWithParam<FormatCase> {};
@@ -94,6 +94,7 @@ TEST_P(FormatTable, DecodesKindTransparencyAndRowOrder) {
         if (c.bTransparent) {
             EXPECT_EQ(img.nTransIndex, c.nTransIndex);
         }
+        EXPECT_EQ(img.alpha, c.alpha);
         for (size_t i = 0; i < 6; ++i) {
             EXPECT_EQ(img.pixels[i], kIdx[i]) << "pixel " << i;
             EXPECT_EQ(Rgb(img, i), RampRgb(kIdx[i])) << "pixel " << i;
@@ -128,6 +129,11 @@ Bytes PngPalette() {
     trns[5] = 0;
     return fixtures::MakePng(3, 2, 3, kIdx, pal, trns);
 }
+// Entries with alpha: 0 for entry 1, part way for 2, 3 and 5; entry 6 is
+// past the alpha list and opaque.
+Bytes PngPaletteAlpha() {
+    return fixtures::MakePng(3, 2, 3, kIdx, fixtures::RampPalette(), {255, 0, 128, 64, 255, 200});
+}
 Bytes GifSingle() {
     fixtures::GifFrame f;
     f.w = 3;
@@ -152,6 +158,15 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"bmp24", PlatImageFormat::Bmp, [] { return fixtures::MakeBmp24(3, 2, Bgr24()); }, false,
                    false, -1, 0, false},
         FormatCase{"png_palette_trns", PlatImageFormat::Png, PngPalette, true, true, 5, 0, false, {}},
+        FormatCase{"png_palette_alpha",
+                   PlatImageFormat::Png,
+                   PngPaletteAlpha,
+                   true,
+                   false,
+                   -1,
+                   0,
+                   true,
+                   {0, 128, 64, 255, 200, 255}},
         FormatCase{"png_rgb_trns",
                    PlatImageFormat::Png,
                    [] {

@@ -3,6 +3,8 @@
 // drawing rules the widgets rely on; the same bytes from every run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -459,6 +461,114 @@ TEST_F(AssetPacks, ThePacksAndFramesFollowTheRulings) {
     EXPECT_EQ(Image("bit_Duan").pPicture->wFrameCount, 20);
     for (const char* generic : {"wa1_deal02", "wa2_deal13", "wa3_deal02"})
         EXPECT_EQ(Image(generic).pPicture, nullptr);
+}
+
+// Relative luminance of an sRGB colour and the contrast ratio of two.
+double RelativeLuminance(int r, int g, int b) {
+    auto lin = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+
+double Contrast(double a, double b) {
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The title bar draws the left ornament at its left edge and the game icon at
+// x 10 (the game's name after it), and the right ornament with its right edge
+// on the window's, where the six buttons stand from 4 pixels before the edge
+// leftward, the shop button (the last) 18 pixels further left than touching
+// its neighbours: the ornaments are clear of all of them.
+TEST_F(AssetPacks, TheTitleBarOrnamentsLeaveTheIconTheNameAndTheButtonsClear) {
+    const ImageInfo left = Image("FramePatternLeft");
+    const ImageInfo right = Image("FramePatternRight");
+    ASSERT_NE(left.pPicture, nullptr);
+    ASSERT_NE(right.pPicture, nullptr);
+    int buttons = 4 + 18;
+    for (const char* name :
+         {"btnFrameClose", "btnFrameFit", "btnFrameMin", "btnHelp2", "btnSet2", "btnShop2"})
+        buttons += Image(name).nWidth;
+    struct Case {
+        const char* what;
+        const ImageInfo& image;
+        int clearFrom, clearTo;  // columns that must be clear
+    } cases[] = {
+        {"left of the icon", left, 10, left.nWidth},
+        {"left of the buttons", right, right.nWidth - buttons, right.nWidth},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int drawn = 0, inTheWay = 0;
+        for (int y = 0; y < c.image.nHeight; ++y) {
+            for (int x = 0; x < c.image.nWidth; ++x) {
+                const bool opaque = PixelOf(c.image, 0, x, y).a > 0;
+                (x >= c.clearFrom && x < c.clearTo ? inTheWay : drawn) += opaque ? 1 : 0;
+            }
+        }
+        EXPECT_GT(drawn, 20) << "an ornament is drawn";
+        EXPECT_EQ(inTheWay, 0);
+    }
+}
+
+// The turn counter's digits stand centred on the clock (one pixel right of
+// its middle), up to three of them: the face is plain there in every frame,
+// no hub, ring or pointer between or over the digits.
+TEST_F(AssetPacks, TheClockFaceIsPlainWhereTheCounterStands) {
+    const ImageInfo clock = Image("clock_hand_big");
+    const ImageInfo digits = Image("digit_Clock_big");
+    ASSERT_NE(clock.pPicture, nullptr);
+    ASSERT_NE(digits.pPicture, nullptr);
+    const int w = 3 * digits.nWidth, h = digits.nHeight;
+    const int x0 = clock.nWidth / 2 + 1 - w / 2, y0 = clock.nHeight / 2 - h / 2;
+    for (int f = 0; f < 8; ++f) {
+        SCOPED_TRACE(f);
+        double lo = 1.0, hi = 0.0;
+        for (int y = y0; y < y0 + h; ++y) {
+            for (int x = x0; x < x0 + w; ++x) {
+                const Px p = PixelOf(clock, f, x, y);
+                const double l = RelativeLuminance(p.r, p.g, p.b);
+                lo = std::min(lo, l);
+                hi = std::max(hi, l);
+            }
+        }
+        EXPECT_LT(Contrast(hi, lo), 1.5) << "a mark under the digits";
+    }
+}
+
+// The bubble's text (colour 0x1cffb, a golden yellow) is drawn into a 155 x
+// 75 box centred on the 187 x 140 canvas, the picture centred there too
+// (10 pixels higher for the top and right seats): the bubble's body lies
+// under the box and 4 pixels around it, and reads against that colour
+// (4.5:1, the usual floor for small text).
+TEST_F(AssetPacks, TheChatBubblesTextColourReadsOnItsPicture) {
+    const ImageInfo bubble = Image("聊天泡泡背景");
+    ASSERT_NE(bubble.pPicture, nullptr);
+    const double text = RelativeLuminance(0xfb, 0xcf, 0x01);
+    struct Case {
+        int frame, lift;
+    } cases[] = {{0, 0}, {1, -10}, {3, 0}, {4, -10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        const int px = (187 - bubble.nWidth) / 2, py = (140 - bubble.nHeight) / 2 + c.lift;
+        double worst = 100.0;
+        int bare = 0;
+        for (int y = (140 - 75) / 2 - 4; y < (140 + 75) / 2 + 4; ++y) {
+            for (int x = (187 - 155) / 2 - 4; x < (187 + 155) / 2 + 4; ++x) {
+                const bool inside =
+                    x - px >= 0 && y - py >= 0 && x - px < bubble.nWidth && y - py < bubble.nHeight;
+                const Px p = inside ? PixelOf(bubble, c.frame, x - px, y - py) : Px{0, 0, 0, 0};
+                if (p.a < 128) {
+                    ++bare;
+                    continue;
+                }
+                worst = std::min(worst, Contrast(text, RelativeLuminance(p.r, p.g, p.b)));
+            }
+        }
+        EXPECT_EQ(bare, 0) << "pixels around the text off the bubble";
+        EXPECT_GE(worst, 4.5);
+    }
 }
 
 TEST_F(AssetPacks, TheEmoticonIndexListsThePanelInOrder) {

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -19,6 +21,8 @@
 #include "engine/core/ResourcePack.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/FakeMidiSystem.h"
+#include "platform/audio/FluidSynthSink.h"
+#include "platform/audio/MidiStreamDevice.h"
 #include "platform/base/Gbk.h"
 #include "testsupport/TempFolder.h"
 #include "tools/assetgen/ReadBack.h"
@@ -257,6 +261,101 @@ TEST_F(AssetSounds, TheMusicIsALoopOfAMinuteOrMoreOnThePentatonicScaleWithGenera
     const double seconds = lastTick * tempo / 1e6 / division;
     EXPECT_GE(seconds, 60.0);
     EXPECT_LE(seconds, 90.0);
+}
+
+double Db(double v) {
+    return 20.0 * std::log10(std::max(v, 1e-9));
+}
+
+// At the volumes a fresh game starts with (pavu.ini: BKVolume 50, SoundVolume
+// 80) the music is heard as a bed under the voices, neither lost (it was 23 dB
+// under them) nor over them; the synth leaves it room below full scale even at
+// volume 1.
+TEST_F(AssetSounds, AtTheStartingVolumesTheMusicIsHeardUnderTheVoices) {
+    const std::string font = MJ_FindSoundFont();
+    if (font.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    // The song's events as the player sends them, with their ticks.
+    DWORD size = 0;
+    const BYTE* song = m_reader.Resources().GetDataByName("SndBKMusic.mid", &size);
+    ASSERT_NE(song, nullptr);
+    const int division = song[12] << 8 | song[13];
+    CScopedFakeMidiSystem midi;
+    MidiStreamPlayer player;
+    ASSERT_TRUE(player.Load(song, size, nullptr));
+    ASSERT_TRUE(player.Play(FALSE));
+    CFakeMidiStream* stream = midi->Last();
+    ASSERT_NE(stream, nullptr);
+    stream->ReturnBuffers();
+    ASSERT_FALSE(stream->played.empty());
+
+    // 30 s of it through the synth the game mixes, at the music's volume.
+    auto sink = CFluidSynthSink::Create(font.c_str(), false);
+    ASSERT_NE(sink, nullptr);
+    sink->SetVolume(0.5f);
+    const double rate = sink->GetSampleRate();
+    const int64_t total = static_cast<int64_t>(30.0 * rate);
+    double tempo = 500000.0, tickSeconds = 0.0, sum = 0.0;
+    DWORD lastTick = 0;
+    int peak = 0;
+    int64_t done = 0;
+    std::vector<int16_t> buf;
+    auto renderTo = [&](int64_t frame) {
+        while (done < std::min(frame, total)) {
+            const int n = static_cast<int>(std::min<int64_t>(std::min(frame, total) - done, 4096));
+            buf.resize(2 * static_cast<size_t>(n));
+            sink->Render(buf.data(), n);
+            for (int16_t v : buf) {
+                sum += static_cast<double>(v) * v;
+                peak = std::max(peak, std::abs(static_cast<int>(v)));
+            }
+            done += n;
+        }
+    };
+    for (const CFakeMidiStream::Played& p : stream->played) {
+        tickSeconds += (p.dwTick - lastTick) * tempo / 1e6 / division;
+        lastTick = p.dwTick;
+        renderTo(static_cast<int64_t>(tickSeconds * rate));
+        if (done >= total) break;
+        if (MEVT_EVENTTYPE(p.dwEvent) == MEVT_EVENTTYPE(MEVT_TEMPO)) {
+            tempo = MEVT_EVENTPARM(p.dwEvent);
+        } else if (MEVT_EVENTTYPE(p.dwEvent) == 0) {
+            sink->ShortMessage(p.dwEvent & 0xFFFFFF);
+        }
+    }
+    renderTo(total);
+    const double music = Db(std::sqrt(sum / (2.0 * static_cast<double>(total))) / 32768.0);
+
+    // The voices as the mixer decodes them, at the effects' volume: the
+    // median of their levels.
+    ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024), 0);
+    std::vector<double> voices;
+    for (const char* prefix : {"female_", "male_"}) {
+        for (int kind : {3, 4, 6, 7, 9, 12, 13, 15, 16, 18}) {
+            const std::string name = prefix + std::to_string(kind) + ".ogg";
+            const BYTE* data = m_reader.Resources().GetDataByName(name.c_str(), &size);
+            ASSERT_NE(data, nullptr) << name;
+            Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1);
+            ASSERT_NE(chunk, nullptr) << name;
+            double sq = 0.0;
+            const size_t n = chunk->alen / 2;
+            for (size_t i = 0; i < n; ++i) {
+                int16_t v;
+                std::memcpy(&v, chunk->abuf + 2 * i, 2);
+                sq += static_cast<double>(v) * v;
+            }
+            voices.push_back(Db(0.8 * std::sqrt(sq / static_cast<double>(n)) / 32768.0));
+            Mix_FreeChunk(chunk);
+        }
+    }
+    Mix_CloseAudio();
+    std::sort(voices.begin(), voices.end());
+    const double voice = voices[voices.size() / 2];
+    std::printf("music %.1f dBFS, voices %.1f dBFS, music peak %.1f dBFS\n", music, voice,
+                Db(peak / 32768.0));
+    EXPECT_GE(music, -35.0) << "heard";
+    EXPECT_GE(voice - music, 8.0) << "under the voices";
+    EXPECT_LE(voice - music, 16.0) << "not lost under them";
+    EXPECT_LT(peak, 32768 / 2) << "room below full scale at volume 1";
 }
 
 TEST(AssetSoundResources, TheSixSystemSoundsAreShortTonesBesideTheProgram) {

@@ -191,7 +191,33 @@ TEST_F(HallWire, TimelineAndCommandLine) {
     opt.strServer = "127.0.0.1:4321";
     HallClientSeat seat;
     ASSERT_TRUE(HallPickClient(m_sc, &seat, &why));
-    EXPECT_EQ(HallCommandLine(m_sc, opt, seat, 7), "31|127.0.0.1|200|7|0|1001|5|2|0|0|mahjong|4321|4|0|0");
+    EXPECT_EQ(HallCommandLine(m_sc, opt, seat, 7), "31|127.0.0.1|200|7|0|1001|5|2|0|0|赖子麻将|4321|4|0|0");
+}
+
+// Field 11 is the game's name, which the client shows as its window's and
+// its message boxes' title: the game's own (GBK, as every text the client
+// reads), or the one the scenario's room or the hall's option gives.
+TEST_F(HallWire, TheCommandLineNamesTheGameInGbk) {
+    std::string why;
+    HallClientSeat seat;
+    ASSERT_TRUE(HallPickClient(m_sc, &seat, &why));
+    auto field11 = [&](const CRoomScenario& sc, const HallOptions& opt) {
+        std::string line = HallCommandLine(sc, opt, seat, 7);
+        for (int i = 0; i < 10; ++i) line.erase(0, line.find('|') + 1);
+        return line.substr(0, line.find('|'));
+    };
+    HallOptions opt;
+    EXPECT_EQ(field11(m_sc, opt), "赖子麻将");
+    CRoomScenario named;
+    const std::string text =
+        "[ROOM]\nId=200\nGameId=31\nGameName=\xe6\xb5\x8b\xe8\xaf\x95\xe6\xb8\xb8\xe6\x88\x8f\n";
+    ASSERT_TRUE(ScnParseRoomScenario(text.data(), text.size(), &named, &why)) << why;
+    EXPECT_EQ(field11(named, opt), "测试游戏") << "the file's UTF-8, in GBK";
+    opt.strGameName = "选项";
+    EXPECT_EQ(field11(named, opt), "选项");
+    CRoomScenario tooLong;
+    const std::string longName = "[ROOM]\nGameName=" + std::string(128, 'x') + "\n";
+    EXPECT_FALSE(ScnParseRoomScenario(longName.data(), longName.size(), &tooLong, &why));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/controls/richtext/InlineObject.h"
@@ -133,6 +134,53 @@ TEST_F(ListBoxTest, RowsAreNoWiderThanTheViewAndRenumberAfterRemoval) {
     list->Clear();
     EXPECT_EQ(list->GetSelectedRow(), nullptr);
     EXPECT_EQ(list->GetRowCount(), 0);
+}
+
+// However a selected row leaves the list, the selection ends with it: the
+// list never keeps a row the document has freed.
+TEST_F(ListBoxTest, ARowThatLeavesTakesTheSelectionWithIt) {
+    const ImageInfo image = engine.Image("row");
+    const BYTE data[2] = {1, 2};
+    auto addRows = [&](ListBox* list, int n) {
+        for (int i = 0; i < n; ++i) {
+            DetailRow* row = new DetailRow();
+            list->AddObject(row);
+            list->AddRow(row, data, sizeof data, &image, 1000, kRowHeight);
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ListBox*)> drop;  // makes row 0 leave the list
+    };
+    const Case cases[] = {
+        {"the line limit",
+         [&](ListBox* list) {
+             list->SetMaxLines(3);
+             addRows(list, 4);
+         }},
+        {"removal by index", [](ListBox* list) { list->RemoveElementAt(0); }},
+        {"removal by object",
+         [](ListBox* list) { list->RemoveObjectElement(list->GetRow(0)->GetId(), TRUE); }},
+        {"removal that keeps the object",
+         [](ListBox* list) { list->RemoveObjectElement(list->GetRow(0)->GetId(), FALSE); }},
+        {"the box's own clear", [](ListBox* list) { list->RichTextBox::Clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListBox* list = MakeList(3, 0);
+        list->SelectRow(list->GetRow(0));
+        c.drop(list);
+        EXPECT_EQ(list->GetSelectedRow(), nullptr);
+        // Long enough for the row's deferred destroy: it is freed now.
+        engine.Steps(5, 11);
+        // Selecting another row touches nothing of the row that left.
+        if (ListRowItem* other = list->GetRow(list->GetRowCount() - 1)) {
+            list->SelectRow(other);
+            EXPECT_EQ(list->GetSelectedRow(), other);
+            EXPECT_EQ(Frame(other), 4);
+        }
+        engine.Step();
+    }
 }
 
 TEST_F(ListBoxTest, TheScrollBarWearsTheVerticalImages) {

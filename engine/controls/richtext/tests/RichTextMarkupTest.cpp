@@ -136,6 +136,12 @@ TEST(RichTextMarkup, LinksInABoxWithLinks) {
     EXPECT_EQ(Describe(plain), "g c=0000ff|o c=0000ff");
     EXPECT_TRUE(plain.calls.empty());
 
+    // A carriage return in the shown text reaches the layout no more than
+    // one in the text around it.
+    TestDoc cr(RTS_LINKS);
+    cr.Append("<url_text=https://x.cn/,g\ro>");
+    EXPECT_EQ(Describe(cr), "g c=ff0000 f=2420|o c=ff0000 f=2820");
+
     // A link with nothing to show makes no link item.
     TestDoc empty(RTS_LINKS);
     empty.Append("<url_text=https://x.cn/,>a");
