@@ -19,7 +19,10 @@ option(MJ_TABLE_CHECK "Check the table view after every notification" ${mj__tabl
 option(MJ_UNITY "Compile each target's sources in batches" ON)
 if(MJ_UNITY)
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 12)
+  # 0 puts a whole target in one batch: a build that way shows every pair of
+  # files whose names would meet in some batch.
+  set(MJ_UNITY_BATCH 12 CACHE STRING "Sources per batch (0: a target in one)")
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${MJ_UNITY_BATCH})
 endif()
 
 set(MJ_IS_CLANG OFF)
@@ -66,14 +69,21 @@ if(MJ_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 if(MJ_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  # UndefinedBehaviorSanitizer without its null and alignment checks: GCC
+  # takes three times as long over a source with them at -O2, a null access
+  # still stops the test (AddressSanitizer reports the fault with its stack),
+  # and the clang fuzz build keeps both checks.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=null,alignment -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 # The checking builds keep line tables only: enough for every report's stack,
-# and about a quarter less compile time than full debug information.
+# and about a quarter less compile time than full debug information. -O1 is
+# what the sanitizers are made for, and half the compile time of -O2 with
+# them.
 if(MJ_SANITIZE OR MJ_TSAN)
-  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
-  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
 elseif(MJ_FUZZ)
   set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -gline-tables-only -DNDEBUG")
   set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -gline-tables-only -DNDEBUG")

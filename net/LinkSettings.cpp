@@ -96,7 +96,7 @@ BOOL CLinkSettings::Load(const char* pszIniPath) {
 
     int nRows = 0;
     for (int nRow = 0; nRow < YSK_KEY_ROWS; ++nRow) {
-        char key[8];
+        char key[16];
         std::snprintf(key, sizeof(key), "Key%d", nRow);
         GetPrivateProfileString(kSection, key, "", value, sizeof(value), pszIniPath);
         if (value[0] == '\0') {

@@ -8,7 +8,7 @@
 #include "rules/MyGameTable.h"
 
 namespace {
-enum { W_SEAT = 3, W_FROM = 4, W_TILE = 5, W_OWN = 6 };
+enum { W_TURN_SEAT = 3, W_TURN_FROM = 4, W_TURN_TILE = 5, W_TURN_OWN = 6 };
 }  // namespace
 
 int MJ_MyNextTailWallIndex(int start, int, int wallSize, int* counter, int* reached) {
@@ -116,7 +116,7 @@ int CMyGameTable::MakeAutoDiscard(int32_t* rec, int words) {
     for (int i = 26; i < 90; ++i) rec[i] = -1;
     rec[20] = 1;
     rec[25] = 1;
-    const int seat = rec[W_SEAT];
+    const int seat = rec[W_TURN_SEAT];
     int pick = -1;
     for (const MJWallRecord& r : m_arrWall)
         if (r.nState == TS_HAND && r.nOwner == seat &&
@@ -141,8 +141,8 @@ int CMyGameTable::ExecExposedGang(const int32_t* rec, int words) {
 }
 
 int CMyGameTable::ExecFlower(const int32_t* rec, int words) {
-    if (rec == nullptr || words < CR_WORDS || !IsSeat(rec[W_SEAT])) return 0;
-    const int seat = rec[W_SEAT], tile = rec[W_FROM];
+    if (rec == nullptr || words < CR_WORDS || !IsSeat(rec[W_TURN_SEAT])) return 0;
+    const int seat = rec[W_TURN_SEAT], tile = rec[W_TURN_FROM];
     m_nGangChain += 1;
     m_bFlowerLaid = 1;
     const int k = GetKind(tile);
@@ -155,11 +155,11 @@ int CMyGameTable::ExecFlower(const int32_t* rec, int words) {
 }
 
 int CMyGameTable::OnPeng(const int32_t* rec, int words) {
-    if (rec == nullptr || words <= W_OWN + 1 || !IsSeat(rec[W_SEAT])) return 0;
+    if (rec == nullptr || words <= W_TURN_OWN + 1 || !IsSeat(rec[W_TURN_SEAT])) return 0;
     for (int i = 0; i < 2; ++i)
-        if (rec[W_OWN + i] >= 0 && IsWildTile(rec[W_OWN + i])) {
-            m_nWildMelded[rec[W_SEAT]] += 1;
-            m_nFlowerExp[rec[W_SEAT]] += 2;
+        if (rec[W_TURN_OWN + i] >= 0 && IsWildTile(rec[W_TURN_OWN + i])) {
+            m_nWildMelded[rec[W_TURN_SEAT]] += 1;
+            m_nFlowerExp[rec[W_TURN_SEAT]] += 2;
         }
     return 0;
 }
@@ -242,10 +242,10 @@ int MJ_MyFindAnyGang(const int* list1, const int* list2, const int* list3, const
 }
 
 int CMyGameTable::ValidateSelfGang(const int32_t* rec, int words) {
-    if (rec == nullptr || words < W_OWN + 2) return 0;
-    const int c = rec[W_SEAT], d = rec[W_FROM], t = rec[W_TILE];
+    if (rec == nullptr || words < W_TURN_OWN + 2) return 0;
+    const int c = rec[W_TURN_SEAT], d = rec[W_TURN_FROM], t = rec[W_TURN_TILE];
     if (!IsSeat(c) || c != m_nActiveSeat || IsOver() || !(m_dwStatus & STATUS_TURN) || c != d) return 0;
-    const int own[2] = {rec[W_OWN], rec[W_OWN + 1]};
+    const int own[2] = {rec[W_TURN_OWN], rec[W_TURN_OWN + 1]};
     if (!HoldsAll(c, own, 2)) return 0;
     if (GetTileOwner(t) != c || GetTileState(t) != TS_HAND) return 0;
     const int three[3] = {own[0], own[1], t};
@@ -279,12 +279,12 @@ int CMyGameTable::ValidateSelfGang(const int32_t* rec, int words) {
 }
 
 int CMyGameTable::ExecSelfGang(const int32_t* rec, int words) {
-    if (rec == nullptr || words < W_OWN + 2 || !IsSeat(rec[W_SEAT])) return 0;
-    const int c = rec[W_SEAT], d = rec[W_FROM], t = rec[W_TILE];
+    if (rec == nullptr || words < W_TURN_OWN + 2 || !IsSeat(rec[W_TURN_SEAT])) return 0;
+    const int c = rec[W_TURN_SEAT], d = rec[W_TURN_FROM], t = rec[W_TURN_TILE];
     m_nReplacementStreak += 1;
     m_nGangChain += 1;
     ClearPendingGang();
-    const int tiles[3] = {rec[W_OWN], rec[W_OWN + 1], t};
+    const int tiles[3] = {rec[W_TURN_OWN], rec[W_TURN_OWN + 1], t};
     for (int tl : tiles) SetTileState(tl, TS_GANG);
     m_arrConcealedGang[c].push_back(MJMeldRecord{{tiles[0], tiles[1], t, -1}, d, {0, 0}});
     for (int tl : tiles) UncountTile(c, tl);

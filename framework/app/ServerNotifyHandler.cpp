@@ -44,7 +44,7 @@ int Int(const BYTE* pBody, DWORD nLength, size_t nIndex) {
     return static_cast<int>(MJ_BodyWord(pBody, nLength, nIndex));
 }
 
-bool ValidSeat(int nSeat) {
+bool IsSeat(int nSeat) {
     return nSeat >= 0 && nSeat < kSeatRecords;
 }
 
@@ -406,7 +406,7 @@ int CServerNotifyHandler::OnGameAbort(const BYTE*, DWORD) {
 int CServerNotifyHandler::OnNotify211010(const BYTE* pBody, DWORD nLength) {
     if (!Holds(nLength, 36)) return 0;
     const int nSeat = Int(pBody, nLength, 1);
-    if (!ValidSeat(nSeat)) return 0;
+    if (!IsSeat(nSeat)) return 0;
     CGameFrameApp* pApp = App();
     if (pApp == nullptr) return 1;
     if (pApp->HasMatchTable() && (pApp->GetRoomTypeFlags() & 0x1000) == 0) return 1;
@@ -443,7 +443,7 @@ int CServerNotifyHandler::OnNotify211011(const BYTE* pBody, DWORD nLength) {
     if (!Holds(nLength, kEntryAt + PlayerEntry::kSize)) return 0;
     const int nCount = Int(pBody, nLength, 0);
     const int nSeat = Int(pBody, nLength, 4);
-    if (nCount <= 0 || nCount > kSeatRecords || !ValidSeat(nSeat)) return 0;
+    if (nCount <= 0 || nCount > kSeatRecords || !IsSeat(nSeat)) return 0;
     CGameFrameApp* pApp = App();
     if (pApp == nullptr) return 1;
     if (pApp->HasMatchTable() && (pApp->GetRoomTypeFlags() & 0x1000) == 0) return 1;
@@ -525,7 +525,7 @@ int CServerNotifyHandler::OnUserInfoList(const BYTE* pBody, DWORD nLength) {
 }
 
 int CServerNotifyHandler::OnNotify211430(const BYTE* pBody, DWORD nLength) {
-    if (!Holds(nLength, 12) || !ValidSeat(Int(pBody, nLength, 1))) return 0;
+    if (!Holds(nLength, 12) || !IsSeat(Int(pBody, nLength, 1))) return 0;
     CGameFrameApp* pApp = App();
     if (pApp != nullptr &&
         pApp->SetUserWord19(Word(pBody, nLength, 0), Int(pBody, nLength, 1), Int(pBody, nLength, 2)))
@@ -534,7 +534,7 @@ int CServerNotifyHandler::OnNotify211430(const BYTE* pBody, DWORD nLength) {
 }
 
 int CServerNotifyHandler::OnNotify211440(const BYTE* pBody, DWORD nLength) {
-    if (!Holds(nLength, 12) || !ValidSeat(Int(pBody, nLength, 1))) return 0;
+    if (!Holds(nLength, 12) || !IsSeat(Int(pBody, nLength, 1))) return 0;
     CGameFrameApp* pApp = App();
     if (pApp != nullptr &&
         pApp->SetUserFlagBit0(Word(pBody, nLength, 0), Int(pBody, nLength, 1), Word(pBody, nLength, 2) != 0))
@@ -546,19 +546,19 @@ int CServerNotifyHandler::OnNotify211440(const BYTE* pBody, DWORD nLength) {
 // themselves; what they refuse as not theirs (another game, another user on
 // the seat) is not a failure. Length and seat come first here.
 int CServerNotifyHandler::OnNotify211510(const BYTE* pBody, DWORD nLength) {
-    if (!Holds(nLength, 64) || !ValidSeat(Int(pBody, nLength, 1))) return 0;
+    if (!Holds(nLength, 64) || !IsSeat(Int(pBody, nLength, 1))) return 0;
     if (CGameFrameApp* pApp = App()) pApp->ApplyEscapeResult(pBody, nLength);
     return 1;
 }
 
 int CServerNotifyHandler::OnNotify211600(const BYTE* pBody, DWORD nLength) {
-    if (!Holds(nLength, 20) || !ValidSeat(Int(pBody, nLength, 1))) return 0;
+    if (!Holds(nLength, 20) || !IsSeat(Int(pBody, nLength, 1))) return 0;
     if (CGameFrameApp* pApp = App()) pApp->SetSeatSilver(pBody, nLength);
     return 1;
 }
 
 int CServerNotifyHandler::OnNotify211601(const BYTE* pBody, DWORD nLength) {
-    if (!Holds(nLength, 20) || !ValidSeat(Int(pBody, nLength, 1))) return 0;
+    if (!Holds(nLength, 20) || !IsSeat(Int(pBody, nLength, 1))) return 0;
     if (CGameFrameApp* pApp = App()) pApp->SetSeatScore(pBody, nLength);
     return 1;
 }
@@ -573,13 +573,13 @@ int CServerNotifyHandler::OnNotify211910(const BYTE* pBody, DWORD nLength) {
 }
 
 int CServerNotifyHandler::OnNotify211930(const BYTE* pBody, DWORD nLength) {
-    if (!Holds(nLength, 4 * 29) || !ValidSeat(Int(pBody, nLength, 28))) return 0;
+    if (!Holds(nLength, 4 * 29) || !IsSeat(Int(pBody, nLength, 28))) return 0;
     if (CGameFrameApp* pApp = App()) pApp->ApplySilverOrScore(pBody, nLength);
     return 1;
 }
 
 int CServerNotifyHandler::OnNotify211931(const BYTE* pBody, DWORD nLength) {
-    if (!Holds(nLength, 4 * 39) || !ValidSeat(Int(pBody, nLength, 38))) return 0;
+    if (!Holds(nLength, 4 * 39) || !IsSeat(Int(pBody, nLength, 38))) return 0;
     if (CGameFrameApp* pApp = App()) pApp->ApplySilverOrScoreEx(pBody, nLength);
     return 1;
 }

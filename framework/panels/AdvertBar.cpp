@@ -24,7 +24,7 @@ constexpr DWORD kTabBodyFlags = 4;
 // The page shown when the client runs without a server.
 constexpr const char* kOfflinePath = "/advert/offline.htm";
 
-long long Trunc(double d) {
+long long TruncBar(double d) {
     return static_cast<long long>(d);
 }
 
@@ -164,18 +164,18 @@ void CAdvertBar::Layout() {
         const double w = pTab->GetWidth(), h = pTab->GetHeight();
         pTab->SetPos(x + w / 2, top + T - h / 2 + (tableHeight % 2 != 0 ? 1 : 0));
         pTab->Refresh();
-        x = static_cast<double>(Trunc(x + w + 1));
+        x = static_cast<double>(TruncBar(x + w + 1));
     }
 
     if (HWND h = m_webView.GetHwnd()) {
-        MoveWindow(h, static_cast<int>(Trunc(left)), static_cast<int>(Trunc(top + T)),
-                   static_cast<int>(Trunc(GetWidth())), areaHeight, TRUE);
+        MoveWindow(h, static_cast<int>(TruncBar(left)), static_cast<int>(TruncBar(top + T)),
+                   static_cast<int>(TruncBar(GetWidth())), areaHeight, TRUE);
     }
 
     if (m_pScoreCanvas != nullptr && m_pScroller != nullptr) {
-        m_pScoreCanvas->SetClipRect(RECT{static_cast<LONG>(Trunc(left)), static_cast<LONG>(Trunc(top + T)),
-                                         static_cast<LONG>(Trunc(GetRight())),
-                                         static_cast<LONG>(Trunc(GetBottom()))});
+        m_pScoreCanvas->SetClipRect(RECT{static_cast<LONG>(TruncBar(left)), static_cast<LONG>(TruncBar(top + T)),
+                                         static_cast<LONG>(TruncBar(GetRight())),
+                                         static_cast<LONG>(TruncBar(GetBottom()))});
         m_pScoreCanvas->SetPos(left + m_pScoreCanvas->GetWidth() / 2,
                                top + T + m_pScoreCanvas->GetHeight() / 2);
         m_pScoreCanvas->Refresh();

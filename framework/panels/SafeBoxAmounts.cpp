@@ -60,7 +60,7 @@ int MJ_ReadDecimal(const char* pszText) {
 void MJ_LoadQuickAmounts(const char* pszUserFile, int (&anAmounts)[kQuickAmountCount]) {
     char text[32];
     for (int i = 0; i < kQuickAmountCount; ++i) {
-        char key[8];
+        char key[16];
         std::snprintf(key, sizeof(key), "Fix%d", i);
         GetPrivateProfileString(kQuickSection, key, "", text, sizeof(text), pszUserFile);
         anAmounts[i] = MJ_ReadDecimal(text);
@@ -73,7 +73,7 @@ void MJ_LoadQuickAmounts(const char* pszUserFile, int (&anAmounts)[kQuickAmountC
 BOOL MJ_SaveQuickAmounts(const char* pszUserFile, const int (&anAmounts)[kQuickAmountCount]) {
     BOOL bAll = TRUE;
     for (int i = 0; i < kQuickAmountCount; ++i) {
-        char key[8];
+        char key[16];
         char value[16];
         std::snprintf(key, sizeof(key), "Fix%d", i);
         std::snprintf(value, sizeof(value), "%d", anAmounts[i]);

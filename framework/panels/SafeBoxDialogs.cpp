@@ -211,7 +211,7 @@ void CSetDepositDlg::CreateAmountRows() {
     if (m_pContent == nullptr) return;
     for (int i = 1; i <= kQuickAmountCount; ++i) {
         const int y = 40 + 25 * (i - 1);
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof(number), "%d.", i);
         m_pContent->DrawText(40, y, number);
         m_pContent->DrawText(165, y, "两");

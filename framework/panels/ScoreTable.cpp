@@ -14,7 +14,7 @@
 namespace {
 
 // The scroller shows and hides with the canvas but keeps its own place.
-constexpr DWORD kScrollerLink = 0x180021;
+constexpr DWORD kScoreScrollerLink = 0x180021;
 constexpr COLORREF kCanvasKey = 0xFF00FF;
 // Steps back that would stop this close to the start go to the start.
 constexpr int kSnap = 100;
@@ -48,7 +48,7 @@ void CAdvertBar::CreateScoreTable() {
     m_pScoreCanvas = CreateTextObject(10, 10, kCanvasKey);
     if (m_pScoreCanvas == nullptr) return;
     BuildScoreTable();
-    m_pScoreCanvas->AttachChild(m_pScroller, kScrollerLink);
+    m_pScoreCanvas->AttachChild(m_pScroller, kScoreScrollerLink);
     m_pScoreCanvas->BindEvent(EM_LBUTTON_DOWN, GetId(), EM_SCORE_PRESS, 0, 0);
 }
 

@@ -231,7 +231,10 @@ YskMessage* NewMessage(DWORD dwCode) {
 TEST(CommThread, SocketMessagesBeforeTheTargetAreFreedAfterItForwarded) {
     mjtest::CSocketLogCapture log;
     MSG m;
-    PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
+    // An empty queue: a message left by an earlier test in this process would
+    // end every wait below at once.
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
     WNDCLASS cls{};
     cls.lpszClassName = "CommThreadTarget";
     RegisterClass(&cls);

@@ -14,7 +14,7 @@
 
 namespace {
 
-typedef MJResultHeader R;
+typedef MJResultHeader ResultWords;
 
 // A user that counts its destructions, so leaks and double frees show.
 struct TestUser : CTableUser {
@@ -489,36 +489,36 @@ TEST_F(GameTableTest, SettlementRecord) {
 
     MJResultHeader out;
     std::memset(out.bytes, 0xee, sizeof out.bytes);
-    ASSERT_EQ(t.SettleRound(out.bytes, R::BASE_SIZE, 0, FALSE, &names), 1);
+    ASSERT_EQ(t.SettleRound(out.bytes, ResultWords::BASE_SIZE, 0, FALSE, &names), 1);
     auto word = [&](int w) { return MJ_GetWord(out.bytes, 4 * static_cast<size_t>(w)); };
-    EXPECT_EQ(word(R::W_SEAT_COUNT), 4);
-    EXPECT_EQ(word(R::W_ROUND_NO), 1);
-    EXPECT_EQ(word(R::W_SILVER_BASE), 10);
-    EXPECT_EQ(word(R::W_SCORES + 2), 5000);
-    EXPECT_EQ(word(R::W_SILVER + 3), 4000);
+    EXPECT_EQ(word(ResultWords::W_SEAT_COUNT), 4);
+    EXPECT_EQ(word(ResultWords::W_ROUND_NO), 1);
+    EXPECT_EQ(word(ResultWords::W_SILVER_BASE), 10);
+    EXPECT_EQ(word(ResultWords::W_SCORES + 2), 5000);
+    EXPECT_EQ(word(ResultWords::W_SILVER + 3), 4000);
     // The loser holding 50 caps every loss at 50 (one limit for all).
-    for (int s = 0; s < 4; ++s) EXPECT_EQ(word(R::W_SILVER_DELTAS + s), s == 0 ? 150 : -50) << s;
-    EXPECT_EQ(word(R::W_SCORE_DELTAS + 0), 30);
-    EXPECT_EQ(word(R::W_LEVELS + 0), t.GetLevelIndex(5030));
-    EXPECT_EQ(word(R::W_ABSENT_MASK), 0);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(word(ResultWords::W_SILVER_DELTAS + s), s == 0 ? 150 : -50) << s;
+    EXPECT_EQ(word(ResultWords::W_SCORE_DELTAS + 0), 30);
+    EXPECT_EQ(word(ResultWords::W_LEVELS + 0), t.GetLevelIndex(5030));
+    EXPECT_EQ(word(ResultWords::W_ABSENT_MASK), 0);
     // Level name: 15 bytes at most, never half a character, then a zero.
     const char* name = reinterpret_cast<const char*>(out.bytes) + 288;
     EXPECT_LE(std::strlen(name), 15u);
     EXPECT_EQ(std::strncmp(name, rec.szName, std::strlen(name)), 0);
     EXPECT_EQ(std::strlen(name) % 2, 0u);
-    EXPECT_EQ(out.bytes[R::BASE_SIZE], 0xee);  // nothing past the base part
+    EXPECT_EQ(out.bytes[ResultWords::BASE_SIZE], 0xee);  // nothing past the base part
     // Applied to the players.
     EXPECT_EQ(t.m_pSeatPlayer[0]->m_nSilver, 1150);
     EXPECT_EQ(t.m_pSeatPlayer[1]->m_nSilver, 0);
     EXPECT_EQ(t.m_pSeatPlayer[0]->m_nScore, 5030);
-    EXPECT_EQ(t.FillResult(out.bytes, R::BASE_SIZE - 1), 0);
+    EXPECT_EQ(t.FillResult(out.bytes, ResultWords::BASE_SIZE - 1), 0);
 }
 
 TEST_F(GameTableTest, ApplyServerRowsNeedsARowPerSeat) {
     SeatAll();
     ASSERT_EQ(t.StartRound(nullptr, Open()), 1);
     MJResultHeader res;
-    ASSERT_EQ(t.SettleRound(res.bytes, R::BASE_SIZE, 0, FALSE, nullptr), 1);
+    ASSERT_EQ(t.SettleRound(res.bytes, ResultWords::BASE_SIZE, 0, FALSE, nullptr), 1);
     const std::vector<BYTE> before = t.m_StoredResult;
 
     const int full = 4 * (9 + 29 * 4);
@@ -538,7 +538,7 @@ TEST_F(GameTableTest, ApplyServerRowsNeedsARowPerSeat) {
     }
     EXPECT_EQ(t.ApplyServerRows(record.data(), full, nullptr), 1);
     EXPECT_EQ(t.m_pSeatPlayer[3]->m_nScore, 2033);
-    EXPECT_EQ(MJ_GetWord(t.m_StoredResult.data(), 4 * (R::W_FEES + 3)), 3);
+    EXPECT_EQ(MJ_GetWord(t.m_StoredResult.data(), 4 * (ResultWords::W_FEES + 3)), 3);
     // Another seat count: answered 1 without reading rows.
     MJ_PutWord(record.data(), 0, 3);
     EXPECT_EQ(t.ApplyServerRows(record.data(), 8, nullptr), 1);

@@ -19,7 +19,7 @@ using mytest::W;
 
 using MyScoringTest = MyWestTableTest;
 
-struct Unit {
+struct ScoredUnit {
     int type, a, b, c, d;
 };
 
@@ -28,7 +28,7 @@ struct TypesCase {
     int ways;
     DWORD flags;            // shape flags the tester set
     std::vector<int> hand;  // kinds held (with a drawn tile)
-    std::vector<Unit> units;
+    std::vector<ScoredUnit> units;
     std::function<void(MyTableTest&, CMyGameTable&)> setup;
     std::map<int, int> types;  // type -> value after ComputeHuValue
     int fan;                   // ComputeHuValue's answer
@@ -36,7 +36,7 @@ struct TypesCase {
 
 TEST_F(MyScoringTest, HuTypesOfARecord) {
     auto none = [](MyTableTest&, CMyGameTable&) {};
-    const std::vector<Unit> triplets1 = {{MJ_UNIT_TRIPLET, 1, 1, 1, 0},
+    const std::vector<ScoredUnit> triplets1 = {{MJ_UNIT_TRIPLET, 1, 1, 1, 0},
                                          {MJ_UNIT_TRIPLET, 2, 2, 2, 0},
                                          {MJ_UNIT_TRIPLET, 3, 3, 3, 0},
                                          {MJ_UNIT_TRIPLET, 4, 4, 4, 0},
@@ -180,7 +180,7 @@ TEST_F(MyScoringTest, HuTypesOfARecord) {
         huDetails hu;
         hu.Clear();
         hu.SetWord(0, static_cast<int32_t>(c.flags | static_cast<DWORD>((c.ways & 7))));
-        for (const Unit& u : c.units) MJ_AddRawUnit(&hu, u.type, u.a, u.b, u.c, u.d);
+        for (const ScoredUnit& u : c.units) MJ_AddRawUnit(&hu, u.type, u.a, u.b, u.c, u.d);
         huDetails scored = hu;
         const int quads = t.m_nQuadKinds;
         EXPECT_EQ(t.ComputeHuValue(0, tile, &hu, c.ways), c.fan) << c.name;

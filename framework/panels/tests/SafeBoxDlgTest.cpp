@@ -24,7 +24,7 @@ using sboxtest::kTransferCodeAt;
 
 namespace {
 
-std::string TextOf(CComboInputBox* box) {
+std::string BoxTextOf(CComboInputBox* box) {
     std::unique_ptr<char, decltype(&std::free)> t(box->GetText(), &std::free);
     return t ? t.get() : "";
 }
@@ -144,7 +144,7 @@ TEST_F(SafeBoxDlgTest, ADepositRefusedWith60092RefillsThePermittedAmount) {
               (std::vector<std::string>{
                   "很抱歉，由于您在初次进入游戏房间时获赠了银两,系统只允许你转出600两。(至少保留200两)"}));
     EXPECT_EQ(app.TakeCodes(), (std::vector<DWORD>{200042})) << "no refresh after a refusal";
-    EXPECT_EQ(TextOf(save->GetAmountBox()), "600");
+    EXPECT_EQ(BoxTextOf(save->GetAmountBox()), "600");
     EXPECT_EQ(Ini("Save"), "");
 }
 

@@ -18,7 +18,7 @@ using paneltest::Pixel;
 
 namespace {
 
-constexpr COLORREF kStrip = 0x506070;
+constexpr COLORREF kStripColour = 0x506070;
 constexpr COLORREF kDivide = 0x0000F0;
 constexpr COLORREF kCorner = 0xF000F0;
 
@@ -75,7 +75,7 @@ public:
 };
 
 COLORREF StripColor(int, int) {
-    return kStrip;
+    return kStripColour;
 }
 COLORREF DivideColor(int, int) {
     return kDivide;
@@ -205,8 +205,8 @@ TEST_F(UserListBarTest, HeaderHasTheStripTheDividersAndTheCorner) {
         COLORREF color;
     };
     const Case cases[] = {
-        {1, 1, kStrip},    {137, 5, kStrip}, {138, 5, kDivide}, {139, 15, kDivide}, {138, 17, kStrip},
-        {198, 5, kDivide}, {140, 5, kStrip}, {258, 5, kStrip},  {287, 19, kStrip},
+        {1, 1, kStripColour},    {137, 5, kStripColour}, {138, 5, kDivide}, {139, 15, kDivide}, {138, 17, kStripColour},
+        {198, 5, kDivide}, {140, 5, kStripColour}, {258, 5, kStripColour},  {287, 19, kStripColour},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
@@ -214,13 +214,13 @@ TEST_F(UserListBarTest, HeaderHasTheStripTheDividersAndTheCorner) {
     }
     // No divider before the first title; the strip goes on above the scroller.
     EXPECT_FALSE(Near(Pixel(header, 0, 5), kDivide));
-    EXPECT_TRUE(Near(Pixel(bar->GetHeaderPiece(), 6, 10), kStrip));
+    EXPECT_TRUE(Near(Pixel(bar->GetHeaderPiece(), 6, 10), kStripColour));
     EXPECT_TRUE(Near(Pixel(bar->GetCorner(), 5, 5), kCorner));
     // Titles are drawn in the header colour.
     int inked = 0;
     for (int x = 3; x < 130; ++x)
         for (int y = 3; y < 17; ++y)
-            if (!Near(Pixel(header, x, y), kStrip)) ++inked;
+            if (!Near(Pixel(header, x, y), kStripColour)) ++inked;
     EXPECT_GT(inked, 0);
 }
 

@@ -27,18 +27,18 @@ constexpr DWORD kLooker = 13;       // watches the own seat
 constexpr DWORD kOtherLooker = 14;  // watches seat 1
 
 std::vector<std::string>* g_out = nullptr;
-void Out(const std::string& s) {
+void OutLine(const std::string& s) {
     if (g_out) g_out->push_back(s);
 }
 
 class CListLink : public paneltest::CRecordingLink {
 public:
     BOOL AnswerViewHand(CString&, DWORD u, DWORD allow) override {
-        Out("229560 " + std::to_string(u) + " " + std::to_string(allow));
+        OutLine("229560 " + std::to_string(u) + " " + std::to_string(allow));
         return answer;
     }
     BOOL CallPlayer(CString&, DWORD u) override {
-        Out("call " + std::to_string(u));
+        OutLine("call " + std::to_string(u));
         return TRUE;
     }
     BOOL answer = TRUE;
@@ -50,7 +50,7 @@ public:
         std::string words;
         for (DWORD i = 0; i + 4 <= n; i += 4)
             words += " " + std::to_string(p[i] | p[i + 1] << 8 | p[i + 2] << 16 | p[i + 3] << 24);
-        Out("201200" + words);
+        OutLine("201200" + words);
         return 1;
     }
 };
@@ -84,7 +84,7 @@ public:
     Scene* pSub = nullptr;
     CServerConnection* GetServerLink() override { return &list; }
     CServerNotifyHandler* GetNotifyHandler() override { return &handler; }
-    void AddChatSystemText(const char* psz) override { Out(std::string("sys ") + psz); }
+    void AddChatSystemText(const char* psz) override { OutLine(std::string("sys ") + psz); }
     PlayerRecord* Record(DWORD id) { return FindUserRecord(id); }
     CListLink list;
     CListHandler handler;
