@@ -394,7 +394,8 @@ int CServerTable::SeatOfLink(DWORD dwLink, BOOL* pbLooker) const {
 void CServerTable::AbortHand(int nLeaver) {
     CMyGameTable& t = Rules();
     CSeat& s = m_seats[nLeaver];
-    // The leaver pays the escape: a loss in silver units, capped at what it holds.
+    // The leaver pays the escape: a loss in silver units, capped at what it
+    // holds; the round's share (all of it) goes to the other seats.
     int nShare = 0;
     const int nSilver = t.CalcSilverLoss(nLeaver, -m_cfg.nEscapeUnits, &nShare);
     const int nScore = -m_cfg.nEscapeUnits;
@@ -402,8 +403,14 @@ void CServerTable::AbortHand(int nLeaver) {
         p->m_nSilver += nSilver;
         p->m_nScore += nScore;
     }
-    WriteLog("table %d: user %lu leaves seat %d of a running hand: silver %d, score %d", m_nTableNo,
-             UL(s.dwUser), nLeaver, nSilver, nScore);
+    int32_t shares[8] = {};  // one per seat the rules know
+    t.SplitTeamShare(t.NextSeat(nLeaver), nLeaver, -nShare, shares);
+    for (int i = 0; i < SEATS; ++i)
+        if (CTableUser* p = i != nLeaver ? t.m_pSeatPlayer[i] : nullptr) p->m_nSilver += shares[i];
+    WriteLog(
+        "table %d: user %lu leaves seat %d of a running hand: silver %d, score %d; the others get %d, %d, "
+        "%d, %d",
+        m_nTableNo, UL(s.dwUser), nLeaver, nSilver, nScore, shares[0], shares[1], shares[2], shares[3]);
     CWireRecord r(32);
     r.Put(0, static_cast<int32_t>(s.dwUser));
     r.Put(1, nLeaver);
@@ -617,6 +624,7 @@ void CServerTable::StartHand() {
     CMyGameTable& t = Rules();
     RoundStartArgs a;
     a.nSilverUnit = 1;
+    a.nLossShare = 100;  // what a leaver pays goes to the others, all of it
     a.nScoreBaseArg = 1;
     a.nMinScore = INT_MIN / 2;
     a.nMaxScore = INT_MAX / 2;
@@ -662,7 +670,8 @@ void CServerTable::EndHand(BOOL bAborted) {
     CMyGameTable& t = Rules();
     RefuseHeldDraw();
     std::vector<BYTE> result(MyRoundResult::SIZE, 0);
-    if (!t.FillResult(result.data(), MyRoundResult::SIZE))
+    // The settlement moves the seats' score and silver, and names the next hand's base.
+    if (!t.SettleRound(result.data(), MyRoundResult::SIZE, 0, FALSE, nullptr))
         WriteLog("table %d: the result record could not be filled", m_nTableNo);
     // An aborted hand has no result: its clients were told the game ended.
     if (!bAborted) NotifyAll(SRV_GN_ROUND_RESULT, result);

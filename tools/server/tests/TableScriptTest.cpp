@@ -747,6 +747,8 @@ TEST(TableScript, AnAddedGangWaitsForTheSeatThatMayRobIt) {
 TEST(TableScript, ALeaveEndsTheHandForEveryone) {
     CScriptRig rig(Parse("seed 3\n"), {0, 2});
     ASSERT_TRUE(rig.table->IsHandRunning());
+    int32_t before[4];
+    for (int s = 0; s < 4; ++s) before[s] = rig.table->GetSeatSilver(s);
     rig.table->Leave(2, FALSE);
     EXPECT_FALSE(rig.table->IsHandRunning());
     const std::vector<CMessage> abort = rig.host.To(kLinkBase, SRV_GN_GAME_ABORT);
@@ -757,6 +759,16 @@ TEST(TableScript, ALeaveEndsTheHandForEveryone) {
     EXPECT_LT(WordOf(abort[0].body, 6), 0);
     EXPECT_TRUE(rig.host.To(kLinkBase, SRV_GN_ROUND_RESULT).empty());
     EXPECT_EQ(rig.table->GetSeat(2).kind, CServerTable::SEAT_EMPTY);
+    // What the leaver paid goes to the three others, none of it lost.
+    const int32_t nPaid = -WordOf(abort[0].body, 6);
+    int64_t nGot = 0;
+    for (int s : {0, 1, 3}) {
+        const int32_t nGain = rig.table->GetSeatSilver(s) - before[s];
+        EXPECT_GE(nGain, nPaid / 3) << "seat " << s;
+        EXPECT_LE(nGain, nPaid / 3 + nPaid % 3) << "seat " << s;
+        nGot += nGain;
+    }
+    EXPECT_EQ(nGot, nPaid);
 }
 
 }  // namespace
