@@ -96,6 +96,8 @@ TEST(GameServer, ClientChecksVersionEntersAndPlaysAHandAgainstThreeBots) {
 TEST(GameServer, TwoHundredHandsShowNoHiddenTile) {
     CServerRig rig;
     CSeated s(rig, 5001, 1, 0);
+    // It plays for a win as the bots do, so that some hands are its own.
+    s.model.m_bAimAtWin = TRUE;
     for (int hand = 1; hand <= 200; ++hand) {
         s.player.outbox.push_back(s.model.Ready());
         ASSERT_TRUE(PlayUntil({&s.player}, [&] { return s.model.HandsEnded() == hand; })) << "hand " << hand;
