@@ -224,6 +224,7 @@ void CServerTable::SeatUser(int nSeat, SeatKind kind, DWORD dwUser, DWORD dwLink
     p->m_nScore = m_cfg.nStartScore;
     p->m_nSilver = m_cfg.nStartSilver;
     m_host.SeatStart(*this, nSeat, dwUser, &p->m_nScore, &p->m_nSilver);
+    m_seats[nSeat].nStartSilver = p->m_nSilver;
     if (t.AddPlayer(p) < 0) {
         delete p;
         WriteLog("table %d: seat %d could not take user %lu", m_nTableNo, nSeat, UL(dwUser));
@@ -702,10 +703,27 @@ void CServerTable::EndHand(BOOL bAborted) {
     if (CountPlayers() == 0 && m_nBotHandsLeft == 0) {
         for (int s = 0; s < SEATS; ++s) FreeSeat(s);
     } else {
+        TopUpBots();
         FillBots();
     }
     // The players' clients show the table waiting for them to start again.
     if (CountPlayers() > 0) NotifyAll(SRV_GN_TABLE_WAIT, {});
+}
+
+void CServerTable::TopUpBots() {
+    // A bot that lost most of what it sat down with takes it up again from its
+    // safe box, as a player would: the stakes, which the poorest seat sets,
+    // stay those of the table.
+    for (int s = 0; s < SEATS; ++s) {
+        const CSeat& seat = m_seats[s];
+        const int32_t nSilver = GetSeatSilver(s);
+        if (seat.kind != SEAT_BOT || nSilver >= seat.nStartSilver / 10) continue;
+        SetSeatSilver(s, seat.nStartSilver);
+        WriteLog("table %d: the bot at seat %d takes %ld silver from its safe box", m_nTableNo, s,
+                 static_cast<long>(seat.nStartSilver - nSilver));
+        NotifyAll(SRV_GN_SEAT_SILVER, SrvMakeSeatSilver(seat.dwUser, s, SrvSeatSilver::KIND_FROM_BOX,
+                                                        seat.nStartSilver - nSilver, seat.nStartSilver));
+    }
 }
 
 void CServerTable::DrawnHand() {

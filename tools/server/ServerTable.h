@@ -86,9 +86,10 @@ public:
     struct CSeat {
         SeatKind kind = SEAT_EMPTY;
         DWORD dwUser = 0;
-        DWORD dwLink = 0;    // 0: no link (a bot, or a player whose link is gone)
-        BOOL bAway = FALSE;  // a player the server plays for until the hand ends
-        int nStuck = 0;      // "my clock stays at 0" messages in a row
+        DWORD dwLink = 0;          // 0: no link (a bot, or a player whose link is gone)
+        BOOL bAway = FALSE;        // a player the server plays for until the hand ends
+        int nStuck = 0;            // "my clock stays at 0" messages in a row
+        int32_t nStartSilver = 0;  // the silver it sat down with
     };
     struct CLooker {
         DWORD dwUser = 0;
@@ -226,6 +227,7 @@ private:
     // A bot announces a wild tile and decides it at once.
     BOOL BotWild(int nSeat, int nTile, BOOL bLay);
     void EndHand(BOOL bAborted);
+    void TopUpBots();
     void AbortHand(int nLeaver);
     void OnViewHandAnswer(int nSeat, const CWireBody& body);
     void NotifyLookers(int nExceptSeat, DWORD dwCode, const std::vector<BYTE>& body);

@@ -39,6 +39,7 @@ public:
     int nHandsEnded = 0, nDrawn = 0, nSelfDrawn = 0, nOnDiscard = 0;
     BOOL bCheckSteps = TRUE;
     std::vector<std::vector<BYTE>> results;
+    int32_t nBotSilver = 0;  // what a bot sits down with, when not 0
 
     void SendReply(const CReplyTo& to, DWORD dwResult, const std::vector<BYTE>& body) override {
         if (!to.bWaits) failures.push_back("a reply to a message that did not wait");
@@ -49,6 +50,9 @@ public:
         nCodes[dwCode] += 1;
         Check(dwLink, dwCode, body);
         out.push_back(CSentMessage{dwLink, FALSE, 0, dwCode, body});
+    }
+    void SeatStart(const CServerTable&, int, DWORD dwUser, int32_t*, int32_t* pnSilver) override {
+        if (nBotSilver != 0 && dwUser >= 900000) *pnSilver = nBotSilver;
     }
     void OnTableStep(const CServerTable&) override {
         ++nSteps;
@@ -245,16 +249,17 @@ TEST(ServerTable, PlayersSeeNoHiddenTileInTwoHundredHands) {
 }
 
 // Each hand's settlement stays with the seats: the next result starts from
-// the score and silver the last one left (silver never below 0), the table
-// carries the same, and the base a result names for the next hand is the one
-// that hand plays for.
+// the score and silver the last one left (silver never below 0; a bot that
+// lost most of its silver takes it up again, and the players are told), the
+// table carries the same, and the base a result names for the next hand is
+// the one that hand plays for.
 TEST(ServerTable, SettlementCarriesIntoTheSeatsHandAfterHand) {
     CScopedFakeClock clock;
     CTableRig rig(77, 2);
     rig.cfg.nStartSilver = 1000000;
+    rig.host.nBotSilver = 100000;
     rig.Build();
-    rig.Seat(5001, 1);
-    rig.Seat(5002, 2);
+    for (int s : {1, 2}) rig.Seat(5000 + static_cast<DWORD>(s), s).model.m_bAimAtWin = TRUE;
     rig.PlayHands(40);
     ASSERT_TRUE(rig.Clean());
     const std::vector<std::vector<BYTE>>& r = rig.host.results;
@@ -264,7 +269,7 @@ TEST(ServerTable, SettlementCarriesIntoTheSeatsHandAfterHand) {
                           WordOf(res, (bSilver ? 48u : 40u) + static_cast<size_t>(s));
         return bSilver && v < 0 ? 0 : v;
     };
-    int nMoved = 0, nBases = 0;
+    int nMoved = 0, nBases = 0, nTopUps = 0;
     for (size_t i = 0; i < r.size(); ++i) {
         SCOPED_TRACE("hand " + std::to_string(i + 1));
         bool bSameSeats = true;
@@ -273,10 +278,11 @@ TEST(ServerTable, SettlementCarriesIntoTheSeatsHandAfterHand) {
             if (i + 1 == r.size()) continue;
             const bool bKept = WordOf(r[i + 1], 32u + static_cast<size_t>(s)) == after(r[i], s, true) &&
                                WordOf(r[i + 1], 24u + static_cast<size_t>(s)) == after(r[i], s, false);
-            // The players' seats are never taken by another user.
-            if (s == 1 || s == 2) {
-                EXPECT_TRUE(bKept) << "seat " << s;
-            }
+            // A bot left with less than a tenth of its silver takes it up again.
+            const bool bToppedUp = (s == 0 || s == 3) && after(r[i], s, true) < 10000 &&
+                                   WordOf(r[i + 1], 32u + static_cast<size_t>(s)) == 100000;
+            EXPECT_TRUE(bKept || bToppedUp) << "seat " << s;
+            nTopUps += bToppedUp ? 1 : 0;
             bSameSeats = bSameSeats && bKept;
         }
         if (i + 1 < r.size() && bSameSeats) {
@@ -287,6 +293,9 @@ TEST(ServerTable, SettlementCarriesIntoTheSeatsHandAfterHand) {
     }
     EXPECT_GT(nMoved, 0) << "no hand moved silver: the run shows nothing";
     EXPECT_GT(nBases, 0);
+    // Each top-up is told to both players.
+    EXPECT_GT(nTopUps, 0);
+    EXPECT_EQ(rig.host.nCodes[SRV_GN_SEAT_SILVER], 2 * nTopUps);
     for (int s : {1, 2}) {
         EXPECT_EQ(rig.table->GetSeatSilver(s), after(r.back(), s, true));
         EXPECT_EQ(rig.table->GetSeatScore(s), after(r.back(), s, false));
