@@ -629,8 +629,10 @@ void CGameServer::OnWelfareQuery(CLinkState& link, const CRequest& req) {
         SendReply(req.to, SRV_RC_BAD_PARAMETER, {});
         return;
     }
+    // Activity 0 is a client's question while none was announced to it: it is
+    // answered with the record of none (ActID 0, not granting), made now.
     const int32_t nActivity = req.body.Word(5) != 0 ? req.body.Word(5) : req.body.Word(4);
-    if (nActivity <= 0) {
+    if (nActivity < 0) {
         WriteLog("link %lu: user %lu: a welfare query for activity %ld; refused", UL(req.dwLink),
                  UL(link.dwUser), static_cast<long>(nActivity));
         SendReply(req.to, SRV_RC_BAD_PARAMETER, {});
