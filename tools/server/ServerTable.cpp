@@ -1447,11 +1447,12 @@ BOOL CServerTable::BotTurn(int nSeat) {
                 return TRUE;
             continue;
         }
-        if (SrvBotReach(after).nMissing > discardReach.nMissing) continue;
         for (const MJMeldRecord& p : t.m_arrPeng[nSeat]) {
             if (t.GetKind(p.nTiles[0]) != k && t.GetKind(p.nTiles[1]) != k) continue;
             const int own[3] = {p.nTiles[0], p.nTiles[1], p.nTiles[2]};
-            if (DoAddedGang(nSeat, h[0], own, nullptr)) return TRUE;
+            if (SrvBotReach(after).nMissing <= discardReach.nMissing &&
+                DoAddedGang(nSeat, h[0], own, nullptr))
+                return TRUE;
         }
     }
     if (t.m_nWildTile >= 0 && t.CountWallLeft() >= 5 && hand.nWild > 0) {
