@@ -257,8 +257,9 @@ struct CServerOnLoopback {
         if (mkdtemp(tmpl) == nullptr) return false;
         dir = tmpl;
         const std::string ini = (dir / "server.ini").string();
-        std::ofstream(ini) << "[LINK]\nGreeting=" << kGreeting << "\nKey2=" << kKeyHex
-                           << "\n[SERVER]\nPort=0\nTables=1\nBots=3\nBotDelayMs=0\nSeed=3\n";
+        std::ofstream(ini)
+            << "[LINK]\nGreeting=" << kGreeting << "\nKey2=" << kKeyHex
+            << "\n[SERVER]\nPort=0\nTables=1\nBots=3\nBotDelayMs=0\nSeed=3\nGreetingWaitMs=10000\n";
         std::string error;
         if (!settings.Load(ini.c_str(), &error)) return false;
         server = std::make_unique<CGameServer>(settings);
@@ -345,6 +346,43 @@ void BM_ServerVersionChecks(benchmark::State& state) {
     c.sock.Close();
 }
 BENCHMARK(BM_ServerVersionChecks)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// A new client's connection and version check while three clients that never
+// greet hold theirs (the server waits 10 s for a greeting).
+void BM_ConnectBesideSilentClients(benchmark::State& state) {
+    InitLog(nullptr, LOG_OPT_CRLF);
+    CServerOnLoopback s;
+    if (!s.Start()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    DWORD dwAddr = 0;
+    MJ_ResolveAddress("127.0.0.1", &dwAddr);
+    std::vector<SOCKET> silent;
+    for (int i = 0; i < 3; ++i) {
+        silent.push_back(MJ_CreateTcpSocket());
+        MJ_SetBlocking(silent.back(), TRUE);
+        MJ_Connect(silent.back(), dwAddr, s.server->GetPort());
+    }
+    double ms = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        CBenchClient c(s.settings.link.GetKeyRow(2));
+        DWORD dwResult = 0;
+        if (!c.Connect(s.server->GetPort()) || !c.Request(SRV_GR_CHECK_VERSION, {}, true, &dwResult) ||
+            dwResult != SRV_RC_OK) {
+            state.SkipWithError("the version check was not answered");
+            break;
+        }
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++n;
+        c.sock.Close();
+    }
+    state.counters["connect_ms"] = n > 0 ? ms / static_cast<double>(n) : 0;
+    for (SOCKET x : silent) MJ_CloseSocket(x);
+}
+BENCHMARK(BM_ConnectBesideSilentClients)->UseRealTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 constexpr DWORD kBatch = 500;
 
