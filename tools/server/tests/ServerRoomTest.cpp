@@ -339,8 +339,9 @@ TEST(ServerRoom, ATransferTellsTheTable) {
 }
 
 // What a hand settled stays with the player in the room: one who goes and
-// sits down again carries the silver and score of the last result, and a
-// player who leaves a running hand pays the others what the escape costs.
+// sits down again carries the silver and score of the last result, the safe
+// box takes from that silver, and a player who leaves a running hand pays the
+// others what the escape costs.
 TEST(ServerRoom, ThePlayersCarryWhatTheHandsSettled) {
     CRoomRig rig;
     rig.Seat(5001, 0);
@@ -370,6 +371,17 @@ TEST(ServerRoom, ThePlayersCarryWhatTheHandsSettled) {
         EXPECT_EQ(rig.Table().GetSeatSilver(nSeat), after(last, static_cast<size_t>(nSeat), true));
         EXPECT_EQ(rig.Table().GetSeatScore(nSeat), after(last, static_cast<size_t>(nSeat), false));
     }
+    // The safe box takes what the settlement left, not what the player sat down with.
+    const int32_t nSettled = after(last, 0, true);
+    ASSERT_GT(nSettled, 1000);
+    const CRoomLink& a = rig.links[10];
+    DWORD r = 0;
+    rig.Ask(a, SRV_GR_SILVER_OUT, Transfer(a, nSettled + 1, 0, 1), &r);
+    EXPECT_EQ(r, SRV_RC_NOT_ENOUGH);
+    rig.Ask(a, SRV_GR_SILVER_OUT, Transfer(a, nSettled - 1000, 0, 1), &r);
+    EXPECT_EQ(r, SRV_RC_OK);
+    ASSERT_FALSE(rig.Got(a.dwLink, SRV_GN_SEAT_SILVER).empty());
+    EXPECT_EQ(WordAt(rig.Got(a.dwLink, SRV_GN_SEAT_SILVER).back(), 4), 1000);
     // A leave in the middle of a hand: the leaver's loss is the others' gain.
     rig.Table().Ready(0);
     rig.Table().Ready(2);
