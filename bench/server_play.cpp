@@ -7,6 +7,7 @@
 // bytes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,54 @@ void BM_ServerTableFourBotHands(benchmark::State& state) {
     state.SetItemsProcessed(table.GetHandsPlayed());
 }
 BENCHMARK(BM_ServerTableFourBotHands)->Unit(benchmark::kMicrosecond);
+
+// Two hundred hands of four bots on a fixed seed, as a table of the server
+// plays them: how many end in a win, how many drawn, and the time per hand.
+struct CCountingHost : ITableHost {
+    int nWins = 0, nDrawn = 0, nSelfDrawn = 0;
+    void SendReply(const CReplyTo&, DWORD, const std::vector<BYTE>&) override {}
+    void SendNotify(DWORD, DWORD, const std::vector<BYTE>&) override {}
+    void OnHandEnd(const CServerTable&, const std::vector<BYTE>& result) override {
+        const uint32_t outcome = static_cast<uint32_t>(result[0]) | static_cast<uint32_t>(result[1]) << 8 |
+                                 static_cast<uint32_t>(result[2]) << 16 |
+                                 static_cast<uint32_t>(result[3]) << 24;
+        if (outcome & 2u)
+            ++nDrawn;
+        else
+            ++nWins;
+        if (outcome & 0x2000000u) ++nSelfDrawn;
+    }
+};
+
+void BM_FourBotsTwoHundredHands(benchmark::State& state) {
+    InitLog(nullptr, LOG_OPT_CRLF);
+    constexpr int kHands = 200;
+    CCountingHost total;
+    int64_t nRuns = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        CCountingHost host;
+        CTableConfig cfg;
+        cfg.nSeed = static_cast<uint32_t>(state.range(0));
+        cfg.nBots = 4;
+        CServerTable table(0, cfg, host);
+        table.PlayBotHands(kHands);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total.nWins += host.nWins;
+        total.nDrawn += host.nDrawn;
+        total.nSelfDrawn += host.nSelfDrawn;
+        ++nRuns;
+    }
+    const double hands = static_cast<double>(nRuns) * kHands;
+    state.counters["wins"] = static_cast<double>(total.nWins) / static_cast<double>(nRuns);
+    state.counters["self_drawn"] = static_cast<double>(total.nSelfDrawn) / static_cast<double>(nRuns);
+    state.counters["drawn"] = static_cast<double>(total.nDrawn) / static_cast<double>(nRuns);
+    state.counters["drawn_pct"] = 100.0 * total.nDrawn / hands;
+    state.counters["ms_per_hand"] = 1e3 * seconds / hands;
+    state.SetItemsProcessed(static_cast<int64_t>(hands));
+}
+BENCHMARK(BM_FourBotsTwoHundredHands)->Arg(20240301)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A scripted table: the same bots under a table script with a decision
 // armed every few steps (passes, wild tiles laid out) and a looker-on whose
@@ -208,8 +257,9 @@ struct CServerOnLoopback {
         if (mkdtemp(tmpl) == nullptr) return false;
         dir = tmpl;
         const std::string ini = (dir / "server.ini").string();
-        std::ofstream(ini) << "[LINK]\nGreeting=" << kGreeting << "\nKey2=" << kKeyHex
-                           << "\n[SERVER]\nPort=0\nTables=1\nBots=3\nBotDelayMs=0\nSeed=3\n";
+        std::ofstream(ini)
+            << "[LINK]\nGreeting=" << kGreeting << "\nKey2=" << kKeyHex
+            << "\n[SERVER]\nPort=0\nTables=1\nBots=3\nBotDelayMs=0\nSeed=3\nGreetingWaitMs=10000\n";
         std::string error;
         if (!settings.Load(ini.c_str(), &error)) return false;
         server = std::make_unique<CGameServer>(settings);
@@ -296,6 +346,43 @@ void BM_ServerVersionChecks(benchmark::State& state) {
     c.sock.Close();
 }
 BENCHMARK(BM_ServerVersionChecks)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// A new client's connection and version check while three clients that never
+// greet hold theirs (the server waits 10 s for a greeting).
+void BM_ConnectBesideSilentClients(benchmark::State& state) {
+    InitLog(nullptr, LOG_OPT_CRLF);
+    CServerOnLoopback s;
+    if (!s.Start()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    DWORD dwAddr = 0;
+    MJ_ResolveAddress("127.0.0.1", &dwAddr);
+    std::vector<SOCKET> silent;
+    for (int i = 0; i < 3; ++i) {
+        silent.push_back(MJ_CreateTcpSocket());
+        MJ_SetBlocking(silent.back(), TRUE);
+        MJ_Connect(silent.back(), dwAddr, s.server->GetPort());
+    }
+    double ms = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        CBenchClient c(s.settings.link.GetKeyRow(2));
+        DWORD dwResult = 0;
+        if (!c.Connect(s.server->GetPort()) || !c.Request(SRV_GR_CHECK_VERSION, {}, true, &dwResult) ||
+            dwResult != SRV_RC_OK) {
+            state.SkipWithError("the version check was not answered");
+            break;
+        }
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++n;
+        c.sock.Close();
+    }
+    state.counters["connect_ms"] = n > 0 ? ms / static_cast<double>(n) : 0;
+    for (SOCKET x : silent) MJ_CloseSocket(x);
+}
+BENCHMARK(BM_ConnectBesideSilentClients)->UseRealTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 constexpr DWORD kBatch = 500;
 

@@ -252,30 +252,32 @@ int CMyGameTable::ValidateSelfGang(const int32_t* rec, int words) {
     const int k = GetKind(t);
     if (!AllDistinct(three, 3) || !MJ_IsValidKindIndex(k) || GetKind(own[0]) != k || GetKind(own[1]) != k)
         return 0;
-    // The finder's counts: the whole hand, the two tiles named, the tile,
-    // and the seat's concealed gangs; only the declared kind is asked.
+    if (WildRefusedKind(k, m_nWildTile, m_nWildTile2, m_dwRuleOptions)) return 0;
+    // Three tiles of the indicator's kind are a gang of their own.
+    const int indicator = GetWallTile(m_nFarEnd);
+    const int riffKind = indicator >= 0 ? GetKind(indicator) : 0;
+    if (k == riffKind) return 1;
+    // Any other kind is a concealed gang: the finder must see four of it in
+    // the hand (its first test), counted with the seat's pengs and gangs as
+    // the client view counts them.
     enum { N = 64 };
-    int hand[N], named[N], tile[N], gangs[N];
+    int hand[N], pengs[N], gangs[N];
     ListSeatTiles(c, hand, N);
-    FillMinusOne(named, N);
-    FillMinusOne(tile, N);
+    FillMinusOne(pengs, N);
     FillMinusOne(gangs, N);
-    named[0] = own[0];
-    named[1] = own[1];
-    tile[0] = t;
-    int g = 0;
+    int p = 0, g = 0;
+    for (const MJMeldRecord& m : m_arrPeng[c])
+        for (int i = 0; i < 4 && p < N; ++i)
+            if (m.nTiles[i] >= 0) pengs[p++] = m.nTiles[i];
     for (const MJMeldRecord& m : m_arrConcealedGang[c])
         for (int i = 0; i < 4 && g < N; ++i)
             if (m.nTiles[i] >= 0) gangs[g++] = m.nTiles[i];
     GangLists lists;
     MJ_CountTileKinds(hand, N, lists.a, m_dwRuleOptions);
-    MJ_CountTileKinds(named, N, lists.b, m_dwRuleOptions);
-    MJ_CountTileKinds(tile, N, lists.c, m_dwRuleOptions);
+    MJ_CountTileKinds(pengs, N, lists.b, m_dwRuleOptions);
+    MJ_CountTileKinds(hand, N, lists.c, m_dwRuleOptions);
     MJ_CountTileKinds(gangs, N, lists.d, m_dwRuleOptions);
-    const int indicator = GetWallTile(m_nFarEnd);
-    const int excludedKind = indicator >= 0 ? GetKind(indicator) : 0;
-    const bool wild = WildRefusedKind(k, m_nWildTile, m_nWildTile2, m_dwRuleOptions);
-    return GangCase(lists, k, excludedKind, wild) ? 1 : 0;
+    return GangCase(lists, k, riffKind, false) == 1 ? 1 : 0;
 }
 
 int CMyGameTable::ExecSelfGang(const int32_t* rec, int words) {

@@ -723,11 +723,10 @@ TEST(MyTableLoopback, HandsLeaveNoObjectsBehindOnceTheFirstHandsHaveBeenPlayed) 
     ASSERT_EQ(counts.size(), kHands);
     // A won hand may leave one of its objects standing at the next start; it
     // is gone by the start after. Anything a hand leaves behind for good
-    // would add up from hand to hand.
-    for (size_t i = 3; i < counts.size(); ++i) {
-        EXPECT_GE(counts[i], counts[2]) << "hand " << i + 1;
-        EXPECT_LE(counts[i], counts[2] + 1) << "hand " << i + 1;
-    }
+    // would add up from hand to hand: from the third hand on every start
+    // counts the fewest of them or one more.
+    const int nFewest = *std::min_element(counts.begin() + 2, counts.end());
+    for (size_t i = 2; i < counts.size(); ++i) EXPECT_LE(counts[i], nFewest + 1) << "hand " << i + 1;
     std::string fault;
     EXPECT_TRUE(t.view->CheckTable(&fault)) << fault;
 }

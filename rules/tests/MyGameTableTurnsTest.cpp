@@ -345,8 +345,11 @@ TEST_F(MyGangFinderTest, FindAnyGang) {
     EXPECT_EQ(MJ_MyFindAnyGang(nullptr, none, none, none, 8, wild, -1, MY_RULE_OPTIONS, out, -1), 0);
 }
 
+// A self gang is three tiles of the indicator's kind (west here); three of
+// any other kind are no gang, four of it are a concealed gang (never of red
+// dragons or of the wild kind).
 TEST_F(MyTurnsTest, SelfGang) {
-    GiveKinds(1, {6, 6, 6, 2, 35});
+    GiveKinds(1, {33, 33, 33, 6, 6, 6, 2, 2, 2, 2, 35, 35, 35, 35, W, W, W, W, 7});
     t.m_nActiveSeat = 1;
     t.m_dwStatus = STATUS_TURN;
     t.m_nGangChain = 0;
@@ -355,12 +358,16 @@ TEST_F(MyTurnsTest, SelfGang) {
         std::vector<int32_t> rec;
         int valid;
     } cases[] = {
-        {"three of a kind", Claim(1, 1, Tile(6, 2), Tile(6), Tile(6, 1)), 1},
-        {"another seat's tile", Claim(1, 1, Tile(6, 3), Tile(6), Tile(6, 1)), 0},
-        {"mixed kinds", Claim(1, 1, Tile(2), Tile(6), Tile(6, 1)), 0},
-        {"a tile twice", Claim(1, 1, Tile(6, 1), Tile(6), Tile(6, 1)), 0},
-        {"from another seat", Claim(1, 2, Tile(6, 2), Tile(6), Tile(6, 1)), 0},
-        {"not the active seat", Claim(2, 2, Tile(6, 2), Tile(6), Tile(6, 1)), 0},
+        {"three of the indicator's kind", Claim(1, 1, Tile(33, 2), Tile(33), Tile(33, 1)), 1},
+        {"three of another kind", Claim(1, 1, Tile(6, 2), Tile(6), Tile(6, 1)), 0},
+        {"three of a kind held four times", Claim(1, 1, Tile(2, 2), Tile(2), Tile(2, 1)), 1},
+        {"four red dragons", Claim(1, 1, Tile(35, 2), Tile(35), Tile(35, 1)), 0},
+        {"four of the wild kind", Claim(1, 1, Tile(W, 2), Tile(W), Tile(W, 1)), 0},
+        {"the indicator itself", Claim(1, 1, Tile(33, 3), Tile(33), Tile(33, 1)), 0},
+        {"mixed kinds", Claim(1, 1, Tile(7), Tile(33), Tile(33, 1)), 0},
+        {"a tile twice", Claim(1, 1, Tile(33, 1), Tile(33), Tile(33, 1)), 0},
+        {"from another seat", Claim(1, 2, Tile(33, 2), Tile(33), Tile(33, 1)), 0},
+        {"not the active seat", Claim(2, 2, Tile(33, 2), Tile(33), Tile(33, 1)), 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(t.ValidateSelfGang(c.rec.data(), static_cast<int>(c.rec.size())), c.valid) << c.name;
@@ -371,12 +378,12 @@ TEST_F(MyTurnsTest, SelfGang) {
     EXPECT_EQ(t.ExecSelfGang(cases[0].rec.data(), static_cast<int>(cases[0].rec.size())), 0);
     ASSERT_EQ(t.m_arrConcealedGang[1].size(), 1u);
     const MJMeldRecord& m = t.m_arrConcealedGang[1][0];
-    EXPECT_EQ(m.nTiles[0], Tile(6));
-    EXPECT_EQ(m.nTiles[2], Tile(6, 2));
+    EXPECT_EQ(m.nTiles[0], Tile(33));
+    EXPECT_EQ(m.nTiles[2], Tile(33, 2));
     EXPECT_EQ(m.nTiles[3], -1);
     EXPECT_EQ(m.nOtherSeat, 1);
-    EXPECT_EQ(t.m_nKindCount[1][6], 0);
-    EXPECT_EQ(t.GetTileState(Tile(6, 1)), CMJTable::TS_GANG);
+    EXPECT_EQ(t.m_nKindCount[1][33], 0);
+    EXPECT_EQ(t.GetTileState(Tile(33, 1)), CMJTable::TS_GANG);
     EXPECT_EQ(t.m_nGangChain, 1);
     EXPECT_EQ(t.m_nReplacementStreak, 1);
     EXPECT_EQ(t.m_dwStatus & (STATUS_AFTER_GANG | STATUS_TURN), STATUS_AFTER_GANG | STATUS_TURN);

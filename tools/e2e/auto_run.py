@@ -272,7 +272,8 @@ class AutoRun:
         # A wild tile the seat decided to lay out: its flower is the decision's, not a choice.
         decided = None
         # An offer not passed yet; one that a bot's claim closes before the
-        # next tick of the clock needs no pass.
+        # next tick of the clock needs no pass, nor one a bot's win on that
+        # discard closes with the hand.
         open_offer = False
         while True:
             log.poll()
@@ -280,6 +281,8 @@ class AutoRun:
                 l = log.lines[i]
                 i += 1
                 if l.get("event") == "result":
+                    if open_offer:
+                        offers -= 1
                     return turns, passes, offers
                 mine = l.get("seat") == seat and not l.get("looker")
                 if not mine:

@@ -134,10 +134,10 @@ DWORD CGameServer::AcceptorMain() {
         if (s == INVALID_SOCKET) continue;
         const DWORD dwLink = m_nextLinkId.fetch_add(1) + 1;
         auto pLink = std::make_unique<CServerLink>(dwLink, m_dwThreadId, pKey, m_settings.link.GetGreeting());
-        // The link opens once the greeting is in; a client that sends none is let go.
-        if (!pLink->Attach(s, nullptr, m_dwThreadId, 1, nullptr, 0, m_settings.dwGreetingWaitMs, "127.0.0.1",
-                           wPeerPort, 5)) {
-            WriteLog("link %lu: no greeting from port %u, closed", UL(dwLink),
+        // The link opens at once; the server thread waits for its greeting
+        // (and lets it go without one), so the next connection is taken now.
+        if (!pLink->Attach(s, nullptr, m_dwThreadId, 1, nullptr, 0, 0, "127.0.0.1", wPeerPort, 5)) {
+            WriteLog("link %lu: the connection from port %u could not be opened", UL(dwLink),
                      static_cast<unsigned>(wPeerPort));
             pLink.reset();
             YskPostThreadMessage(m_dwThreadId, WM_SERVER_LINK_FAILED, dwLink, 0);
@@ -217,6 +217,9 @@ void CGameServer::Tick() {
         WriteLog("link %lu: the delayed reply to %lu goes out", UL(d.to.dwLink), UL(d.to.dwCode));
         SendReply(d.to, d.dwResult, d.body);
     }
+    for (auto& it : m_links)
+        if (!it.second.bGreeted && SrvTickReached(now, it.second.dwGreetingDue))
+            Drop(it.first, "no greeting within " + std::to_string(m_settings.dwGreetingWaitMs) + " ms");
     for (auto& t : m_tables) t->Tick();
     m_pRoom->Tick();
     DropPending();
@@ -242,6 +245,7 @@ void CGameServer::HandleMessage(const YskMsg& msg) {
     if (msg.message == WM_SERVER_NEW_LINK) {
         CLinkState state;
         state.pLink.reset(reinterpret_cast<CServerLink*>(msg.lParam));
+        state.dwGreetingDue = GetTickCount() + m_settings.dwGreetingWaitMs;
         m_links[dwLink] = std::move(state);
         WriteLog("link %lu: open", UL(dwLink));
         auto parked = m_parked.find(dwLink);
@@ -294,7 +298,12 @@ void CGameServer::OnLinkMessage(DWORD dwLink, const YskConnInfo& info, const Ysk
     CLinkState* pLink = FindLink(dwLink);
     if (pLink == nullptr) return;
     const DWORD dwCode = msg.header.dwCode;
-    if (info.dwMsgSeq == 0) {  // the library's notice: the peer closed, or the stream broke
+    if (info.dwMsgSeq == 0) {  // the link's notice: greeted; or the peer closed, or the stream broke
+        if (dwCode == SRV_NOTICE_GREETED) {
+            pLink->bGreeted = TRUE;
+            WriteLog("link %lu: greeted", UL(dwLink));
+            return;
+        }
         Drop(dwLink, dwCode == YSK_NOTICE_CLOSED ? "closed by the client" : "broken stream");
         return;
     }
@@ -620,8 +629,10 @@ void CGameServer::OnWelfareQuery(CLinkState& link, const CRequest& req) {
         SendReply(req.to, SRV_RC_BAD_PARAMETER, {});
         return;
     }
+    // Activity 0 is a client's question while none was announced to it: it is
+    // answered with the record of none (ActID 0, not granting), made now.
     const int32_t nActivity = req.body.Word(5) != 0 ? req.body.Word(5) : req.body.Word(4);
-    if (nActivity <= 0) {
+    if (nActivity < 0) {
         WriteLog("link %lu: user %lu: a welfare query for activity %ld; refused", UL(req.dwLink),
                  UL(link.dwUser), static_cast<long>(nActivity));
         SendReply(req.to, SRV_RC_BAD_PARAMETER, {});

@@ -3,10 +3,10 @@
 // request from every link, answers it through a table of handlers, and runs
 // the tables (rules library, bots, time-outs on the platform clock).
 //
-// Threads: Run() is the server thread; an acceptor thread takes new
-// connections and waits for their greeting; each link has the library's
-// connection thread. Tables, links and faults' effects live on the server
-// thread; AddFault and Stop may be called from any thread.
+// Threads: Run() is the server thread, which also keeps each new link's
+// greeting time; an acceptor thread takes new connections and opens their
+// links without waiting; each link has the library's connection thread. Tables, links and faults' effects
+// live on the server thread; AddFault and Stop may be called from any thread.
 #pragma once
 
 #include <atomic>
@@ -89,6 +89,8 @@ private:
         int nMatch = MATCH_NONE;  // its place in a match room (then without a table seat)
         int nStrikes = 0;         // bad values sent
         BOOL bLookOn = FALSE;     // looks on at nTable, seat nSeat
+        BOOL bGreeted = FALSE;    // its greeting is in; until then it is closed at dwGreetingDue
+        DWORD dwGreetingDue = 0;
     };
     struct CRequest {
         DWORD dwLink;

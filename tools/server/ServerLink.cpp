@@ -1,5 +1,6 @@
 #include "tools/server/ServerLink.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -67,17 +68,31 @@ void CServerLink::OnSocketClosed() {
 }
 
 BOOL CServerLink::OnFirstRead(YskConnRecord& rec) {
-    if (!CYskSocket::OnFirstRead(rec)) return FALSE;
-    if (!rec.bGreeted || m_bGreetingChecked) return TRUE;
-    m_bGreetingChecked = TRUE;
+    // [u32 length][the text and its NUL]: what has come so far must agree.
+    const DWORD nHave = rec.receive.GetLength();
+    if (nHave < 4) return TRUE;
+    const BYTE* p = rec.receive.GetData();
+    const DWORD n = MJ_ReadU32(p);
+    const DWORD nWant = static_cast<DWORD>(m_greeting.size());
+    const DWORD nText = std::min(nHave - 4, nWant);
     // A client with another greeting speaks for another server: nothing it sends is taken.
-    if (rec.peerGreeting.GetLength() != m_greeting.size() ||
-        std::memcmp(rec.peerGreeting.GetData(), m_greeting.data(), m_greeting.size()) != 0) {
-        WriteLog("link %lu: wrong greeting, %lu bytes", UL(m_dwLinkId), UL(rec.peerGreeting.GetLength()));
+    const bool bLength = n != nWant;
+    if (bLength || std::memcmp(p + 4, m_greeting.data(), nText) != 0) {
+        if (bLength)
+            WriteLog("link %lu: greeting of %lu bytes, not %lu: closed", UL(m_dwLinkId), UL(n), UL(nWant));
+        else
+            WriteLog("link %lu: wrong greeting: closed", UL(m_dwLinkId));
         rec.bBroken = TRUE;
         rec.receive.Clear();
         return FALSE;
     }
+    if (nText < nWant) return TRUE;  // the rest comes with a later read
+    if (!CYskSocket::OnFirstRead(rec)) return FALSE;
+    PostNotice(SRV_NOTICE_GREETED);
+    return TRUE;
+}
+
+BOOL CServerLink::WaitPeerGreeting(DWORD) {
     return TRUE;
 }
 

@@ -84,8 +84,8 @@ DWORD CServerRoom::WelfareQuery(int32_t nActivity, std::vector<BYTE>* pBody) con
         *pBody = SrvMakeText(m_welfare.strQueryFailText);
         return m_welfare.dwQueryFail;
     }
-    // An activity the server does not hold: a record that grants nothing,
-    // made now, so the client asks again in an hour.
+    // An activity the server does not hold (or none, 0): a record that grants
+    // nothing, made now, so the client asks again in an hour.
     *pBody = m_welfare.nId > 0 && nActivity == m_welfare.nId ? SrvMakeWelfareRecord(m_welfare, Now())
                                                              : SrvMakeWelfareConfig(nActivity, Now());
     return SRV_RC_OK;

@@ -8,6 +8,7 @@
 #include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "rules/RoundOutcome.h"
+#include "tools/server/BotHand.h"
 #include "tools/server/ServerCodes.h"
 
 namespace {
@@ -223,6 +224,7 @@ void CServerTable::SeatUser(int nSeat, SeatKind kind, DWORD dwUser, DWORD dwLink
     p->m_nScore = m_cfg.nStartScore;
     p->m_nSilver = m_cfg.nStartSilver;
     m_host.SeatStart(*this, nSeat, dwUser, &p->m_nScore, &p->m_nSilver);
+    m_seats[nSeat].nStartSilver = p->m_nSilver;
     if (t.AddPlayer(p) < 0) {
         delete p;
         WriteLog("table %d: seat %d could not take user %lu", m_nTableNo, nSeat, UL(dwUser));
@@ -394,7 +396,8 @@ int CServerTable::SeatOfLink(DWORD dwLink, BOOL* pbLooker) const {
 void CServerTable::AbortHand(int nLeaver) {
     CMyGameTable& t = Rules();
     CSeat& s = m_seats[nLeaver];
-    // The leaver pays the escape: a loss in silver units, capped at what it holds.
+    // The leaver pays the escape: a loss in silver units, capped at what it
+    // holds; the round's share (all of it) goes to the other seats.
     int nShare = 0;
     const int nSilver = t.CalcSilverLoss(nLeaver, -m_cfg.nEscapeUnits, &nShare);
     const int nScore = -m_cfg.nEscapeUnits;
@@ -402,8 +405,14 @@ void CServerTable::AbortHand(int nLeaver) {
         p->m_nSilver += nSilver;
         p->m_nScore += nScore;
     }
-    WriteLog("table %d: user %lu leaves seat %d of a running hand: silver %d, score %d", m_nTableNo,
-             UL(s.dwUser), nLeaver, nSilver, nScore);
+    int32_t shares[8] = {};  // one per seat the rules know
+    t.SplitTeamShare(t.NextSeat(nLeaver), nLeaver, -nShare, shares);
+    for (int i = 0; i < SEATS; ++i)
+        if (CTableUser* p = i != nLeaver ? t.m_pSeatPlayer[i] : nullptr) p->m_nSilver += shares[i];
+    WriteLog(
+        "table %d: user %lu leaves seat %d of a running hand: silver %d, score %d; the others get %d, %d, "
+        "%d, %d",
+        m_nTableNo, UL(s.dwUser), nLeaver, nSilver, nScore, shares[0], shares[1], shares[2], shares[3]);
     CWireRecord r(32);
     r.Put(0, static_cast<int32_t>(s.dwUser));
     r.Put(1, nLeaver);
@@ -617,6 +626,7 @@ void CServerTable::StartHand() {
     CMyGameTable& t = Rules();
     RoundStartArgs a;
     a.nSilverUnit = 1;
+    a.nLossShare = 100;  // what a leaver pays goes to the others, all of it
     a.nScoreBaseArg = 1;
     a.nMinScore = INT_MIN / 2;
     a.nMaxScore = INT_MAX / 2;
@@ -662,7 +672,8 @@ void CServerTable::EndHand(BOOL bAborted) {
     CMyGameTable& t = Rules();
     RefuseHeldDraw();
     std::vector<BYTE> result(MyRoundResult::SIZE, 0);
-    if (!t.FillResult(result.data(), MyRoundResult::SIZE))
+    // The settlement moves the seats' score and silver, and names the next hand's base.
+    if (!t.SettleRound(result.data(), MyRoundResult::SIZE, 0, FALSE, nullptr))
         WriteLog("table %d: the result record could not be filled", m_nTableNo);
     // An aborted hand has no result: its clients were told the game ended.
     if (!bAborted) NotifyAll(SRV_GN_ROUND_RESULT, result);
@@ -692,10 +703,27 @@ void CServerTable::EndHand(BOOL bAborted) {
     if (CountPlayers() == 0 && m_nBotHandsLeft == 0) {
         for (int s = 0; s < SEATS; ++s) FreeSeat(s);
     } else {
+        TopUpBots();
         FillBots();
     }
     // The players' clients show the table waiting for them to start again.
     if (CountPlayers() > 0) NotifyAll(SRV_GN_TABLE_WAIT, {});
+}
+
+void CServerTable::TopUpBots() {
+    // A bot that lost most of what it sat down with takes it up again from its
+    // safe box, as a player would: the stakes, which the poorest seat sets,
+    // stay those of the table.
+    for (int s = 0; s < SEATS; ++s) {
+        const CSeat& seat = m_seats[s];
+        const int32_t nSilver = GetSeatSilver(s);
+        if (seat.kind != SEAT_BOT || nSilver >= seat.nStartSilver / 10) continue;
+        SetSeatSilver(s, seat.nStartSilver);
+        WriteLog("table %d: the bot at seat %d takes %ld silver from its safe box", m_nTableNo, s,
+                 static_cast<long>(seat.nStartSilver - nSilver));
+        NotifyAll(SRV_GN_SEAT_SILVER, SrvMakeSeatSilver(seat.dwUser, s, SrvSeatSilver::KIND_FROM_BOX,
+                                                        seat.nStartSilver - nSilver, seat.nStartSilver));
+    }
 }
 
 void CServerTable::DrawnHand() {
@@ -984,11 +1012,20 @@ BOOL CServerTable::AdvanceRob(DWORD dwNow) {
     return TRUE;
 }
 
+int CServerTable::RiffKind() {
+    CMyGameTable& t = Rules();
+    const int indicator = t.m_nFarEnd >= 0 ? t.GetWallTile(t.m_nFarEnd) : -1;
+    return indicator >= 0 ? t.GetKind(indicator) : -1;
+}
+
 BOOL CServerTable::DoSelfGang(int nSeat, int nTile, int nA, int nB, const CReplyTo* pTo) {
     CMyGameTable& t = Rules();
     int32_t rec[kClaimWords];
     MakeRecord(rec, nSeat, nSeat, nTile, nA, nB, -1, 0);
-    if (!CanAct(nSeat) || !t.ValidateSelfGang(rec, kClaimWords)) {
+    // Three tiles lie in this gang: only the indicator's kind makes one. Four
+    // of another kind are a concealed gang, which has its own request.
+    if (!CanAct(nSeat) || !IsTileId(nTile) || t.GetKind(nTile) != RiffKind() ||
+        !t.ValidateSelfGang(rec, kClaimWords)) {
         if (pTo != nullptr) Reply(*pTo, SRV_RC_REQUEST_FAILED);
         return FALSE;
     }
@@ -1253,6 +1290,114 @@ std::vector<int> CServerTable::HeldOfKind(int nSeat, int nKind) {
     return out;
 }
 
+// ---- what a bot sees of its hand
+
+BOOL CServerTable::IsBotJunk(int nKind) {
+    CMyGameTable& t = Rules();
+    // Red dragons and the pizi kind are never part of a win: they are laid aside.
+    return nKind == CMyGameTable::RED_DRAGON_KIND || (t.m_nPiziTile >= 0 && nKind == t.GetKind(t.m_nPiziTile))
+               ? TRUE
+               : FALSE;
+}
+
+BOOL CServerTable::IsBotWild(int nKind) {
+    CMyGameTable& t = Rules();
+    return (t.m_nWildTile >= 0 && nKind == t.GetKind(t.m_nWildTile)) ||
+                   (t.m_nWildTile2 >= 0 && nKind == t.GetKind(t.m_nWildTile2))
+               ? TRUE
+               : FALSE;
+}
+
+void CServerTable::AddBotMeld(CBotHand* pHand, int nKind, BOOL bChi) {
+    pHand->nMelds += 1;
+    pHand->bChi = pHand->bChi || bChi;
+    pHand->dwMeldClasses |= nKind >= 31 ? 8u : 1u << (nKind / 10);
+    pHand->bMelds258 = pHand->bMelds258 && !bChi && MJ_IsKind258(nKind);
+}
+
+void CServerTable::TakeFromBotHand(CBotHand* pHand, int nTile) {
+    const int k = Rules().GetKind(nTile);
+    if (IsBotWild(k))
+        pHand->nWild -= 1;
+    else if (!IsBotJunk(k))
+        pHand->counts[k] -= 1;
+}
+
+CBotHand CServerTable::BotView(int nSeat) {
+    CMyGameTable& t = Rules();
+    CBotHand h;
+    int seen[MJ_KIND_SLOTS] = {};
+    int nHeld = 0;
+    for (int k = 1; k <= MJ_MAX_KIND; ++k) {
+        const int n = t.m_nKindCount[nSeat][k];
+        nHeld += n;
+        seen[k] += n;
+        if (IsBotWild(k))
+            h.nWild += n;
+        else if (!IsBotJunk(k))
+            h.counts[k] = n;
+    }
+    // Thirteen or fourteen tiles less three for each set laid.
+    h.nMelds = std::clamp(4 - nHeld / 3, 0, 4);
+    auto kindOfMeld = [&](const MJMeldRecord& m) {
+        for (int tile : m.nTiles)
+            if (tile >= 0 && !IsBotWild(t.GetKind(tile))) return t.GetKind(tile);
+        return 0;
+    };
+    for (int s = 0; s < SEATS; ++s) {
+        for (const std::vector<MJMeldRecord>* list :
+             {&t.m_arrPeng[s], &t.m_arrChi[s], &t.m_arrExposedGang[s], &t.m_arrAddedGang[s]})
+            for (const MJMeldRecord& m : *list)
+                for (int tile : m.nTiles)
+                    if (tile >= 0) seen[t.GetKind(tile)] += 1;
+        for (int tile : t.m_arrDiscards[s]) seen[t.GetKind(tile)] += 1;
+    }
+    for (const MJMeldRecord& m : t.m_arrConcealedGang[nSeat])
+        for (int tile : m.nTiles)
+            if (tile >= 0) seen[t.GetKind(tile)] += 1;
+    // The laid sets' classes (an added gang's peng stays in the peng list: same kind).
+    for (const std::vector<MJMeldRecord>* list : {&t.m_arrPeng[nSeat], &t.m_arrExposedGang[nSeat],
+                                                  &t.m_arrConcealedGang[nSeat], &t.m_arrAddedGang[nSeat]})
+        for (const MJMeldRecord& m : *list) {
+            const int k = kindOfMeld(m);
+            h.dwMeldClasses |= k >= 31 ? 8u : 1u << (k / 10);
+            h.bMelds258 = h.bMelds258 && MJ_IsKind258(k);
+        }
+    for (const MJMeldRecord& m : t.m_arrChi[nSeat]) {
+        const int k = kindOfMeld(m);
+        h.bChi = TRUE;
+        h.dwMeldClasses |= 1u << (k / 10);
+        h.bMelds258 = FALSE;
+    }
+    for (int k = 1; k <= MJ_MAX_KIND; ++k) h.unseen[k] = std::max(0, 4 - seen[k]);
+    return h;
+}
+
+int CServerTable::BotDiscardChoice(int nSeat, const CBotHand& hand, CBotReach* pReach) {
+    CMyGameTable& t = Rules();
+    int best = -1, bestUnseen = 0;
+    CBotReach bestReach;
+    int done[MJ_KIND_SLOTS] = {};
+    for (const MJWallRecord& r : t.m_arrWall) {
+        if (r.nState != CMJTable::TS_HAND || r.nOwner != nSeat) continue;
+        const int k = t.GetKind(r.nTile);
+        // Wild tiles stay: they stand in for any tile.
+        if (IsBotWild(k) || done[k]++) continue;
+        CBotHand h = hand;
+        TakeFromBotHand(&h, r.nTile);
+        const CBotReach reach = SrvBotReach(h);
+        // Of equal hands, the tile with fewer copies to come goes.
+        if (best < 0 || SrvBotCloser(reach, bestReach) ||
+            (!SrvBotCloser(bestReach, reach) && hand.unseen[k] < bestUnseen)) {
+            best = r.nTile;
+            bestReach = reach;
+            bestUnseen = hand.unseen[k];
+        }
+    }
+    if (pReach != nullptr) *pReach = bestReach;
+    return best;
+}
+
 BOOL CServerTable::BotTurn(int nSeat) {
     CMyGameTable& t = Rules();
     if (m_bNeedDraw) return DoDraw(nSeat, nullptr, FALSE);
@@ -1270,20 +1415,82 @@ BOOL CServerTable::BotTurn(int nSeat) {
         if ((t.TestWin(nSeat, last, &hu, 2) & MJ_CLAIM_HU) && DoSelfDrawnWin(nSeat, last, nullptr))
             return TRUE;
     }
-    // Red dragons and the pizi are laid aside; wild tiles are kept.
+    if (m_bPlain[nSeat]) return PlainBotTurn(nSeat);
+    // Three of the indicator's kind make a set of their own.
+    const int riff = RiffKind();
+    if (riff > 0) {
+        const std::vector<int> h = HeldOfKind(nSeat, riff);
+        if (h.size() >= 3 && DoSelfGang(nSeat, h[2], h[0], h[1], nullptr)) return TRUE;
+    }
+    // Red dragons and the pizi are laid aside: a hand that holds one never wins.
     const int pizi = t.m_nPiziTile >= 0 ? t.GetKind(t.m_nPiziTile) : 0;
     for (int kind : {static_cast<int>(CMyGameTable::RED_DRAGON_KIND), pizi}) {
         if (kind <= 0) continue;
         const std::vector<int> held = HeldOfKind(nSeat, kind);
         if (!held.empty() && DoFlower(nSeat, held[0], nullptr)) return TRUE;
     }
-    // Wild tiles: one is kept for the hand, any more are laid out while the wall lasts.
+    const CBotHand hand = BotView(nSeat);
+    CBotReach discardReach;
+    const int discard = BotDiscardChoice(nSeat, hand, &discardReach);
+    // A gang, or a wild tile laid out, draws a replacement at once: worth it
+    // when the hand keeps as close to a win as the best discard leaves it.
+    for (int k = 1; k < MJ_KIND_SLOTS && !t.IsWallExhausted(); ++k) {
+        const int n = t.m_nKindCount[nSeat][k];
+        if ((n != 4 && n != 1) || IsBotWild(k) || IsBotJunk(k)) continue;
+        const std::vector<int> h = HeldOfKind(nSeat, k);
+        CBotHand after = hand;
+        for (int tile : h) TakeFromBotHand(&after, tile);
+        if (h.size() == 4) {
+            AddBotMeld(&after, k, FALSE);
+            if (SrvBotReach(after).nMissing <= discardReach.nMissing &&
+                DoConcealedGang(nSeat, h[3], h.data(), nullptr))
+                return TRUE;
+            continue;
+        }
+        for (const MJMeldRecord& p : t.m_arrPeng[nSeat]) {
+            if (t.GetKind(p.nTiles[0]) != k && t.GetKind(p.nTiles[1]) != k) continue;
+            const int own[3] = {p.nTiles[0], p.nTiles[1], p.nTiles[2]};
+            if (SrvBotReach(after).nMissing <= discardReach.nMissing &&
+                DoAddedGang(nSeat, h[0], own, nullptr))
+                return TRUE;
+        }
+    }
+    if (t.m_nWildTile >= 0 && t.CountWallLeft() >= 5 && hand.nWild > 0) {
+        const std::vector<int> wild = HeldOfKind(nSeat, t.GetKind(t.m_nWildTile));
+        CBotHand after = hand;
+        after.nWild -= 1;
+        if (!wild.empty() && SrvBotReach(after).nMissing <= discardReach.nMissing &&
+            BotWild(nSeat, wild.back(), TRUE))
+            return TRUE;
+    }
+    int tile = discard;
+    if (tile < 0) {
+        // Nothing but wild tiles: the rules' own choice.
+        int32_t rec[kActionWords] = {};
+        rec[CMJTable::CR_SEAT] = nSeat;
+        t.MakeAutoDiscard(rec, kActionWords);
+        tile = rec[26];
+    }
+    if (DoDiscard(nSeat, tile, nullptr, FALSE)) return TRUE;
+    WriteLog("table %d: bot at seat %d found nothing to discard", m_nTableNo, nSeat);
+    DrawnHand();
+    return TRUE;
+}
+
+BOOL CServerTable::PlainBotTurn(int nSeat) {
+    CMyGameTable& t = Rules();
+    const int pizi = t.m_nPiziTile >= 0 ? t.GetKind(t.m_nPiziTile) : 0;
+    for (int kind : {static_cast<int>(CMyGameTable::RED_DRAGON_KIND), pizi}) {
+        if (kind <= 0) continue;
+        const std::vector<int> held = HeldOfKind(nSeat, kind);
+        if (!held.empty() && DoFlower(nSeat, held[0], nullptr)) return TRUE;
+    }
     if (t.m_nWildTile >= 0 && t.CountWallLeft() >= 5) {
         const std::vector<int> wild = HeldOfKind(nSeat, t.GetKind(t.m_nWildTile));
         if (wild.size() >= 2 && BotWild(nSeat, wild[1], TRUE)) return TRUE;
     }
+    const int riff = RiffKind();
     for (int k = 1; k < MJ_KIND_SLOTS; ++k) {
-        // The table keeps each hand's kind counts: only kinds that can make a gang are looked at.
         const int n = t.m_nKindCount[nSeat][k];
         if (n != 4 && n != 3 && n != 1) continue;
         const std::vector<int> h = HeldOfKind(nSeat, k);
@@ -1295,7 +1502,7 @@ BOOL CServerTable::BotTurn(int nSeat) {
                 if (DoAddedGang(nSeat, h[0], own, nullptr)) return TRUE;
             }
         }
-        if (h.size() == 3 && DoSelfGang(nSeat, h[2], h[0], h[1], nullptr)) return TRUE;
+        if (h.size() == 3 && k == riff && DoSelfGang(nSeat, h[2], h[0], h[1], nullptr)) return TRUE;
     }
     int32_t rec[kActionWords] = {};
     rec[CMJTable::CR_SEAT] = nSeat;
@@ -1304,6 +1511,32 @@ BOOL CServerTable::BotTurn(int nSeat) {
     WriteLog("table %d: bot at seat %d found nothing to discard", m_nTableNo, nSeat);
     DrawnHand();
     return TRUE;
+}
+
+CBotReach CServerTable::BotReachAfterMeld(int nSeat, const CBotHand& hand, const std::vector<int>& own,
+                                          int nKind, BOOL bChi, BOOL bDiscards) {
+    CBotHand after = hand;
+    for (int tile : own) TakeFromBotHand(&after, tile);
+    AddBotMeld(&after, nKind, bChi);
+    if (!bDiscards) return SrvBotReach(after);
+    // The seat discards next: its best discard decides, the own tiles already gone.
+    CMyGameTable& t = Rules();
+    CBotReach best;
+    bool bAny = false;
+    int done[MJ_KIND_SLOTS] = {};
+    std::vector<int> left = own;
+    for (const MJWallRecord& r : t.m_arrWall) {
+        if (r.nState != CMJTable::TS_HAND || r.nOwner != nSeat) continue;
+        if (std::find(left.begin(), left.end(), r.nTile) != left.end()) continue;
+        const int k = t.GetKind(r.nTile);
+        if (IsBotWild(k) || done[k]++) continue;
+        CBotHand h = after;
+        TakeFromBotHand(&h, r.nTile);
+        const CBotReach reach = SrvBotReach(h);
+        if (!bAny || SrvBotCloser(reach, best)) best = reach;
+        bAny = true;
+    }
+    return bAny ? best : SrvBotReach(after);
 }
 
 void CServerTable::BotClaims() {
@@ -1324,31 +1557,98 @@ void CServerTable::BotClaims() {
             continue;
         }
         const DWORD opts = t.m_dwClaimOptions[s];
-        const std::vector<int> h = HeldOfKind(s, t.GetKind(tile));
-        int32_t rec[kClaimWords];
-        // Win when allowed; gang and peng when offered; never chi.
+        // A win is always taken.
         if (opts & MJ_CLAIM_HU) {
+            int32_t rec[kClaimWords];
             MakeRecord(rec, s, d, tile, 1, 0, -1, 0);
             Claim(s, CLAIM_HU, rec, nullptr);
-        } else if ((opts & MJ_CLAIM_GANG) && h.size() >= 3) {
-            MakeRecord(rec, s, d, tile, h[0], h[1], h[2], 1);
-            Claim(s, CLAIM_GANG, rec, nullptr);
-        } else if (opts & (static_cast<DWORD>(MJ_CLAIM_PENG) | static_cast<DWORD>(MJ_CLAIM_PENG_WILD))) {
-            const std::vector<int> wild =
-                t.m_nWildTile >= 0 ? HeldOfKind(s, t.GetKind(t.m_nWildTile)) : std::vector<int>();
-            if (h.size() >= 2) {
-                MakeRecord(rec, s, d, tile, h[0], h[1], -1, 0);
-            } else if (!h.empty() && !wild.empty()) {
-                MakeRecord(rec, s, d, tile, h[0], wild[0], -1, 0);
-            } else {
-                Pass(s);
-                continue;
+            continue;
+        }
+        if (m_bPlain[s]) {
+            PlainBotClaim(s);
+            continue;
+        }
+        // A set is taken when it brings the hand closer to a win; a gang also
+        // when it keeps the hand as close (its replacement comes at once).
+        const int k = t.GetKind(tile);
+        const std::vector<int> h = HeldOfKind(s, k);
+        const std::vector<int> wild =
+            t.m_nWildTile >= 0 ? HeldOfKind(s, t.GetKind(t.m_nWildTile)) : std::vector<int>();
+        struct CCandidate {
+            int nKind;
+            std::vector<int> own;
+        };
+        std::vector<CCandidate> candidates;
+        if ((opts & MJ_CLAIM_GANG) && h.size() >= 3) candidates.push_back({CLAIM_GANG, {h[0], h[1], h[2]}});
+        if (opts & (static_cast<DWORD>(MJ_CLAIM_PENG) | static_cast<DWORD>(MJ_CLAIM_PENG_WILD))) {
+            if (h.size() >= 2) candidates.push_back({CLAIM_PENG, {h[0], h[1]}});
+            if (!h.empty() && !wild.empty()) candidates.push_back({CLAIM_PENG, {h[0], wild[0]}});
+        }
+        if ((opts & MJ_CLAIM_CHI) && k < 30) {
+            // The runs through the tile of two held kinds (wild tiles stay out of them).
+            const int v = k % 10;
+            for (int lo = std::max(1, v - 2); lo <= std::min(7, v); ++lo) {
+                std::vector<int> own;
+                for (int x = lo; x < lo + 3; ++x) {
+                    if (x == v || IsBotWild(k - v + x)) continue;
+                    const std::vector<int> o = HeldOfKind(s, k - v + x);
+                    if (!o.empty()) own.push_back(o[0]);
+                }
+                if (own.size() == 2) candidates.push_back({CLAIM_CHI, own});
             }
-            Claim(s, CLAIM_PENG, rec, nullptr);
-        } else {
+        }
+        const CBotHand hand = BotView(s);
+        const int now = SrvBotReach(hand).nMissing;
+        int nKind = CLAIM_NONE;
+        CBotReach best;
+        int32_t chosen[kClaimWords] = {};
+        for (const CCandidate& c : candidates) {
+            const BOOL bGang = c.nKind == CLAIM_GANG ? TRUE : FALSE;
+            const CBotReach r = BotReachAfterMeld(s, hand, c.own, k, c.nKind == CLAIM_CHI, !bGang);
+            if (r.nMissing > now || (!bGang && r.nMissing == now)) continue;
+            if (nKind != CLAIM_NONE && !SrvBotCloser(r, best)) continue;
+            const int a = c.own[0], b = c.own[1], x = c.own.size() > 2 ? c.own[2] : -1;
+            int32_t rec[kClaimWords];
+            MakeRecord(rec, s, d, tile, a, b, x, bGang ? 1 : 0);
+            if (!ValidateClaim(c.nKind, rec)) continue;
+            nKind = c.nKind;
+            best = r;
+            std::copy(rec, rec + kClaimWords, chosen);
+        }
+        if (nKind == CLAIM_NONE) {
             Pass(s);
+            continue;
+        }
+        Claim(s, nKind, chosen, nullptr);
+    }
+}
+
+void CServerTable::PlainBotClaim(int nSeat) {
+    CMyGameTable& t = Rules();
+    const int d = m_claims.nDiscarder, tile = m_claims.nTile;
+    const DWORD opts = t.m_dwClaimOptions[nSeat];
+    const std::vector<int> h = HeldOfKind(nSeat, t.GetKind(tile));
+    int32_t rec[kClaimWords];
+    if ((opts & MJ_CLAIM_GANG) && h.size() >= 3) {
+        MakeRecord(rec, nSeat, d, tile, h[0], h[1], h[2], 1);
+        Claim(nSeat, CLAIM_GANG, rec, nullptr);
+        return;
+    }
+    if (opts & (static_cast<DWORD>(MJ_CLAIM_PENG) | static_cast<DWORD>(MJ_CLAIM_PENG_WILD))) {
+        const std::vector<int> wild =
+            t.m_nWildTile >= 0 ? HeldOfKind(nSeat, t.GetKind(t.m_nWildTile)) : std::vector<int>();
+        if (h.size() >= 2) {
+            MakeRecord(rec, nSeat, d, tile, h[0], h[1], -1, 0);
+            Claim(nSeat, CLAIM_PENG, rec, nullptr);
+            return;
+        }
+        if (!h.empty() && !wild.empty()) {
+            MakeRecord(rec, nSeat, d, tile, h[0], wild[0], -1, 0);
+            Claim(nSeat, CLAIM_PENG, rec, nullptr);
+            return;
         }
     }
+    Pass(nSeat);
 }
 
 void CServerTable::ClockOut(int nSeat) {
@@ -1631,6 +1931,9 @@ void CServerTable::RunStep(const CScriptStep& step) {
     switch (step.nAction) {
         case SA_PASS:
             m_bPassAll[s] = TRUE;
+            return;
+        case SA_PLAIN:
+            m_bPlain[s] = TRUE;
             return;
         case SA_PUSH_HU_OFFER: {
             CWireRecord r(24);

@@ -13,6 +13,7 @@
 #include "rules/MyGameTable.h"
 #include "rules/SeatState.h"
 #include "rules/TableStatus.h"
+#include "tools/server/BotHand.h"
 #include "tools/server/ServerWire.h"
 #include "tools/server/TableScript.h"
 
@@ -85,9 +86,10 @@ public:
     struct CSeat {
         SeatKind kind = SEAT_EMPTY;
         DWORD dwUser = 0;
-        DWORD dwLink = 0;    // 0: no link (a bot, or a player whose link is gone)
-        BOOL bAway = FALSE;  // a player the server plays for until the hand ends
-        int nStuck = 0;      // "my clock stays at 0" messages in a row
+        DWORD dwLink = 0;          // 0: no link (a bot, or a player whose link is gone)
+        BOOL bAway = FALSE;        // a player the server plays for until the hand ends
+        int nStuck = 0;            // "my clock stays at 0" messages in a row
+        int32_t nStartSilver = 0;  // the silver it sat down with
     };
     struct CLooker {
         DWORD dwUser = 0;
@@ -225,6 +227,7 @@ private:
     // A bot announces a wild tile and decides it at once.
     BOOL BotWild(int nSeat, int nTile, BOOL bLay);
     void EndHand(BOOL bAborted);
+    void TopUpBots();
     void AbortHand(int nLeaver);
     void OnViewHandAnswer(int nSeat, const CWireBody& body);
     void NotifyLookers(int nExceptSeat, DWORD dwCode, const std::vector<BYTE>& body);
@@ -250,6 +253,8 @@ private:
     void PassRob(int nSeat);
     BOOL AdvanceRob(DWORD dwNow);
     void LayAddedGang(int nSeat, int nTile, const int* pOwn, const CReplyTo* pTo, BOOL bAnnounced);
+    // The kind of the indicator (the wall's tile at the far end), whose three tiles make a gang; -1 none.
+    int RiffKind();
     BOOL DoSelfGang(int nSeat, int nTile, int nA, int nB, const CReplyTo* pTo);
     BOOL DoSelfDrawnWin(int nSeat, int nTile, const CReplyTo* pTo);
     // The draw answer's flags: 8 when the tile just taken wins.
@@ -270,10 +275,25 @@ private:
     BOOL IsBlocked(int nSeat);
     void RefuseHeldDraw();
 
-    // Bots.
+    // Bots. A bot wins when it may, lays aside what can never win, and
+    // otherwise keeps its hand as close to a win as it can (BotHand.h).
     BOOL BotTurn(int nSeat);
     void BotClaims();
     std::vector<int> HeldOfKind(int nSeat, int nKind);
+    // A bot a script makes plain: the rules' own choices, no aim (the hu is taken before).
+    BOOL PlainBotTurn(int nSeat);
+    void PlainBotClaim(int nSeat);
+    BOOL IsBotJunk(int nKind);
+    BOOL IsBotWild(int nKind);
+    CBotHand BotView(int nSeat);
+    void TakeFromBotHand(CBotHand* pHand, int nTile);
+    void AddBotMeld(CBotHand* pHand, int nKind, BOOL bChi);
+    // The tile the bot lets go (-1 when it holds only wild tiles) and the reach it leaves.
+    int BotDiscardChoice(int nSeat, const CBotHand& hand, CBotReach* pReach);
+    // The reach once the own tiles went into a set of nKind, and (bDiscards)
+    // the seat has let its best tile go.
+    CBotReach BotReachAfterMeld(int nSeat, const CBotHand& hand, const std::vector<int>& own, int nKind,
+                                BOOL bChi, BOOL bDiscards);
 
     // Requests of a player.
     BOOL OnDiscardRequest(int nSeat, const CWireBody& body, const CReplyTo& to);
@@ -326,6 +346,7 @@ private:
     std::vector<CScriptStep> m_armed;
     std::vector<BOOL> m_consumed;  // parallel to m_armed
     BOOL m_bPassAll[SEATS] = {};
+    BOOL m_bPlain[SEATS] = {};  // the bot plays the rules' own choices (a script's "plain")
     int m_nStepCount = 0;
     std::string m_strScriptError;
     BOOL m_bStopped = FALSE;

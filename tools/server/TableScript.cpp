@@ -56,6 +56,7 @@ const CActionName kActions[] = {
     {"wild lay", SA_WILD_LAY},
     {"wild discard", SA_WILD_DISCARD},
     {"discard", SA_DISCARD},
+    {"plain", SA_PLAIN},
     {"push huoffer", SA_PUSH_HU_OFFER},
     {"push state", SA_PUSH_STATE},
     {"drop", SA_DROP},
@@ -161,7 +162,7 @@ BOOL SrvParseScriptStep(const std::string& line, int nLine, CScriptStep* pOut, s
         if (action == "wild" && i < w.size()) action += " " + w[i++];
         bool bFound = false;
         for (const CActionName& a : kActions)
-            if (action == a.pszWords && a.nAction <= SA_DISCARD) {
+            if (action == a.pszWords && a.nAction <= SA_PLAIN) {
                 step.nAction = a.nAction;
                 bFound = true;
             }

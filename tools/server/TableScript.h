@@ -23,6 +23,11 @@
 //                           (0 or no "at": from the start). Actions:
 //       peng | gang | chi | hu       on the next discard (not its own)
 //       pass                         passes every discard from then on
+//       plain                        plays the rules' own choices from then on: takes a
+//                                    win, a gang or a peng whenever offered, lays aside red
+//                                    dragons, pizi and every wild tile beyond one, and
+//                                    discards the rules' time-out tile (the first in wall
+//                                    order that is no flower) instead of aiming at a win
 //       zimo                         wins on its next turn
 //       gang4 | concealed | added    that gang on its next turn
 //       flower                       lays out a red dragon or pizi-kind tile on its next turn
@@ -62,6 +67,7 @@ enum ScriptAction : int {
     SA_WILD_LAY,
     SA_WILD_DISCARD,
     SA_DISCARD,
+    SA_PLAIN,
     SA_PUSH_HU_OFFER,
     SA_PUSH_STATE,
     SA_DROP,

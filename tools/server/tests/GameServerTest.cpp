@@ -96,6 +96,8 @@ TEST(GameServer, ClientChecksVersionEntersAndPlaysAHandAgainstThreeBots) {
 TEST(GameServer, TwoHundredHandsShowNoHiddenTile) {
     CServerRig rig;
     CSeated s(rig, 5001, 1, 0);
+    // It plays for a win as the bots do, so that some hands are its own.
+    s.model.m_bAimAtWin = TRUE;
     for (int hand = 1; hand <= 200; ++hand) {
         s.player.outbox.push_back(s.model.Ready());
         ASSERT_TRUE(PlayUntil({&s.player}, [&] { return s.model.HandsEnded() == hand; })) << "hand " << hand;
@@ -264,6 +266,89 @@ TEST(GameServer, BadInputDropsOnlyTheClientThatSentIt) {
     ASSERT_TRUE(PlayUntil({&player.player}, [&] { return player.model.HandsEnded() == 1; }));
     EXPECT_TRUE(player.player.problems.empty());
     EXPECT_EQ(player.model.Error(), "");
+}
+
+// A bare TCP connection to the server that sends what a test gives it.
+struct CRawPeer {
+    SOCKET s = INVALID_SOCKET;
+    explicit CRawPeer(WORD wPort) {
+        DWORD dwAddr = 0;
+        MJ_ResolveAddress("127.0.0.1", &dwAddr);
+        s = MJ_CreateTcpSocket();
+        MJ_SetBlocking(s, TRUE);
+        EXPECT_EQ(MJ_Connect(s, dwAddr, wPort), 0);
+    }
+    ~CRawPeer() { MJ_CloseSocket(s); }
+    void Send(const std::string& bytes) const {
+        EXPECT_EQ(MJ_Send(s, bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size()));
+    }
+    // The server closed the connection within dwMs (it sends a greeting's peer nothing).
+    bool ClosedWithin(DWORD dwMs) const {
+        if (!(MJ_WaitSocket(s, FD_READ | FD_CLOSE, dwMs) & (FD_READ | FD_CLOSE))) return false;
+        char c = 0;
+        return MJ_Recv(s, &c, 1) <= 0;
+    }
+};
+
+// The server's log holds the text, looked for until dwMs have passed.
+bool WaitForLog(CServerRig& rig, const std::string& text, DWORD dwMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMs);
+    while (rig.Log().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::string LengthWord(uint32_t n) {
+    std::string b(4, '\0');
+    for (size_t i = 0; i < 4; ++i) b[i] = static_cast<char>(n >> (8 * i));
+    return b;
+}
+
+// Each greeting is awaited on its own: three clients that never greet hold
+// connections while malformed greetings are closed at once and a new client
+// checks its version, all without the greeting wait passing; the silent ones
+// are let go once it has.
+TEST(GameServer, ClientsThatDoNotGreetHoldUpNobody) {
+    CServerRig rig("GreetingWaitMs=60000\n");
+    const std::string greeting = std::string(kGreeting) + '\0';
+    std::vector<std::unique_ptr<CRawPeer>> silent;
+    for (int i = 0; i < 3; ++i) silent.push_back(std::make_unique<CRawPeer>(rig.Port()));
+    const struct {
+        const char* pszName;
+        std::string bytes;
+        const char* pszLog;
+    } kMalformed[] = {
+        {"a length word that is not the greeting's", LengthWord(4000), "greeting of 4000 bytes"},
+        {"text instead of a greeting", "GET / HTTP/1.1\r\n\r\n", "greeting of 542393671 bytes"},
+        {"another greeting's text", LengthWord(21) + "ANOTHER-GREETING-X", "wrong greeting"},
+        {"the greeting's text without its end", LengthWord(21) + std::string(kGreeting) + 'x',
+         "wrong greeting"},
+    };
+    for (const auto& c : kMalformed) {
+        SCOPED_TRACE(c.pszName);
+        CRawPeer peer(rig.Port());
+        peer.Send(c.bytes);
+        EXPECT_TRUE(peer.ClosedWithin(10000));
+        EXPECT_NE(rig.Log().find(c.pszLog), std::string::npos) << rig.Log();
+    }
+    // A greeting that comes in pieces is taken.
+    CRawPeer slow(rig.Port());
+    slow.Send(LengthWord(21) + greeting.substr(0, 5));
+    CTestClient client(rig.Key(), kGreeting);
+    ASSERT_TRUE(client.Connect(rig.Port()));
+    const CTestReply v = client.Request(SRV_GR_CHECK_VERSION, {}, TRUE, 10000);
+    EXPECT_TRUE(v.bOk);
+    EXPECT_EQ(v.dwCode, SRV_RC_OK);
+    slow.Send(greeting.substr(5));
+    ASSERT_TRUE(WaitForLog(rig, "link 8: greeted", 10000)) << rig.Log();
+    // The wait passes for the silent ones only.
+    rig.Clock().AdvanceMs(60000);
+    for (const auto& p : silent) EXPECT_TRUE(p->ClosedWithin(10000));
+    EXPECT_NE(rig.Log().find("no greeting within 60000 ms"), std::string::npos) << rig.Log();
+    EXPECT_FALSE(slow.ClosedWithin(100));
+    EXPECT_EQ(client.Request(SRV_GR_CHECK_VERSION, {}, TRUE).dwCode, SRV_RC_OK);
 }
 
 }  // namespace

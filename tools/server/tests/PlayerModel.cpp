@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "rules/MJTiles.h"
+#include "tools/server/BotHand.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ std::vector<CModelRequest> CPlayerModel::Act() {
         const int k = Kind(t);
         if (k == kRedDragonKind || k == m_nPiziKind) return {Flower(t)};
     }
-    int pick = m_nLastTaken;
+    int pick = m_bAimAtWin ? NearestWinDiscard() : m_nLastTaken;
     if (pick < 0 || IsFlowerKind(Kind(pick)) ||
         std::find(m_hand.begin(), m_hand.end(), pick) == m_hand.end()) {
         pick = m_hand.front();
@@ -155,6 +156,37 @@ std::vector<CModelRequest> CPlayerModel::Act() {
             }
     }
     return {Discard(pick)};
+}
+
+int CPlayerModel::NearestWinDiscard() const {
+    CBotHand hand;
+    for (int t : m_hand) {
+        const int k = Kind(t);
+        if (k == m_nWildKind)
+            ++hand.nWild;
+        else if (k != kRedDragonKind && k != m_nPiziKind && k > 0)
+            ++hand.counts[k];
+    }
+    hand.nMelds = 4 - static_cast<int>(m_hand.size()) / 3;
+    for (int k : m_meldKinds) {
+        hand.dwMeldClasses |= k >= 31 ? 8u : 1u << (k / 10);
+        hand.bMelds258 = hand.bMelds258 && MJ_IsKind258(k);
+    }
+    for (int k = 1; k <= MJ_MAX_KIND; ++k) hand.unseen[k] = 4 - hand.counts[k];
+    int best = -1;
+    CBotReach bestReach;
+    for (int t : m_hand) {
+        const int k = Kind(t);
+        if (k == m_nWildKind || k <= 0) continue;
+        CBotHand h = hand;
+        if (k != kRedDragonKind && k != m_nPiziKind) --h.counts[k];
+        const CBotReach r = SrvBotReach(h);
+        if (best < 0 || SrvBotCloser(r, bestReach)) {
+            best = t;
+            bestReach = r;
+        }
+    }
+    return best;
 }
 
 std::vector<CModelRequest> CPlayerModel::AfterTake(int nTile, int nFlags) {
@@ -179,6 +211,7 @@ std::vector<CModelRequest> CPlayerModel::OnNotify(DWORD dwCode, const std::vecto
             m_bInHand = TRUE;
             m_bHasPendingTake = FALSE;
             m_nLastDiscarder = -1;
+            m_meldKinds.clear();
             m_nLastTaken = m_hand.empty() ? -1 : m_hand.back();
             if (Get(body, 11) == m_nSeat) return Act();
             return {};
@@ -288,6 +321,7 @@ std::vector<CModelRequest> CPlayerModel::OnReply(const CModelRequest& req, DWORD
             }
             if (req.dwCode == 229080) return {};
             ++m_nClaims;
+            m_meldKinds.push_back(Kind(w(5)));
             Remove(w(6));
             Remove(w(7));
             if (req.dwCode == 229045) {

@@ -41,6 +41,9 @@ public:
 
     // Policy switches.
     BOOL m_bClaim = TRUE;
+    // Discards the tile that leaves its hand nearest a win (the bots' own
+    // measure) instead of the one it took last.
+    BOOL m_bAimAtWin = FALSE;
 
     // Bodies as the client builds them.
     std::vector<BYTE> Head(DWORD nSize) const;
@@ -56,6 +59,7 @@ public:
 private:
     std::vector<CModelRequest> Act();
     std::vector<CModelRequest> AfterTake(int nTile, int nFlags);
+    int NearestWinDiscard() const;
     int Kind(int nTile) const;
     std::vector<int> HeldOfKind(int nKind) const;
     BOOL IsFlowerKind(int nKind) const;
@@ -71,6 +75,7 @@ private:
     int m_nLastTaken = -1;
     BOOL m_bHasPendingTake = FALSE;
     CModelRequest m_pendingTake;
+    std::vector<int> m_meldKinds;  // the kinds of the sets it laid this hand
     int m_nHandsEnded = 0, m_nWins = 0, m_nClaims = 0, m_nDiscards = 0;
     std::string m_error;
 };

@@ -44,7 +44,8 @@ public:
             << "[LINK]\nGreeting=" << kGreeting << "\nKey2=" << kKeyHex << "\n";
         std::ofstream(ini) << "[LINK]\nGreeting=" << kGreeting << "\nKey2=" << kKeyHex
                            << "\n[SERVER]\nPort=0\nTables=4\nRoomId=1\nBots=3\nBotDelayMs=0\nSeed=11\n"
-                           << "GreetingWaitMs=2000\n"
+                           << (extra.find("GreetingWaitMs=") == std::string::npos ? "GreetingWaitMs=2000\n"
+                                                                                  : "")
                            << extra;
         std::string error;
         m_bLoaded = settings.Load(ini.c_str(), &error);

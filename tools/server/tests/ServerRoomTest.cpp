@@ -139,7 +139,10 @@ public:
         l.bSeated = FALSE;
         Table().Leave(l.nSeat, FALSE);
     }
-    void OnHandEnd(const CServerTable& t, const std::vector<BYTE>&) override { room->OnHandEnd(t); }
+    void OnHandEnd(const CServerTable& t, const std::vector<BYTE>& result) override {
+        results.push_back(result);
+        room->OnHandEnd(t);
+    }
     void SeatStart(const CServerTable& t, int nSeat, DWORD dwUser, int32_t* pnScore,
                    int32_t* pnSilver) override {
         room->SeatStart(t.GetTableNo(), nSeat, dwUser, pnScore, pnSilver);
@@ -151,6 +154,7 @@ public:
     std::map<DWORD, CRoomLink> links;
     std::vector<CSent> sent;
     std::vector<DWORD> left;
+    std::vector<std::vector<BYTE>> results;
 
 private:
     CRoomScenario m_sc;
@@ -332,6 +336,67 @@ TEST(ServerRoom, ATransferTellsTheTable) {
     rig.Table().Leave(2, FALSE);
     rig.Seat(5003, 2);
     EXPECT_EQ(rig.Table().GetSeatSilver(2), 5000);
+}
+
+// What a hand settled stays with the player in the room: one who goes and
+// sits down again carries the silver and score of the last result, the safe
+// box takes from that silver, and a player who leaves a running hand pays the
+// others what the escape costs.
+TEST(ServerRoom, ThePlayersCarryWhatTheHandsSettled) {
+    CRoomRig rig;
+    rig.Seat(5001, 0);
+    rig.Seat(5003, 2);
+    auto after = [](const std::vector<BYTE>& r, size_t s, bool bSilver) {
+        const int32_t v = WordAt(r, (bSilver ? 32 : 24) + s) + WordAt(r, (bSilver ? 48 : 40) + s);
+        return bSilver && v < 0 ? 0 : v;
+    };
+    // Silent players: the clock plays their turns until a hand moves their silver.
+    for (int hand = 0; hand < 40; ++hand) {
+        rig.Table().Ready(0);
+        rig.Table().Ready(2);
+        for (int i = 0; i < 1000 && rig.Table().IsHandRunning(); ++i) {
+            rig.log->AdvanceMs(20000);
+            rig.Table().Tick();
+        }
+        ASSERT_FALSE(rig.Table().IsHandRunning());
+        const std::vector<BYTE>& r = rig.results.back();
+        if (WordAt(r, 48) != 0 || WordAt(r, 50) != 0) break;
+    }
+    const std::vector<BYTE> last = rig.results.back();
+    ASSERT_TRUE(WordAt(last, 48) != 0 || WordAt(last, 50) != 0) << "no hand moved the players' silver";
+    for (int nSeat : {0, 2}) {
+        const DWORD dwUser = rig.Table().GetSeat(nSeat).dwUser;
+        rig.Table().Leave(nSeat, FALSE);
+        rig.Seat(dwUser, nSeat);
+        EXPECT_EQ(rig.Table().GetSeatSilver(nSeat), after(last, static_cast<size_t>(nSeat), true));
+        EXPECT_EQ(rig.Table().GetSeatScore(nSeat), after(last, static_cast<size_t>(nSeat), false));
+    }
+    // The safe box takes what the settlement left, not what the player sat down with.
+    const int32_t nSettled = after(last, 0, true);
+    ASSERT_GT(nSettled, 1000);
+    const CRoomLink& a = rig.links[10];
+    DWORD r = 0;
+    rig.Ask(a, SRV_GR_SILVER_OUT, Transfer(a, nSettled + 1, 0, 1), &r);
+    EXPECT_EQ(r, SRV_RC_NOT_ENOUGH);
+    rig.Ask(a, SRV_GR_SILVER_OUT, Transfer(a, nSettled - 1000, 0, 1), &r);
+    EXPECT_EQ(r, SRV_RC_OK);
+    ASSERT_FALSE(rig.Got(a.dwLink, SRV_GN_SEAT_SILVER).empty());
+    EXPECT_EQ(WordAt(rig.Got(a.dwLink, SRV_GN_SEAT_SILVER).back(), 4), 1000);
+    // A leave in the middle of a hand: the leaver's loss is the others' gain.
+    rig.Table().Ready(0);
+    rig.Table().Ready(2);
+    ASSERT_TRUE(rig.Table().IsHandRunning());
+    const int32_t nBefore0 = rig.Table().GetSeatSilver(0), nBefore2 = rig.Table().GetSeatSilver(2);
+    int64_t nOthers = 0;
+    for (int s : {0, 1, 3}) nOthers += rig.Table().GetSeatSilver(s);
+    rig.Table().Leave(2, FALSE);
+    rig.Seat(5003, 2);
+    const int32_t nPaid = nBefore2 - rig.Table().GetSeatSilver(2);
+    EXPECT_GT(nPaid, 0);
+    EXPECT_GT(rig.Table().GetSeatSilver(0), nBefore0);
+    int64_t nOthersAfter = 0;
+    for (int s : {0, 1, 3}) nOthersAfter += rig.Table().GetSeatSilver(s);
+    EXPECT_EQ(nOthersAfter - nOthers, nPaid);
 }
 
 // What a client cannot do: name another user, table or seat, send less than

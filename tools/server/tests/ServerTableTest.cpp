@@ -38,6 +38,8 @@ public:
     int nSteps = 0;
     int nHandsEnded = 0, nDrawn = 0, nSelfDrawn = 0, nOnDiscard = 0;
     BOOL bCheckSteps = TRUE;
+    std::vector<std::vector<BYTE>> results;
+    int32_t nBotSilver = 0;  // what a bot sits down with, when not 0
 
     void SendReply(const CReplyTo& to, DWORD dwResult, const std::vector<BYTE>& body) override {
         if (!to.bWaits) failures.push_back("a reply to a message that did not wait");
@@ -49,6 +51,9 @@ public:
         Check(dwLink, dwCode, body);
         out.push_back(CSentMessage{dwLink, FALSE, 0, dwCode, body});
     }
+    void SeatStart(const CServerTable&, int, DWORD dwUser, int32_t*, int32_t* pnSilver) override {
+        if (nBotSilver != 0 && dwUser >= 900000) *pnSilver = nBotSilver;
+    }
     void OnTableStep(const CServerTable&) override {
         ++nSteps;
         if (!bCheckSteps || pTable == nullptr) return;
@@ -57,6 +62,7 @@ public:
     }
     void OnHandEnd(const CServerTable&, const std::vector<BYTE>& result) override {
         ++nHandsEnded;
+        results.push_back(result);
         const DWORD outcome = static_cast<DWORD>(WordOf(result, 0));
         if (outcome & 2) ++nDrawn;
         if (outcome & 0x2000000) ++nSelfDrawn;
@@ -240,6 +246,60 @@ TEST(ServerTable, PlayersSeeNoHiddenTileInTwoHundredHands) {
     EXPECT_GT(rig.host.nCodes[SRV_GN_DRAW], 0u);
     EXPECT_GT(rig.host.nCodes[SRV_GN_PENG_TAKEN], 0u);
     EXPECT_GT(rig.host.nCodes[SRV_GN_FLOWER], 0u);
+}
+
+// Each hand's settlement stays with the seats: the next result starts from
+// the score and silver the last one left (silver never below 0; a bot that
+// lost most of its silver takes it up again, and the players are told), the
+// table carries the same, and the base a result names for the next hand is
+// the one that hand plays for.
+TEST(ServerTable, SettlementCarriesIntoTheSeatsHandAfterHand) {
+    CScopedFakeClock clock;
+    CTableRig rig(77, 2);
+    rig.cfg.nStartSilver = 1000000;
+    rig.host.nBotSilver = 100000;
+    rig.Build();
+    for (int s : {1, 2}) rig.Seat(5000 + static_cast<DWORD>(s), s).model.m_bAimAtWin = TRUE;
+    rig.PlayHands(40);
+    ASSERT_TRUE(rig.Clean());
+    const std::vector<std::vector<BYTE>>& r = rig.host.results;
+    ASSERT_EQ(r.size(), 40u);
+    auto after = [](const std::vector<BYTE>& res, int s, bool bSilver) {
+        const int64_t v = static_cast<int64_t>(WordOf(res, (bSilver ? 32u : 24u) + static_cast<size_t>(s))) +
+                          WordOf(res, (bSilver ? 48u : 40u) + static_cast<size_t>(s));
+        return bSilver && v < 0 ? 0 : v;
+    };
+    int nMoved = 0, nBases = 0, nTopUps = 0;
+    for (size_t i = 0; i < r.size(); ++i) {
+        SCOPED_TRACE("hand " + std::to_string(i + 1));
+        bool bSameSeats = true;
+        for (int s = 0; s < 4; ++s) {
+            nMoved += WordOf(r[i], 48u + static_cast<size_t>(s)) != 0 ? 1 : 0;
+            if (i + 1 == r.size()) continue;
+            const bool bKept = WordOf(r[i + 1], 32u + static_cast<size_t>(s)) == after(r[i], s, true) &&
+                               WordOf(r[i + 1], 24u + static_cast<size_t>(s)) == after(r[i], s, false);
+            // A bot left with less than a tenth of its silver takes it up again.
+            const bool bToppedUp = (s == 0 || s == 3) && after(r[i], s, true) < 10000 &&
+                                   WordOf(r[i + 1], 32u + static_cast<size_t>(s)) == 100000;
+            EXPECT_TRUE(bKept || bToppedUp) << "seat " << s;
+            nTopUps += bToppedUp ? 1 : 0;
+            bSameSeats = bSameSeats && bKept;
+        }
+        if (i + 1 < r.size() && bSameSeats) {
+            EXPECT_EQ(WordOf(r[i], 104), WordOf(r[i + 1], 23));
+            EXPECT_GT(WordOf(r[i], 104), 0);
+            ++nBases;
+        }
+    }
+    EXPECT_GT(nMoved, 0) << "no hand moved silver: the run shows nothing";
+    EXPECT_GT(nBases, 0);
+    // Each top-up is told to both players.
+    EXPECT_GT(nTopUps, 0);
+    EXPECT_EQ(rig.host.nCodes[SRV_GN_SEAT_SILVER], 2 * nTopUps);
+    for (int s : {1, 2}) {
+        EXPECT_EQ(rig.table->GetSeatSilver(s), after(r.back(), s, true));
+        EXPECT_EQ(rig.table->GetSeatScore(s), after(r.back(), s, false));
+    }
 }
 
 }  // namespace

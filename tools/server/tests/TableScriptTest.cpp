@@ -187,6 +187,7 @@ TEST(TableScript, ReadsEveryDirectiveAndNamesTheLineOfAFault) {
         "at 12 seat 1 peng\n"
         "seat 3 wild lay\n"
         "seat 0 discard 5m\n"
+        "seat 2 plain\n"
         "at 40 push state 2\n"
         "at 41 drop 2\n"
         "at 42 seat 1 says phrase 3\n"
@@ -202,18 +203,20 @@ TEST(TableScript, ReadsEveryDirectiveAndNamesTheLineOfAFault) {
     ASSERT_EQ(sc->ends.size(), 2u);
     EXPECT_EQ(sc->ends[0].nSeat, 1);
     EXPECT_EQ(sc->ends[1].nSeat, -1);
-    ASSERT_EQ(sc->steps.size(), 7u);
+    ASSERT_EQ(sc->steps.size(), 8u);
     EXPECT_EQ(sc->steps[0].nAtStep, 12);
     EXPECT_EQ(sc->steps[0].nAction, SA_PENG);
     EXPECT_EQ(sc->steps[0].nLine, 9);
     EXPECT_EQ(sc->steps[1].nAction, SA_WILD_LAY);
     EXPECT_EQ(sc->steps[2].nKind, 5);
-    EXPECT_EQ(sc->steps[3].nAction, SA_PUSH_STATE);
-    EXPECT_EQ(sc->steps[4].nAction, SA_DROP);
+    EXPECT_EQ(sc->steps[3].nAction, SA_PLAIN);
+    EXPECT_EQ(sc->steps[3].nSeat, 2);
+    EXPECT_EQ(sc->steps[4].nAction, SA_PUSH_STATE);
+    EXPECT_EQ(sc->steps[5].nAction, SA_DROP);
     // A bot's chat: a phrase as the clients know it, or the rest of the line in GBK, blanks kept.
-    EXPECT_EQ(sc->steps[5].nAction, SA_SAY);
-    EXPECT_EQ(sc->steps[5].strText, "铁树开花头一胡啊");
-    EXPECT_EQ(sc->steps[6].strText, " #嗯哈 <c=255>x ");
+    EXPECT_EQ(sc->steps[6].nAction, SA_SAY);
+    EXPECT_EQ(sc->steps[6].strText, "铁树开花头一胡啊");
+    EXPECT_EQ(sc->steps[7].strText, " #嗯哈 <c=255>x ");
 
     std::string wall = "wall";
     for (int i = 0; i < 136; ++i) wall += " " + std::to_string(i);
@@ -287,6 +290,50 @@ TEST(TableScript, EveryScriptPlaysAsItsTranscriptSays) {
     }
 }
 
+// A gang of three tiles (229460) is only the indicator's kind. Three of
+// another kind are refused, so are three of a kind held four times (four
+// make a concealed gang, 229047, which lays all four) and three of the wild
+// kind; a refusal changes nothing.
+TEST(TableScript, AThreeTileGangIsOnlyTheIndicatorsKind) {
+    const std::string deal =
+        "banker 0\ndice 3 4\nindicator 1m\nhand 0 1m 1m 1m 5p 5p 5p 9s 9s 9s 9s 2m 2m 2m 7s\n";
+    const struct {
+        const char* pszName;
+        DWORD dwCode;
+        const char* pszKind;
+        DWORD dwResult;
+    } kCases[] = {
+        {"three of the indicator's kind", SRV_GR_GANG_KIND4, "1m", SRV_RC_OK},
+        {"three of another kind", SRV_GR_GANG_KIND4, "5p", SRV_RC_REQUEST_FAILED},
+        {"three of a kind held four times", SRV_GR_GANG_KIND4, "9s", SRV_RC_REQUEST_FAILED},
+        {"three of the wild kind", SRV_GR_GANG_KIND4, "2m", SRV_RC_REQUEST_FAILED},
+        {"four of a kind, as a concealed gang", SRV_GR_GANG_KIND2, "9s", SRV_RC_OK},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        CScriptRig rig(Parse(deal), {0});
+        const std::vector<int> h = rig.Held(0, c.pszKind);
+        ASSERT_GE(h.size(), 3u);
+        const bool bFour = c.dwCode == SRV_GR_GANG_KIND2;
+        const CModelRequest req = bFour ? rig.Model(0).ClaimBody(c.dwCode, 0, h[3], h[0], h[1], h[2], 0, TRUE)
+                                        : rig.Model(0).ClaimBody(c.dwCode, 0, h[2], h[0], h[1], -1, 0, TRUE);
+        std::vector<BYTE> before(MyTableState::SIZE), after(MyTableState::SIZE);
+        rig.table->Rules().FillSnapshot(before.data(), MyTableState::SIZE, 0, FALSE);
+        ASSERT_EQ(rig.Send(0, c.dwCode, req.body), CServerTable::REQUEST_DONE);
+        EXPECT_EQ(rig.host.LastReply(kLinkBase), c.dwResult);
+        rig.table->Rules().FillSnapshot(after.data(), MyTableState::SIZE, 0, FALSE);
+        const std::vector<MJMeldRecord>& gangs = rig.table->Rules().m_arrConcealedGang[0];
+        if (c.dwResult != SRV_RC_OK) {
+            EXPECT_EQ(before, after);
+            EXPECT_TRUE(gangs.empty());
+            continue;
+        }
+        ASSERT_EQ(gangs.size(), 1u);
+        EXPECT_EQ(gangs[0].nTiles[3], bFour ? h[3] : -1);
+        EXPECT_TRUE(rig.Held(0, c.pszKind).empty());
+    }
+}
+
 // A script decision the rules refuse stops the table with its line.
 TEST(TableScript, AnIllegalDecisionStopsTheTableWithItsLine) {
     const struct {
@@ -305,8 +352,8 @@ TEST(TableScript, AnIllegalDecisionStopsTheTableWithItsLine) {
         {"an end that did not come",
          "banker 0\ndice 3 4\nindicator 1m\nhand 0 9s 9s 9s 9s 3p 4p 5p 6p 7p 8p 3s 4s 5s 7z\nseat 0 "
          "concealed\n"
-         "end 1 seat 2 wins\n",
-         "line 6: hand 1 did not end with seat 2 winning"},
+         "end 1 seat 1 wins\n",
+         "line 6: hand 1 did not end with seat 1 winning"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.pszName);
@@ -582,7 +629,10 @@ DWORD PlayToTheWallsEnd(CScriptRig& rig) {
 
 // A player's draw at the empty wall is refused with 229101 and the hand ends drawn.
 TEST(TableScript, ADrawAtTheEmptyWallEndsTheHandDrawn) {
-    CScriptRig rig(Parse("seed 3\nseat 1 pass\nseat 2 pass\nseat 3 pass\n"), {0});
+    // Bots that do not aim at a win leave the wall to run out.
+    CScriptRig rig(
+        Parse("seed 3\nseat 1 pass\nseat 2 pass\nseat 3 pass\nseat 1 plain\nseat 2 plain\nseat 3 plain\n"),
+        {0});
     const size_t n0 = rig.host.out.size();
     EXPECT_EQ(PlayToTheWallsEnd(rig), SRV_RC_NO_TILE);
     EXPECT_FALSE(rig.table->IsHandRunning());
@@ -747,6 +797,8 @@ TEST(TableScript, AnAddedGangWaitsForTheSeatThatMayRobIt) {
 TEST(TableScript, ALeaveEndsTheHandForEveryone) {
     CScriptRig rig(Parse("seed 3\n"), {0, 2});
     ASSERT_TRUE(rig.table->IsHandRunning());
+    int32_t before[4];
+    for (int s = 0; s < 4; ++s) before[s] = rig.table->GetSeatSilver(s);
     rig.table->Leave(2, FALSE);
     EXPECT_FALSE(rig.table->IsHandRunning());
     const std::vector<CMessage> abort = rig.host.To(kLinkBase, SRV_GN_GAME_ABORT);
@@ -757,6 +809,16 @@ TEST(TableScript, ALeaveEndsTheHandForEveryone) {
     EXPECT_LT(WordOf(abort[0].body, 6), 0);
     EXPECT_TRUE(rig.host.To(kLinkBase, SRV_GN_ROUND_RESULT).empty());
     EXPECT_EQ(rig.table->GetSeat(2).kind, CServerTable::SEAT_EMPTY);
+    // What the leaver paid goes to the three others, none of it lost.
+    const int32_t nPaid = -WordOf(abort[0].body, 6);
+    int64_t nGot = 0;
+    for (int s : {0, 1, 3}) {
+        const int32_t nGain = rig.table->GetSeatSilver(s) - before[s];
+        EXPECT_GE(nGain, nPaid / 3) << "seat " << s;
+        EXPECT_LE(nGain, nPaid / 3 + nPaid % 3) << "seat " << s;
+        nGot += nGain;
+    }
+    EXPECT_EQ(nGot, nPaid);
 }
 
 }  // namespace

@@ -153,7 +153,9 @@ TEST(WelfareLink, TheServerDecidesEveryClaim) {
          Config(99, {0, 0, 2, 0, 0, 0, 0, t0}),
          {},
          {}},
-        {"no id", {}, true, 214010, Query(0, 0), TRUE, 1011, {}, {}, {}},
+        // No activity announced: the record of none, made now, so the client asks again in an hour.
+        {"no id", {}, true, 214010, Query(0, 0), TRUE, 10, Config(0, {0, 0, 2, 0, 0, 0, 0, t0}), {}, {}},
+        {"an id below 0", {}, true, 214010, Query(0, -3), TRUE, 1011, {}, {}, {}},
         {"a query shorter than its fields",
          {},
          true,
@@ -298,7 +300,8 @@ TEST(WelfareLink, TheServerDecidesEveryClaim) {
           "claims welfare activity 7 (mode 0) on day 20240302: granted 5000",
           "claims welfare activity 7 (mode 0) on day 20240302: outside the activity's window",
           "refused: a welfare claim for activity 0 or below",
-          "refused: a welfare claim shorter than its fields", "a welfare query for activity 0; refused"})
+          "refused: a welfare claim shorter than its fields", "a welfare query for activity -3; refused",
+          "welfare query for activity 0 answered 10"})
         EXPECT_NE(log.find(pszLine), std::string::npos) << pszLine;
 }
 
