@@ -8,10 +8,6 @@
 
 namespace {
 
-unsigned long UL(DWORD v) {
-    return static_cast<unsigned long>(v);
-}
-
 DWORD FrameCrc(const BYTE* pFrame, DWORD nFrameBytes) {
     // The CRC covers the frame with its flag and CRC words taken as 0.
     static const BYTE kZeros[8] = {};

@@ -20,10 +20,6 @@ constexpr DWORD kMaxGreeting = YSK_MAX_PIECE;
 
 const char kSocketWindowClass[] = "Ysk Socket Window";
 
-unsigned long ToULong(DWORD v) {
-    return static_cast<unsigned long>(v);
-}
-
 // A free event used as a lock whose wait goes through the platform's wait,
 // ending early when the connection stops.
 class CEventLock {
@@ -545,7 +541,7 @@ DWORD CYskSocket::ReadAll(YskConnRecord& rec) {
             continue;  // the stream has lost its framing: nothing more can be taken
         }
         if (rec.receive.Append(chunk, nGot) == 0) {
-            WriteLog("receive buffer: no memory, len = %lu", ToULong(rec.receive.GetLength()));
+            WriteLog("receive buffer: no memory, len = %lu", UL(rec.receive.GetLength()));
             rec.bBroken = TRUE;
             rec.receive.Clear();
         }
@@ -601,7 +597,7 @@ BOOL CYskSocket::OnFirstRead(YskConnRecord& rec) {
     }
     DWORD n = MJ_ReadU32(rec.receive.GetData());
     if (n == 0 || n > kMaxGreeting) {
-        WriteLog("greeting length error! len = %lu", ToULong(n));
+        WriteLog("greeting length error! len = %lu", UL(n));
         rec.bBroken = TRUE;
         rec.receive.Clear();
         return FALSE;
@@ -661,7 +657,7 @@ void CYskSocket::DeliverMessage(const BYTE* pData, DWORD nLength, YskConnRecord&
     }
     DWORD dwCode = pMsg->header.dwCode;
     if (!PostToReceiver(pInfo, pMsg)) {
-        WriteLog("message dropped: no receiver, code = %lu", ToULong(dwCode));
+        WriteLog("message dropped: no receiver, code = %lu", UL(dwCode));
     }
 }
 
@@ -677,7 +673,7 @@ void CYskSocket::DeliverReply(const BYTE* pData, DWORD nLength, YskConnRecord& r
     // finishes after a newer request started is not that request's answer.
     if (!rec.assembler.ClearAwaitedReplyIf(info.dwMsgSeq)) {
         FreeMessageBody(&msg);
-        WriteLog("reply ignored! msg = %lu no longer awaited", ToULong(info.dwMsgSeq));
+        WriteLog("reply ignored! msg = %lu no longer awaited", UL(info.dwMsgSeq));
         return;
     }
     FreeMessageBody(&rec.reply);

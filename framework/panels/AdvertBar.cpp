@@ -173,9 +173,9 @@ void CAdvertBar::Layout() {
     }
 
     if (m_pScoreCanvas != nullptr && m_pScroller != nullptr) {
-        m_pScoreCanvas->SetClipRect(RECT{static_cast<LONG>(TruncBar(left)), static_cast<LONG>(TruncBar(top + T)),
-                                         static_cast<LONG>(TruncBar(GetRight())),
-                                         static_cast<LONG>(TruncBar(GetBottom()))});
+        m_pScoreCanvas->SetClipRect(
+            RECT{static_cast<LONG>(TruncBar(left)), static_cast<LONG>(TruncBar(top + T)),
+                 static_cast<LONG>(TruncBar(GetRight())), static_cast<LONG>(TruncBar(GetBottom()))});
         m_pScoreCanvas->SetPos(left + m_pScoreCanvas->GetWidth() / 2,
                                top + T + m_pScoreCanvas->GetHeight() / 2);
         m_pScoreCanvas->Refresh();

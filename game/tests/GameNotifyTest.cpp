@@ -133,7 +133,7 @@ std::vector<BYTE> Cat(std::vector<BYTE> a, const std::vector<BYTE>& b) {
 }
 
 // Chair 1, tile 57, row place 4, then zeros to 32 bytes.
-const std::vector<BYTE> kWild = Words({1, 57, 4, 5, 0, 0, 0, 0});
+const std::vector<BYTE> kWildBody = Words({1, 57, 4, 5, 0, 0, 0, 0});
 
 std::vector<BYTE> Relayed(DWORD dwSender, DWORD dwKind, const std::vector<BYTE>& data) {
     return Cat(Words({52, dwSender, dwKind, 0, static_cast<DWORD>(data.size())}), data);
@@ -154,17 +154,17 @@ TEST(MyGameNotifyRouting, EachCodeReachesItsHandlerAndOthersTheGenericLayer) {
         {211160, table.TableState(2), {"ClearSeatRows", "RefreshSeatBoards", "ClearRound", "RebuildTable"}},
         {229470, Words({0, 0, 0, 1, 57, 0}), {"OnGangKind4Notify"}},
         {400002, Words({0, 0, 0, 0, 31}), {"OnWelfareActivity 31"}},
-        {19840340, kWild, {"OnWildTilePending"}},
-        {19840341, kWild, {"OnWildTileDecision"}},
+        {19840340, kWildBody, {"OnWildTilePending"}},
+        {19840341, kWildBody, {"OnWildTileDecision"}},
         {19840342, Words({0, 1, 0, 0, 57, 3}), {"OnHuOffer"}},
         {19840343, std::vector<BYTE>(260, 0), {"SetShareTexts"}},
         {211200, Cat(Words({70001, 0, 1, 0, 0, 0, 0, 0, 0}), {'h', 'i', 0}), {"OnChatLine"}},
         // Relayed wild-tile messages from the chair's own player are unwrapped.
-        {229500, Relayed(70002, 19840340, kWild), {"OnWildTilePending"}},
-        {229500, Relayed(70002, 19840341, kWild), {"OnWildTileDecision"}},
+        {229500, Relayed(70002, 19840340, kWildBody), {"OnWildTilePending"}},
+        {229500, Relayed(70002, 19840341, kWildBody), {"OnWildTileDecision"}},
         // From another player, or of the server's own kinds: dropped.
-        {229500, Relayed(70004, 19840340, kWild), {}},
-        {229500, Relayed(70004, 19840341, kWild), {}},
+        {229500, Relayed(70004, 19840340, kWildBody), {}},
+        {229500, Relayed(70004, 19840341, kWildBody), {}},
         {229500, Relayed(70002, 19840343, std::vector<BYTE>(260, 0)), {}},
         {229500, Relayed(70002, 19840342, Words({0, 1, 0, 0, 57, 3})), {}},
         // Everything else is the generic layer's.
@@ -222,8 +222,8 @@ TEST(MyGameNotifyRouting, TableStateAndChatLineReachTheViewThenTheSidePanels) {
 
 TEST(MyGameNotifyRouting, UnwrappedDataIsTheRelayedDataOnly) {
     Fixture f;
-    ASSERT_EQ(f.Push(229500, Relayed(70002, 19840340, kWild)), 1);
-    EXPECT_EQ(f.app.view.lastData, kWild);
+    ASSERT_EQ(f.Push(229500, Relayed(70002, 19840340, kWildBody)), 1);
+    EXPECT_EQ(f.app.view.lastData, kWildBody);
 }
 
 // A kind-4 gang whose gang tile (word 5) is no real tile is refused before
@@ -298,10 +298,10 @@ TEST(MyGameNotifyRecords, ARecordThatDoesNotHoldIsDroppedReportedOnceAndTheCopie
         {"abort short", 211000, std::vector<BYTE>(27, 0)},
         {"gang kind 4 short", 229470, std::vector<BYTE>(23, 0)},
         {"welfare short", 400002, std::vector<BYTE>(19, 0)},
-        {"wild data 33 bytes", 19840340, Cat(kWild, {0})},
-        {"wild tile 136", 19840341, With(kWild, 4, 136)},
+        {"wild data 33 bytes", 19840340, Cat(kWildBody, {0})},
+        {"wild tile 136", 19840341, With(kWildBody, 4, 136)},
         {"relayed wild with a length word past the body", 229500,
-         With(Relayed(70002, 19840340, kWild), 16, 64)},
+         With(Relayed(70002, 19840340, kWildBody), 16, 64)},
         {"hu offer flag 2", 19840342, Words({0, 2, 0, 0, 57, 3})},
         {"hu offer short", 19840342, std::vector<BYTE>(23, 0)},
         {"share texts short", 19840343, std::vector<BYTE>(259, 0)},

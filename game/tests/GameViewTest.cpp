@@ -108,7 +108,7 @@ struct View {
     CTestView* view = nullptr;
 };
 
-void ExpectAt(BaseObject* p, double x, double y, const std::string& what) {
+void ExpectViewAt(BaseObject* p, double x, double y, const std::string& what) {
     ASSERT_NE(p, nullptr) << what;
     EXPECT_DOUBLE_EQ(p->GetX(), x) << what;
     EXPECT_DOUBLE_EQ(p->GetY(), y) << what;
@@ -179,15 +179,15 @@ TEST(GameView, LayoutOfTheViewRectangle) {
         View v("[GAMESET]\r\n", c.rc);
         v.view->OnResize();
         for (int i = 0; i < 4; ++i)
-            ExpectAt(v.view->m_apDice[i], i % 2 == 0 ? c.diceLeft : c.diceRight, c.diceY, "dice");
+            ExpectViewAt(v.view->m_apDice[i], i % 2 == 0 ? c.diceLeft : c.diceRight, c.diceY, "dice");
         // Voice and welfare buttons are 50 x 30; the wild-gang buttons 80 x 36.
-        ExpectAt(v.view->m_pBtnVoice, c.voiceX, c.voiceY, "voice");
-        ExpectAt(v.view->m_pBtnWelfare, c.welfareX, c.welfareY, "welfare");
-        ExpectAt(v.view->GetGameSetPanel(), c.centreX, c.centreY, "settings panel");
-        ExpectAt(v.view->GetResultPanel(), c.centreX, c.centreY, "result panel");
-        ExpectAt(v.view->GetNotHuRiffPicture(), c.centreX, c.centreY + 80, "NotHuHaveRiff");
-        ExpectAt(v.view->m_pBtnWildGang, c.centreX + 50, c.centreY + 197, "wild gang");
-        ExpectAt(v.view->m_pBtnNoWildGang, c.centreX - 105, c.centreY + 197, "no wild gang");
+        ExpectViewAt(v.view->m_pBtnVoice, c.voiceX, c.voiceY, "voice");
+        ExpectViewAt(v.view->m_pBtnWelfare, c.welfareX, c.welfareY, "welfare");
+        ExpectViewAt(v.view->GetGameSetPanel(), c.centreX, c.centreY, "settings panel");
+        ExpectViewAt(v.view->GetResultPanel(), c.centreX, c.centreY, "result panel");
+        ExpectViewAt(v.view->GetNotHuRiffPicture(), c.centreX, c.centreY + 80, "NotHuHaveRiff");
+        ExpectViewAt(v.view->m_pBtnWildGang, c.centreX + 50, c.centreY + 197, "wild gang");
+        ExpectViewAt(v.view->m_pBtnNoWildGang, c.centreX - 105, c.centreY + 197, "no wild gang");
     }
 }
 

@@ -27,10 +27,10 @@
 
 namespace {
 
-constexpr int kOwnChair = 2;
-constexpr int kWild = 40;
+constexpr int kClaimsOwnChair = 2;
+constexpr int kClaimsWild = 40;
 constexpr int kClaimSeconds = 12;
-constexpr DWORD kSuoNotice = 80001176;
+constexpr DWORD kClaimSuoNotice = 80001176;
 constexpr int kPeng = 1, kGang = 2, kChi = 3, kHu = 4, kPass = 5, kSuo = 6;
 
 class CClaimView : public CMyMainGame {
@@ -47,7 +47,7 @@ public:
     void CreateActionButtons() override {
         CMJMainGame::CreateActionButtons();
         MsgRecord rec;
-        MakeMsgRecord(&rec, GetId(), kSuoNotice, 0, 0);
+        MakeMsgRecord(&rec, GetId(), kClaimSuoNotice, 0, 0);
         m_pBtnSuo = CreateButton("Btn_Suo", &rec, nullptr, 1, 0, 0);
     }
     void MultiplySeatForTile(int nPosition, int nTile) override { multiplied.emplace_back(nPosition, nTile); }
@@ -70,13 +70,13 @@ std::vector<int> L(std::initializer_list<int> tiles) {
     return v;
 }
 
-struct Table {
-    Table() : host(kOwnChair, 1024, 768) {
+struct ClaimsTable {
+    ClaimsTable() : host(kClaimsOwnChair, 1024, 768) {
         host.LoadTablePictures();
         host.LoadPictures(mjtest::VariantViewImages());
         view = host.AddView(new CClaimView());
         host.app.context.table.assign(4 * 41, 0);
-        Put(34, kWild);
+        Put(34, kClaimsWild);
         Put(35, -1);
         Put(39, kClaimSeconds);
         RECT rc{0, 0, 1024, 768};
@@ -133,7 +133,7 @@ struct Table {
 // ---------------------------------------------------------------- the throw
 
 TEST(MyDiscardNotify, AnotherSeatsDiscardIsThrownAndTheTurnMovesOn) {
-    Table t;
+    ClaimsTable t;
     CMJTileSprite* pDrawn = t.Backs(1);
     t.view->m_anTurn[kTurnDrawn] = 1;
     t.view->SetClockValue(3);
@@ -155,7 +155,7 @@ TEST(MyDiscardNotify, AnotherSeatsDiscardIsThrownAndTheTurnMovesOn) {
 TEST(MyDiscardNotify, OwnDiscardEchoChangesNothingWhilePlayingAndAppliesWhileLookingOn) {
     for (const BOOL bLookOn : {FALSE, TRUE}) {
         SCOPED_TRACE(bLookOn);
-        Table t;
+        ClaimsTable t;
         t.host.app.PutLookOn(bLookOn);
         // The own row after the discard road: no drawn tile, the tile still
         // standing for a looker-on who saw nothing yet.
@@ -163,7 +163,7 @@ TEST(MyDiscardNotify, OwnDiscardEchoChangesNothingWhilePlayingAndAppliesWhileLoo
         t.view->SetClockValue(7);
         t.view->SetTurnFrame(6);
         const int bits[4] = {CLAIM_PENG | CLAIM_PASS, 0, 0, CLAIM_PENG | CLAIM_PASS};
-        t.Discard(kOwnChair, 23, bits);
+        t.Discard(kClaimsOwnChair, 23, bits);
         const bool bApplied = bLookOn != FALSE;
         EXPECT_EQ(t.view->multiplied.size(), bApplied ? 1u : 0u);
         if (bApplied) {
@@ -199,10 +199,10 @@ TEST(MyDiscardNotify, OwnBitsDecideTheSixButtonsWhileEveryListIsFilled) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Table t;
+        ClaimsTable t;
         t.Backs(0);
         // Two of the discard's kind, a wild tile and a run partner pair.
-        t.StandRow(3, 1, {5, 14, kWild, 6, 7, 100});
+        t.StandRow(3, 1, {5, 14, kClaimsWild, 6, 7, 100});
         // Chair 0 may win on it, so the claim window stays open.
         const int bits[4] = {CLAIM_HU | CLAIM_PASS, 0, c.nOwnBits, 0};
         t.Discard(3, 23, bits);
@@ -218,7 +218,7 @@ TEST(MyDiscardNotify, OwnBitsDecideTheSixButtonsWhileEveryListIsFilled) {
         }
         EXPECT_EQ(t.view->List(kPeng), L({5, 14}));
         EXPECT_EQ(r[kPeng][2], 2);
-        EXPECT_EQ(t.view->List(kSuo), L({5, kWild}));
+        EXPECT_EQ(t.view->List(kSuo), L({5, kClaimsWild}));
         EXPECT_EQ(r[kSuo][2], 2);
         EXPECT_EQ(t.view->List(kGang), L({}));
         EXPECT_EQ(r[kGang][2], 0);
@@ -240,7 +240,7 @@ TEST(MyDiscardNotify, ChiOnlyForTheSeatThatPlaysNextWithTheBitsOfPositionTwo) {
     } cases[] = {{3, true}, {0, false}, {1, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nChair);
-        Table t;
+        ClaimsTable t;
         t.Backs(t.view->ChairToPosition(c.nChair));
         t.StandRow(3, 1, {6, 7, 100});
         // Chair 1 (position 2) may peng; the own chair may chi.
@@ -274,7 +274,7 @@ TEST(MyDiscardNotify, ClaimSkipClosesTheWindowWhenNobodyCanClaim) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Table t;
+        ClaimsTable t;
         t.Put(27, c.nSkip);
         t.Backs(t.view->ChairToPosition(c.nChair));
         t.StandRow(3, 1, {5, 14, 100});
@@ -299,17 +299,45 @@ TEST(MyWildPeng, PairIsOneLikeTileAndOneWildTile) {
         int nBits;
         std::vector<int> pair;
     } cases[] = {
-        {"one like tile and one wild tile", {100, 5, kWild}, 3, 23, kWild, -1, 0x40, {5, kWild}},
-        {"two like tiles, no wild tile", {5, 14, 100}, 3, 23, kWild, -1, 0, {}},
-        {"wild tiles without a like tile", {kWild, 49, 100}, 3, 23, kWild, -1, 0, {}},
-        {"the first of each, in list order", {49, 100, 14, 5, kWild}, 5, 23, kWild, -1, 0x40, {14, 49}},
-        {"a wild-kind discard and one wild tile: named once", {kWild, 100}, 2, 58, kWild, -1, 0x40, {kWild}},
-        {"a wild-kind discard and two wild tiles", {kWild, 100, 49}, 3, 58, kWild, -1, 0x40, {kWild, 49}},
-        {"the second wild tile takes no part", {5, 76}, 2, 23, kWild, 76, 0, {}},
-        {"no wild tile in play", {5, kWild}, 2, 23, -1, -1, 0, {}},
-        {"entries past the count are not read", {5, 100, kWild}, 2, 23, kWild, -1, 0, {}},
+        {"one like tile and one wild tile",
+         {100, 5, kClaimsWild},
+         3,
+         23,
+         kClaimsWild,
+         -1,
+         0x40,
+         {5, kClaimsWild}},
+        {"two like tiles, no wild tile", {5, 14, 100}, 3, 23, kClaimsWild, -1, 0, {}},
+        {"wild tiles without a like tile", {kClaimsWild, 49, 100}, 3, 23, kClaimsWild, -1, 0, {}},
+        {"the first of each, in list order",
+         {49, 100, 14, 5, kClaimsWild},
+         5,
+         23,
+         kClaimsWild,
+         -1,
+         0x40,
+         {14, 49}},
+        {"a wild-kind discard and one wild tile: named once",
+         {kClaimsWild, 100},
+         2,
+         58,
+         kClaimsWild,
+         -1,
+         0x40,
+         {kClaimsWild}},
+        {"a wild-kind discard and two wild tiles",
+         {kClaimsWild, 100, 49},
+         3,
+         58,
+         kClaimsWild,
+         -1,
+         0x40,
+         {kClaimsWild, 49}},
+        {"the second wild tile takes no part", {5, 76}, 2, 23, kClaimsWild, 76, 0, {}},
+        {"no wild tile in play", {5, kClaimsWild}, 2, 23, -1, -1, 0, {}},
+        {"entries past the count are not read", {5, 100, kClaimsWild}, 2, 23, kClaimsWild, -1, 0, {}},
     };
-    Table t;
+    ClaimsTable t;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<int> list = c.list;
@@ -329,13 +357,13 @@ TEST(MyWildPeng, PengRequestCarriesTheOfferPairAndRemembersTheWildSubstitute) {
         int nOwn1, nOwn2;
         int nSubstitute;  // of kind 6 afterwards (starts at 99)
     } cases[] = {
-        {"a like tile and a wild tile", 5, kWild, kWild},
+        {"a like tile and a wild tile", 5, kClaimsWild, kClaimsWild},
         {"a wild tile first", 49, 14, 49},
         {"two like tiles", 5, 14, 99},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Table t;
+        ClaimsTable t;
         t.view->m_anWildSubstitute[6] = 99;
         int* r = t.view->m_aClaimOffers[kPeng];
         r[0] = 3, r[1] = 23, r[3] = c.nOwn1, r[4] = c.nOwn2;
@@ -345,7 +373,7 @@ TEST(MyWildPeng, PengRequestCarriesTheOfferPairAndRemembersTheWildSubstitute) {
         const std::vector<BYTE>& b = t.link->sent[0].body;
         ASSERT_GE(b.size(), 36u);
         auto w = [&](size_t k) { return static_cast<int>(MJ_ReadU32(b.data() + 4 * k)); };
-        EXPECT_EQ(w(3), kOwnChair);
+        EXPECT_EQ(w(3), kClaimsOwnChair);
         EXPECT_EQ(w(4), 3);
         EXPECT_EQ(w(5), 23);
         EXPECT_EQ(w(6), c.nOwn1);
@@ -360,7 +388,7 @@ TEST(MyWildPeng, PengRequestCarriesTheOfferPairAndRemembersTheWildSubstitute) {
 }
 
 TEST(MyWildPeng, SuoButtonsPairReachesThePengRequest) {
-    Table t;
+    ClaimsTable t;
     t.Backs(0);
     t.StandRow(3, 1, {100, 5, 14, 49});
     const int bits[4] = {0, 0, MJ_CLAIM_PENG_WILD | CLAIM_PENG | CLAIM_PASS, 0};
@@ -393,7 +421,7 @@ TEST(MyHuOffer, OnlyAFlaggedOwnChairGetsTheHuButton) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Table t;
+        ClaimsTable t;
         t.host.app.PutLookOn(c.bLookOn);
         t.view->SetClockValue(9);
         t.view->SetTurnFrame(2);

@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr int kOwnChair = 2;  // position 3, the own row
+constexpr int kLoopOwnChair = 2;  // position 3, the own row
 constexpr int kOwnPosition = 3;
 constexpr DWORD kOwnUser = 1001;
 // While the test waits for the table the fake clock moves on by 5 s at a
@@ -171,7 +171,7 @@ public:
         }
         return v;
     }
-    std::vector<std::string> Requests() const { return session.Requests(kOwnChair); }
+    std::vector<std::string> Requests() const { return session.Requests(kLoopOwnChair); }
     // Every placed sprite of the view as (tile, place, position, index), sorted.
     std::vector<std::vector<int>> Sprites() {
         std::vector<std::vector<int>> v;
@@ -439,7 +439,7 @@ TEST(MyTableLoopback, ALookerOnSeesAFlowerWithoutReplacementEndTheHand) {
     // Entered between hands, as a player would be: no table state before the deal.
     EXPECT_FALSE(t.Got(GN_TABLE_STATE));
     EXPECT_EQ(t.refused, std::vector<DWORD>{});
-    EXPECT_EQ(t.session.Requests(kOwnChair, true), (std::vector<std::string>{"200110>210200"}));
+    EXPECT_EQ(t.session.Requests(kLoopOwnChair, true), (std::vector<std::string>{"200110>210200"}));
 }
 
 // The banker throws a 7s, seat 3 an 8m; the own seat draws a 6m and throws
@@ -699,7 +699,7 @@ TEST(MyTableLoopback, ALookerOnEnteringARunningHandSeesTheRowsHidden) {
     t.host.Tick(100, 100);
     EXPECT_EQ(t.Sprites().size(), 136u);
     EXPECT_EQ(t.refused, std::vector<DWORD>{});
-    EXPECT_EQ(t.session.Requests(kOwnChair, true),
+    EXPECT_EQ(t.session.Requests(kLoopOwnChair, true),
               (std::vector<std::string>{"200110>210200", "200110>210220"}));
 }
 

@@ -41,8 +41,8 @@ public:
     bool bShownAtSet = false;
 };
 
-struct Table {
-    Table() {
+struct RoundEndTable {
+    RoundEndTable() {
         host.emplace(2, 1024, 768);
         host->LoadTablePictures();
         host->LoadPictures(mjtest::VariantViewImages());
@@ -72,7 +72,7 @@ struct Table {
 // ---------------------------------------------------------------- the hu marks and sparks
 
 TEST(GameHuMarks, EachWinnerKeepsItsOwnMarkAtItsSeat) {
-    Table t;
+    RoundEndTable t;
     t.Settle();
     t.view->ShowHuEffect(0);
     t.view->ShowHuEffect(2);
@@ -98,7 +98,7 @@ TEST(GameHuMarks, EachWinnerKeepsItsOwnMarkAtItsSeat) {
 }
 
 TEST(GameHuMarks, FiftySparksFromTheFiveStripsAroundTheSeat) {
-    Table t;
+    RoundEndTable t;
     t.Settle();
     t.view->ShowHuEffect(1);
     // One step: the new pictures join the drawing, each a step into its rise (at most 4).
@@ -128,7 +128,7 @@ TEST(GameHuMarks, FiftySparksFromTheFiveStripsAroundTheSeat) {
 }
 
 TEST(GameHuMarks, SparksAreDestroyedWhenTheyHaveFaded) {
-    Table t;
+    RoundEndTable t;
     t.Settle();
     t.view->ShowHuEffect(0);
     t.view->ShowHuEffect(3);
@@ -145,7 +145,7 @@ TEST(GameHuMarks, SparksAreDestroyedWhenTheyHaveFaded) {
 }
 
 TEST(GameHuMarks, WithoutTheMarkPictureNoSparkIsMade) {
-    Table t;
+    RoundEndTable t;
     t.Settle();
     t.view->UnloadImage("bit_hu", TRUE);
     const int nBefore = t.Objects();
@@ -157,9 +157,9 @@ TEST(GameHuMarks, WithoutTheMarkPictureNoSparkIsMade) {
 
 // ---------------------------------------------------------------- the summary
 
-struct ResultBody {
-    ResultBody() : bytes(MyRoundResult::SIZE, 0) {}
-    ResultBody& Set(int k, int v) {
+struct RoundEndBody {
+    RoundEndBody() : bytes(MyRoundResult::SIZE, 0) {}
+    RoundEndBody& Set(int k, int v) {
         MJ_WriteU32(bytes.data() + 4 * k, static_cast<DWORD>(v));
         return *this;
     }
@@ -167,12 +167,12 @@ struct ResultBody {
 };
 
 TEST(GameRoundSummary, LinesOfAScoreRoom) {
-    Table t;
+    RoundEndTable t;
     t.host->app.PutSeat(0, 5000, "甲乙");
     t.host->app.PutSeat(1, 5001, "abcdefghijklmnopqrs");  // 19 bytes
     t.host->app.PutSeat(2, 1001, "abcdefghijklmnopqr");   // 18 bytes
     t.host->app.PutSeat(3, 5003, "a<url=http://x>b");
-    ResultBody body;
+    RoundEndBody body;
     body.Set(40, 12).Set(41, 0).Set(42, -30).Set(43, 18).Set(48, 999);
     t.host->app.context.SetRoundResult(body.bytes.data(), MyRoundResult::SIZE);
     t.view->AppendRoundSummary();
@@ -212,10 +212,10 @@ TEST(GameRoundSummary, LinesOfAScoreRoom) {
 }
 
 TEST(GameRoundSummary, ASilverRoomCountsTheSilverChange) {
-    Table t;
+    RoundEndTable t;
     t.host->app.PutRoom(RoomInfo::kOptSilverRoom, 0);
     t.host->app.PutSeat(2, 1001, "abcdefghijklmnopqr");
-    ResultBody body;
+    RoundEndBody body;
     body.Set(42, 7).Set(50, -2500);
     t.host->app.context.SetRoundResult(body.bytes.data(), MyRoundResult::SIZE);
     t.view->AppendRoundSummary();
@@ -227,12 +227,12 @@ TEST(GameRoundSummary, ASilverRoomCountsTheSilverChange) {
 // ---------------------------------------------------------------- the result window
 
 TEST(GameResultWindow, TheWindowTakesTheResultThenIsShown) {
-    Table t;
+    RoundEndTable t;
     auto* pPanel = new CRecordingResultPanel();
     t.view->AddObject(pPanel);
     pPanel->Hide();
     t.view->m_pResultPanel = pPanel;
-    ResultBody body;
+    RoundEndBody body;
     body.Set(134, 1).Set(600, 77);
     t.view->ShowResultPanel(body.bytes.data(), MyRoundResult::SIZE);
     ASSERT_EQ(pPanel->results.size(), 1u);

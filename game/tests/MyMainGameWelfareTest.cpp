@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kOwnChair = 2;
+constexpr int kWelfareOwnChair = 2;
 constexpr DWORD kOwnUserId = 1001;
 constexpr DWORD kSafeBox = 200040;
 constexpr DWORD kConfigQuery = 214010;
@@ -71,7 +71,7 @@ int Word(const std::vector<BYTE>& b, size_t nAt) {
 }
 
 struct WelfareTable {
-    WelfareTable() : host(kOwnChair, 1024, 768) {
+    WelfareTable() : host(kWelfareOwnChair, 1024, 768) {
         host.engine.clock->SetUtcOffsetSeconds(kUtcOffset);
         host.engine.clock->SetLocalTime(2026, 12, 16, 10, 0, 0);
         host.LoadTablePictures();
@@ -81,10 +81,10 @@ struct WelfareTable {
         host.app.pFrame = &host.app.frame;
         link = std::make_unique<mjtest::CScriptedGameClient>(&host.app);
         host.app.pLink = link.get();
-        host.app.PutSeat(kOwnChair, kOwnUserId, "玩家").SetInt<PlayerRecord::kOffSilver>(100);
+        host.app.PutSeat(kWelfareOwnChair, kOwnUserId, "玩家").SetInt<PlayerRecord::kOffSilver>(100);
     }
     int64_t Now() { return host.engine.clock->UnixSeconds(); }
-    void Silver(int n) { host.app.Seat(kOwnChair).SetInt<PlayerRecord::kOffSilver>(n); }
+    void Silver(int n) { host.app.Seat(kWelfareOwnChair).SetInt<PlayerRecord::kOffSilver>(n); }
     // A granting activity around now, 3 a day, line 500, topped up to 1000,
     // stored as fetched just now; the log names the same activity.
     WelfareConfig Granting() {

@@ -50,8 +50,8 @@ COLORREF BoardColour(const char* pszName, int nFrame) {
 }
 
 // Own chair 2 at position 3; the table is 1024 x 768.
-struct Table {
-    Table() : host(2) {
+struct BoardTable {
+    BoardTable() : host(2) {
         host.LoadTablePictures();
         host.LoadPictures(mjtest::VariantViewImages());
         host.LoadPictures(mjtest::PlayerBoardImages());
@@ -66,7 +66,7 @@ struct Table {
 };
 
 TEST(MyPlayerBoard, OwnMarkAndCounterStandBesideTheBody) {
-    Table t;
+    BoardTable t;
     CMyBoardProbe* b = t.Board(3);
     b->SetPos(500, 300);
     TextObject* body = b->m_pBoardCanvas;
@@ -77,7 +77,7 @@ TEST(MyPlayerBoard, OwnMarkAndCounterStandBesideTheBody) {
 }
 
 TEST(MyPlayerBoard, HoverAloneChoosesTheFrame) {
-    Table t;
+    BoardTable t;
     CMyBoardProbe* b = t.Board(1);
     b->SetPlayer(0);
     const struct {
@@ -96,7 +96,7 @@ TEST(MyPlayerBoard, HoverAloneChoosesTheFrame) {
 
 TEST(MyPlayerBoard, MarksPulseThreeTimesAndStayOpaque) {
     for (bool bOffline : {false, true}) {
-        Table t;
+        BoardTable t;
         CMyBoardProbe* b = t.Board(0);
         b->SetPlayer(3);
         PictureObject* mark = b->m_pStateMark;
@@ -124,7 +124,7 @@ TEST(MyPlayerBoard, FlagShowsTheMultiplierAboveOne) {
         bool bShown;
     } kCases[] = {{0, false}, {1, false}, {2, true}, {5, true}};
     for (const auto& c : kCases) {
-        Table t;
+        BoardTable t;
         CMyBoardProbe* b = t.Board(3);
         b->SetPlayer(2);
         b->SetFlowerCount(c.nCount);
@@ -139,7 +139,7 @@ TEST(MyPlayerBoard, FlagShowsTheMultiplierAboveOne) {
 }
 
 TEST(MyPlayerBoard, ClearFlowersAlsoHidesTheReadyPicture) {
-    Table t;
+    BoardTable t;
     CMyBoardProbe* b = t.Board(3);
     b->SetPlayer(2);
     b->ShowReady();
@@ -150,7 +150,7 @@ TEST(MyPlayerBoard, ClearFlowersAlsoHidesTheReadyPicture) {
 }
 
 TEST(MyPlayerBoard, FourPlacesWithTheSideBoardsRaised) {
-    Table t;
+    BoardTable t;
     // Board frame height 40; the three-chair rule of the generic board does not apply.
     t.host.app.nSeatCount = 3;
     const struct {
@@ -168,7 +168,7 @@ TEST(MyPlayerBoard, FourPlacesWithTheSideBoardsRaised) {
 }
 
 TEST(MyPlayerBoard, StateAnimationPlacedByTheTileMetrics) {
-    Table t;
+    BoardTable t;
     int* m = t.view->m_aTileMetrics;
     for (int k = 0; k < 28; ++k) m[k] = 0;
     m[1] = 78;

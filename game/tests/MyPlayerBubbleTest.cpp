@@ -31,8 +31,8 @@ const std::vector<mjtest::FixtureImage> kBubbleImages = {
 };
 
 // Own chair 2 at position 3.
-struct Table {
-    explicit Table(RECT rc = RECT{0, 0, 1024, 768}) : host(2) {
+struct PlayerBubbleTable {
+    explicit PlayerBubbleTable(RECT rc = RECT{0, 0, 1024, 768}) : host(2) {
         host.LoadTablePictures();
         host.LoadPictures(mjtest::VariantViewImages());
         host.LoadPictures(mjtest::PlayerBoardImages());
@@ -83,7 +83,7 @@ bool Inked(TextObject* t, int x0, int x1, int y0, int y1) {
 }
 
 TEST(MyPlayerBubble, PictureAndPlainTextByPosition) {
-    Table t;
+    PlayerBubbleTable t;
     const struct {
         int nPosition;
         int nFrame;
@@ -112,7 +112,7 @@ TEST(MyPlayerBubble, PictureAndPlainTextByPosition) {
 }
 
 TEST(MyPlayerBubble, PlacesBesideEachBoard) {
-    Table t;
+    PlayerBubbleTable t;
     const int S1 = t.view->GetTileMetric(12) + 2 * t.view->GetTileMetric(6) + t.view->GetTileMetric(11) +
                    t.view->GetTileMetric(5);
     const int S2 = t.view->GetTileMetric(5) + 2 * t.view->GetTileMetric(6) + t.view->GetTileMetric(1);
@@ -146,7 +146,7 @@ TEST(MyPlayerBubble, EmoticonLayout) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszWhat);
         mjtest::CLogCapture log;
-        Table t;
+        PlayerBubbleTable t;
         CMyPlayerBoard* b = t.Board(3);
         b->ShowChatBubble(c.pszText);
         TextObject* text = b->GetBubbleText();
@@ -167,7 +167,7 @@ TEST(MyPlayerBubble, EmoticonLayout) {
 }
 
 TEST(MyPlayerBubble, CharactersFollowTheEmoticonOnItsLine) {
-    Table t;
+    PlayerBubbleTable t;
     CMyPlayerBoard* b = t.Board(3);
     b->ShowChatBubble("#微笑你好");
     TextObject* text = b->GetBubbleText();
@@ -194,7 +194,7 @@ TEST(MyPlayerBubble, RunsWrapBeyond160) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszRun);
-        Table t;
+        PlayerBubbleTable t;
         int x = 0;
         int y = 0;
         EXPECT_EQ(t.Board(3)->DrawBubbleChars(c.pszRun, x, y, 15, 8, c.nFlag), 1);
@@ -250,14 +250,14 @@ TEST(MyPlayerBubble, AtMost127BytesOnACharacterBoundary) {
 TEST(MyPlayerBubble, NoBubbleOnATableLowerThan600) {
     for (const int nHeight : {599, 600}) {
         SCOPED_TRACE(nHeight);
-        Table t(RECT{0, 0, 1024, nHeight});
+        PlayerBubbleTable t(RECT{0, 0, 1024, nHeight});
         t.Board(3)->ShowChatBubble("hi");
         EXPECT_EQ(t.Board(3)->GetBubbleBackground()->IsVisible() != 0, nHeight >= 600);
     }
 }
 
 TEST(MyPlayerBubble, ASecondLineReplacesTheFirstAndRestartsTheTimeOut) {
-    Table t;
+    PlayerBubbleTable t;
     CMyPlayerBoard* b = t.Board(3);
     b->ShowChatBubble("#微笑");
     ASSERT_EQ(b->GetBubbleObjects().size(), 1u);
@@ -278,7 +278,7 @@ TEST(MyPlayerBubble, ASecondLineReplacesTheFirstAndRestartsTheTimeOut) {
 }
 
 TEST(MyPlayerBubble, ARelayoutMovesAShownBubbleAndNeverShowsAHiddenOne) {
-    Table t;
+    PlayerBubbleTable t;
     CMyPlayerBoard* shown = t.Board(3);
     CMyPlayerBoard* hidden = t.Board(1);
     shown->ShowChatBubble("hi");
@@ -293,7 +293,7 @@ TEST(MyPlayerBubble, ARelayoutMovesAShownBubbleAndNeverShowsAHiddenOne) {
 }
 
 TEST(MyPlayerBubble, ADestroyedBoardTakesItsPicturesAlong) {
-    Table t;
+    PlayerBubbleTable t;
     CMyPlayerBoard* b = t.Board(0);
     b->ShowChatBubble("#微笑#大哭");
     const std::vector<DWORD> ids = b->GetBubbleObjects();
@@ -305,7 +305,7 @@ TEST(MyPlayerBubble, ADestroyedBoardTakesItsPicturesAlong) {
 }
 
 TEST(MyPlayerBubble, ShowChatFillsEveryBubble) {
-    Table t;
+    PlayerBubbleTable t;
     t.view->ShowChatBubbles("...");
     for (int p = 0; p < 4; ++p) EXPECT_TRUE(t.Board(p)->GetBubbleBackground()->IsVisible()) << p;
 }

@@ -27,7 +27,7 @@ namespace {
 
 using mjtest::CTableHost;
 
-constexpr int kOwnChair = 2;
+constexpr int kPanelOwnChair = 2;
 
 // A round result word by word (all zero but what a case sets).
 struct Result {
@@ -86,8 +86,8 @@ void ExpectTexts(TextObject* pCanvas, int nSize, int nWeight, COLORREF colour,
 }
 
 // Own chair 2; four named seats; the view makes the window.
-struct Table {
-    Table() : host(kOwnChair) {
+struct PanelTable {
+    PanelTable() : host(kPanelOwnChair) {
         host.LoadTablePictures();
         host.LoadPictures(mjtest::VariantViewImages());
         host.LoadPictures(mjtest::ResultWindowImages());
@@ -118,7 +118,7 @@ struct Table {
 };
 
 TEST(MyResultPanel, TheViewMakesItHiddenWithItsPartsInPlace) {
-    Table t;
+    PanelTable t;
     CMyResultPanel* p = t.panel;
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(p->IsVisible());
@@ -184,12 +184,12 @@ TEST(MyResultPanel, TheViewMakesItHiddenWithItsPartsInPlace) {
 }
 
 TEST(MyResultPanel, ADrawFromTheRulesShowsTheOwnSeatStandoffAndNoTotal) {
-    Table t;
+    PanelTable t;
     mjtest::CTableRecordBuilder table;
     const std::vector<BYTE> draw = table.RoundResult();
     ASSERT_EQ(static_cast<int>(MJ_ReadU32(draw.data() + 536)), -1);
     ASSERT_TRUE(t.panel->SetResult(draw.data(), static_cast<DWORD>(draw.size())));
-    EXPECT_EQ(t.panel->GetShownSeat(), kOwnChair);
+    EXPECT_EQ(t.panel->GetShownSeat(), kPanelOwnChair);
     for (int s = 0; s < 4; ++s) EXPECT_EQ(CMyResultPanel::TotalOf(t.panel->GetResult(), s), 0) << s;
     EXPECT_EQ(t.panel->GetTotalShown(), 0);
     EXPECT_TRUE(t.ItemRows().empty());
@@ -198,8 +198,8 @@ TEST(MyResultPanel, ADrawFromTheRulesShowsTheOwnSeatStandoffAndNoTotal) {
     EXPECT_EQ(t.panel->GetPortraitCanvas()->GetPixelColor(256, 50), Colour(images, "splite_line"));
     // The own row: red texts, highlighted (frame 2); the others by their index.
     for (int s = 0; s < 4; ++s) {
-        EXPECT_EQ(t.PlayerRow(s)->GetTextColor(), s == kOwnChair ? 0xffu : 0u) << s;
-        EXPECT_EQ(FrameOf(t.PlayerRow(s)), s == kOwnChair ? 2 : s % 2) << s;
+        EXPECT_EQ(t.PlayerRow(s)->GetTextColor(), s == kPanelOwnChair ? 0xffu : 0u) << s;
+        EXPECT_EQ(FrameOf(t.PlayerRow(s)), s == kPanelOwnChair ? 2 : s % 2) << s;
         EXPECT_STREQ(t.PlayerRow(s)->GetPlayer().szStatus, "") << s;
     }
 }
@@ -224,7 +224,7 @@ TEST(MyResultPanel, StatusOfEverySeat) {
          Result().Set(532, 0).Set(536, 1).Win(1).Win(3).Item(3, 16, 1),
          {"杠上炮", "胡", "", "胡"}},
     };
-    Table t;
+    PanelTable t;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(t.Show(c.result));
@@ -260,7 +260,7 @@ TEST(MyResultPanel, TheTotalOfASeat) {
          Result().Set(536, 0).Win(0).Item(0, 3, kMax).Item(0, 4, kMax).Item(0, 5, kMax).Set(2592, kMax),
          kMax},
     };
-    Table t;
+    PanelTable t;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(CMyResultPanel::TotalOf(c.result.Record(), 0), c.total);
@@ -289,7 +289,7 @@ TEST(MyResultPanel, TheTotalOfASeat) {
 }
 
 TEST(MyResultPanel, ItemRowsNamesAndCounts) {
-    Table t;
+    PanelTable t;
     // Field 3 is 20 bytes of Chinese: cut to 14 bytes (7 characters), never inside one.
     const std::string names = "放冲|自摸|抢杠|一二三四五六七八九十|门清|四癞子|七对";
     Result r;
@@ -330,7 +330,7 @@ TEST(MyResultPanel, ItemRowsNamesAndCounts) {
 }
 
 TEST(MyResultPanel, APlayerRowClickSwitchesTheSeatAnItemRowOnlySelects) {
-    Table t;
+    PanelTable t;
     Result r;
     r.Set(532, 0).Set(536, 1).Win(1).Win(3).Item(1, 5, 2).Item(1, 6, 2).Item(3, 7, 4).Names(
         "a|b|c|d|e|f|g|h");
@@ -371,7 +371,7 @@ TEST(MyResultPanel, APlayerRowClickSwitchesTheSeatAnItemRowOnlySelects) {
 }
 
 TEST(MyResultPanel, PlayerRowsShowTheRecordAndNamesAsText) {
-    Table t;
+    PanelTable t;
     // A name that would be markup is drawn as it stands; the record's 32
     // bytes (no NUL) come out as 31 at most, never cut inside a character.
     t.host.app.PutSeat(0, 3001, "<c=255>甲");
@@ -392,7 +392,7 @@ TEST(MyResultPanel, PlayerRowsShowTheRecordAndNamesAsText) {
         SCOPED_TRACE(s);
         const MyResultPlayerRow& row = t.PlayerRow(s)->GetPlayer();
         const std::string name = MJ_PlainCanvasText(row.szName);
-        const COLORREF colour = s == kOwnChair ? 0xff : 0;
+        const COLORREF colour = s == kPanelOwnChair ? 0xff : 0;
         ExpectTexts(t.PlayerRow(s)->GetCanvas(), 12, 400, colour,
                     {{POINT{10, 8}, name},
                      {POINT{169, 8}, std::to_string(-100 * s) + "两"},
@@ -407,7 +407,7 @@ TEST(MyResultPanel, PlayerRowsShowTheRecordAndNamesAsText) {
     EXPECT_EQ(MJ_PlainCanvasText("<c=255>甲"), "＜c=255>甲");
     // The winner's row is the highlighted one.
     EXPECT_EQ(FrameOf(t.PlayerRow(1)), 2);
-    EXPECT_EQ(FrameOf(t.PlayerRow(kOwnChair)), kOwnChair % 2);
+    EXPECT_EQ(FrameOf(t.PlayerRow(kPanelOwnChair)), kPanelOwnChair % 2);
 }
 
 TEST(MyResultPanel, BoundedCopyCutsOnACharacterBoundary) {
@@ -437,7 +437,7 @@ TEST(MyResultPanel, BoundedCopyCutsOnACharacterBoundary) {
 }
 
 TEST(MyResultPanel, TheBaseStakeInGlyphs) {
-    Table t;
+    PanelTable t;
     Result r;
     r.Set(416, 35);
     ASSERT_TRUE(t.Show(r));
@@ -456,7 +456,7 @@ TEST(MyResultPanel, TheBaseStakeInGlyphs) {
 }
 
 TEST(MyResultPanel, ARecordItCannotShowChangesNothing) {
-    Table t;
+    PanelTable t;
     Result good;
     good.Set(532, 0).Set(536, 3).Win(3).Item(3, 5, 4);
     ASSERT_TRUE(t.Show(good));

@@ -16,9 +16,9 @@ using nettest::Words;
 
 namespace {
 
-constexpr DWORD kNone = 0xFFFFFFFFu;
+constexpr DWORD kNoNotice = 0xFFFFFFFFu;
 
-std::vector<BYTE> Cat(std::vector<BYTE> a, const std::vector<BYTE>& b) {
+std::vector<BYTE> CatBytes(std::vector<BYTE> a, const std::vector<BYTE>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -47,9 +47,10 @@ const std::vector<BYTE> kDraw = Words({1, 200, 40});
 const std::vector<BYTE> kClaim = Words({0, 0, 0, 1});
 const std::vector<BYTE> kGang = Words({1, 3, 57, 1, 0, 0, 0, 8});
 const std::vector<BYTE> kTaken = With(With(Zeros(9), 3, 0), 5, 57);
-const std::vector<BYTE> kGangKind = With(With(With(With(Zeros(12), 3, 1), 5, 57), 10, kNone), 11, kNone);
-const std::vector<BYTE> kFlower = Words({0, 0, 0, 1, 130, kNone, kNone});
-const std::vector<BYTE> kTableMsg = Cat(Words({52, 70003, 19840329, 0, 2}), {7, 8});
+const std::vector<BYTE> kGangKind =
+    With(With(With(With(Zeros(12), 3, 1), 5, 57), 10, kNoNotice), 11, kNoNotice);
+const std::vector<BYTE> kFlower = Words({0, 0, 0, 1, 130, kNoNotice, kNoNotice});
+const std::vector<BYTE> kTableMsg = CatBytes(Words({52, 70003, 19840329, 0, 2}), {7, 8});
 const std::vector<BYTE> kAsk = Words({70005, 52, 9, 1});
 const std::vector<BYTE> kViewResult = Words({70006, 52, 9, 0, 70001, 1});
 const std::vector<BYTE> kShowHands = Words({0, 1, 2, 5, 9});
@@ -152,32 +153,32 @@ TEST(GameNotifyChecks, BadBodiesAreDroppedAndReportedOnce) {
     const std::vector<Row> rows = {
         {"started short", 201160, Short(kStarted)},
         {"started chair 4", 201160, With(kStarted, 3, 4)},
-        {"started chair -1", 201160, With(kStarted, 3, kNone)},
+        {"started chair -1", 201160, With(kStarted, 3, kNoNotice)},
         {"offline short", 211240, Short(kOffline)},
         {"discard short", 222170, Short(kDiscard)},
         {"discard chair 4", 222170, With(kDiscard, 1, 4)},
         {"discard tile 136", 222170, With(kDiscard, 21, 136)},
-        {"discard tile -1", 222170, With(kDiscard, 21, kNone)},
+        {"discard tile -1", 222170, With(kDiscard, 21, kNoNotice)},
         {"discard hidden tile", 222170, With(kDiscard, 21, 200)},
         {"draw short", 229160, Short(kDraw)},
-        {"draw chair -1", 229160, With(kDraw, 0, kNone)},
+        {"draw chair -1", 229160, With(kDraw, 0, kNoNotice)},
         {"draw tile 136", 229160, With(kDraw, 1, 136)},
         {"draw wall 136", 229160, With(kDraw, 2, 136)},
-        {"draw wall -1", 229160, With(kDraw, 2, kNone)},
+        {"draw wall -1", 229160, With(kDraw, 2, kNoNotice)},
         {"peng short", 229170, Short(kClaim)},
         {"peng chair 4", 229170, With(kClaim, 3, 4)},
         {"chi short", 229175, Short(kClaim)},
-        {"chi chair -1", 229175, With(kClaim, 3, kNone)},
+        {"chi chair -1", 229175, With(kClaim, 3, kNoNotice)},
         {"gang short", 229180, Short(kGang)},
         {"gang chair 4", 229180, With(kGang, 0, 4)},
-        {"gang from chair -1", 229180, With(kGang, 1, kNone)},
+        {"gang from chair -1", 229180, With(kGang, 1, kNoNotice)},
         {"gang tile 136", 229180, With(kGang, 2, 136)},
         {"peng taken short", 229185, Short(kTaken)},
         {"peng taken chair 4", 229185, With(kTaken, 3, 4)},
         {"chi taken short", 229190, Short(kTaken)},
         {"chi taken tile 136", 229190, With(kTaken, 5, 136)},
         {"gang kind short", 229197, Short(kGangKind)},
-        {"gang kind chair -1", 229195, With(kGangKind, 3, kNone)},
+        {"gang kind chair -1", 229195, With(kGangKind, 3, kNoNotice)},
         {"gang kind replacement 136", 229199, With(With(kGangKind, 10, 136), 11, 3)},
         {"gang kind wall 136", 229199, With(With(kGangKind, 10, 40), 11, 136)},
         {"gang kind tile without a place", 229199, With(kGangKind, 10, 40)},
@@ -190,15 +191,15 @@ TEST(GameNotifyChecks, BadBodiesAreDroppedAndReportedOnce) {
         {"table message short", 229500, Short(kTableMsg)},
         {"table message head short", 229500, Words({52, 70003, 19840329, 0})},
         {"table message length past the body", 229500, With(kTableMsg, 4, 3)},
-        {"table message huge length", 229500, With(kTableMsg, 4, kNone)},
+        {"table message huge length", 229500, With(kTableMsg, 4, kNoNotice)},
         {"ask short", 229550, Short(kAsk)},
         {"ask chair 4", 229550, With(kAsk, 3, 4)},
         {"view result short", 229570, Short(kViewResult)},
-        {"view result chair -1", 229570, With(kViewResult, 3, kNone)},
+        {"view result chair -1", 229570, With(kViewResult, 3, kNoNotice)},
         {"show hands short", 229580, Short(kShowHands)},
         {"show hands chair 4", 229580, With(kShowHands, 1, 4)},
-        {"show hands count 33", 229580, With(Cat(kShowHands, Zeros(31)), 2, 33)},
-        {"show hands count -1", 229580, With(kShowHands, 2, kNone)},
+        {"show hands count 33", 229580, With(CatBytes(kShowHands, Zeros(31)), 2, 33)},
+        {"show hands count -1", 229580, With(kShowHands, 2, kNoNotice)},
         {"show hands tile 136", 229580, With(kShowHands, 4, 136)},
     };
     for (const Row& row : rows) {
@@ -220,7 +221,7 @@ TEST(GameNotifyChecks, TheEdgesOfEachRangeAreAccepted) {
         {229199, With(With(kGangKind, 10, 200), 11, 0)},
         {229197, With(kGangKind, 5, 200)},  // another seat's concealed gang: no face
         {229210, With(kFlower, 6, 10)},     // no tile, a place: passed on
-        {229580, With(Cat(kShowHands, Zeros(30)), 2, 32)},
+        {229580, With(CatBytes(kShowHands, Zeros(30)), 2, 32)},
         {229500, With(kTableMsg, 4, 0)},
     };
     for (const auto& [dwCode, body] : rows) {

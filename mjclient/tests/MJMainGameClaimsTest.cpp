@@ -24,7 +24,7 @@ namespace {
 using rowstest::kWildA;
 using rowstest::kWildB;
 
-constexpr int kOwnChair = 2;
+constexpr int kClaimsOwnChair = 2;
 constexpr int kTurnSeconds = 20;
 constexpr int kClaimSeconds = 12;
 constexpr DWORD kRefused = 229999;
@@ -72,7 +72,7 @@ public:
     std::vector<HCURSOR> cursors;
 };
 
-int Word(const std::vector<BYTE>& b, size_t k) {
+int ClaimWord(const std::vector<BYTE>& b, size_t k) {
     return static_cast<int>(MJ_ReadU32(b.data() + 4 * k));
 }
 
@@ -90,7 +90,7 @@ nettest::ScriptedReply Ok(std::vector<BYTE> body = {}) {
 }
 
 struct Claims {
-    Claims(int nWidth = 1024, int nHeight = 768) : host(kOwnChair, nWidth, nHeight) {
+    Claims(int nWidth = 1024, int nHeight = 768) : host(kClaimsOwnChair, nWidth, nHeight) {
         host.LoadTablePictures();
         view = host.AddView(new CClaimView());
         host.app.context.table.assign(4 * 41, 0);
@@ -180,7 +180,8 @@ struct Claims {
     int Count(DWORD dwCode) const { return static_cast<int>(Sent(dwCode).size()); }
     int TableMessages(DWORD dwKind) const {
         int n = 0;
-        for (const auto& s : Sent(GR_TABLE_MESSAGE)) n += Word(s.body, 2) == static_cast<int>(dwKind) ? 1 : 0;
+        for (const auto& s : Sent(GR_TABLE_MESSAGE))
+            n += ClaimWord(s.body, 2) == static_cast<int>(dwKind) ? 1 : 0;
         return n;
     }
     void Script(std::initializer_list<nettest::ScriptedReply> replies) {
@@ -361,11 +362,11 @@ TEST(ClaimStates, OneRaisedTileWithTwoCandidatesCompletesTheChi) {
         const auto sent = c.Sent(GR_CHI_TAKE);
         ASSERT_EQ(static_cast<int>(sent.size()), k.nTakes) << k.nRaisedPlace;
         if (k.nTakes == 0) continue;
-        EXPECT_EQ(Word(sent[0].body, 3), kOwnChair);
-        EXPECT_EQ(Word(sent[0].body, 4), 3);
-        EXPECT_EQ(Word(sent[0].body, 5), 2);
-        EXPECT_EQ(Word(sent[0].body, 6), 3);
-        EXPECT_EQ(Word(sent[0].body, 7), 4);
+        EXPECT_EQ(ClaimWord(sent[0].body, 3), kClaimsOwnChair);
+        EXPECT_EQ(ClaimWord(sent[0].body, 4), 3);
+        EXPECT_EQ(ClaimWord(sent[0].body, 5), 2);
+        EXPECT_EQ(ClaimWord(sent[0].body, 6), 3);
+        EXPECT_EQ(ClaimWord(sent[0].body, 7), 4);
         EXPECT_EQ(c.view->GetClickMode(), 0);
         EXPECT_EQ(c.view->GetClockValue(), kTurnSeconds);
         int anLaid = 0;
@@ -406,7 +407,7 @@ TEST(ClaimGangs, OneGangIsSentAtOnceAndItsReplacementArrives) {
         c.view->OnGangButton();
         const auto sent = c.Sent(k.dwTake);
         ASSERT_EQ(sent.size(), 1u) << k.name;
-        EXPECT_EQ(Word(sent[0].body, 3), kOwnChair) << k.name;
+        EXPECT_EQ(ClaimWord(sent[0].body, 3), kClaimsOwnChair) << k.name;
         EXPECT_EQ(c.Count(GR_GANG), k.bAdded ? 1 : 0) << k.name << ": the added gang asks first";
         EXPECT_EQ(c.view->GetClockValue(), k.nClockAfter) << k.name;
         EXPECT_FALSE(c.view->IsActionButtonEnabled(2)) << k.name;
@@ -542,7 +543,7 @@ TEST(ClaimClock, TheOwnTurnPlaysPlaceZeroAndSwitchesAutoPlayOn) {
         if (k.bFlower) {
             const auto sent = c.Sent(GR_FLOWER);
             ASSERT_EQ(sent.size(), 1u);
-            EXPECT_EQ(Word(sent[0].body, 4), 140);
+            EXPECT_EQ(ClaimWord(sent[0].body, 4), 140);
             EXPECT_TRUE(c.view->discards.empty());
         } else {
             EXPECT_EQ(c.Count(GR_FLOWER), 0);

@@ -36,8 +36,8 @@ public:
     using CMJMainGame::m_pInfoWildTile;
 };
 
-struct Table {
-    explicit Table(int nScreenHeight) : host(2, 1024, nScreenHeight) {
+struct InfoBoardTable {
+    explicit InfoBoardTable(int nScreenHeight) : host(2, 1024, nScreenHeight) {
         host.LoadPictures(Images());
         view = host.AddView(new CBoardView());
         ctx().table.assign(4 * 41, 0);
@@ -114,7 +114,7 @@ void AddText(GameObject* pOwner, std::vector<Piece>* pPieces, const char* pszDig
 }
 
 TEST(InfoBoard, MadeOnceOnFirstUseAndNothingLaidOutBefore) {
-    Table t(768);
+    InfoBoardTable t(768);
     t.view->LayoutInfoBoard();
     EXPECT_EQ(t.view->m_pInfoBoard, nullptr);
     t.view->ShowInfoBoard(FALSE);
@@ -185,7 +185,7 @@ TEST(InfoBoard, FormsAndPlacesWithAndWithoutAnIndicatorTile) {
           {"gameinfo_bk_big", 0, 81, 25}}},
     };
     for (const auto& c : kCases) {
-        Table t(c.nScreenHeight);
+        InfoBoardTable t(c.nScreenHeight);
         t.Indicator(c.bIndicator);
         t.view->ShowInfoBoard(TRUE);
         TextObject* pBoard = t.view->m_pInfoBoard;
@@ -211,7 +211,7 @@ TEST(InfoBoard, FormsAndPlacesWithAndWithoutAnIndicatorTile) {
 }
 
 TEST(InfoBoard, AHandWithoutAnIndicatorLeavesTheWildTileAsAnEarlierHandDrewIt) {
-    Table t(768);
+    InfoBoardTable t(768);
     t.view->ShowInfoBoard(TRUE);
     const std::vector<uint64_t> before = Pixels(t.view->m_pInfoWildTile);
     t.Indicator(false);
@@ -240,7 +240,7 @@ TEST(InfoBoard, TheBaseSilverInDigitPicturesAndTheUnitGlyph) {
           {"deposit_liang_big", 0, 109, 25}}},
     };
     for (const auto& c : kCases) {
-        Table t(768);
+        InfoBoardTable t(768);
         t.Put(9, c.nSilver);
         t.view->ShowInfoBoard(TRUE);
         for (const Piece& p : c.probes)
@@ -250,7 +250,7 @@ TEST(InfoBoard, TheBaseSilverInDigitPicturesAndTheUnitGlyph) {
 }
 
 TEST(InfoBoard, ABigBoardEqualsItsPicturesComposedDirectly) {
-    Table t(768);
+    InfoBoardTable t(768);
     t.view->ShowInfoBoard(TRUE);
     std::vector<Piece> pieces = {{"info_deposite_big", 0, 5, 5}, {"info_joker_big", 0, 5, 50}};
     AddText(t.view, &pieces, "digit_basesdeposit_big", "deposit_liang_big", 500, 75, 15);
@@ -258,7 +258,7 @@ TEST(InfoBoard, ABigBoardEqualsItsPicturesComposedDirectly) {
 }
 
 TEST(InfoBoard, HidingAndShowingAgainReplaysTheFadeFromNothing) {
-    Table t(768);
+    InfoBoardTable t(768);
     t.view->ShowInfoBoard(TRUE);
     TextObject* pBoard = t.view->m_pInfoBoard;
     EXPECT_TRUE(pBoard->IsVisible());

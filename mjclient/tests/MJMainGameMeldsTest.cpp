@@ -39,7 +39,7 @@ std::vector<CMJTileSprite*> Row(Table& t, int p) {
     return std::vector<CMJTileSprite*>(t.view->m_apHand[p], t.view->m_apHand[p] + MJ_ROW_PLACES);
 }
 
-CMJTileSprite* Throw(Table& t, int p, int nTile) {
+CMJTileSprite* ThrowFrom(Table& t, int p, int nTile) {
     CMJTileSprite* s = t.view->GetFreeTileSprite();
     s->m_nPlace = TP_THROWN;
     s->m_bShown = 1;
@@ -54,7 +54,7 @@ TEST(ClaimSet, ClaimedTileTurnedTowardTheDiscarderForEveryPair) {
             if (d == p) continue;
             Table t;
             FillRow(t, p);
-            CMJTileSprite* pThrown = Throw(t, d, 100);
+            CMJTileSprite* pThrown = ThrowFrom(t, d, 100);
             // The own seat pengs two of its known tiles (ids 40 and 41 at places 4, 5).
             const Claim c(ChairOf(p), ChairOf(d), 100, p == 3 ? 40 : 7, p == 3 ? 41 : 8);
             t.view->LayClaimSet(p, kMeldPeng, c.body, FALSE);
@@ -119,7 +119,7 @@ TEST(ClaimSet, RefusedWholeWithoutDiscarderOrThrownTile) {
     Table t;
     FillRow(t, 0);
     FillRow(t, 3);
-    Throw(t, 1, 100);
+    ThrowFrom(t, 1, 100);
     const auto row0 = Row(t, 0);
     const auto row3 = Row(t, 3);
     // The discarder is the claimer itself.
@@ -159,7 +159,7 @@ TEST(ClaimSet, LaidTileFoundByKindAndSetCode) {
 TEST(Gangs, GangOnADiscardFillsTheWholeBlock) {
     Table t;
     FillRow(t, 0);
-    CMJTileSprite* pThrown = Throw(t, 1, 100);
+    CMJTileSprite* pThrown = ThrowFrom(t, 1, 100);
     const Claim c(ChairOf(0), ChairOf(1), 100, 101, 102, 103);
     t.view->LayDiscardGang(0, c.body, FALSE);
     EXPECT_EQ(t.Ids(0, 17, 14), (std::vector<int>{100, 101, 102, 103}));  // q = 0

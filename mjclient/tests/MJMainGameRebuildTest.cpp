@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kOwnChair = 2;
+constexpr int kRebuildOwnChair = 2;
 constexpr DWORD kTablePresence = 19840325;
 
 // A board that keeps what the view asked of it.
@@ -73,13 +73,13 @@ public:
 };
 
 struct Rebuild {
-    Rebuild() : host(kOwnChair, 1024, 768) {
+    Rebuild() : host(kRebuildOwnChair, 1024, 768) {
         host.LoadTablePictures();
         host.LoadPictures(mjtest::TileImages());
         view = host.AddView(new CRebuildView());
         link = std::make_unique<mjtest::CScriptedGameClient>(&host.app);
         host.app.pLink = link.get();
-        host.app.PutMyUser(1001, kOwnChair);
+        host.app.PutMyUser(1001, kRebuildOwnChair);
         for (int i = 0; i < 4; ++i) host.app.PutSeat(i, 5000 + static_cast<DWORD>(i), "p");
         view->nClears = 0;
     }
@@ -157,7 +157,7 @@ struct Rebuild {
 TEST(TableReset, ClearRoundFreesEveryTileAndLeavesTheWallAndBoardsClean) {
     Rebuild f;
     mjtest::CTableRecordBuilder b({}, 1);
-    f.LoadState(b.TableState(kOwnChair));
+    f.LoadState(b.TableState(kRebuildOwnChair));
     f.view->RebuildTable();
     for (int p = 0; p < 4; ++p) {
         CMarkBoard* m = f.view->Mark(p);
@@ -205,7 +205,7 @@ TEST(TableReset, RebuildFromARulesTableStateShowsThatHandTwiceAlike) {
     Rebuild f;
     mjtest::CTableRecordBuilder b({}, 1);
     CMyGameTable& t = b.Table();
-    f.LoadState(b.TableState(kOwnChair));
+    f.LoadState(b.TableState(kRebuildOwnChair));
     f.view->ClearRound();
     f.view->RebuildTable();
     const std::string first = f.Snapshot();
@@ -247,7 +247,7 @@ TEST(TableReset, LookingOnTheRebuildSendsNoPresence) {
     Rebuild f;
     f.host.app.PutLookOn(TRUE);
     mjtest::CTableRecordBuilder b({}, 1);
-    f.LoadState(b.TableState(kOwnChair, TRUE));
+    f.LoadState(b.TableState(kRebuildOwnChair, TRUE));
     f.view->ClearRound();
     f.view->RebuildTable();
     EXPECT_EQ(f.Sent(GR_TABLE_MESSAGE), 0);
@@ -259,7 +259,7 @@ TEST(TableReset, LookingOnTheRebuildSendsNoPresence) {
 TEST(TableReset, NetworkErrorClearsAndRebuildsWithTheLinkDown) {
     Rebuild f;
     mjtest::CTableRecordBuilder b({}, 1);
-    f.LoadState(b.TableState(kOwnChair));
+    f.LoadState(b.TableState(kRebuildOwnChair));
     f.view->RebuildTable();
     f.link->bConnected = FALSE;
     SetMessageBoxHook([](const char*, const char*, UINT) { return IDOK; });
@@ -365,7 +365,7 @@ TEST(TableReset, RoundClosedClearsOnlyWhenNoRoundRuns) {
     for (const Case& c : cases) {
         Rebuild f;
         mjtest::CTableRecordBuilder b({}, 1);
-        f.LoadState(b.TableState(kOwnChair));
+        f.LoadState(b.TableState(kRebuildOwnChair));
         f.ctx().bPlaying = c.bPlaying;
         f.host.app.SetBoardKeeping(c.bKeep);
         f.host.app.PutPlayerCount(4);

@@ -95,8 +95,8 @@ private:
 };
 
 // Own chair 2.
-struct Table {
-    Table() : host(2) {
+struct ToolsTable {
+    ToolsTable() : host(2) {
         host.LoadTablePictures();
         // The frame owns the side panels it is given; they take the chat lines.
         sub = new mjtest::CRecordingSubSystem();
@@ -149,7 +149,7 @@ TEST(ToolPanelAutoPlay, LockAfterAStopCountsDownThenAsks) {
         {5000, nullptr},
     };
     for (const auto& c : kCases) {
-        Table t;
+        ToolsTable t;
         t.Run(500);
         t.view->OnAutoPlayStarted(2);
         t.view->OnAutoPlayStopped(2);
@@ -171,7 +171,7 @@ TEST(ToolPanelAutoPlay, LockAfterAStopCountsDownThenAsks) {
 }
 
 TEST(ToolPanelAutoPlay, OffWhileOnNothingWithoutAHand) {
-    Table t;
+    ToolsTable t;
     t.Playing(false);
     t.view->OnAutoPlayButton();
     EXPECT_TRUE(t.view->sent.empty());
@@ -206,7 +206,7 @@ TEST(ToolPanelSort, GuardsLeaveEverythingAsItWas) {
         {"no standing tile", true, 0, 0, FALSE, -1, false}, {"last tile hidden", true, 0, 0, FALSE, 13, true},
     };
     for (const auto& c : kCases) {
-        Table t;
+        ToolsTable t;
         t.Playing(c.bPlaying);
         t.view->m_bSorting = c.bSorting;
         t.view->nClickMode = c.nClickMode;
@@ -243,7 +243,7 @@ TEST(ToolPanelSort, ATileDrawnOrThrownWhileThePictureTravelsChangesWhatIsSorted)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Table t;
+        ToolsTable t;
         t.view->bDrawn = c.bDrawnAtStart;
         t.view->OnSortButton();
         t.view->bDrawn = c.bDrawnAtArrival;
@@ -253,7 +253,7 @@ TEST(ToolPanelSort, ATileDrawnOrThrownWhileThePictureTravelsChangesWhatIsSorted)
 }
 
 TEST(ToolPanelSort, PictureMovesSortsFadesAndTheParticlesEnd) {
-    Table t;
+    ToolsTable t;
     const int nObjects = t.Objects();
     PictureObject* pic = t.view->m_pSortHand;
     t.view->OnSortButton();
@@ -287,7 +287,7 @@ TEST(ToolPanelSort, PictureMovesSortsFadesAndTheParticlesEnd) {
 }
 
 TEST(ToolPanelSort, DrawnTileSortsFromEntryZero) {
-    Table t;
+    ToolsTable t;
     t.view->bDrawn = TRUE;
     t.view->OnSortButton();
     for (int i = 0; i < 300 && t.view->sorts.empty(); ++i) t.Run(10);
@@ -297,7 +297,7 @@ TEST(ToolPanelSort, DrawnTileSortsFromEntryZero) {
 }
 
 TEST(ToolPanelSort, HundredSortsKeepTheDepthAtTheCap) {
-    Table t;
+    ToolsTable t;
     // Each sort raises the picture by 10000 from where the build left it.
     const int nToCap = static_cast<int>((kDepthMax - t.view->m_pSortHand->GetZ()) / 10000.0) + 1;
     for (int i = 0; i < nToCap + 100; ++i) {
@@ -312,20 +312,20 @@ TEST(ToolPanelSort, HundredSortsKeepTheDepthAtTheCap) {
 // ---------------------------------------------------------------- particles
 
 struct ParticleRun {
-    explicit ParticleRun(Table& table) : t(table) {
+    explicit ParticleRun(ToolsTable& table) : t(table) {
         anchor = t.view->m_pSortHand;
         anchor->SetOpacity(1.0);
         anchor->Show();
         t.view->GetImageInfo(&image, "bit_particular", 0);
     }
-    Table& t;
+    ToolsTable& t;
     PictureObject* anchor = nullptr;
     ImageInfo image{};
     CParticleBlock block;
 };
 
 TEST(SortParticles, FirstStepAfterAnHourMakesOneStepsWorth) {
-    Table t;
+    ToolsTable t;
     t.host.Tick(60, 60 * 1000);  // an hour of engine time
     ParticleRun r(t);
     const int nObjects = t.Objects();
@@ -350,7 +350,7 @@ TEST(SortParticles, FirstStepAfterAnHourMakesOneStepsWorth) {
 }
 
 TEST(SortParticles, ParticlesRiseFadeAndFollowTheAnchorOpacity) {
-    Table t;
+    ToolsTable t;
     ParticleRun r(t);
     r.anchor->SetPos(500, 400);
     r.block.pOwner = t.view;
@@ -392,7 +392,7 @@ TEST(SortParticles, ParticlesRiseFadeAndFollowTheAnchorOpacity) {
 // ---------------------------------------------------------------- volume panel and switches
 
 TEST(ToolPanelVolume, PanelOpensAndClosesByButtonAndByAClickElsewhere) {
-    Table t;
+    ToolsTable t;
     Button* button = t.view->m_pBtnVolume;
     TextObject* panel = t.view->m_pVolumePanel;
     button->SetPos(100, 700);
@@ -414,7 +414,7 @@ TEST(ToolPanelVolume, PanelOpensAndClosesByButtonAndByAClickElsewhere) {
 }
 
 TEST(ToolPanelVolume, SliderSwitchesTheMusicOnAtTheNewVolume) {
-    Table t;
+    ToolsTable t;
     t.view->m_hMusicChannel = 9;
     t.view->ToggleMusic();
     EXPECT_FALSE(t.view->m_bMusicOn);
@@ -437,7 +437,7 @@ TEST(ToolPanelVolume, SliderSwitchesTheMusicOnAtTheNewVolume) {
 }
 
 TEST(ToolPanelVolume, EffectsOnAgainTakeTheSlidersValue) {
-    Table t;
+    ToolsTable t;
     t.view->ToggleEffects();
     EXPECT_FALSE(t.view->m_bEffectsOn);
     EXPECT_EQ(t.view->m_fEffectVolume, 0.0f);
@@ -463,7 +463,7 @@ TEST(ToolPanelSlide, SlidesOutAndInThenSwapsTheSlideButtons) {
         bool bShowSkillVisible;
     } kCases[] = {{TRUE, 95, false}, {FALSE, -55, true}};
     for (const auto& c : kCases) {
-        Table t;
+        ToolsTable t;
         TextObject* panel = t.view->m_pSkillPanel;
         // Where the layout put it: out for a slide in, in for a slide out.
         panel->SetPos(c.bShow ? -55 : 95, 745);

@@ -63,8 +63,8 @@ COLORREF BoardColour(const char* pszName, int nFrame) {
 }
 
 // Own chair 2 at position 3; chairs 3, 0 and 1 at positions 0, 1 and 2.
-struct Table {
-    explicit Table(int nOwnChair = 2) : host(nOwnChair) {
+struct PlayerBoardTable {
+    explicit PlayerBoardTable(int nOwnChair = 2) : host(nOwnChair) {
         host.LoadTablePictures();
         host.LoadPictures(mjtest::PlayerBoardImages());
         const char* kNames[] = {"ann", "bob", "cat", "dan"};
@@ -107,7 +107,7 @@ TEST(PlayerBoard, ShortenNameKeepsWholeCharacters) {
 }
 
 TEST(PlayerBoard, BoardFrameFollowsSelectionAndPointer) {
-    Table t;
+    PlayerBoardTable t;
     CBoardProbe* b = t.Board(1);
     b->SetPlayer(0);
     const struct {
@@ -125,7 +125,7 @@ TEST(PlayerBoard, BoardFrameFollowsSelectionAndPointer) {
 }
 
 TEST(PlayerBoard, FourPlacesAroundTheTable) {
-    Table t;
+    PlayerBoardTable t;
     // The stand-in frame's main game rectangle is the view's: 1024 x 768.
     const struct {
         int p;
@@ -141,7 +141,7 @@ TEST(PlayerBoard, FourPlacesAroundTheTable) {
 }
 
 TEST(PlayerBoard, BankerDiceDrawTheirFrames) {
-    Table t;
+    PlayerBoardTable t;
     CBoardProbe* b = t.Board(3);
     const int dice[2] = {6, 1};
     b->ShowBankerDice(dice);
@@ -163,7 +163,7 @@ TEST(PlayerBoard, BankerDiceDrawTheirFrames) {
 }
 
 TEST(PlayerBoard, MarkPulsesUntilStoppedAndRankBadgeReturns) {
-    Table t;
+    PlayerBoardTable t;
     CBoardProbe* b = t.Board(1);
     b->SetPlayer(0);
     PictureObject* mark = b->m_pStateMark;
@@ -207,7 +207,7 @@ TEST(PlayerBoard, MarkPulsesUntilStoppedAndRankBadgeReturns) {
 }
 
 TEST(PlayerBoard, SetPlayerShowsTheRankBadgeAndBindsTheUser) {
-    Table t;
+    PlayerBoardTable t;
     t.host.app.bMatch = TRUE;
     t.host.app.MatchPlayer(1).SetWord<MatchPlayerRecord::kOffSeatFlag>(1);
     t.host.app.MatchPlayer(1).SetInt<MatchPlayerRecord::kOffSeatValue>(7);
@@ -255,7 +255,7 @@ TEST(PlayerBoard, SetPlayerShowsTheRankBadgeAndBindsTheUser) {
 }
 
 TEST(PlayerBoard, FlowerCounterShowsTheCount) {
-    Table t;
+    PlayerBoardTable t;
     CBoardProbe* b = t.Board(3);
     b->SetPlayer(2);
     EXPECT_FALSE(b->m_pFlowerCounter->IsVisible());
@@ -273,7 +273,7 @@ TEST(PlayerBoard, NameWithMarkupIsDrawnAsText) {
     // a full-width '<', the escape of the text canvases.
     std::vector<std::vector<DWORD>> bodies;
     for (const char* pszName : {"<c=255>x", "＜c=255>x"}) {
-        Table t;
+        PlayerBoardTable t;
         t.host.app.PutSeat(0, 2001, pszName);
         CBoardProbe* b = t.Board(1);
         b->SetPlayer(0);
@@ -287,7 +287,7 @@ TEST(PlayerBoard, NameWithMarkupIsDrawnAsText) {
 }
 
 TEST(PlayerBoard, StateAnimationByTheWallOrByTheTable) {
-    Table t;
+    PlayerBoardTable t;
     CBoardProbe* b = t.Board(1);
     b->ShowReady();
     ASSERT_NE(b->m_pStateAnimation, nullptr);
@@ -322,7 +322,7 @@ TEST(AutoPlayState, RelayedMessagesSwitchTheOwnStateAndTheMarks) {
         {"own chair looking on", 2, TRUE, FALSE},
     };
     for (const auto& c : kCases) {
-        Table t;
+        PlayerBoardTable t;
         t.host.app.PutLookOn(c.bLookOn);
         const int p = t.view->ChairToPosition(c.nChair);
         PictureObject* mark = t.Board(p)->m_pStateMark;
@@ -350,7 +350,7 @@ TEST(AutoPlayState, RelayedMessagesSwitchTheOwnStateAndTheMarks) {
 
 TEST(AutoPlayState, ChairWithoutPositionChangesNoBoard) {
     // The own seat not known: chair 3 has no position.
-    Table t(-1);
+    PlayerBoardTable t(-1);
     t.view->OnAutoPlayStarted(3);
     t.view->OnAutoPlayStarted(9);
     for (int p = 0; p < 4; ++p)
@@ -364,12 +364,12 @@ TEST(AutoPlayState, ChairWithoutPositionChangesNoBoard) {
 
 TEST(WaitSolo, PlacedByTileStyleNotShownInAMatch) {
     {
-        Table t;
+        PlayerBoardTable t;
         t.host.app.SetHasMatchTable(TRUE);
         t.view->ShowWaitSolo();
         EXPECT_EQ(t.view->m_pWaitSolo, nullptr);
     }
-    Table t;
+    PlayerBoardTable t;
     t.view->m_nTableStyle = 0;
     t.view->ShowWaitSolo();
     BaseObject* w = t.view->m_pWaitSolo;
@@ -400,7 +400,7 @@ TEST(WaitSolo, PlacedByTileStyleNotShownInAMatch) {
 }
 
 TEST(TileStyle, CopiedIntoEveryPooledSprite) {
-    Table t;
+    PlayerBoardTable t;
     t.view->SetTileStyle(0);
     for (CMJTileSprite* s : t.view->m_apTilePool) ASSERT_EQ(s->m_nTableStyle, 0);
     t.view->SetTileStyle(1);
@@ -408,7 +408,7 @@ TEST(TileStyle, CopiedIntoEveryPooledSprite) {
 }
 
 TEST(TileStyle, BoardsReplacedOnlyWhileARoundRuns) {
-    Table t;
+    PlayerBoardTable t;
     CBoardProbe* b = t.Board(1);
     b->ShowReady();
     b->m_pStateAnimation->SetPos(1, 1);

@@ -24,6 +24,10 @@ void CloseLog();
 // printf-style; the message is cut to LOG_MAX_MESSAGE bytes, never inside a
 // double-byte character.
 void WriteLog(const char* pszFormat, ...) MJ_PRINTF_FORMAT(1, 2);
+// A word as WriteLog's %lu takes it.
+inline unsigned long UL(DWORD v) {
+    return static_cast<unsigned long>(v);
+}
 // "yyyy/mm/dd  hh:mm:ss  text" appended to <program folder>\<name>yyyymmdd.log
 // by the local time of the line, with one write on a file opened for appending.
 void WriteLogLine(const char* pszText);

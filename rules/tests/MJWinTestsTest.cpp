@@ -85,7 +85,8 @@ TEST(MJBasicWin, NoDiscardWinRuleStopsEveryTester) {
                           &MJ_CheckOpenWait,    &MJ_CheckSevenPairs, &MJ_CheckThirteenApart,
                           &MJ_CheckSevenHonors};
     for (Tester t : all)
-        EXPECT_EQ(t(hand, Tile(3), kWild, -1, MJ_RULE_WILD | MJ_RULE_NO_DISCARD_WIN, ~0u, &r, MJ_WIN_DISCARD), 0);
+        EXPECT_EQ(t(hand, Tile(3), kWild, -1, MJ_RULE_WILD | MJ_RULE_NO_DISCARD_WIN, ~0u, &r, MJ_WIN_DISCARD),
+                  0);
     EXPECT_EQ(MJ_CheckWinPatterns(hand, Tile(3), kWild, -1, MJ_RULE_WILD | MJ_RULE_NO_DISCARD_WIN, ~0u, &r,
                                   MJ_WIN_DISCARD, 0),
               0);

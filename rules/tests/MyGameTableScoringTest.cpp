@@ -37,10 +37,10 @@ struct TypesCase {
 TEST_F(MyScoringTest, HuTypesOfARecord) {
     auto none = [](MyTableTest&, CMyGameTable&) {};
     const std::vector<ScoredUnit> triplets1 = {{MJ_UNIT_TRIPLET, 1, 1, 1, 0},
-                                         {MJ_UNIT_TRIPLET, 2, 2, 2, 0},
-                                         {MJ_UNIT_TRIPLET, 3, 3, 3, 0},
-                                         {MJ_UNIT_TRIPLET, 4, 4, 4, 0},
-                                         {MJ_UNIT_PAIR, 5, 5, 0, 0}};
+                                               {MJ_UNIT_TRIPLET, 2, 2, 2, 0},
+                                               {MJ_UNIT_TRIPLET, 3, 3, 3, 0},
+                                               {MJ_UNIT_TRIPLET, 4, 4, 4, 0},
+                                               {MJ_UNIT_PAIR, 5, 5, 0, 0}};
     const std::vector<int> hand1 = {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5};
     const TypesCase cases[] = {
         {"discard, hard, all triplets, one suit",

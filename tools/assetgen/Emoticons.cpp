@@ -11,14 +11,13 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr Rgb kInk = 0x3a2410;
-constexpr Rgb kWhite = 0xffffff;
-constexpr Rgb kRed = 0xe02828;
+constexpr Rgb kFaceWhite = 0xffffff;
+constexpr Rgb kFaceRed = 0xe02828;
 constexpr Rgb kPink = 0xff7aa8;
 constexpr Rgb kBlue = 0x3a9aff;
-constexpr Rgb kGold = 0xf5c020;
-constexpr Rgb kBrown = 0x8a5020;
+constexpr Rgb kFaceGold = 0xf5c020;
+constexpr Rgb kFaceBrown = 0x8a5020;
 constexpr Rgb kSkin = 0xffd040;
 
 // Drawing in unit coordinates of the picture's square.
@@ -103,8 +102,8 @@ const std::map<std::string, PartFn>& Eyes() {
              }
              c.Oval(0.35, 0.43, 0.05, 0.07, kInk);
              c.Oval(0.65, 0.43, 0.05, 0.07, kInk);
-             c.Disc(0.365, 0.41, 0.017, kWhite);
-             c.Disc(0.665, 0.41, 0.017, kWhite);
+             c.Disc(0.365, 0.41, 0.017, kFaceWhite);
+             c.Disc(0.665, 0.41, 0.017, kFaceWhite);
          }},
         {"happy",
          [](const Ctx& c) {
@@ -123,15 +122,15 @@ const std::map<std::string, PartFn>& Eyes() {
          }},
         {"big",
          [](const Ctx& c) {
-             c.Oval(0.35, 0.42, 0.1, 0.12, kWhite);
-             c.Oval(0.65, 0.42, 0.1, 0.12, kWhite);
+             c.Oval(0.35, 0.42, 0.1, 0.12, kFaceWhite);
+             c.Oval(0.65, 0.42, 0.1, 0.12, kFaceWhite);
              c.Disc(0.36, 0.44, 0.055, kInk);
              c.Disc(0.64, 0.44, 0.055, kInk);
          }},
         {"wide",
          [](const Ctx& c) {
-             c.Oval(0.35, 0.42, 0.1, 0.12, kWhite);
-             c.Oval(0.65, 0.42, 0.1, 0.12, kWhite);
+             c.Oval(0.35, 0.42, 0.1, 0.12, kFaceWhite);
+             c.Oval(0.65, 0.42, 0.1, 0.12, kFaceWhite);
              c.Disc(0.35, 0.42, 0.025, kInk);
              c.Disc(0.65, 0.42, 0.025, kInk);
          }},
@@ -145,15 +144,15 @@ const std::map<std::string, PartFn>& Eyes() {
         {"heart",
          [](const Ctx& c) {
              const double p = 1.0 + 0.15 * std::sin(c.ph * 2.0 * kPi);
-             c.Heart(0.34, 0.43, 0.08 * p, kRed);
-             c.Heart(0.66, 0.43, 0.08 * p, kRed);
+             c.Heart(0.34, 0.43, 0.08 * p, kFaceRed);
+             c.Heart(0.66, 0.43, 0.08 * p, kFaceRed);
          }},
         {"money",
          [](const Ctx& c) {
-             c.Disc(0.34, 0.43, 0.09, kGold);
-             c.Disc(0.66, 0.43, 0.09, kGold);
-             c.Text("$", 0.34, 0.43, 0.16, 0x7a4a00, kGold);
-             c.Text("$", 0.66, 0.43, 0.16, 0x7a4a00, kGold);
+             c.Disc(0.34, 0.43, 0.09, kFaceGold);
+             c.Disc(0.66, 0.43, 0.09, kFaceGold);
+             c.Text("$", 0.34, 0.43, 0.16, 0x7a4a00, kFaceGold);
+             c.Text("$", 0.66, 0.43, 0.16, 0x7a4a00, kFaceGold);
          }},
         {"angry",
          [](const Ctx& c) {
@@ -171,8 +170,8 @@ const std::map<std::string, PartFn>& Eyes() {
          }},
         {"roll",
          [](const Ctx& c) {
-             c.Oval(0.35, 0.43, 0.1, 0.1, kWhite);
-             c.Oval(0.65, 0.43, 0.1, 0.1, kWhite);
+             c.Oval(0.35, 0.43, 0.1, 0.1, kFaceWhite);
+             c.Oval(0.65, 0.43, 0.1, 0.1, kFaceWhite);
              c.Disc(0.35, 0.36, 0.04, kInk);
              c.Disc(0.65, 0.36, 0.04, kInk);
          }},
@@ -193,8 +192,8 @@ const std::map<std::string, PartFn>& Eyes() {
          }},
         {"side",
          [](const Ctx& c) {
-             c.Oval(0.35, 0.43, 0.09, 0.07, kWhite);
-             c.Oval(0.65, 0.43, 0.09, 0.07, kWhite);
+             c.Oval(0.35, 0.43, 0.09, 0.07, kFaceWhite);
+             c.Oval(0.65, 0.43, 0.09, 0.07, kFaceWhite);
              c.Disc(0.41, 0.43, 0.04, kInk);
              c.Disc(0.71, 0.43, 0.04, kInk);
          }},
@@ -210,10 +209,10 @@ const std::map<std::string, PartFn>& Eyes() {
          [](const Ctx& c) {
              c.Oval(0.35, 0.43, 0.08, 0.09, kInk);
              c.Oval(0.65, 0.43, 0.08, 0.09, kInk);
-             c.Disc(0.37, 0.4, 0.03, kWhite);
-             c.Disc(0.67, 0.4, 0.03, kWhite);
-             c.Disc(0.33, 0.46, 0.015, kWhite);
-             c.Disc(0.63, 0.46, 0.015, kWhite);
+             c.Disc(0.37, 0.4, 0.03, kFaceWhite);
+             c.Disc(0.67, 0.4, 0.03, kFaceWhite);
+             c.Disc(0.33, 0.46, 0.015, kFaceWhite);
+             c.Disc(0.63, 0.46, 0.015, kFaceWhite);
              c.Oval(0.35, 0.51, 0.06, 0.02, kBlue, 0.8);
              c.Oval(0.65, 0.51, 0.06, 0.02, kBlue, 0.8);
          }},
@@ -235,7 +234,7 @@ const std::map<std::string, PartFn>& Mouths() {
          [](const Ctx& c) {
              c.Poly({{0.27, 0.6}, {0.73, 0.6}, {0.62, 0.76}, {0.38, 0.76}}, 0x5a1010);
              c.Oval(0.5, 0.66, 0.2, 0.1, 0x5a1010);
-             c.Box(0.3, 0.6, 0.7, 0.65, 0.01, kWhite);
+             c.Box(0.3, 0.6, 0.7, 0.65, 0.01, kFaceWhite);
              c.Oval(0.5, 0.72, 0.08, 0.03, 0xff7070);
          }},
         {"open", [](const Ctx& c) { c.Oval(0.5, 0.69, 0.08, 0.09, 0x5a1010); }},
@@ -263,7 +262,7 @@ const std::map<std::string, PartFn>& Mouths() {
          [](const Ctx& c) {
              c.Oval(0.5, 0.7, 0.15, 0.12, 0x5a1010);
              c.Oval(0.5, 0.76, 0.08, 0.04, 0xff7070);
-             c.Box(0.38, 0.59, 0.62, 0.62, 0.01, kWhite);
+             c.Box(0.38, 0.59, 0.62, 0.62, 0.01, kFaceWhite);
          }},
         {"laugh",
          [](const Ctx& c) {
@@ -278,7 +277,7 @@ const std::map<std::string, PartFn>& Mouths() {
         {"smirk", [](const Ctx& c) { c.ArcU(0.58, 0.6, 0.14, 210.0, 320.0, 0.045, kInk); }},
         {"teeth",
          [](const Ctx& c) {
-             c.Box(0.32, 0.62, 0.68, 0.76, 0.03, kWhite);
+             c.Box(0.32, 0.62, 0.68, 0.76, 0.03, kFaceWhite);
              c.Frame(0.32, 0.62, 0.68, 0.76, 0.03, 0.025, kInk);
              c.Seg(0.32, 0.69, 0.68, 0.69, 0.015, kInk);
              for (int k = 1; k < 4; ++k) c.Seg(0.32 + k * 0.09, 0.62, 0.32 + k * 0.09, 0.76, 0.015, kInk);
@@ -316,8 +315,8 @@ const std::map<std::string, PartFn>& Signs() {
          }},
         {"blood",
          [](const Ctx& c) {
-             c.Seg(0.46, 0.56, 0.44, 0.66 + 0.08 * c.ph, 0.035, kRed);
-             c.Seg(0.54, 0.56, 0.56, 0.62 + 0.08 * c.ph, 0.035, kRed);
+             c.Seg(0.46, 0.56, 0.44, 0.66 + 0.08 * c.ph, 0.035, kFaceRed);
+             c.Seg(0.54, 0.56, 0.56, 0.62 + 0.08 * c.ph, 0.035, kFaceRed);
          }},
         {"brick",
          [](const Ctx& c) {
@@ -329,8 +328,8 @@ const std::map<std::string, PartFn>& Signs() {
         {"money",
          [](const Ctx& c) {
              for (int k = 0; k < 3; ++k) {
-                 c.Oval(0.82, 0.86 - k * 0.07, 0.12, 0.04, Darker(kGold, 0.2));
-                 c.Oval(0.82, 0.84 - k * 0.07, 0.12, 0.04, kGold);
+                 c.Oval(0.82, 0.86 - k * 0.07, 0.12, 0.04, Darker(kFaceGold, 0.2));
+                 c.Oval(0.82, 0.84 - k * 0.07, 0.12, 0.04, kFaceGold);
              }
          }},
         {"coinfly",
@@ -338,7 +337,7 @@ const std::map<std::string, PartFn>& Signs() {
              const double y = 0.22 - 0.08 * c.ph;
              c.Oval(0.73, y, 0.07, 0.04, 0xffffff);
              c.Oval(0.91, y, 0.07, 0.04, 0xffffff);
-             c.Disc(0.82, y + 0.02, 0.07, kGold);
+             c.Disc(0.82, y + 0.02, 0.07, kFaceGold);
          }},
         {"bomb",
          [](const Ctx& c) {
@@ -369,12 +368,12 @@ const std::map<std::string, PartFn>& Signs() {
         {"heart",
          [](const Ctx& c) {
              const double p = 1.0 + 0.1 * std::sin(c.ph * 2.0 * kPi);
-             c.Heart(0.5, 0.5, 0.36 * p, kRed);
+             c.Heart(0.5, 0.5, 0.36 * p, kFaceRed);
              c.Disc(0.36, 0.38, 0.06, 0xffb0b0);
          }},
         {"hearts",
          [](const Ctx& c) {
-             c.Heart(0.82, 0.3 - 0.1 * c.ph, 0.08, kRed);
+             c.Heart(0.82, 0.3 - 0.1 * c.ph, 0.08, kFaceRed);
              c.Heart(0.9, 0.12 - 0.06 * c.ph, 0.05, kPink);
          }},
         {"brokenheart",
@@ -410,28 +409,28 @@ const std::map<std::string, PartFn>& Signs() {
          [](const Ctx& c) {
              c.Box(0.16, 0.4, 0.84, 0.9, 0.03, 0xd83a3a);
              c.Box(0.12, 0.3, 0.88, 0.44, 0.03, 0xe85050);
-             c.Box(0.45, 0.3, 0.55, 0.9, 0.0, kGold);
-             c.Oval(0.4, 0.24, 0.1, 0.06, kGold);
-             c.Oval(0.6, 0.24, 0.1, 0.06, kGold);
+             c.Box(0.45, 0.3, 0.55, 0.9, 0.0, kFaceGold);
+             c.Oval(0.4, 0.24, 0.1, 0.06, kFaceGold);
+             c.Oval(0.6, 0.24, 0.1, 0.06, kFaceGold);
          }},
         {"phone",
          [](const Ctx& c) {
              c.Box(0.18, 0.5, 0.82, 0.88, 0.08, 0x2a2a30);
              c.Box(0.12, 0.26, 0.88, 0.42, 0.08, 0x3a3a44);
              for (int k = 0; k < 9; ++k) c.Disc(0.36 + (k % 3) * 0.14, 0.58 + (k / 3) * 0.1, 0.03, 0xd0d0d0);
-             c.ArcU(0.5, 0.2, 0.2 + 0.04 * c.ph, 30.0, 150.0, 0.025, kRed);
+             c.ArcU(0.5, 0.2, 0.2 + 0.04 * c.ph, 30.0, 150.0, 0.025, kFaceRed);
          }},
         {"clock",
          [](const Ctx& c) {
              c.Disc(0.5, 0.5, 0.42, 0x3060c0);
-             c.Disc(0.5, 0.5, 0.36, kWhite);
+             c.Disc(0.5, 0.5, 0.36, kFaceWhite);
              for (int k = 0; k < 12; ++k) {
                  const double a = k * kPi / 6.0;
                  c.Seg(0.5 + std::cos(a) * 0.3, 0.5 + std::sin(a) * 0.3, 0.5 + std::cos(a) * 0.34,
                        0.5 + std::sin(a) * 0.34, 0.02, kInk);
              }
              const double a = -kPi / 2.0 + c.ph * 2.0 * kPi;
-             c.Seg(0.5, 0.5, 0.5 + std::cos(a) * 0.28, 0.5 + std::sin(a) * 0.28, 0.03, kRed);
+             c.Seg(0.5, 0.5, 0.5 + std::cos(a) * 0.28, 0.5 + std::sin(a) * 0.28, 0.03, kFaceRed);
              c.Seg(0.5, 0.5, 0.62, 0.42, 0.05, kInk);
          }},
         {"cards",
@@ -442,14 +441,14 @@ const std::map<std::string, PartFn>& Signs() {
                  c.Box(x, y, x + 0.34, y + 0.5, 0.04, 0xfaf5e4);
                  c.Frame(x, y, x + 0.34, y + 0.56, 0.04, 0.02, 0x404030);
              }
-             c.Text("中", 0.35, 0.45, 0.24, kRed, 0xfaf5e4);
+             c.Text("中", 0.35, 0.45, 0.24, kFaceRed, 0xfaf5e4);
              c.Text("发", 0.67, 0.45 + 0.06 * c.ph, 0.24, 0x138a34, 0xfaf5e4);
          }},
         {"hu",
          [](const Ctx& c) {
              c.Disc(0.5, 0.5, 0.44, 0xd01818);
-             c.r.StrokeEllipse(c.X(0.5), c.Y(0.5), 0.4 * c.s, 0.4 * c.s, c.L(0.03), kGold);
-             c.Text("胡", 0.5, 0.5, 0.5 + 0.05 * std::sin(c.ph * 2.0 * kPi), kGold, 0x600000);
+             c.r.StrokeEllipse(c.X(0.5), c.Y(0.5), 0.4 * c.s, 0.4 * c.s, c.L(0.03), kFaceGold);
+             c.Text("胡", 0.5, 0.5, 0.5 + 0.05 * std::sin(c.ph * 2.0 * kPi), kFaceGold, 0x600000);
          }},
         {"poo",
          [](const Ctx& c) {
@@ -457,23 +456,23 @@ const std::map<std::string, PartFn>& Signs() {
              c.Oval(0.5, 0.62, 0.27, 0.11, 0x8a5628);
              c.Oval(0.5, 0.45, 0.18, 0.1, 0x9a6230);
              c.Poly({{0.42, 0.4}, {0.58, 0.4}, {0.55 + 0.03 * c.ph, 0.2}}, 0x9a6230);
-             c.Disc(0.42, 0.62, 0.035, kWhite);
-             c.Disc(0.58, 0.62, 0.035, kWhite);
+             c.Disc(0.42, 0.62, 0.035, kFaceWhite);
+             c.Disc(0.58, 0.62, 0.035, kFaceWhite);
          }},
         {"hat",
          [](const Ctx& c) {
              c.Box(0.24, 0.04, 0.76, 0.2, 0.04, 0xc01818);
              c.Box(0.14, 0.16, 0.86, 0.24, 0.04, 0xa01010);
-             c.Disc(0.5, 0.12, 0.05, kGold);
+             c.Disc(0.5, 0.12, 0.05, kFaceGold);
              c.Oval(0.5, 0.9, 0.14, 0.05, kInk);
          }},
         {"zzz",
          [](const Ctx& c) {
-             c.Text("Z", 0.78, 0.26 - 0.06 * c.ph, 0.18, kBlue, kWhite);
-             c.Text("z", 0.9, 0.12 - 0.04 * c.ph, 0.12, kBlue, kWhite);
+             c.Text("Z", 0.78, 0.26 - 0.06 * c.ph, 0.18, kBlue, kFaceWhite);
+             c.Text("z", 0.9, 0.12 - 0.04 * c.ph, 0.12, kBlue, kFaceWhite);
          }},
-        {"question", [](const Ctx& c) { c.Text("?", 0.84, 0.2 - 0.03 * c.ph, 0.3, 0x2050d0, kWhite); }},
-        {"exclaim", [](const Ctx& c) { c.Text("!", 0.86, 0.2 - 0.03 * c.ph, 0.3, kRed, kWhite); }},
+        {"question", [](const Ctx& c) { c.Text("?", 0.84, 0.2 - 0.03 * c.ph, 0.3, 0x2050d0, kFaceWhite); }},
+        {"exclaim", [](const Ctx& c) { c.Text("!", 0.86, 0.2 - 0.03 * c.ph, 0.3, kFaceRed, kFaceWhite); }},
         {"anger",
          [](const Ctx& c) {
              const double p = 1.0 + 0.2 * std::sin(c.ph * 2.0 * kPi);
@@ -527,7 +526,7 @@ const std::map<std::string, PartFn>& Signs() {
              const double y = 0.72 - 0.05 * c.ph;
              c.Box(0.7, y, 0.96, y + 0.2, 0.06, kSkin);
              c.Frame(0.7, y, 0.96, y + 0.2, 0.06, 0.015, Darker(kSkin, 0.5));
-             c.Box(0.2, 0.2, 0.8, 0.27, 0.02, kRed);
+             c.Box(0.2, 0.2, 0.8, 0.27, 0.02, kFaceRed);
          }},
         {"ok",
          [](const Ctx& c) {
@@ -566,23 +565,23 @@ const std::map<std::string, PartFn>& Signs() {
         {"balloon",
          [](const Ctx& c) {
              const double y = 0.2 - 0.04 * c.ph;
-             c.Oval(0.84, y, 0.1, 0.13, kRed);
+             c.Oval(0.84, y, 0.1, 0.13, kFaceRed);
              c.Seg(0.84, y + 0.13, 0.8, y + 0.4, 0.015, kInk);
              c.Oval(0.14, y + 0.05, 0.09, 0.12, kBlue);
              c.Seg(0.14, y + 0.17, 0.18, y + 0.42, 0.015, kInk);
          }},
         {"cigarette",
          [](const Ctx& c) {
-             c.Seg(0.56, 0.7, 0.86, 0.64, 0.06, kWhite);
+             c.Seg(0.56, 0.7, 0.86, 0.64, 0.06, kFaceWhite);
              c.Seg(0.82, 0.65, 0.86, 0.64, 0.06, 0xff5020);
              c.Disc(0.9, 0.52 - 0.08 * c.ph, 0.05, 0xb0b0b0, 0.7);
              c.Disc(0.94, 0.38 - 0.08 * c.ph, 0.06, 0xc8c8c8, 0.6);
          }},
         {"thermometer",
          [](const Ctx& c) {
-             c.Seg(0.6, 0.72, 0.9, 0.56, 0.07, kWhite);
-             c.Seg(0.6, 0.72, 0.75, 0.64, 0.035, kRed);
-             c.Box(0.2, 0.16, 0.8, 0.24, 0.02, kWhite);
+             c.Seg(0.6, 0.72, 0.9, 0.56, 0.07, kFaceWhite);
+             c.Seg(0.6, 0.72, 0.75, 0.64, 0.035, kFaceRed);
+             c.Box(0.2, 0.16, 0.8, 0.24, 0.02, kFaceWhite);
              c.Frame(0.2, 0.16, 0.8, 0.24, 0.02, 0.015, 0x808080);
          }},
         {"steam",
@@ -596,7 +595,7 @@ const std::map<std::string, PartFn>& Signs() {
          [](const Ctx& c) {
              const double a = (-40.0 + 60.0 * c.ph) * kPi / 180.0;
              const double hx = 0.86 + std::cos(a - kPi / 2.0) * 0.3, hy = 0.9 + std::sin(a - kPi / 2.0) * 0.3;
-             c.Seg(0.86, 0.9, hx, hy, 0.05, kBrown);
+             c.Seg(0.86, 0.9, hx, hy, 0.05, kFaceBrown);
              c.Seg(hx - std::cos(a) * 0.1, hy - std::sin(a) * 0.1, hx + std::cos(a) * 0.1,
                    hy + std::sin(a) * 0.1, 0.12, 0x707880);
          }},
@@ -613,7 +612,7 @@ const std::map<std::string, PartFn>& Signs() {
         {"shh",
          [](const Ctx& c) {
              c.Seg(0.5, 0.56, 0.5, 0.84, 0.07, kSkin);
-             c.Text("~", 0.82, 0.3 - 0.03 * c.ph, 0.2, 0x808080, kWhite);
+             c.Text("~", 0.82, 0.3 - 0.03 * c.ph, 0.2, 0x808080, kFaceWhite);
          }},
         {"wave",
          [](const Ctx& c) {
@@ -625,11 +624,11 @@ const std::map<std::string, PartFn>& Signs() {
          [](const Ctx& c) {
              // A white flag: outlined so it shows on a white chat line.
              const double dy = 0.03 * c.ph;
-             c.Seg(0.84, 0.95, 0.84, 0.1, 0.035, kBrown);
+             c.Seg(0.84, 0.95, 0.84, 0.1, 0.035, kFaceBrown);
              c.Poly({{0.85, 0.1}, {0.99, 0.2 + dy}, {0.85, 0.36}}, 0x808080);
              c.Poly({{0.83, 0.1}, {0.69, 0.2 - dy}, {0.83, 0.36}}, 0x808080);
-             c.Poly({{0.86, 0.13}, {0.96, 0.2 + dy}, {0.86, 0.32}}, kWhite);
-             c.Poly({{0.82, 0.13}, {0.72, 0.2 - dy}, {0.82, 0.32}}, kWhite);
+             c.Poly({{0.86, 0.13}, {0.96, 0.2 + dy}, {0.86, 0.32}}, kFaceWhite);
+             c.Poly({{0.82, 0.13}, {0.72, 0.2 - dy}, {0.82, 0.32}}, kFaceWhite);
          }},
         {"shake",
          [](const Ctx& c) {
@@ -647,8 +646,8 @@ const std::map<std::string, PartFn>& Signs() {
          [](const Ctx& c) {
              c.r.FillEllipse(c.X(0.8), c.Y(0.86), 0.17 * c.s, 0.1 * c.s, Paint::Solid(0xd0e0f0));
              c.Oval(0.8, 0.8, 0.17, 0.04, 0xfff8e0);
-             c.Seg(0.72, 0.6, 0.86, 0.78, 0.02, kBrown);
-             c.Seg(0.76, 0.58, 0.9, 0.76, 0.02, kBrown);
+             c.Seg(0.72, 0.6, 0.86, 0.78, 0.02, kFaceBrown);
+             c.Seg(0.76, 0.58, 0.9, 0.76, 0.02, kFaceBrown);
          }},
         {"lines",
          [](const Ctx& c) {
@@ -695,9 +694,9 @@ const std::map<std::string, PartFn>& Signs() {
          }},
         {"symbols",
          [](const Ctx& c) {
-             c.Box(0.56, 0.0, 1.0, 0.22, 0.08, kWhite);
+             c.Box(0.56, 0.0, 1.0, 0.22, 0.08, kFaceWhite);
              c.Frame(0.56, 0.0, 1.0, 0.22, 0.08, 0.02, kInk);
-             c.Text("#!", 0.78, 0.11, 0.18 + 0.02 * c.ph, kRed, kWhite);
+             c.Text("#!", 0.78, 0.11, 0.18 + 0.02 * c.ph, kFaceRed, kFaceWhite);
          }},
         {"victory",
          [](const Ctx& c) {

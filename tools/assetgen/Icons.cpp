@@ -9,12 +9,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-double D(int v) {
-    return static_cast<double>(v);
-}
-
 // A box with its centre and the side of its largest square.
 struct Box {
     double x, y, w, h;

@@ -7,24 +7,26 @@
 
 namespace {
 
-bool IsBlank(char c) {
+using namespace std::string_view_literals;
+
+bool IsScoreBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
-std::vector<std::string_view> SplitFields(std::string_view line) {
+std::vector<std::string_view> SplitScoreFields(std::string_view line) {
     std::vector<std::string_view> out;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && IsBlank(line[i])) ++i;
+        while (i < line.size() && IsScoreBlank(line[i])) ++i;
         size_t j = i;
-        while (j < line.size() && !IsBlank(line[j])) ++j;
+        while (j < line.size() && !IsScoreBlank(line[j])) ++j;
         if (j > i) out.push_back(line.substr(i, j - i));
         i = j;
     }
     return out;
 }
 
-bool ParseInt(std::string_view s, int lo, int hi, int* pOut) {
+bool ParseScoreInt(std::string_view s, int lo, int hi, int* pOut) {
     int v = 0;
     const char* end = s.data() + s.size();
     const auto r = std::from_chars(s.data(), end, v);
@@ -36,14 +38,14 @@ bool ParseInt(std::string_view s, int lo, int hi, int* pOut) {
 // "C4", "F#3", "Bb5" or a key number; -1 when it is none of them.
 int ParseKey(std::string_view s) {
     int key = 0;
-    if (ParseInt(s, 0, 127, &key)) return key;
+    if (ParseScoreInt(s, 0, 127, &key)) return key;
     static const int kLetter[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
     if (s.size() < 2 || s.size() > 3 || s[0] < 'A' || s[0] > 'G') return -1;
     int semis = kLetter[s[0] - 'A'];
     size_t at = 1;
     if (s[at] == '#' || s[at] == 'b') semis += s[at++] == '#' ? 1 : -1;
     int octave = 0;
-    if (!ParseInt(s.substr(at), 0, 9, &octave)) return -1;
+    if (!ParseScoreInt(s.substr(at), 0, 9, &octave)) return -1;
     key = (octave + 1) * 12 + semis;
     return key >= 0 && key <= 127 ? key : -1;
 }
@@ -65,18 +67,19 @@ public:
 
     bool Line(int nLine, std::string_view text) {
         m_nLine = nLine;
-        const std::vector<std::string_view> f = SplitFields(text);
+        const std::vector<std::string_view> f = SplitScoreFields(text);
         if (f.empty() || f[0][0] == '#') return true;
-        if (f[0] == "tempo")
-            return f.size() == 2 && ParseInt(f[1], 30, 300, &m_score.nTempo) ? true
-                                                                             : Fail("tempo is 30..300");
-        if (f[0] == "division")
-            return f.size() == 2 && ParseInt(f[1], 24, 960, &m_score.nDivision) ? true
-                                                                                : Fail("division is 24..960");
-        if (f[0] == "voice") return Voice(f);
-        if (f[0] == "phrase") return PhraseLine(f);
-        if (f[0] == "section") return SectionLine(f);
-        if (f[0] == "form") return Form(f);
+        if (f[0] == "tempo"sv)
+            return f.size() == 2 && ParseScoreInt(f[1], 30, 300, &m_score.nTempo) ? true
+                                                                                  : Fail("tempo is 30..300");
+        if (f[0] == "division"sv)
+            return f.size() == 2 && ParseScoreInt(f[1], 24, 960, &m_score.nDivision)
+                       ? true
+                       : Fail("division is 24..960");
+        if (f[0] == "voice"sv) return Voice(f);
+        if (f[0] == "phrase"sv) return PhraseLine(f);
+        if (f[0] == "section"sv) return SectionLine(f);
+        if (f[0] == "form"sv) return Form(f);
         return Fail("unknown line " + std::string(f[0]));
     }
 
@@ -112,17 +115,17 @@ private:
             const std::string_view value =
                 eq == std::string_view::npos ? std::string_view() : f[i].substr(eq + 1);
             bool ok = false;
-            if (key == "channel") {
-                ok = ParseInt(value, 0, 15, &v.nChannel);
+            if (key == "channel"sv) {
+                ok = ParseScoreInt(value, 0, 15, &v.nChannel);
                 bChannel = true;
-            } else if (key == "program") {
-                ok = ParseInt(value, 0, 127, &v.nProgram);
-            } else if (key == "volume") {
-                ok = ParseInt(value, 0, 127, &v.nVolume);
-            } else if (key == "pan") {
-                ok = ParseInt(value, 0, 127, &v.nPan);
-            } else if (key == "velocity") {
-                ok = ParseInt(value, 1, 127, &v.nVelocity);
+            } else if (key == "program"sv) {
+                ok = ParseScoreInt(value, 0, 127, &v.nProgram);
+            } else if (key == "volume"sv) {
+                ok = ParseScoreInt(value, 0, 127, &v.nVolume);
+            } else if (key == "pan"sv) {
+                ok = ParseScoreInt(value, 0, 127, &v.nPan);
+            } else if (key == "velocity"sv) {
+                ok = ParseScoreInt(value, 1, 127, &v.nVelocity);
             }
             if (!ok) return Fail("not a voice setting in its range: " + std::string(f[i]));
         }
@@ -148,14 +151,14 @@ private:
         if (p.nVoice < 0) return Fail("voice " + std::string(f[2]) + " is not declared");
         const long eighth = m_score.nDivision / 2;
         for (size_t i = 3; i < f.size(); ++i) {
-            if (f[i] == "|") continue;
+            if (f[i] == "|"sv) continue;
             const size_t slash = f[i].find('/');
             int eighths = 0;
-            if (slash == std::string_view::npos || !ParseInt(f[i].substr(slash + 1), 1, 64, &eighths))
+            if (slash == std::string_view::npos || !ParseScoreInt(f[i].substr(slash + 1), 1, 64, &eighths))
                 return Fail("a note is <pitch>/<eighths 1..64>: " + std::string(f[i]));
             const long length = eighths * eighth;
             std::string_view pitches = f[i].substr(0, slash);
-            if (pitches != "r") {
+            if (pitches != "r"sv) {
                 while (true) {
                     const size_t plus = pitches.find('+');
                     const int key = ParseKey(pitches.substr(0, plus));

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // The house colours.
 constexpr Rgb kGreen = 0x3a9a2c;      // buttons that agree, the frame
 constexpr Rgb kDarkGreen = 0x1f5e1a;  // borders, headers
@@ -18,10 +16,6 @@ constexpr Rgb kMint = 0xe1f1e5;       // panel bodies
 constexpr Rgb kGold = 0xffd34d;       // captions over the table
 constexpr Rgb kBrown = 0x4a2600;      // outlines of gold captions
 constexpr Rgb kWhite = 0xffffff;
-
-double D(int v) {
-    return static_cast<double>(v);
-}
 
 int I(double v) {
     return static_cast<int>(std::lround(v));

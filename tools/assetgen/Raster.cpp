@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 int Channel(Rgb c, int shift) {
     return static_cast<int>(c >> shift & 0xFF);
 }

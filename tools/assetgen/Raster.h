@@ -8,6 +8,13 @@
 #include <string>
 #include <vector>
 
+inline constexpr double kPi = 3.14159265358979323846;
+
+// A pixel count as a coordinate.
+inline double D(int v) {
+    return static_cast<double>(v);
+}
+
 // 0xRRGGBB.
 using Rgb = uint32_t;
 

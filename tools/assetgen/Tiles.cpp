@@ -29,10 +29,6 @@ constexpr int kFaceCount = 48;
 constexpr int kBackFace = 47;
 constexpr int kWildFace = 42;
 
-double D(int v) {
-    return static_cast<double>(v);
-}
-
 // The glyph's ink, as large as fits the box, centred in it.
 void Glyph(CRaster& r, CTextPen& pen, const std::string& gbk, double x, double y, double w, double h, Rgb c) {
     // The ink of these faces takes about nine tenths of the em box.

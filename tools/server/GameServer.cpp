@@ -13,10 +13,6 @@ constexpr DWORD kPollMs = 20;
 // Messages kept for a link whose opening the server has not heard of yet.
 constexpr size_t kMaxParked = 64;
 
-unsigned long UL(DWORD v) {
-    return static_cast<unsigned long>(v);
-}
-
 }  // namespace
 
 // The framework requests, by code; game requests go to the link's table.

@@ -8,14 +8,6 @@
 #include "net/util/YskUtil.h"
 #include "tools/server/ServerSettings.h"
 
-namespace {
-
-unsigned long UL(DWORD v) {
-    return static_cast<unsigned long>(v);
-}
-
-}  // namespace
-
 CServerLink::CServerLink(DWORD dwLinkId, DWORD dwServerThread, const BYTE* pKey, const char* pszGreeting)
     : CYskSocket(pKey, 128, YSK_STEP_CIPHER, 0, 1, YSK_MAX_PIECE),
       m_dwLinkId(dwLinkId),

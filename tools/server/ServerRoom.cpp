@@ -9,10 +9,6 @@
 
 namespace {
 
-unsigned long UL(DWORD v) {
-    return static_cast<unsigned long>(v);
-}
-
 int32_t Clamp32(int64_t v) {
     return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
 }

@@ -16,10 +16,6 @@ namespace {
 constexpr int kClaimWords = CMJTable::CR_WORDS;
 constexpr int kActionWords = 90;  // MakeAutoDiscard's record
 
-unsigned long UL(DWORD v) {
-    return static_cast<unsigned long>(v);
-}
-
 // A claim record: words 3 seat, 4 the other seat, 5 the tile, 6-8 own tiles, 9 the gang form.
 void MakeRecord(int32_t* rec, int nSeat, int nOther, int nTile, int a, int b, int c, int nForm) {
     std::fill(rec, rec + kClaimWords, 0);

@@ -10,7 +10,7 @@ const char SRV_WELFARE_UNKNOWN_TEXT[] = "低保活动不存在";
 
 namespace {
 
-int32_t Clamp32(int64_t v) {
+int32_t ClampWelfare32(int64_t v) {
     return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
 }
 
@@ -96,14 +96,14 @@ std::vector<BYTE> SrvMakeWelfareRecord(const CWelfareActivity& a, int64_t tNow) 
     using C = SrvWelfareConfig;
     CWireRecord r(C::SIZE);
     r.Put(C::W_ACTIVITY, a.nId);
-    r.Put(C::W_BEGIN, Clamp32(a.tBegin));
-    r.Put(C::W_END, Clamp32(a.tEnd));
+    r.Put(C::W_BEGIN, ClampWelfare32(a.tBegin));
+    r.Put(C::W_END, ClampWelfare32(a.tEnd));
     r.Put(C::W_STATUS, a.nStatus);
     r.Put(C::W_DAILY_NUM, a.nDailyNum);
     r.Put(C::W_WELFARE_LINE, a.nWelfareLine);
     r.Put(C::W_SEND_LINE, a.nSendLine);
     r.Put(C::W_DAILY_MAX, a.nDailyMax);
-    r.Put(C::W_RECORD_TIME, Clamp32(tNow));
+    r.Put(C::W_RECORD_TIME, ClampWelfare32(tNow));
     return r.Bytes();
 }
 
@@ -127,7 +127,7 @@ CClaimVerdict SrvDecideClaim(const CWelfareActivity& a, int32_t nActivity, int64
         v.strReason = "silver " + std::to_string(nTotal) + " not below " + std::to_string(a.nWelfareLine);
     } else {
         v.bGranted = TRUE;
-        v.nAmount = Clamp32(a.nSendLine - nTotal > 0 ? a.nSendLine - nTotal : 0);
+        v.nAmount = ClampWelfare32(a.nSendLine - nTotal > 0 ? a.nSendLine - nTotal : 0);
         v.strReason = "granted " + std::to_string(v.nAmount);
     }
     return v;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kWall = 136;
+constexpr int kScriptWall = 136;
 
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> out;
@@ -174,7 +174,7 @@ BOOL SrvParseScriptStep(const std::string& line, int nLine, CScriptStep* pOut, s
             // A tile id, or a tile name (one of that kind).
             if (i < w.size() && SrvTileKind(w[i].c_str()) >= 0) {
                 step.nKind = SrvTileKind(w[i].c_str());
-            } else if (i >= w.size() || !Number(w[i], 0, kWall - 1, &v)) {
+            } else if (i >= w.size() || !Number(w[i], 0, kScriptWall - 1, &v)) {
                 *pError = "discard: a tile 0-135 or a tile name";
                 return FALSE;
             } else {
@@ -198,7 +198,7 @@ BOOL SrvParseTableScript(const char* pText, size_t nLength, CTableScript* pOut, 
         return FALSE;
     }
     CTableScript sc;
-    std::vector<bool> seen(kWall, false);
+    std::vector<bool> seen(kScriptWall, false);
     // A deal by tile names, built into a wall at the end.
     std::vector<int> hands[4], front, far;
     int nIndicator = -1, nDealLine = 0;
@@ -236,9 +236,9 @@ BOOL SrvParseTableScript(const char* pText, size_t nLength, CTableScript* pOut, 
         const std::string& key = w[0];
         if (key == "wall") {
             for (size_t i = 1; i < w.size(); ++i) {
-                if (!Number(w[i], 0, kWall - 1, &v)) return fail("a tile outside 0-135: " + w[i]);
+                if (!Number(w[i], 0, kScriptWall - 1, &v)) return fail("a tile outside 0-135: " + w[i]);
                 if (seen[static_cast<size_t>(v)]) return fail("tile " + w[i] + " twice in the wall");
-                if (sc.wall.size() >= static_cast<size_t>(kWall))
+                if (sc.wall.size() >= static_cast<size_t>(kScriptWall))
                     return fail("more than 136 tiles in the wall");
                 seen[static_cast<size_t>(v)] = true;
                 sc.wall.push_back(static_cast<int>(v));
@@ -258,7 +258,7 @@ BOOL SrvParseTableScript(const char* pText, size_t nLength, CTableScript* pOut, 
             }
             std::string bad;
             if (!names(w, from, pKinds, &bad)) return fail("no tile named " + bad.substr(0, 16));
-            if (pKinds->size() > static_cast<size_t>(kWall)) return fail("more than 136 tiles");
+            if (pKinds->size() > static_cast<size_t>(kScriptWall)) return fail("more than 136 tiles");
             if (key == "indicator") {
                 if (one.size() != 1) return fail("indicator: one tile");
                 nIndicator = one[0];
@@ -328,7 +328,7 @@ BOOL SrvParseTableScript(const char* pText, size_t nLength, CTableScript* pOut, 
         if (!SrvBuildWall(sc.nBanker, sc.nDice, hands, nIndicator, front, far, &sc.wall, &why))
             return fail(why);
     }
-    if (!sc.wall.empty() && sc.wall.size() != static_cast<size_t>(kWall)) {
+    if (!sc.wall.empty() && sc.wall.size() != static_cast<size_t>(kScriptWall)) {
         *pError = "the wall holds " + std::to_string(sc.wall.size()) + " tiles, not 136";
         return FALSE;
     }

@@ -205,8 +205,9 @@ TEST_F(UserListBarTest, HeaderHasTheStripTheDividersAndTheCorner) {
         COLORREF color;
     };
     const Case cases[] = {
-        {1, 1, kStripColour},    {137, 5, kStripColour}, {138, 5, kDivide}, {139, 15, kDivide}, {138, 17, kStripColour},
-        {198, 5, kDivide}, {140, 5, kStripColour}, {258, 5, kStripColour},  {287, 19, kStripColour},
+        {1, 1, kStripColour},   {137, 5, kStripColour},  {138, 5, kDivide},
+        {139, 15, kDivide},     {138, 17, kStripColour}, {198, 5, kDivide},
+        {140, 5, kStripColour}, {258, 5, kStripColour},  {287, 19, kStripColour},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));

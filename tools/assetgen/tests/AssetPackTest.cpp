@@ -66,10 +66,6 @@ const AssetItem* FindItem(const AssetList& list, const std::string& gbk) {
     return nullptr;
 }
 
-std::string U(const std::string& gbk) {
-    return GbkToUtf8(gbk);
-}
-
 struct Px {
     int r, g, b, a;
 };
@@ -104,7 +100,7 @@ TEST_F(AssetPacks, EveryTablePictureHasOneKeyWithItsFramesSizeDelaysAndSlices) {
     std::map<NameKey, int> keys;
     for (const AssetPack& pack : m_list.packs) {
         PackFile pf(Utf8ToGbk(PackDiskPath(MJ_ASSET_PROGRAM_DIR, pack)).c_str());
-        ASSERT_TRUE(pf.IsOpen()) << U(pack.strPath);
+        ASSERT_TRUE(pf.IsOpen()) << GbkToUtf8(pack.strPath);
         if (pf.GetEntryCount() == 0) continue;
         pf.Rewind();
         do ++keys[pf.GetEntry().key];
@@ -113,7 +109,7 @@ TEST_F(AssetPacks, EveryTablePictureHasOneKeyWithItsFramesSizeDelaysAndSlices) {
     const std::vector<ManifestRow> rows = LoadManifest();
     ASSERT_EQ(rows.size(), 405u);
     for (const ManifestRow& row : rows) {
-        SCOPED_TRACE(U(row.name));
+        SCOPED_TRACE(GbkToUtf8(row.name));
         EXPECT_EQ(keys[NameKey((row.name + ".imge").c_str())], 1);
         const ImageInfo info = m_reader.Image(row.name);
         ASSERT_NE(info.pPicture, nullptr);
@@ -174,7 +170,7 @@ TEST_F(AssetPacks, TheDataFileMakesTheTablePicturesAndTheEmoticonIndexOnly) {
     std::set<std::string> made;
     for (const AssetItem& it : m_list.items) {
         if (it.strExt == ".pps") {
-            EXPECT_TRUE(table.count(it.strName)) << U(it.strName) << " is in no image table";
+            EXPECT_TRUE(table.count(it.strName)) << GbkToUtf8(it.strName) << " is in no image table";
             made.insert(it.strName);
         } else {
             EXPECT_EQ(it.FileName(), "表情索引.txt");
@@ -213,7 +209,7 @@ TEST_F(AssetPacks, ButtonsShowNormalHoverPressedAndDisabled) {
     int buttons = 0;
     for (const AssetItem& it : m_list.items) {
         if (it.strKind != "button") continue;
-        SCOPED_TRACE(U(it.strName));
+        SCOPED_TRACE(GbkToUtf8(it.strName));
         ++buttons;
         const ImageInfo info = m_reader.Image(it.strName);
         ASSERT_NE(info.pPicture, nullptr);
@@ -428,7 +424,7 @@ TEST_F(AssetPacks, ThePacksAndFramesFollowTheRulings) {
         for (const VtrListEntry& e : listed) packOf[e.strName] = pack.strAlias;
     }
     for (const auto& [name, pack] : packOf) {
-        SCOPED_TRACE(U(name));
+        SCOPED_TRACE(GbkToUtf8(name));
         if (name.rfind("vtfs", 0) == 0) {
             EXPECT_EQ(pack, "vtfaces");
         } else if (name.rfind("vtf", 0) == 0) {
@@ -446,7 +442,7 @@ TEST_F(AssetPacks, ThePacksAndFramesFollowTheRulings) {
     for (const char* alias : {"female_auto", "male_auto", "female_chat", "male_chat"}) {
         for (const auto& [name, pack] : packOf) {
             if (pack == alias) {
-                EXPECT_EQ(name.substr(name.size() - 4), ".ogg") << U(name);
+                EXPECT_EQ(name.substr(name.size() - 4), ".ogg") << GbkToUtf8(name);
             }
         }
     }
@@ -587,8 +583,8 @@ TEST_F(AssetPacks, TheEmoticonIndexListsThePanelInOrder) {
         const std::string entry = text.substr(at, bar == std::string::npos ? std::string::npos : bar - at);
         const std::string name = entry.substr(0, entry.find('='));
         ++entries;
-        EXPECT_NE(m_reader.Image("vtf" + name).pPicture, nullptr) << U(name);
-        EXPECT_NE(m_reader.Image("vtfs" + name).pPicture, nullptr) << U(name);
+        EXPECT_NE(m_reader.Image("vtf" + name).pPicture, nullptr) << GbkToUtf8(name);
+        EXPECT_NE(m_reader.Image("vtfs" + name).pPicture, nullptr) << GbkToUtf8(name);
         if (bar == std::string::npos) break;
         at = bar + 1;
     }

@@ -52,10 +52,6 @@ std::vector<SoundRow> LoadSoundManifest() {
     return rows;
 }
 
-std::string U(const std::string& gbk) {
-    return GbkToUtf8(gbk);
-}
-
 // The engine's sound source over the packs' resource module.
 class CPackSounds : public ISoundSource {
 public:
@@ -152,7 +148,7 @@ TEST_F(AssetSounds, EverySoundOfTheManifestIsInItsPackOnceAndDecodesToSomethingH
     MusicModule music(&source);
     ASSERT_EQ(music.Initialize(), 1) << "the mixer opens on the dummy driver";
     for (const SoundRow& row : rows) {
-        SCOPED_TRACE(U(row.name));
+        SCOPED_TRACE(GbkToUtf8(row.name));
         EXPECT_EQ(keys[NameKey((row.name + ".sound").c_str())], 1);
         EXPECT_EQ(packOf[row.name + ExtOf(row.kind)], row.pack);
         // The name as the client plays it: the audio layer decodes it whole
@@ -194,13 +190,14 @@ TEST_F(AssetSounds, EveryVoiceIsSpokenByBothSpeakers) {
         if (name.size() < 4 || name.substr(name.size() - 4) != ".ogg") continue;
         const std::string title = name.substr(0, name.size() - 4);
         if (title.rfind("female_", 0) == 0) {
-            EXPECT_EQ(pack, title.rfind("female_chat_", 0) == 0 ? "female_chat" : "female_auto") << U(name);
+            EXPECT_EQ(pack, title.rfind("female_chat_", 0) == 0 ? "female_chat" : "female_auto")
+                << GbkToUtf8(name);
             female.insert(title.substr(7));
         } else if (title.rfind("male_", 0) == 0) {
-            EXPECT_EQ(pack, title.rfind("male_chat_", 0) == 0 ? "male_chat" : "male_auto") << U(name);
+            EXPECT_EQ(pack, title.rfind("male_chat_", 0) == 0 ? "male_chat" : "male_auto") << GbkToUtf8(name);
             male.insert(title.substr(5));
         } else {
-            ADD_FAILURE() << U(name) << " is spoken by nobody";
+            ADD_FAILURE() << GbkToUtf8(name) << " is spoken by nobody";
         }
     }
     EXPECT_EQ(female.size() + male.size(), 138u);

@@ -15,6 +15,7 @@
 #include "platform/net/Socket.h"
 #include "testsupport/FakeServerLink.h"
 #include "tools/server/tests/LinkClient.h"
+#include "tools/server/tests/NoticeChecks.h"
 #include "tools/server/tests/ServerRig.h"
 
 namespace {
@@ -23,12 +24,6 @@ using namespace servertest;
 
 const std::string kSilverRoom = std::string("Scenario=") + SRV_SCENARIO_DIR + "/room_silver_safe_box.ini\n";
 const std::string kMatchRoom = std::string("Scenario=") + SRV_SCENARIO_DIR + "/match_timeline.ini\n";
-
-// Bytes written at an offset of a body.
-std::vector<BYTE> Put(std::vector<BYTE> b, size_t nOffset, const std::string& text) {
-    for (size_t i = 0; i < text.size(); ++i) b.at(nOffset + i) = static_cast<BYTE>(text[i]);
-    return b;
-}
 
 std::vector<BYTE> EnterAt(DWORD dwUser, int nRoom, int nTable, int nSeat) {
     return Words({static_cast<int32_t>(dwUser), 0, 357, nRoom, nTable, nSeat}, SrvLoginRecord::SIZE);
@@ -64,23 +59,6 @@ struct CRawSeat {
         return out;
     }
 };
-
-struct CExpectNotice {
-    DWORD dwCode;
-    std::vector<BYTE> body;
-};
-::testing::AssertionResult SameNotices(const std::vector<CTestNotice>& got,
-                                       const std::vector<CExpectNotice>& want) {
-    if (got.size() != want.size())
-        return ::testing::AssertionFailure()
-               << got.size() << " notices, not " << want.size()
-               << (got.empty() ? "" : ", the first " + std::to_string(got[0].dwCode));
-    for (size_t i = 0; i < got.size(); ++i)
-        if (got[i].dwCode != want[i].dwCode || got[i].body != want[i].body)
-            return ::testing::AssertionFailure() << "notice " << i << ": " << got[i].dwCode << " ("
-                                                 << got[i].body.size() << " bytes), not " << want[i].dwCode;
-    return ::testing::AssertionSuccess();
-}
 
 // Every framework request of a seated player in the silver room, in turn,
 // with its answer and what each of the two players is told.

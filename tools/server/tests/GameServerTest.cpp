@@ -58,7 +58,7 @@ bool WaitConnectionNotice(CTestClient& c, DWORD* pdwCode) {
     return false;
 }
 
-bool SameNotices(const std::vector<CTestNotice>& a, const std::vector<CTestNotice>& b) {
+bool EqualNotices(const std::vector<CTestNotice>& a, const std::vector<CTestNotice>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i].dwCode != b[i].dwCode || a[i].body != b[i].body) return false;
@@ -84,7 +84,7 @@ TEST(GameServer, ClientChecksVersionEntersAndPlaysAHandAgainstThreeBots) {
     const std::vector<CTestNotice>& got = s.client.Received();
     ASSERT_LE(got.size(), sent.size());
     sent.resize(got.size());
-    EXPECT_TRUE(SameNotices(got, sent));
+    EXPECT_TRUE(EqualNotices(got, sent));
     EXPECT_EQ(got.back().dwCode, SRV_GN_ROUND_RESULT);
     // No hand runs now; the seat leaves.
     EXPECT_EQ(s.client.Request(SRV_GR_IN_GAME_CHECK, Words({5001, 1, 0, 2}, 32), TRUE).dwCode, SRV_RC_OK);
@@ -110,7 +110,7 @@ TEST(GameServer, TwoHundredHandsShowNoHiddenTile) {
     std::vector<CTestNotice> sent = rig.SentTo(5001);
     ASSERT_LE(s.client.Received().size(), sent.size());
     sent.resize(s.client.Received().size());
-    EXPECT_TRUE(SameNotices(s.client.Received(), sent));
+    EXPECT_TRUE(EqualNotices(s.client.Received(), sent));
 }
 
 // A player whose connection goes in the middle of a hand: the others hear it

@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr DWORD kLinkBase = 100;
+constexpr DWORD kScenarioLinkBase = 100;
 
 class CScenarioRunner : public ITableHost {
 public:
@@ -42,7 +42,7 @@ public:
     std::string Start() {
         for (int s = 0; s < 4; ++s)
             if (!m_sc.bBot[s] && m_table->Enter(6000 + static_cast<DWORD>(s), s,
-                                                kLinkBase + static_cast<DWORD>(s)) != SRV_RC_ENTERED)
+                                                kScenarioLinkBase + static_cast<DWORD>(s)) != SRV_RC_ENTERED)
                 return "seat " + std::to_string(s) + " could not enter";
         for (int s = 0; s < 4; ++s)
             if (!m_sc.bBot[s]) m_table->AfterEnter();
@@ -120,7 +120,7 @@ public:
 
     // ITableHost
     void SendReply(const CReplyTo& to, DWORD dwResult, const std::vector<BYTE>& body) override {
-        const int seat = static_cast<int>(to.dwLink - kLinkBase);
+        const int seat = static_cast<int>(to.dwLink - kScenarioLinkBase);
         m_last[seat] = {dwResult, body};
         if (dwResult == SRV_RC_OK && body.size() == SrvDrawReply::SIZE && WordOf(body, 1) >= 0)
             m_nTaken[seat] = WordOf(body, 1);
@@ -130,7 +130,7 @@ public:
         }
     }
     void SendNotify(DWORD dwLink, DWORD dwCode, const std::vector<BYTE>& body) override {
-        const int seat = static_cast<int>(dwLink - kLinkBase);
+        const int seat = static_cast<int>(dwLink - kScenarioLinkBase);
         ::testing::AssertionResult r = CheckNoSecrets(m_table->Rules(), seat, dwCode, body);
         if (!r) m_problems.push_back(r.message());
         m_notices[seat].push_back({dwCode, body});
@@ -159,7 +159,7 @@ private:
     void Send(int seat, const CModelRequest& req) {
         if (req.dwCode == SRV_GR_DISCARD) m_nPendingDiscard = WordOf(req.body, 26);
         m_last[seat] = {0, {}};
-        CReplyTo to{kLinkBase + static_cast<DWORD>(seat), ++m_dwSeq, req.dwCode, req.bWaits};
+        CReplyTo to{kScenarioLinkBase + static_cast<DWORD>(seat), ++m_dwSeq, req.dwCode, req.bWaits};
         if (m_table->OnGameRequest(seat, req.dwCode,
                                    CWireBody(req.body.data(), static_cast<DWORD>(req.body.size())),
                                    to) != CServerTable::REQUEST_DONE)

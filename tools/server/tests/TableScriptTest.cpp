@@ -31,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr DWORD kLinkBase = 100;
+constexpr DWORD kScriptLinkBase = 100;
 constexpr DWORD kLookerLink = 200;
 
 struct CMessage {
@@ -53,7 +53,7 @@ public:
     std::vector<DWORD> dropped;
     int nHands = 0;
     int nLookerSeat = 0;
-    std::map<DWORD, int> seatLinks;  // links past kLinkBase + 3 and their seats
+    std::map<DWORD, int> seatLinks;  // links past kScriptLinkBase + 3 and their seats
 
     void SendReply(const CReplyTo& to, DWORD dwResult, const std::vector<BYTE>& body) override {
         if (!to.bWaits) failures.push_back("a reply to a message that did not wait");
@@ -63,7 +63,8 @@ public:
         out.push_back(CMessage{dwLink, FALSE, 0, dwCode, body});
         if (pTable == nullptr) return;
         int nSeat = -1;
-        if (dwLink >= kLinkBase && dwLink < kLinkBase + 4) nSeat = static_cast<int>(dwLink - kLinkBase);
+        if (dwLink >= kScriptLinkBase && dwLink < kScriptLinkBase + 4)
+            nSeat = static_cast<int>(dwLink - kScriptLinkBase);
         if (seatLinks.count(dwLink) != 0) nSeat = seatLinks.at(dwLink);
         if (dwLink == kLookerLink) {
             nSeat = nLookerSeat;
@@ -143,7 +144,7 @@ struct CScriptRig {
         table = std::make_unique<CServerTable>(0, cfg, host);
         host.pTable = table.get();
         for (int s : players) {
-            EXPECT_EQ(table->Enter(6000 + static_cast<DWORD>(s), s, kLinkBase + static_cast<DWORD>(s)),
+            EXPECT_EQ(table->Enter(6000 + static_cast<DWORD>(s), s, kScriptLinkBase + static_cast<DWORD>(s)),
                       SRV_RC_ENTERED);
             table->AfterEnter();
         }
@@ -151,7 +152,7 @@ struct CScriptRig {
     }
     CServerTable::RequestResult Send(int nSeat, DWORD dwCode, const std::vector<BYTE>& body,
                                      BOOL bWaits = TRUE) {
-        CReplyTo to{kLinkBase + static_cast<DWORD>(nSeat), ++dwSeq, dwCode, bWaits};
+        CReplyTo to{kScriptLinkBase + static_cast<DWORD>(nSeat), ++dwSeq, dwCode, bWaits};
         return table->OnGameRequest(nSeat, dwCode, CWireBody(body.data(), static_cast<DWORD>(body.size())),
                                     to);
     }
@@ -320,7 +321,7 @@ TEST(TableScript, AThreeTileGangIsOnlyTheIndicatorsKind) {
         std::vector<BYTE> before(MyTableState::SIZE), after(MyTableState::SIZE);
         rig.table->Rules().FillSnapshot(before.data(), MyTableState::SIZE, 0, FALSE);
         ASSERT_EQ(rig.Send(0, c.dwCode, req.body), CServerTable::REQUEST_DONE);
-        EXPECT_EQ(rig.host.LastReply(kLinkBase), c.dwResult);
+        EXPECT_EQ(rig.host.LastReply(kScriptLinkBase), c.dwResult);
         rig.table->Rules().FillSnapshot(after.data(), MyTableState::SIZE, 0, FALSE);
         const std::vector<MJMeldRecord>& gangs = rig.table->Rules().m_arrConcealedGang[0];
         if (c.dwResult != SRV_RC_OK) {
@@ -384,12 +385,12 @@ TEST(TableScript, WildTilesAreAnnouncedAndDecided) {
         rig.Message(2, SRV_TM_WILD_PENDING, {0, wild[0], 1});
         rig.Message(0, SRV_TM_WILD_PENDING, {0, rig.Held(2, "5m")[0], 1});
         rig.Message(0, SRV_TM_WILD_DECISION, {0, wild[0], 1, 1});
-        EXPECT_TRUE(rig.host.To(kLinkBase + 2, SRV_TM_WILD_PENDING, n0).empty());
-        EXPECT_TRUE(rig.host.To(kLinkBase + 2, SRV_TM_WILD_DECISION, n0).empty());
+        EXPECT_TRUE(rig.host.To(kScriptLinkBase + 2, SRV_TM_WILD_PENDING, n0).empty());
+        EXPECT_TRUE(rig.host.To(kScriptLinkBase + 2, SRV_TM_WILD_DECISION, n0).empty());
         // Announced: every client gets the 32 bytes under the bare code, the sender too.
         ASSERT_EQ(rig.Message(0, SRV_TM_WILD_PENDING, {0, wild[0], 5}), CServerTable::REQUEST_DONE);
-        EXPECT_EQ(rig.host.LastReply(kLinkBase), SRV_RC_OK);
-        for (DWORD link : {kLinkBase, kLinkBase + 2}) {
+        EXPECT_EQ(rig.host.LastReply(kScriptLinkBase), SRV_RC_OK);
+        for (DWORD link : {kScriptLinkBase, kScriptLinkBase + 2}) {
             const std::vector<CMessage> got = rig.host.To(link, SRV_TM_WILD_PENDING, n0);
             ASSERT_EQ(got.size(), 1u);
             EXPECT_EQ(got[0].body.size(), 32u);
@@ -399,35 +400,35 @@ TEST(TableScript, WildTilesAreAnnouncedAndDecided) {
         // Nothing else goes while it waits; the turn clock waits too.
         const CPlayerModel m0 = rig.Model(0);
         ASSERT_EQ(rig.Send(0, SRV_GR_DISCARD, m0.Discard(wild[0]).body), CServerTable::REQUEST_DONE);
-        EXPECT_EQ(rig.host.LastReply(kLinkBase), SRV_RC_DISCARD_REFUSED);
+        EXPECT_EQ(rig.host.LastReply(kScriptLinkBase), SRV_RC_DISCARD_REFUSED);
         const size_t n1 = rig.host.out.size();
         if (nDecision < 0) {
             rig.clock->AdvanceMs(7999);  // the 5-second clock and 3 more
             rig.table->Tick();
-            EXPECT_TRUE(rig.host.To(kLinkBase + 2, SRV_TM_WILD_DECISION, n1).empty());
+            EXPECT_TRUE(rig.host.To(kScriptLinkBase + 2, SRV_TM_WILD_DECISION, n1).empty());
             rig.clock->AdvanceMs(1);
             rig.table->Tick();
         } else {
             rig.Message(0, SRV_TM_WILD_DECISION, {0, wild[0], 5, nDecision});
         }
-        const std::vector<CMessage> decided = rig.host.To(kLinkBase + 2, SRV_TM_WILD_DECISION, n1);
+        const std::vector<CMessage> decided = rig.host.To(kScriptLinkBase + 2, SRV_TM_WILD_DECISION, n1);
         ASSERT_EQ(decided.size(), 1u);
         EXPECT_EQ(WordOf(decided[0].body, 3), nDecision < 0 ? 1 : nDecision);
-        EXPECT_EQ(rig.host.To(kLinkBase, SRV_TM_WILD_DECISION, n1).size(), 1u);
+        EXPECT_EQ(rig.host.To(kScriptLinkBase, SRV_TM_WILD_DECISION, n1).size(), 1u);
         // The holder carries the decision out.
         if (nDecision == 0) {
             rig.Send(0, SRV_GR_DISCARD, m0.Discard(wild[0]).body);
-            EXPECT_EQ(rig.host.LastReply(kLinkBase), SRV_RC_OK);
-            EXPECT_EQ(WordOf(rig.host.To(kLinkBase + 2, SRV_GN_DISCARD, n1).at(0).body, 21), wild[0]);
+            EXPECT_EQ(rig.host.LastReply(kScriptLinkBase), SRV_RC_OK);
+            EXPECT_EQ(WordOf(rig.host.To(kScriptLinkBase + 2, SRV_GN_DISCARD, n1).at(0).body, 21), wild[0]);
         } else {
             rig.Send(0, SRV_GR_FLOWER, m0.Flower(wild[0]).body);
-            EXPECT_EQ(rig.host.LastReply(kLinkBase), SRV_RC_OK);
-            const std::vector<CMessage> flower = rig.host.To(kLinkBase + 2, SRV_GN_FLOWER, n1);
+            EXPECT_EQ(rig.host.LastReply(kScriptLinkBase), SRV_RC_OK);
+            const std::vector<CMessage> flower = rig.host.To(kScriptLinkBase + 2, SRV_GN_FLOWER, n1);
             ASSERT_EQ(flower.size(), 1u);
             EXPECT_EQ(WordOf(flower[0].body, 4), wild[0]);
             EXPECT_EQ(WordOf(flower[0].body, 5), SRV_HIDDEN_TILE);
             EXPECT_TRUE(
-                rig.host.To(kLinkBase, SRV_GN_FLOWER, n1).empty());  // the actor lays it from its reply
+                rig.host.To(kScriptLinkBase, SRV_GN_FLOWER, n1).empty());  // the actor lays it from its reply
         }
         EXPECT_EQ(rig.table->GetWildSeat(), -1);
         EXPECT_EQ(rig.host.failures, std::vector<std::string>{});
@@ -460,15 +461,15 @@ TEST(TableScript, TheClockOutRuleDiscardsTheDrawnTileOnly) {
             rig.table->Tick();
         }
         // Its client is told of the draw (with the real tile) and of the discard.
-        const std::vector<CMessage> draws = rig.host.To(kLinkBase, SRV_GN_DRAW, n0);
+        const std::vector<CMessage> draws = rig.host.To(kScriptLinkBase, SRV_GN_DRAW, n0);
         ASSERT_FALSE(draws.empty());
         const int drawn = WordOf(draws[0].body, 1);
-        const std::vector<CMessage> discards = rig.host.To(kLinkBase, SRV_GN_DISCARD, n0);
+        const std::vector<CMessage> discards = rig.host.To(kScriptLinkBase, SRV_GN_DISCARD, n0);
         ASSERT_FALSE(discards.empty());
         EXPECT_EQ(WordOf(discards[0].body, 1), 0);
         EXPECT_EQ(WordOf(discards[0].body, 21), drawn);
         EXPECT_EQ(rig.Held(0, "5z").size(), 2u);  // no flower laid for it
-        for (const CMessage& m : rig.host.To(kLinkBase + 1, SRV_GN_FLOWER, n0))
+        for (const CMessage& m : rig.host.To(kScriptLinkBase + 1, SRV_GN_FLOWER, n0))
             EXPECT_NE(WordOf(m.body, 3), 0);
         EXPECT_EQ(rig.host.failures, std::vector<std::string>{});
     }
@@ -486,10 +487,10 @@ TEST(TableScript, AHuOfferArmedByADiscardNamesIt) {
     for (int i = 0; i < 20 && offers.empty(); ++i) {
         rig.clock->AdvanceMs(1000);
         rig.table->Tick();
-        offers = rig.host.To(kLinkBase, SRV_TM_HU_OFFER, 0);
+        offers = rig.host.To(kScriptLinkBase, SRV_TM_HU_OFFER, 0);
     }
     ASSERT_EQ(offers.size(), 1u);
-    const std::vector<CMessage> discards = rig.host.To(kLinkBase, SRV_GN_DISCARD, 0);
+    const std::vector<CMessage> discards = rig.host.To(kScriptLinkBase, SRV_GN_DISCARD, 0);
     ASSERT_FALSE(discards.empty());
     EXPECT_EQ(WordOf(offers[0].body, 0), 1);
     EXPECT_EQ(WordOf(offers[0].body, 4), WordOf(discards[0].body, 21));
@@ -506,30 +507,30 @@ TEST(TableScript, APlayerReturnsToARunningHand) {
     CScriptRig rig(Parse("seed 11\n"), {0, 2});
     ASSERT_TRUE(rig.table->IsHandRunning());
     rig.table->Leave(2, TRUE);
-    const std::vector<CMessage> offline = rig.host.To(kLinkBase, SRV_GN_PLAYER_OFFLINE);
+    const std::vector<CMessage> offline = rig.host.To(kScriptLinkBase, SRV_GN_PLAYER_OFFLINE);
     ASSERT_EQ(offline.size(), 1u);
     EXPECT_EQ(WordOf(offline[0].body, 0), 6002);
     EXPECT_TRUE(rig.table->GetSeat(2).bAway);
     // Someone else cannot take the seat; its own user comes back.
     std::vector<BYTE> state;
-    EXPECT_EQ(rig.table->Return(6009, 2, kLinkBase + 3, &state), 0u);
-    ASSERT_EQ(rig.table->Return(6002, 2, kLinkBase + 2, &state), SRV_RC_REENTERED);
+    EXPECT_EQ(rig.table->Return(6009, 2, kScriptLinkBase + 3, &state), 0u);
+    ASSERT_EQ(rig.table->Return(6002, 2, kScriptLinkBase + 2, &state), SRV_RC_REENTERED);
     std::vector<BYTE> snapshot(MyTableState::SIZE, 0);
     rig.table->Rules().FillSnapshot(snapshot.data(), MyTableState::SIZE, 2, FALSE);
     EXPECT_EQ(state, snapshot);
     const size_t n0 = rig.host.out.size();
-    rig.table->AfterReturn(kLinkBase + 2);
-    const std::vector<CMessage> table = rig.host.To(kLinkBase + 2, SRV_GN_TABLE_STATE, n0);
+    rig.table->AfterReturn(kScriptLinkBase + 2);
+    const std::vector<CMessage> table = rig.host.To(kScriptLinkBase + 2, SRV_GN_TABLE_STATE, n0);
     ASSERT_EQ(table.size(), 1u);
     EXPECT_EQ(table[0].body, snapshot);
     EXPECT_TRUE(rig.table->GetSeat(2).bAway);  // still played by the clock until it says it is back
     rig.Message(2, SRV_TM_PRESENT, {});
     EXPECT_FALSE(rig.table->GetSeat(2).bAway);
-    const std::vector<CMessage> back = rig.host.To(kLinkBase, SRV_GN_TABLE_MESSAGE, n0);
+    const std::vector<CMessage> back = rig.host.To(kScriptLinkBase, SRV_GN_TABLE_MESSAGE, n0);
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(static_cast<DWORD>(WordOf(back[0].body, 2)), SRV_TM_BACK);
     EXPECT_EQ(WordOf(back[0].body, 5), 2);
-    EXPECT_TRUE(rig.host.To(kLinkBase + 2, SRV_GN_TABLE_MESSAGE, n0).empty());
+    EXPECT_TRUE(rig.host.To(kScriptLinkBase + 2, SRV_GN_TABLE_MESSAGE, n0).empty());
     EXPECT_EQ(rig.host.failures, std::vector<std::string>{});
 }
 
@@ -545,7 +546,7 @@ TEST(TableScript, AnAwaySeatIsPlayedAtOnceOrWhenItsClockRunsOut) {
         ASSERT_EQ(rig.table->GetPhase(), CServerTable::PHASE_TURN);
         ASSERT_EQ(rig.table->Rules().GetActiveSeat(), 0);
         rig.table->Leave(0, TRUE);
-        auto banker_discarded = [&] { return !rig.host.To(kLinkBase + 2, SRV_GN_DISCARD).empty(); };
+        auto banker_discarded = [&] { return !rig.host.To(kScriptLinkBase + 2, SRV_GN_DISCARD).empty(); };
         rig.clock->AdvanceMs(5000);
         rig.table->Tick();
         EXPECT_EQ(banker_discarded(), !bWaits);
@@ -580,19 +581,19 @@ TEST(TableScript, ALookerOnAsksToSeeAHand) {
         answer.Put(4, 7000);
         answer.Put(5, 1);
         rig.Send(1, SRV_GR_ANSWER_VIEW_HAND, answer.Bytes(), FALSE);
-        EXPECT_TRUE(rig.host.To(kLinkBase + 1, SRV_GN_ASK_VIEW_HAND, n0).empty());
+        EXPECT_TRUE(rig.host.To(kScriptLinkBase + 1, SRV_GN_ASK_VIEW_HAND, n0).empty());
         EXPECT_TRUE(rig.host.To(kLookerLink, SRV_GN_VIEW_HAND_RESULT, n0).empty());
         // The looker-on asks; the watched player gets the question and answers.
         const std::vector<BYTE> ask = SrvMakeHead(7000, 1, 0, 1, 32);
         rig.table->AskViewHand(kLookerLink, CWireBody(ask.data(), 32));
-        const std::vector<CMessage> asked = rig.host.To(kLinkBase + 1, SRV_GN_ASK_VIEW_HAND, n0);
+        const std::vector<CMessage> asked = rig.host.To(kScriptLinkBase + 1, SRV_GN_ASK_VIEW_HAND, n0);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].body, ask);
         answer.Put(5, bAllow ? 1 : 0);
         const size_t n1 = rig.host.out.size();
         rig.Send(1, SRV_GR_ANSWER_VIEW_HAND, answer.Bytes(), FALSE);
         EXPECT_EQ(rig.host.To(kLookerLink, SRV_GN_VIEW_HAND_RESULT, n1).size(), 1u);
-        EXPECT_EQ(rig.host.To(kLinkBase + 1, SRV_GN_VIEW_HAND_RESULT, n1).size(), 1u);
+        EXPECT_EQ(rig.host.To(kScriptLinkBase + 1, SRV_GN_VIEW_HAND_RESULT, n1).size(), 1u);
         const std::vector<CMessage> shown = rig.host.To(kLookerLink, SRV_GN_SHOW_HANDS, n1);
         if (!bAllow) {
             EXPECT_TRUE(shown.empty());
@@ -617,10 +618,10 @@ DWORD PlayToTheWallsEnd(CScriptRig& rig) {
         }
         const size_t n = rig.host.out.size();
         rig.Send(0, SRV_GR_DRAW, m0.Draw().body);
-        if (rig.host.LastReply(kLinkBase) != SRV_RC_OK) return rig.host.LastReply(kLinkBase);
+        if (rig.host.LastReply(kScriptLinkBase) != SRV_RC_OK) return rig.host.LastReply(kScriptLinkBase);
         int drawn = -1;
         for (size_t k = n; k < rig.host.out.size() && drawn < 0; ++k)
-            if (rig.host.out[k].bReply && rig.host.out[k].dwLink == kLinkBase)
+            if (rig.host.out[k].bReply && rig.host.out[k].dwLink == kScriptLinkBase)
                 drawn = WordOf(rig.host.out[k].body, SrvDrawReply::W_TILE);
         rig.Send(0, SRV_GR_DISCARD, m0.Discard(drawn).body);
     }
@@ -637,7 +638,7 @@ TEST(TableScript, ADrawAtTheEmptyWallEndsTheHandDrawn) {
     EXPECT_EQ(PlayToTheWallsEnd(rig), SRV_RC_NO_TILE);
     EXPECT_FALSE(rig.table->IsHandRunning());
     EXPECT_EQ(rig.table->Rules().CountWallLeft(), 0);
-    const std::vector<CMessage> result = rig.host.To(kLinkBase, SRV_GN_ROUND_RESULT, n0);
+    const std::vector<CMessage> result = rig.host.To(kScriptLinkBase, SRV_GN_ROUND_RESULT, n0);
     ASSERT_EQ(result.size(), 1u);
     EXPECT_EQ(WordOf(result[0].body, 0), 2);  // drawn
     EXPECT_EQ(WordOf(result[0].body, 134), -1);
@@ -663,10 +664,10 @@ TEST(TableScript, AnAddedGangWaitsForTheSeatThatMayRobIt) {
         const CPlayerModel m2 = rig.Model(2), m3 = rig.Model(3);
         const std::vector<int> nines = rig.Held(3, "9s");
         ASSERT_EQ(nines.size(), 2u);
-        const int discarded = WordOf(rig.host.To(kLinkBase + 3, SRV_GN_DISCARD).at(0).body, 21);
+        const int discarded = WordOf(rig.host.To(kScriptLinkBase + 3, SRV_GN_DISCARD).at(0).body, 21);
         rig.Send(3, SRV_GR_PENG_TAKE,
                  m3.ClaimBody(SRV_GR_PENG_TAKE, 0, discarded, nines[0], nines[1], -1, 0, TRUE).body);
-        ASSERT_EQ(rig.host.LastReply(kLinkBase + 3), SRV_RC_OK);
+        ASSERT_EQ(rig.host.LastReply(kScriptLinkBase + 3), SRV_RC_OK);
         rig.Send(3, SRV_GR_DISCARD, m3.Discard(rig.Held(3, "1z")[0]).body);
         // Seat 2 draws its 7s and throws the 6z: it now waits on 6s or 9s.
         rig.Send(2, SRV_GR_DRAW, m2.Draw().body);
@@ -686,20 +687,20 @@ TEST(TableScript, AnAddedGangWaitsForTheSeatThatMayRobIt) {
         const MJMeldRecord peng = rig.table->Rules().m_arrPeng[3].at(0);
         const int* own = peng.nTiles;
         rig.Send(3, SRV_GR_GANG, m3.ClaimBody(SRV_GR_GANG, 3, tile, own[0], own[1], own[2], 2, TRUE).body);
-        ASSERT_EQ(rig.host.LastReply(kLinkBase + 3), SRV_RC_OK);
+        ASSERT_EQ(rig.host.LastReply(kScriptLinkBase + 3), SRV_RC_OK);
         const size_t n0 = rig.host.out.size();
         const CModelRequest take = m3.ClaimBody(SRV_GR_GANG_KIND3, 3, tile, own[0], own[1], own[2], 0, TRUE);
         rig.Send(3, SRV_GR_GANG_KIND3, take.body);
-        EXPECT_EQ(rig.host.LastReply(kLinkBase + 3), SRV_RC_WAIT_OTHERS);
+        EXPECT_EQ(rig.host.LastReply(kScriptLinkBase + 3), SRV_RC_WAIT_OTHERS);
         EXPECT_EQ(rig.table->GetPhase(), CServerTable::PHASE_ROB);
         // Seat 2 is told it may rob (bit 8 at its chair); the gang's own client is not told.
-        const std::vector<CMessage> gang = rig.host.To(kLinkBase + 2, SRV_GN_GANG, n0);
+        const std::vector<CMessage> gang = rig.host.To(kScriptLinkBase + 2, SRV_GN_GANG, n0);
         ASSERT_EQ(gang.size(), 1u);
         EXPECT_EQ(WordOf(gang[0].body, 2), tile);
         EXPECT_EQ(WordOf(gang[0].body, 3), 2);
         EXPECT_EQ(WordOf(gang[0].body, 4 + 2), 8);
         EXPECT_EQ(WordOf(gang[0].body, 4 + 1), 0);
-        EXPECT_TRUE(rig.host.To(kLinkBase + 3, SRV_GN_GANG, n0).empty());
+        EXPECT_TRUE(rig.host.To(kScriptLinkBase + 3, SRV_GN_GANG, n0).empty());
         // Refused while it waits, changing nothing: the gang seat's discard, a rob of
         // an exposed gang, of another tile, from the gang's own seat.
         const struct {
@@ -728,7 +729,8 @@ TEST(TableScript, AnAddedGangWaitsForTheSeatThatMayRobIt) {
         };
         for (const auto& r : refused) {
             rig.Send(r.nSeat, r.req.dwCode, r.req.body);
-            EXPECT_NE(rig.host.LastReply(kLinkBase + static_cast<DWORD>(r.nSeat)), SRV_RC_OK) << r.req.dwCode;
+            EXPECT_NE(rig.host.LastReply(kScriptLinkBase + static_cast<DWORD>(r.nSeat)), SRV_RC_OK)
+                << r.req.dwCode;
         }
         EXPECT_EQ(rig.table->GetPhase(), CServerTable::PHASE_ROB);
         const size_t n1 = rig.host.out.size();
@@ -736,8 +738,8 @@ TEST(TableScript, AnAddedGangWaitsForTheSeatThatMayRobIt) {
             CModelRequest rob = m2.Hu(3, tile, 4);
             rob.body[28] = 2;
             rig.Send(2, SRV_GR_HU, rob.body);
-            EXPECT_EQ(rig.host.LastReply(kLinkBase + 2), SRV_RC_OK);
-            for (DWORD link : {kLinkBase + 2, kLinkBase + 3}) {
+            EXPECT_EQ(rig.host.LastReply(kScriptLinkBase + 2), SRV_RC_OK);
+            for (DWORD link : {kScriptLinkBase + 2, kScriptLinkBase + 3}) {
                 const std::vector<CMessage> result = rig.host.To(link, SRV_GN_ROUND_RESULT, n1);
                 ASSERT_EQ(result.size(), 1u);
                 EXPECT_EQ(WordOf(result[0].body, 134), 2);
@@ -745,7 +747,7 @@ TEST(TableScript, AnAddedGangWaitsForTheSeatThatMayRobIt) {
                 EXPECT_EQ(WordOf(result[0].body, 135), tile);
                 EXPECT_EQ(WordOf(result[0].body, 0) & OUTCOME_ROBBED_GANG, OUTCOME_ROBBED_GANG);
             }
-            EXPECT_TRUE(rig.host.To(kLinkBase + 2, SRV_GN_GANG_KIND3, n1).empty());
+            EXPECT_TRUE(rig.host.To(kScriptLinkBase + 2, SRV_GN_GANG_KIND3, n1).empty());
         } else {
             if (ending == PASSED) {
                 rig.Send(2, SRV_GR_PASS, m2.Pass(3, tile).body, FALSE);
@@ -753,20 +755,20 @@ TEST(TableScript, AnAddedGangWaitsForTheSeatThatMayRobIt) {
             } else {
                 rig.clock->AdvanceMs(static_cast<DWORD>(rig.cfg.nClaimSeconds * 1000 - 501));
                 rig.table->Tick();
-                EXPECT_TRUE(rig.host.To(kLinkBase + 3, SRV_GN_CLAIM_END, n1).empty());
+                EXPECT_TRUE(rig.host.To(kScriptLinkBase + 3, SRV_GN_CLAIM_END, n1).empty());
                 rig.clock->AdvanceMs(1);
                 rig.table->Tick();
             }
             // The claim end tells the gang's client to take again; the others see the gang then.
-            EXPECT_EQ(rig.host.To(kLinkBase + 3, SRV_GN_CLAIM_END, n1).size(), 1u);
-            EXPECT_TRUE(rig.host.To(kLinkBase + 2, SRV_GN_GANG_KIND3, n1).empty());
+            EXPECT_EQ(rig.host.To(kScriptLinkBase + 3, SRV_GN_CLAIM_END, n1).size(), 1u);
+            EXPECT_TRUE(rig.host.To(kScriptLinkBase + 2, SRV_GN_GANG_KIND3, n1).empty());
             rig.Send(3, SRV_GR_GANG_KIND3, take.body);
-            EXPECT_EQ(rig.host.LastReply(kLinkBase + 3), SRV_RC_OK);
+            EXPECT_EQ(rig.host.LastReply(kScriptLinkBase + 3), SRV_RC_OK);
             size_t nReply = 0;  // the replacement comes with the answer
             for (size_t i = n1; i < rig.host.out.size(); ++i)
-                if (rig.host.out[i].bReply && rig.host.out[i].dwLink == kLinkBase + 3) nReply = i;
+                if (rig.host.out[i].bReply && rig.host.out[i].dwLink == kScriptLinkBase + 3) nReply = i;
             EXPECT_EQ(rig.host.out[nReply].body.size(), SrvDrawReply::SIZE);
-            const std::vector<CMessage> laid = rig.host.To(kLinkBase + 2, SRV_GN_GANG_KIND3, n1);
+            const std::vector<CMessage> laid = rig.host.To(kScriptLinkBase + 2, SRV_GN_GANG_KIND3, n1);
             ASSERT_EQ(laid.size(), 1u);
             EXPECT_EQ(WordOf(laid[0].body, 5), tile);
             EXPECT_EQ(rig.table->GetPhase(), CServerTable::PHASE_TURN);
@@ -788,7 +790,7 @@ TEST(TableScript, AnAddedGangWaitsForTheSeatThatMayRobIt) {
             }
             // A second take of the same gang is refused.
             rig.Send(3, SRV_GR_GANG_KIND3, take.body);
-            EXPECT_EQ(rig.host.LastReply(kLinkBase + 3), SRV_RC_REQUEST_FAILED);
+            EXPECT_EQ(rig.host.LastReply(kScriptLinkBase + 3), SRV_RC_REQUEST_FAILED);
         }
         EXPECT_EQ(rig.host.failures, std::vector<std::string>{});
     }
@@ -801,13 +803,13 @@ TEST(TableScript, ALeaveEndsTheHandForEveryone) {
     for (int s = 0; s < 4; ++s) before[s] = rig.table->GetSeatSilver(s);
     rig.table->Leave(2, FALSE);
     EXPECT_FALSE(rig.table->IsHandRunning());
-    const std::vector<CMessage> abort = rig.host.To(kLinkBase, SRV_GN_GAME_ABORT);
+    const std::vector<CMessage> abort = rig.host.To(kScriptLinkBase, SRV_GN_GAME_ABORT);
     ASSERT_EQ(abort.size(), 1u);
     EXPECT_EQ(WordOf(abort[0].body, 1), 2);
     EXPECT_EQ(WordOf(abort[0].body, 2), 1);
     EXPECT_EQ(WordOf(abort[0].body, 5), -rig.cfg.nEscapeUnits);
     EXPECT_LT(WordOf(abort[0].body, 6), 0);
-    EXPECT_TRUE(rig.host.To(kLinkBase, SRV_GN_ROUND_RESULT).empty());
+    EXPECT_TRUE(rig.host.To(kScriptLinkBase, SRV_GN_ROUND_RESULT).empty());
     EXPECT_EQ(rig.table->GetSeat(2).kind, CServerTable::SEAT_EMPTY);
     // What the leaver paid goes to the three others, none of it lost.
     const int32_t nPaid = -WordOf(abort[0].body, 6);
@@ -833,7 +835,7 @@ TEST(TableScript, AThousandHandsWithAPlayerWhoDropsAndReturns) {
     CScriptRig rig(Parse("seed 99\nclock turn 5\n"), {2});
     std::mt19937 random(1234);
     int nDrops = 0, nReturns = 0;
-    DWORD dwLink = kLinkBase + 2;
+    DWORD dwLink = kScriptLinkBase + 2;
     DWORD dwNextLink = 1000;
     for (int guard = 0; rig.host.nHands < 1000 && guard < 2000000; ++guard) {
         CServerTable& t = *rig.table;

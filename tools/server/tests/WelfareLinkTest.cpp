@@ -10,6 +10,7 @@
 #include "platform/base/Clock.h"
 #include "testsupport/TempFolder.h"
 #include "tools/server/tests/LinkClient.h"
+#include "tools/server/tests/NoticeChecks.h"
 #include "tools/server/tests/ServerRig.h"
 
 namespace {
@@ -19,10 +20,6 @@ using namespace servertest;
 const std::string kWelfareRoom = std::string("Scenario=") + SRV_SCENARIO_DIR + "/welfare_activity.ini\n";
 const std::string kShareRoom = std::string("Scenario=") + SRV_SCENARIO_DIR + "/share_texts.ini\n";
 
-std::vector<BYTE> Put(std::vector<BYTE> b, size_t nOffset, const std::string& text) {
-    for (size_t i = 0; i < text.size(); ++i) b.at(nOffset + i) = static_cast<BYTE>(text[i]);
-    return b;
-}
 std::vector<BYTE> PutWord(std::vector<BYTE> b, size_t nWord, int32_t v) {
     for (size_t i = 0; i < 4; ++i)
         b.at(4 * nWord + i) = static_cast<BYTE>(static_cast<uint32_t>(v) >> (8 * i));
@@ -33,7 +30,8 @@ std::vector<BYTE> PutWord(std::vector<BYTE> b, size_t nWord, int32_t v) {
 std::vector<BYTE> Activity(int32_t nId) {
     return Words({0, 0, 0, 0, nId}, 20);
 }
-std::vector<BYTE> SeatSilver(int32_t nUser, int32_t nSeat, int32_t nAmount, int32_t nSilver, int32_t nBase) {
+std::vector<BYTE> WelfareSeatSilver(int32_t nUser, int32_t nSeat, int32_t nAmount, int32_t nSilver,
+                                    int32_t nBase) {
     return Words({nUser, nSeat, 3, nAmount, nSilver, nBase}, 24);
 }
 std::vector<BYTE> Text(const std::string& text) {
@@ -54,26 +52,10 @@ std::vector<BYTE> Query(int32_t nAt16, int32_t nAt20) {
     return Words({5001, 7, 2, 0, nAt16, nAt20}, 320);
 }
 
-struct CExpectNotice {
-    DWORD dwCode;
-    std::vector<BYTE> body;
-};
-::testing::AssertionResult SameNotices(const std::vector<CTestNotice>& got,
-                                       const std::vector<CExpectNotice>& want) {
-    if (got.size() != want.size())
-        return ::testing::AssertionFailure()
-               << got.size() << " notices, not " << want.size()
-               << (got.empty() ? "" : ", the first " + std::to_string(got[0].dwCode));
-    for (size_t i = 0; i < got.size(); ++i)
-        if (got[i].dwCode != want[i].dwCode || got[i].body != want[i].body)
-            return ::testing::AssertionFailure() << "notice " << i << ": " << got[i].dwCode << " differs";
-    return ::testing::AssertionSuccess();
-}
-
 // A raw client seated at the scenario's table 2.
-struct CRawSeat {
+struct CWelfareSeat {
     CTestClient client;
-    CRawSeat(CServerRig& rig, DWORD dwUser, int nSeat) : client(rig.Key(), kGreeting) {
+    CWelfareSeat(CServerRig& rig, DWORD dwUser, int nSeat) : client(rig.Key(), kGreeting) {
         EXPECT_TRUE(client.Connect(rig.Port()));
         const std::vector<BYTE> login =
             Words({static_cast<int32_t>(dwUser), 0, 357, 7, 2, nSeat}, SrvLoginRecord::SIZE);
@@ -92,8 +74,8 @@ struct CRawSeat {
 TEST(WelfareLink, TheServerDecidesEveryClaim) {
     CServerRig rig(kWelfareRoom + "PushPort=any\n");
     const int32_t t0 = static_cast<int32_t>(PlatTime());  // 2024-03-01 12:00 on the rig's clock
-    CRawSeat a(rig, 5001, 0);                             // 150 silver and 20 in the safe box
-    CRawSeat b(rig, 5003, 2);                             // 200 silver: at the line
+    CWelfareSeat a(rig, 5001, 0);                         // 150 silver and 20 in the safe box
+    CWelfareSeat b(rig, 5003, 2);                         // 200 silver: at the line
     a.Drain();
     b.Drain();
     CPushClient push(rig.server->GetPushPort());
@@ -174,8 +156,8 @@ TEST(WelfareLink, TheServerDecidesEveryClaim) {
          TRUE,
          10,
          Words({830}, 4),
-         {{211600, SeatSilver(5001, 0, 830, 980, 150)}},
-         {{211600, SeatSilver(5001, 0, 830, 980, 150)}}},
+         {{211600, WelfareSeatSilver(5001, 0, 830, 980, 150)}},
+         {{211600, WelfareSeatSilver(5001, 0, 830, 980, 150)}}},
         {"a second claim the same day",
          {},
          true,
@@ -237,8 +219,8 @@ TEST(WelfareLink, TheServerDecidesEveryClaim) {
          TRUE,
          10,
          Words({5000}, 4),
-         {{211600, SeatSilver(5001, 0, 5000, 5980, 980)}},
-         {{211600, SeatSilver(5001, 0, 5000, 5980, 980)}}},
+         {{211600, WelfareSeatSilver(5001, 0, 5000, 5980, 980)}},
+         {{211600, WelfareSeatSilver(5001, 0, 5000, 5980, 980)}}},
         {"after the window",
          {"clock " + std::to_string(t0 + 86401)},
          false,
@@ -273,7 +255,7 @@ TEST(WelfareLink, TheServerDecidesEveryClaim) {
     for (const auto& s : kSteps) {
         SCOPED_TRACE(s.pszName);
         for (const std::string& line : s.push) EXPECT_EQ(push.Line(line), "ok") << line;
-        CRawSeat& from = s.bFromA ? a : b;
+        CWelfareSeat& from = s.bFromA ? a : b;
         if (s.dwCode != 0) {
             const CTestReply r = from.client.Request(s.dwCode, s.body, s.bWait);
             ASSERT_TRUE(r.bOk);
@@ -361,8 +343,8 @@ TEST(WelfareLink, ShareTextsFollowEachHandsResult) {
 // sex from the scenario (one of each at the welfare table).
 TEST(WelfareLink, BotsSayPhrasesAndTexts) {
     CServerRig rig(kWelfareRoom + "PushPort=any\n");
-    CRawSeat a(rig, 5001, 0);
-    CRawSeat b(rig, 5003, 2);
+    CWelfareSeat a(rig, 5001, 0);
+    CWelfareSeat b(rig, 5003, 2);
     a.Drain();
     b.Drain();
     CPushClient push(rig.server->GetPushPort());
