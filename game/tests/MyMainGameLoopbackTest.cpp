@@ -740,7 +740,9 @@ TEST(MyTableLoopback, HandsLeaveNoObjectsBehindOnceTheFirstHandsHaveBeenPlayed) 
 // column.
 TEST(MyTableLoopback, RiverTilesStandAtTheirPlacesAndTheBoardsAgreeWithEveryResult) {
     constexpr size_t kHands = 10;
-    looptest::Table table{"seed 5\nhands " + std::to_string(kHands) + "\n"};
+    // Bots that play for no win: their hands run long enough to fill a river's third row.
+    looptest::Table table{"seed 5\nhands " + std::to_string(kHands) +
+                          "\nseat 0 plain\nseat 1 plain\nseat 2 plain\nseat 3 plain\n"};
     table.seats = "bot,bot,bot,bot";
     table.bLookOn = true;
     table.dwBotDelayMs = 0;
