@@ -91,6 +91,9 @@ endif()
 
 # The test binaries that hold suites starting threads (see mj_tests).
 add_custom_target(mj_thread_tests)
+# The libFuzzer targets of the clang fuzz build (see mj_fuzzer): what
+# scripts/fuzz.sh builds, without the tools and the generated resources.
+add_custom_target(mj_fuzzers)
 
 set(MJ_CODE_FOLDERS platform testsupport rules engine net framework mjclient game tools fuzz bench)
 
@@ -275,6 +278,7 @@ function(mj_fuzzer name)
     add_executable(${name} ${srcs})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    add_dependencies(mj_fuzzers ${name})
   else()
     mj__sources(driver ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
     set(corpus ${name})

@@ -30,10 +30,16 @@
 # ended the logs are printed in the order above. MJ_E2E_STAGE_SECONDS (3600)
 # bounds the whole stage: each part's own bound is cut to the time left, and
 # a part that would start with less than 30 s left fails unstarted.
-# Run scripts/test.sh first (it builds the driver and the programs).
+# Run scripts/test.sh first (it builds the driver and the programs in
+# build-san; MJ_BUILD_DIR names another build folder).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${MJ_BUILD_DIR:-$root/build}
+# The build the README's test command made (build-san), else the regular one.
+build=${MJ_BUILD_DIR:-}
+if [[ -z "$build" ]]; then
+  build=$root/build-san
+  [[ -x "$build/tools/e2edriver/mje2e" ]] || build=$root/build
+fi
 out=$build/e2e-artifacts
 driver=$build/tools/e2edriver/mje2e
 limit=${MJ_E2E_SECONDS:-180}

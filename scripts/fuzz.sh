@@ -37,7 +37,7 @@ secs=${1:-20}
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMJ_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-cmake --build "$dir"
+cmake --build "$dir" --target mj_fuzzers
 mkdir -p "$dir/artifacts" "$dir/logs"
 rm -f "$dir/logs/failed"
 jobs=$(nproc)

@@ -1,29 +1,45 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test.
-#   scripts/test.sh             regular build in build/
-#   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-san/
-#   scripts/test.sh --thread    ThreadSanitizer build in build-tsan/ of the tests labelled `thread`
+#   scripts/test.sh             AddressSanitizer + UndefinedBehaviorSanitizer build
+#                               in build-san/, every test (the README's test command)
+#   scripts/test.sh --regular   the plain build in build/ (the one scripts/run.sh
+#                               plays), every test
+#   scripts/test.sh --thread    ThreadSanitizer build in build-tsan/ of the tests
+#                               labelled `thread`
+# CTest runs each test binary as one test (or a few shards); run a single test
+# with the binary itself: build-san/rules/rules_tests --gtest_filter=Suite.Name
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-dir=build
-flags=()
+dir=build-san
+flags=(-DMJ_SANITIZE=ON)
 targets=()
 select=()
-if [[ "${1:-}" == "--sanitize" ]]; then
-  dir=build-san
-  flags=(-DMJ_SANITIZE=ON)
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-elif [[ "${1:-}" == "--thread" ]]; then
-  dir=build-tsan
-  flags=(-DMJ_TSAN=ON)
-  # The suites whose tests start threads carry the label `thread` (mj_tests THREAD_SUITES).
-  targets=(--target mj_thread_tests)
-  select=(-L '^thread$')
-  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+case "${1:-}" in
+  "" | --sanitize) ;;
+  --regular)
+    dir=build
+    flags=()
+    ;;
+  --thread)
+    dir=build-tsan
+    flags=(-DMJ_TSAN=ON)
+    # The suites whose tests start threads carry the label `thread` (mj_tests THREAD_SUITES).
+    targets=(--target mj_thread_tests)
+    select=(-L '^thread$')
+    ;;
+  *)
+    echo "usage: scripts/test.sh [--regular | --thread]" >&2
+    exit 2
+    ;;
+esac
+# ccache, when it is there, makes a build of sources it has seen cheap.
+if command -v ccache >/dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
+  export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER:-ccache}
 fi
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}"
 cmake --build "$root/$dir" "${targets[@]}"
+# Each test sets its own environment (no display, no sound device, the
+# sanitizers' options), so `ctest` in the build folder runs the same way.
 ctest --test-dir "$root/$dir" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "${select[@]}"
