@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "framework/app/GameClientApp.h"
+#include "framework/app/GameFrame.h"
 #include "framework/app/GameFrameWnd.h"
 #include "framework/app/ServerNotifyHandler.h"
-#include "framework/gameframe/GameFrame.h"
 #include "net/ServerConnection.h"
 #include "net/YskFrame.h"
 #include "net/YskSocket.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "framework/app/GameClientApp.h"
+#include "framework/app/GameReplay.h"
 #include "framework/app/ServerNotifyHandler.h"
-#include "framework/replay/GameReplay.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "net/PacketCodec.h"
 #include "net/YskSocket.h"
-#include "net/util/YskUtil.h"
 #include "testsupport/LinkPeer.h"
+#include "util/YskUtil.h"
 
 namespace {
 

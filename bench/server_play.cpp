@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "net/PacketCodec.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "tools/server/GameServer.h"
 #include "tools/server/SeatLog.h"
 #include "tools/server/ServerCodes.h"
 #include "tools/server/TableScript.h"
+#include "util/YskUtil.h"
 
 namespace {
 

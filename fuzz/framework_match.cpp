@@ -23,9 +23,9 @@
 
 #include "engine/graphics/PictureData.h"
 #include "engine/graphics/PpsFormat.h"
+#include "framework/app/GameFrame.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/MainGame.h"
-#include "framework/gameframe/GameFrame.h"
 #include "framework/panels/MatchListBar.h"
 #include "framework/panels/MatchListView.h"
 #include "fuzz/HeadlessEngine.h"

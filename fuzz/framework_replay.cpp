@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/replay/ReplayFormat.h"
+#include "framework/app/ReplayFormat.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "framework/app/GameClientApp.h"
+#include "framework/app/GameFrame.h"
+#include "framework/app/GameReplay.h"
 #include "framework/app/MainGame.h"
 #include "framework/app/NoticeIds.h"
 #include "framework/app/ServerNotifyHandler.h"
-#include "framework/gameframe/GameFrame.h"
-#include "framework/replay/GameReplay.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "net/ProxySocket.h"
-#include "net/util/YskUtil.h"
+#include "util/YskUtil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool s_bQuiet = (InitLog(nullptr, LOG_OPT_CRLF), true);  // no log files

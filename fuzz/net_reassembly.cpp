@@ -7,7 +7,7 @@
 
 #include "net/PacketCodec.h"
 #include "net/YskFrame.h"
-#include "net/util/YskUtil.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "net/util/YskUtil.h"
 #include "testsupport/FakeServerLink.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "net/ByteBuffer.h"
-#include "net/util/YskUtil.h"
+#include "util/YskUtil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     [[maybe_unused]] static bool s_bQuiet = (InitLog(nullptr, LOG_OPT_CRLF), true);  // no log files

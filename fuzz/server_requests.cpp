@@ -9,10 +9,10 @@
 #include <map>
 #include <vector>
 
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "tools/server/ServerCodes.h"
 #include "tools/server/ServerTable.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "tools/server/ServerCodes.h"
 #include "tools/server/ServerRoom.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "net/util/YskUtil.h"
+#include "util/YskUtil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -5,7 +5,7 @@
 #include "framework/app/GameFrameApp.h"
 #include "game/MyMainGame.h"
 #include "mjclient/GameContext.h"
-#include "net/util/YskUtil.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "game/MyGameNotify.h"
 #include "game/MyMainGame.h"
 #include "net/ByteBuffer.h"
-#include "net/util/YskUtil.h"
 #include "platform/win/Window.h"
+#include "util/YskUtil.h"
 
 namespace {
 

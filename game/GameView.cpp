@@ -13,8 +13,8 @@
 #include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
 #include "engine/objects/CursorObject.h"
+#include "framework/app/GameFrame.h"
 #include "framework/app/NoticeIds.h"
-#include "framework/gameframe/GameFrame.h"
 #include "game/MyCardSprite.h"
 #include "game/MyGameApp.h"
 #include "game/MyGameSetPanel.h"
@@ -25,8 +25,8 @@
 #include "mjclient/MJSpriteNames.h"
 #include "mjclient/MJTileSprite.h"
 #include "mjclient/VolumeSlider.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
+#include "util/YskUtil.h"
 
 namespace {
 

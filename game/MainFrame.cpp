@@ -3,8 +3,8 @@
 #include "game/MainFrame.h"
 
 #include "framework/app/GameClientApp.h"
-#include "net/util/YskUtil.h"
 #include "platform/win/Window.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
+#include "framework/app/GameFrame.h"
 #include "framework/app/GameFrameApp.h"
-#include "framework/gameframe/GameFrame.h"
 #include "game/MyGameData.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJMainGame.h"

@@ -8,10 +8,10 @@
 #include "framework/app/GameFrameApp.h"
 #include "game/MyMainGame.h"
 #include "mjclient/MJTileSprite.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Profile.h"
 #include "rules/MJTiles.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "game/MyMainGame.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJTileSprite.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "engine/graphics/TextObject.h"
 #include "mjclient/GameContext.h"
-#include "net/util/YskUtil.h"
+#include "util/YskUtil.h"
 
 namespace {
 

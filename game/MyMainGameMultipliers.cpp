@@ -16,8 +16,8 @@
 #include "mjclient/MJRowSprites.h"
 #include "mjclient/MeldsBlock.h"
 #include "net/ByteBuffer.h"
-#include "net/util/YskUtil.h"
 #include "rules/MJTiles.h"
+#include "util/YskUtil.h"
 
 namespace {
 

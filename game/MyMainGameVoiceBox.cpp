@@ -15,7 +15,7 @@
 #include "game/MyPhraseList.h"
 #include "game/MyPlayerBoard.h"
 #include "game/MyQuickChat.h"
-#include "net/util/YskUtil.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -18,13 +18,13 @@
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/MatchTableHeader.h"
 #include "framework/app/PlayerRecord.h"
-#include "framework/util/FrameUtil.h"
 #include "game/MyGameApp.h"
 #include "game/MyMainGame.h"
 #include "game/MyResultPanel.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJTileSprite.h"
-#include "net/util/YskUtil.h"
+#include "util/FrameUtil.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "game/MyWelfareDlg.h"
 #include "mjclient/GameContext.h"
 #include "net/ServerConnection.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Profile.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "mjclient/MJRowSprites.h"
 #include "mjclient/MJTileSprite.h"
 #include "net/ByteBuffer.h"
-#include "net/util/YskUtil.h"
 #include "rules/MJTiles.h"
+#include "util/YskUtil.h"
 
 namespace {
 

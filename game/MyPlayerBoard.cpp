@@ -10,11 +10,11 @@
 #include "engine/core/ObjectModule.h"
 #include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
+#include "framework/app/GameFrame.h"
 #include "framework/app/GameFrameApp.h"
-#include "framework/gameframe/GameFrame.h"
 #include "mjclient/MJMainGame.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "framework/app/ScreenJpeg.h"
 #include "game/ImageUploader.h"
 #include "mjclient/GameRequestClient.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Gbk.h"
 #include "platform/base/WebLauncher.h"
 #include "platform/win/Window.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "mjclient/GameNotifyHandler.h"
 #include "mjclient/MJMainGame.h"
 #include "net/ByteBuffer.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
+#include "util/YskUtil.h"
 
 namespace {
 

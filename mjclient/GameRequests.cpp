@@ -4,8 +4,8 @@
 #include "mjclient/GameRequestClient.h"
 #include "net/ByteBuffer.h"
 #include "net/ServerLinkUtil.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
+#include "util/YskUtil.h"
 
 namespace {
 

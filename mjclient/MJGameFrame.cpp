@@ -10,9 +10,9 @@
 #include "framework/app/AdvertView.h"
 #include "framework/app/MainGame.h"
 #include "framework/app/NoticeIds.h"
-#include "framework/gameframe/SplitterBar.h"
-#include "net/util/YskUtil.h"
+#include "framework/app/SplitterBar.h"
 #include "platform/win/Window.h"
+#include "util/YskUtil.h"
 
 namespace {
 

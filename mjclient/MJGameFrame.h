@@ -5,7 +5,7 @@
 // links and the frame's own notices. The game derives its frame from it.
 #pragma once
 
-#include "framework/gameframe/GameFrame.h"
+#include "framework/app/GameFrame.h"
 
 class Button;
 

@@ -2,9 +2,9 @@
 // wall and river rectangles the tiles of the second table style stand on, the
 // tile metrics scaled by the face's size factor, and the first wall tile of a
 // seat. Halves are integer divisions; products with a scale are cut.
+#include "framework/app/GameFrame.h"
 #include "framework/app/GameFrameApp.h"
-#include "framework/gameframe/GameFrame.h"
-#include "framework/gameframe/SplitterBar.h"
+#include "framework/app/SplitterBar.h"
 #include "mjclient/MJMainGame.h"
 #include "mjclient/MJTileSprite.h"
 

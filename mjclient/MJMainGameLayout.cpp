@@ -3,7 +3,7 @@
 #include "engine/controls/Button.h"
 #include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
-#include "framework/gameframe/GameFrame.h"
+#include "framework/app/GameFrame.h"
 #include "mjclient/DigitCounter.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJMainGame.h"

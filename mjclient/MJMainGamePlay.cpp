@@ -10,12 +10,12 @@
 #include "engine/core/EngineUtil.h"
 #include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
+#include "framework/app/GameFrame.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/PeerText.h"
 #include "framework/app/PlayerRecord.h"
 #include "framework/app/ServerNotifyHandler.h"
-#include "framework/gameframe/GameFrame.h"
-#include "framework/gameframe/SysMsgBox.h"
+#include "framework/app/SysMsgBox.h"
 #include "framework/panels/AdvertBar.h"
 #include "mjclient/DigitCounter.h"
 #include "mjclient/GameCodes.h"
@@ -24,7 +24,7 @@
 #include "mjclient/MJPlayerBoard.h"
 #include "mjclient/MJTileSprite.h"
 #include "net/ByteBuffer.h"
-#include "net/util/YskUtil.h"
+#include "util/YskUtil.h"
 
 namespace {
 

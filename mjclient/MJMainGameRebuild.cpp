@@ -7,14 +7,14 @@
 #include "engine/controls/Button.h"
 #include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
+#include "framework/app/GameFrame.h"
 #include "framework/app/GameFrameApp.h"
-#include "framework/gameframe/GameFrame.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJMainGame.h"
 #include "mjclient/MJPlayerBoard.h"
 #include "mjclient/MJRowSprites.h"
 #include "mjclient/MJTileSprite.h"
-#include "net/util/YskUtil.h"
+#include "util/YskUtil.h"
 
 namespace {
 

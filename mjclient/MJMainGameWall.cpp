@@ -5,8 +5,8 @@
 #include "mjclient/GameContext.h"
 #include "mjclient/MJMainGame.h"
 #include "mjclient/MJTileSprite.h"
-#include "net/util/YskUtil.h"
 #include "rules/MJTiles.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "engine/controls/ImageFontLabel.h"
 #include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
+#include "framework/app/GameFrame.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/PeerText.h"
-#include "framework/gameframe/GameFrame.h"
 #include "mjclient/MJMainGame.h"
 #include "mjclient/MJTileSprite.h"
 

@@ -3,9 +3,9 @@
 // of the frame's side panels.
 #pragma once
 
+#include "framework/app/GameFrame.h"
 #include "framework/app/GameFrameApp.h"
-#include "framework/gameframe/GameFrame.h"
-#include "framework/gameframe/SplitterBar.h"
+#include "framework/app/SplitterBar.h"
 
 namespace mjsprite {
 

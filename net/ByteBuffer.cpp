@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "net/util/YskUtil.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "net/ServerConnection.h"
 #include "net/ServerLinkUtil.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "net/KeyTableSocket.h"
 
-#include "net/util/YskUtil.h"
+#include "util/YskUtil.h"
 
 CKeyTableSocket::CKeyTableSocket(const BYTE* pKey, DWORD nKeyBits, DWORD dwCipherFlags, DWORD dwZlibFlags)
     : CYskSocket(pKey, nKeyBits, dwCipherFlags, dwZlibFlags, 1, KEY_TABLE_PIECE_LIMIT) {

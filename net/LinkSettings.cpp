@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "net/util/YskUtil.h"
 #include "platform/base/Profile.h"
+#include "util/YskUtil.h"
 
 namespace {
 

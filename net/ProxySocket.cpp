@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "net/Base64.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "platform/win/Window.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "net/PacketCodec.h"
 #include "net/ServerLinkUtil.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Profile.h"
+#include "util/YskUtil.h"
 
 CServerConnection::CServerConnection(const BYTE* pKey, DWORD nKeyBits, DWORD dwCipherFlags, DWORD dwZlibFlags)
     : CKeyTableSocket(pKey, nKeyBits, dwCipherFlags, dwZlibFlags) {}

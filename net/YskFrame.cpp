@@ -4,7 +4,7 @@
 #include <new>
 
 #include "net/PacketCodec.h"
-#include "net/util/YskUtil.h"
+#include "util/YskUtil.h"
 
 namespace {
 

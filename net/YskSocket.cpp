@@ -5,8 +5,8 @@
 #include <new>
 
 #include "net/PacketCodec.h"
-#include "net/util/YskUtil.h"
 #include "platform/win/Cursor.h"
+#include "util/YskUtil.h"
 
 namespace {
 

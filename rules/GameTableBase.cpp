@@ -10,11 +10,11 @@
 #include <cstring>
 #include <string>
 
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Gbk.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Profile.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <map>
 #include <vector>
 
-#include "framework/util/FrameUtil.h"
 #include "platform/base/CString.h"
 #include "platform/base/Sync.h"
 #include "platform/base/WinTypes.h"
@@ -17,6 +16,7 @@
 #include "rules/TableRecords.h"
 #include "rules/TableStatus.h"
 #include "rules/UserBits.h"
+#include "util/FrameUtil.h"
 
 // A user at the table (player or looker-on), owned by the table's user map.
 class CTableUser {

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Gbk.h"
 #include "rules/GameTableBase.h"
 #include "rules/MJArithmetic.h"
+#include "util/YskUtil.h"
 
 namespace {
 

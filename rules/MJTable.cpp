@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "framework/util/FrameUtil.h"
+#include "util/FrameUtil.h"
 
 namespace {
 typedef MJResultHeader R;

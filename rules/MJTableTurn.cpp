@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "framework/util/FrameUtil.h"
 #include "platform/base/Clock.h"
 #include "rules/MJTable.h"
+#include "util/FrameUtil.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/util/FrameUtil.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Profile.h"
 #include "rules/MJTable.h"
+#include "util/FrameUtil.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "framework/util/FrameUtil.h"
+#include "util/FrameUtil.h"
 
 namespace {
 

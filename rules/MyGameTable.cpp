@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/util/FrameUtil.h"
 #include "platform/base/Clock.h"
+#include "util/FrameUtil.h"
 
 // Values and enabling bits; the names travel in the round result.
 const MyHuType g_MyHuTypes[MY_HU_TYPES] = {

@@ -2,9 +2,9 @@
 // waiting claims and the seats that win on one discard.
 #include <cstring>
 
-#include "framework/util/FrameUtil.h"
 #include "platform/base/Clock.h"
 #include "rules/MyGameTable.h"
+#include "util/FrameUtil.h"
 
 namespace {
 // Claim record words.

@@ -6,10 +6,10 @@
 #include <climits>
 #include <cstring>
 
-#include "framework/util/FrameUtil.h"
-#include "net/util/YskUtil.h"
 #include "rules/MJArithmetic.h"
 #include "rules/MyGameTable.h"
+#include "util/FrameUtil.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/util/FrameUtil.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "rules/MyGameTable.h"
+#include "util/FrameUtil.h"
+#include "util/YskUtil.h"
 
 namespace {
 enum { W_TURN_SEAT = 3, W_TURN_FROM = 4, W_TURN_TILE = 5, W_TURN_OWN = 6 };

@@ -2,9 +2,9 @@
 // hand, and the depth-first search over kind counts with wild tiles.
 #include <cstring>
 
-#include "framework/util/FrameUtil.h"
-#include "net/util/YskUtil.h"
 #include "rules/MyGameTable.h"
+#include "util/FrameUtil.h"
+#include "util/YskUtil.h"
 
 namespace {
 void ClearTypeWords(huDetails* hu) {

@@ -12,7 +12,7 @@
 #include "engine/core/InputState.h"
 #include "framework/app/NoticeIds.h"
 #include "framework/app/PlayerRecord.h"
-#include "framework/gameframe/SysMsgBox.h"
+#include "framework/app/SysMsgBox.h"
 #include "platform/base/WebLauncher.h"
 #include "testsupport/GameFrameTestSupport.h"
 

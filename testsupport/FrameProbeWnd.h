@@ -2,7 +2,7 @@
 // area its maximum is the restored size, as the game's frame window gives it.
 #pragma once
 
-#include "framework/gameframe/GameFrame.h"
+#include "framework/app/GameFrame.h"
 #include "platform/win/Window.h"
 #include "testsupport/ProbeWindow.h"
 

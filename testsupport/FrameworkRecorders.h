@@ -12,8 +12,8 @@
 #include "engine/core/GameCore.h"
 #include "engine/core/ObjectModule.h"
 #include "framework/app/GameClientApp.h"
+#include "framework/app/GameFrame.h"
 #include "framework/app/MainGame.h"
-#include "framework/gameframe/GameFrame.h"
 #include "platform/base/Clock.h"
 
 namespace mjtest {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "net/util/YskUtil.h"
+#include "util/YskUtil.h"
 
 namespace mjtest {
 

@@ -6,17 +6,16 @@
 #include <cstring>
 
 #include "framework/app/GameCommThread.h"
+#include "framework/app/GameFrame.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/GameFrameWnd.h"
 #include "framework/app/HallExchange.h"
 #include "framework/app/PlatformUtil.h"
+#include "framework/app/ReplayStart.h"
 #include "framework/app/WebView.h"
-#include "framework/gameframe/GameFrame.h"
-#include "framework/replay/ReplayStart.h"
 #include "net/LinkSettings.h"
 #include "net/ServerConnection.h"
 #include "net/YskSocket.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/Paths.h"
@@ -25,6 +24,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/HallChannel.h"
 #include "platform/win/Window.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <fstream>
 
 #include "framework/app/PlatformUtil.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Profile.h"
 #include "platform/font/PlatFont.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/win/Window.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "framework/app/GameFrameWnd.h"
 #include "net/YskSocket.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Sync.h"
 #include "platform/win/Window.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "framework/app/AdvertView.h"
 #include "framework/app/GameCommThread.h"
+#include "framework/app/GameFrame.h"
 #include "framework/app/GameFrameWnd.h"
 #include "framework/app/GameQuitWords.h"
 #include "framework/app/HallExchange.h"
@@ -14,16 +15,15 @@
 #include "framework/app/PlatformUtil.h"
 #include "framework/app/PlayerConvert.h"
 #include "framework/app/ServerNotifyHandler.h"
-#include "framework/gameframe/GameFrame.h"
 #include "net/ByteBuffer.h"
 #include "net/LinkSettings.h"
 #include "net/ServerConnection.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Profile.h"
 #include "platform/base/Sync.h"
 #include "platform/base/WebLauncher.h"
 #include "platform/win/Window.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 // changes nothing when it is refused.
 #include <cstring>
 
+#include "framework/app/GameFrame.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/MainGame.h"
 #include "framework/app/NoticeIds.h"
 #include "framework/app/PlayerConvert.h"
-#include "framework/gameframe/GameFrame.h"
 
 namespace {
 

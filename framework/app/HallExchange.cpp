@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "net/PacketCodec.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Profile.h"
 #include "platform/win/HallChannel.h"
 #include "platform/win/Window.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "framework/app/GameFrame.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/NoticeIds.h"
-#include "framework/gameframe/GameFrame.h"
 #include "net/ServerConnection.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <mutex>
 #include <vector>
 
-#include "net/util/YskUtil.h"
 #include "platform/base/Gbk.h"
 #include "platform/base/NetAdapters.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Profile.h"
 #include "platform/base/SystemFolder.h"
 #include "platform/base/SystemSound.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/app/AppRecord.h"
+#include "framework/app/GameFrame.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/GameFrameWnd.h"
 #include "framework/app/GameQuitWords.h"
@@ -18,7 +19,6 @@
 #include "framework/app/MainGame.h"
 #include "framework/app/NoticeIds.h"
 #include "framework/app/PeerText.h"
-#include "framework/gameframe/GameFrame.h"
 #include "platform/base/Gbk.h"
 #include "platform/base/MessageBox.h"
 #include "platform/win/Window.h"

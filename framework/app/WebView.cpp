@@ -13,11 +13,11 @@
 #include "framework/app/PlatformUtil.h"
 #include "net/LinkSettings.h"
 #include "net/PacketCodec.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Profile.h"
 #include "platform/base/WebLauncher.h"
 #include "platform/win/Window.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "framework/app/PlatformUtil.h"
 #include "framework/panels/ListScroller.h"
 #include "net/LinkSettings.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Profile.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Window.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/core/LinkFlags.h"
 #include "engine/core/ResourceModule.h"
 #include "engine/graphics/PictureData.h"
-#include "framework/gameframe/GameFrame.h"
+#include "framework/app/GameFrame.h"
 #include "framework/panels/ChatView.h"
 #include "framework/panels/FacePanel.h"
 #include "framework/panels/SubSystem.h"

@@ -22,9 +22,9 @@
 #include "framework/panels/SubSystem.h"
 #include "net/ByteBuffer.h"
 #include "net/ServerConnection.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Gbk.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "engine/core/GameCore.h"
 #include "engine/graphics/PictureData.h"
 #include "engine/graphics/TextObject.h"
+#include "framework/app/GameFrame.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/PlayerRecord.h"
-#include "framework/gameframe/GameFrame.h"
 #include "framework/panels/MatchListView.h"
 
 namespace {

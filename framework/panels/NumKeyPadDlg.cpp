@@ -8,7 +8,7 @@
 #include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
 #include "framework/panels/InputBox.h"
-#include "net/util/YskUtil.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "framework/panels/InputBar.h"
 #include "framework/panels/InputBox.h"
 #include "net/ServerConnection.h"
-#include "net/util/YskUtil.h"
 #include "platform/base/Profile.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/graphics/PictureObject.h"
-#include "framework/gameframe/SplitterBar.h"
+#include "framework/app/SplitterBar.h"
 #include "game/MyCardSprite.h"
 #include "game/MyGameData.h"
 #include "game/MyMainGame.h"

@@ -16,7 +16,7 @@
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/MainGame.h"
 #include "framework/app/PlayerRecord.h"
-#include "framework/gameframe/SysMsgBox.h"
+#include "framework/app/SysMsgBox.h"
 #include "mjclient/MJGameFrame.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Window.h"

@@ -8,7 +8,7 @@
 
 #include "engine/graphics/PictureObject.h"
 #include "engine/graphics/TextObject.h"
-#include "framework/gameframe/SplitterBar.h"
+#include "framework/app/SplitterBar.h"
 #include "mjclient/tests/TileTable.h"
 #include "testsupport/MJTableImages.h"
 

@@ -1,7 +1,7 @@
 #include "mjclient/tests/TileTable.h"
 
 #include "engine/graphics/PictureObject.h"
-#include "framework/gameframe/SplitterBar.h"
+#include "framework/app/SplitterBar.h"
 #include "testsupport/MJTableImages.h"
 
 namespace mjtest {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "net/util/YskUtil.h"
 #include "platform/base/Paths.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <fstream>
 
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "tools/server/ServerCodes.h"
+#include "util/YskUtil.h"
 
 namespace {
 

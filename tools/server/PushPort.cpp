@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "net/YskWindow.h"
-#include "net/util/YskUtil.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "net/PacketCodec.h"
-#include "net/util/YskUtil.h"
 #include "tools/server/ServerSettings.h"
+#include "util/YskUtil.h"
 
 CServerLink::CServerLink(DWORD dwLinkId, DWORD dwServerThread, const BYTE* pKey, const char* pszGreeting)
     : CYskSocket(pKey, 128, YSK_STEP_CIPHER, 0, 1, YSK_MAX_PIECE),

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "tools/server/ServerCodes.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <numeric>
 
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "rules/RoundOutcome.h"
 #include "tools/server/BotHand.h"
 #include "tools/server/ServerCodes.h"
+#include "util/YskUtil.h"
 
 namespace {
 

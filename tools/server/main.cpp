@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "net/util/YskUtil.h"
 #include "tools/server/GameServer.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 
 #include "engine/controls/ImageFontLabel.h"
 #include "engine/graphics/TextObject.h"
+#include "framework/app/GameFrame.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/MainGame.h"
-#include "framework/gameframe/GameFrame.h"
 #include "framework/panels/MatchListBar.h"
 #include "framework/panels/MatchListView.h"
 #include "framework/panels/SubSystem.h"

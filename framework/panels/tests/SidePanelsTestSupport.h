@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/GameFrame.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/RoomInfo.h"
-#include "framework/gameframe/GameFrame.h"
 #include "framework/panels/SubSystem.h"
 #include "net/ServerConnection.h"
 

@@ -15,7 +15,6 @@
 #include <mutex>
 #include <thread>
 
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Paths.h"
 #include "testsupport/LogCapture.h"
@@ -23,6 +22,7 @@
 #include "tools/server/tests/ServerRig.h"
 #include "tools/server/tests/TableChecks.h"
 #include "tools/server/tests/TestClient.h"
+#include "util/YskUtil.h"
 
 namespace {
 

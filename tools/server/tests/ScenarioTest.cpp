@@ -11,13 +11,13 @@
 #include <map>
 #include <sstream>
 
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "tools/scenario/ScenarioIni.h"
 #include "tools/server/ServerCodes.h"
 #include "tools/server/ServerTable.h"
 #include "tools/server/tests/PlayerModel.h"
 #include "tools/server/tests/TableChecks.h"
+#include "util/YskUtil.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "engine/core/EngineUtil.h"
 #include "framework/app/GameClientApp.h"
+#include "framework/app/GameReplay.h"
 #include "framework/app/ServerNotifyHandler.h"
-#include "framework/replay/GameReplay.h"
 #include "platform/base/Profile.h"
 #include "platform/base/SystemFolder.h"
 #include "testsupport/TempFolder.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <set>
 
-#include "net/util/YskUtil.h"
+#include "util/YskUtil.h"
 
 int32_t WordOf(const std::vector<BYTE>& body, size_t word) {
     const size_t off = 4 * word;

@@ -17,7 +17,6 @@
 #include <optional>
 #include <random>
 
-#include "net/util/YskUtil.h"
 #include "platform/base/Clock.h"
 #include "testsupport/TempFolder.h"
 #include "tools/server/Scenario.h"
@@ -26,6 +25,7 @@
 #include "tools/server/ServerTable.h"
 #include "tools/server/tests/PlayerModel.h"
 #include "tools/server/tests/TableChecks.h"
+#include "util/YskUtil.h"
 
 namespace {
 
