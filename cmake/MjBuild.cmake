@@ -245,6 +245,11 @@ function(mj_tests target)
   # and half as slow to build at -O0, while the code under test keeps the
   # build's own optimisation in its libraries.
   target_compile_options(${target} PRIVATE -O0)
+  if(MJ_SANITIZE)
+    # UndefinedBehaviorSanitizer is for the code under test: on the tests' own
+    # code it would add a quarter to their compile time and find nothing.
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock)
   if(NOT A_SHARDS)
     set(A_SHARDS 1)
