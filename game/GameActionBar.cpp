@@ -5,16 +5,13 @@
 #include "framework/app/GameFrameApp.h"
 #include "game/MyMainGame.h"
 #include "mjclient/GameContext.h"
+#include "mjclient/MJMainGameWords.h"
 #include "util/YskUtil.h"
 
 namespace {
 
 constexpr int kDefaultButtonSize = 43;
 constexpr int kSuoAction = 6;
-
-BOOL LooksOn(CGameFrameApp* pApp) {
-    return pApp != nullptr && pApp->IsLookOn() ? TRUE : FALSE;
-}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "game/MyGameData.h"
+#include "game/MyMainGameWords.h"
 #include "net/ByteBuffer.h"
 
 namespace {
@@ -8,7 +9,6 @@ namespace {
 constexpr DWORD kSeatMark = 2;
 constexpr int kMarkedChairs = 8;
 // Where the table state keeps the seat view's flower lists and counts.
-constexpr int kStateFlowers = 4980;
 constexpr int kStateFlowerCounts = 5556;
 constexpr int kStatusOffset = 56;
 

@@ -7,6 +7,7 @@
 #include "game/MyGameData.h"
 #include "game/MyGameNotify.h"
 #include "game/MyMainGame.h"
+#include "game/MyMainGameWords.h"
 #include "net/ByteBuffer.h"
 #include "platform/win/Window.h"
 #include "util/YskUtil.h"
@@ -15,14 +16,6 @@ namespace {
 
 constexpr DWORD kRelayHead = 20;
 constexpr DWORD kWildData = 32;
-
-int Word(const BYTE* p, DWORD k) {
-    return static_cast<int>(MJ_ReadU32(p + 4 * k));
-}
-
-bool IsTile(int n) {
-    return n >= 0 && n <= TILE_ID_LAST;
-}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "game/GameRecordChecks.h"
 
+#include "game/MyMainGameWords.h"
 #include "net/ByteBuffer.h"
 #include "rules/MyGameTable.h"
 
@@ -13,17 +14,8 @@ constexpr int kMeldWords = 7;
 constexpr int kMeldLists = 5;
 constexpr int kMeldListWords = 4 * kMeldsPerSeat * kMeldWords + 4;
 constexpr int kStateDiscards = 4388;
-constexpr int kStateFlowers = 4980;
 constexpr int kKind4Tile = 5;
 constexpr DWORD kKind4Bytes = 4 * (kKind4Tile + 1);
-
-int Word(const BYTE* p, int nWord) {
-    return static_cast<int>(MJ_ReadU32(p + 4 * nWord));
-}
-
-bool IsTile(int n) {
-    return n >= 0 && n < kWallPlaces;
-}
 
 bool IsChairOrNone(int n) {
     return n >= -1 && n <= 3;

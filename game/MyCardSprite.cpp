@@ -17,6 +17,7 @@
 #include "framework/app/GameFrame.h"
 #include "framework/app/GameFrameApp.h"
 #include "game/MyGameData.h"
+#include "game/MyMainGameWords.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJMainGame.h"
 #include "mjclient/MJSpriteNames.h"
@@ -35,10 +36,6 @@ constexpr double kLargeDepth = 3000.0;
 constexpr int kPlateMargin = 28;
 constexpr int kShadowHeight = 20;
 constexpr int kShadowExtraWidth = 4;
-constexpr int kRedDragonTile = 112;
-constexpr int kRedDragonKind = 35;
-// Stands for a red-dragon riff tile: the honour of the kind before it.
-constexpr int kRiffStandIn = 111;
 
 // The screen classes of the picture names.
 enum ScreenClass { kSmall, k1024, k1366, k1600 };
@@ -86,12 +83,6 @@ void ShrinkBesidePanels(int W, int* pw, int* ph) {
         *pw = 5 * *pw / 6;
         *ph = 5 * *ph / 6;
     }
-}
-
-void HideAndRefresh(BaseObject* p) {
-    if (p == nullptr) return;
-    p->Hide();
-    p->Refresh();
 }
 
 void ShowAndRefresh(BaseObject* p) {

@@ -9,11 +9,11 @@
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/NoticeIds.h"
 #include "game/MyGameApp.h"
+#include "game/MyMainGameWords.h"
 
 namespace {
 
 constexpr double kPanelDepth = 80000.0;
-constexpr DWORD kButtonBodyFlags = 4;
 
 struct SwitchRow {
     DWORD dwNotice;

@@ -11,15 +11,12 @@
 #include "game/MyCardSprite.h"
 #include "game/MyGameData.h"
 #include "game/MyMainGame.h"
+#include "game/MyMainGameWords.h"
 #include "mjclient/GameContext.h"
 #include "rules/MJTiles.h"
 
 namespace {
 
-constexpr int kRedDragonTile = 112;
-constexpr int kRedDragonKind = 35;
-// Stands for a red-dragon riff tile: the honour of the kind before it.
-constexpr int kRiffStandIn = 111;
 // Keys of the two groups below every ordinary key (those are 1-47).
 constexpr int kFirstRiffKey = -1;
 constexpr int kFirstWildKey = -10;

@@ -7,6 +7,7 @@
 
 #include "framework/app/GameFrameApp.h"
 #include "game/MyMainGame.h"
+#include "game/MyMainGameWords.h"
 #include "mjclient/MJTileSprite.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Profile.h"
@@ -15,16 +16,13 @@
 
 namespace {
 
-constexpr int kOwnPosition = 3;
-constexpr int kOwnArrow = 6;
-constexpr int kActionPass = 5;
 // Places 0-13 hold the drawn and the standing tiles; 0-17 the whole row.
 constexpr int kHandPlaces = 14;
 constexpr int kRowPlaces = 18;
 constexpr int kKinds = 49;
 constexpr int kSuits = 5;
 
-constexpr const char* kSection = "AI";
+constexpr const char* kAiSection = "AI";
 
 // Kind of a tile (suit x 10 + value); 0 for no tile and for anything that
 // would fall outside the 49 kinds.
@@ -69,7 +67,7 @@ void CMyMainGame::LoadViewSettings() {
     };
     for (const auto& k : keys) {
         *k.pnValue = pApp != nullptr
-                         ? static_cast<int>(GetPrivateProfileInt(kSection, k.pszKey, k.nDefault, path))
+                         ? static_cast<int>(GetPrivateProfileInt(kAiSection, k.pszKey, k.nDefault, path))
                          : k.nDefault;
     }
 }

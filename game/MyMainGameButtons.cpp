@@ -10,6 +10,7 @@
 #include "engine/graphics/PictureObject.h"
 #include "framework/app/GameFrameApp.h"
 #include "game/MyMainGame.h"
+#include "game/MyMainGameWords.h"
 #include "mjclient/GameCodes.h"
 #include "mjclient/GameContext.h"
 #include "net/ByteBuffer.h"
@@ -17,30 +18,13 @@
 
 namespace {
 
-constexpr int kOwnPosition = 3;
-constexpr int kOwnArrow = 6;
-
-// This game's notices of the view that the buttons and the animation send.
-constexpr DWORD kNoticePengAnimEnd = 80001171;
-constexpr DWORD kNoticeGangAnimEnd = 80001172;
-constexpr DWORD kNoticeVoiceButton = 80001173;
-constexpr DWORD kNoticeWildGang = 80001174;
-constexpr DWORD kNoticeWildNoGang = 80001175;
-constexpr DWORD kNoticeSuo = 80001176;
-constexpr DWORD kNoticeWelfare = 80001179;
-
 // The second decision button shows, hides and refreshes with the first.
 constexpr DWORD kFollowVisibility = LF_HIDE | LF_SHOW | LF_REFRESH;
 constexpr double kClaimAnimationDepth = 52000.0;
 
 // Action codes of the claim bar and their offers.
 constexpr int kActionPeng = 1;
-constexpr int kActionGang = 2;
-constexpr int kActionPass = 5;
 constexpr int kActionSuo = 6;
-constexpr int kOfferAvailable = 35;
-// The click mode in which own tile clicks pick the chi tiles.
-constexpr int kModeChi = 3;
 // Voice codes: the chi button.
 constexpr int kVoiceChi = 8;
 
@@ -51,23 +35,6 @@ constexpr DWORD kChiBytes = 16;
 constexpr int kTakenChair = 3;
 constexpr int kTakenOwn1 = 6;
 constexpr int kTakenOwn2 = 7;
-constexpr int kLastTile = 135;
-
-int Word(const BYTE* p, int k) {
-    return static_cast<int>(MJ_ReadU32(p + 4 * k));
-}
-
-bool IsPos(int p) {
-    return p >= 0 && p < 4;
-}
-
-bool IsTile(int nTile) {
-    return nTile >= 0 && nTile <= kLastTile;
-}
-
-bool IsUsable(Button* pButton) {
-    return pButton != nullptr && pButton->IsVisible() && pButton->IsInputEnabled();
-}
 
 void HideNow(BaseObject* pObject) {
     if (pObject == nullptr) return;

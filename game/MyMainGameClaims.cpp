@@ -8,6 +8,7 @@
 
 #include "framework/app/GameFrameApp.h"
 #include "game/MyMainGame.h"
+#include "game/MyMainGameWords.h"
 #include "mjclient/GameBodies.h"
 #include "mjclient/GameCodes.h"
 #include "mjclient/GameContext.h"
@@ -19,9 +20,6 @@
 
 namespace {
 
-constexpr int kOwnPosition = 3;
-// The turn arrow's frame of the own seat.
-constexpr int kOwnArrow = 6;
 constexpr DWORD kDiscardBytes = 88;
 constexpr DWORD kHuOfferBytes = 24;
 // Words of a discard: the discarder, the claim bits of chair 0 (1-3 follow), the tile.
@@ -31,41 +29,17 @@ constexpr int kDiscardTile = 21;
 // Words of a hu offer after the four chair flags.
 constexpr int kHuOfferTile = 4;
 constexpr int kHuOfferGiver = 5;
-// Offer records by action code, and their words.
-constexpr int kOfferPeng = 1;
-constexpr int kOfferGang = 2;
-constexpr int kOfferChi = 3;
-constexpr int kOfferHu = 4;
-constexpr int kOfferSuo = 6;
-constexpr int kOfferChair = 0;
-constexpr int kOfferTile = 1;
-constexpr int kOfferCount = 2;
-constexpr int kOfferList = 3;
-constexpr int kOfferAvailable = 35;
+// Offer record words past those of MyMainGameWords.h.
 constexpr int kOfferOtherHu = 37;
 constexpr int kOfferHuKind = 39;
 // The hu offer's kind word for a hu the server offers by itself.
 constexpr int kHuKindOffered = 2;
-constexpr int kListSize = 32;
-constexpr int kSubstituteKinds = 49;
 // The claim bit of each action code 1-6.
 constexpr DWORD kActionBits[6] = {CLAIM_PENG, CLAIM_GANG, CLAIM_CHI,
                                   CLAIM_HU,   CLAIM_PASS, MJ_CLAIM_PENG_WILD};
 
-int Word(const BYTE* pBody, int k) {
-    return static_cast<int>(MJ_ReadU32(pBody + 4 * k));
-}
-
-bool IsPos(int p) {
-    return p >= 0 && p < 4;
-}
-
 bool IsPlayer(CGameFrameApp* pApp) {
     return pApp != nullptr && !pApp->IsLookOn();
-}
-
-CGameRequestClient* LinkOf(CGameFrameApp* pApp) {
-    return pApp != nullptr ? dynamic_cast<CGameRequestClient*>(pApp->GetServerLink()) : nullptr;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/MyGameCodes.h"
 #include "game/MyGameData.h"
 #include "game/MyMainGame.h"
+#include "game/MyMainGameWords.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJTileSprite.h"
 #include "platform/base/Clock.h"
@@ -19,45 +20,17 @@
 
 namespace {
 
-constexpr int kOwnPosition = 3;
-// The arrow's frames of the own seat and of the position that plays next.
-constexpr int kOwnArrow = 6;
-constexpr int kNextArrow = 4;
-constexpr int kThrownDepth = 3000;
-
 // This game's notices of the view.
 constexpr DWORD kNoticeDealStep = 80001169;
 constexpr DWORD kNoticeTakeWallTile = 80001170;
-constexpr DWORD kNoticePengAnimEnd = 80001171;
-constexpr DWORD kNoticeGangAnimEnd = 80001172;
-constexpr DWORD kNoticeVoiceButton = 80001173;
-constexpr DWORD kNoticeWildGang = 80001174;
-constexpr DWORD kNoticeWildNoGang = 80001175;
-constexpr DWORD kNoticeSuo = 80001176;
 constexpr DWORD kNoticeVoiceClose = 80001177;
-constexpr DWORD kNoticeWelfare = 80001179;
 constexpr DWORD kNoticeWelfareEnable = 80001180;
 // The welfare button stays disabled this long after a press.
 constexpr DWORD kWelfarePauseMs = 10000;
 
-// Claim offers: the peng and the peng with a wild tile; their first two
-// candidates.
-constexpr int kOfferPeng = 1;
-constexpr int kOfferSuo = 6;
-constexpr int kOfferList = 3;
-
 // The cursor states of the view's cursor object.
 constexpr int kCursorNormal = 0;
 constexpr int kCursorPointing = 1;
-
-// A wild tile waits for its decision (bit of the table status word).
-constexpr DWORD kStatusWildWaiting = 0x10000000;
-
-void HideAndRefresh(BaseObject* pObject) {
-    if (pObject == nullptr) return;
-    pObject->Hide();
-    pObject->Refresh();
-}
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "game/MyGameCodes.h"
 #include "game/MyGameConnect.h"
 #include "game/MyMainGame.h"
+#include "game/MyMainGameWords.h"
 #include "mjclient/GameBodies.h"
 #include "mjclient/GameCodes.h"
 #include "mjclient/GameContext.h"
@@ -25,29 +26,15 @@
 
 namespace {
 
-constexpr int kOwnPosition = 3;
-// The arrow's frames of the own seat and of the position after it.
-constexpr int kOwnArrow = 6;
-constexpr int kNextArrow = 4;
-constexpr int kThrownDepth = 3000;
 // The side the own laid sets are seen from.
 constexpr int kOwnSetSide = 1;
-// The gang offer and its words.
-constexpr int kOfferGang = 2;
-constexpr int kOfferCount = 2;
-constexpr int kOfferList = 3;
-constexpr int kOfferAvailable = 35;
-constexpr int kActionGang = 2;
-constexpr int kListSize = 32;
+// The kinds the gang offer counts.
 constexpr int kKindSlots = CMyMainGame::kGangKindSlots;
 // Voices of a laid-out tile.
 constexpr int kVoiceWild = 12;
 constexpr int kVoiceRiff = 13;
-// A draw record: 8 words, word 1 the replacement tile, word 2 its wall place.
-constexpr int kDrawBytes = 32;
-constexpr int kDrawTile = 1;
+// A draw record: 8 words, word 1 the replacement tile (kDrawTile), word 2 its wall place.
 constexpr int kDrawWall = 2;
-constexpr DWORD kReplacementDelayMs = 200;
 // The flower notice: chair, laid-out tile, replacement tile, its wall place.
 constexpr DWORD kFlowerBytes = 28;
 constexpr int kFlowerChair = 3;
@@ -55,7 +42,7 @@ constexpr int kFlowerTile = 4;
 constexpr int kFlowerReplacement = 5;
 constexpr int kFlowerWall = 6;
 // The kind-4 gang body: the gang tile, its two partners.
-constexpr int kGangBytes = 64;
+constexpr int kKind4GangBytes = 64;
 constexpr int kGangTile = 5;
 constexpr int kGangOwn1 = 6;
 constexpr int kGangOwn2 = 7;
@@ -63,28 +50,9 @@ constexpr int kGangOwn2 = 7;
 constexpr int kWallTiles = 136;
 // The gang button is offered only while more than this many wall tiles are left.
 constexpr int kGangWallReserve = 4;
-// The tiles of a kind-4 gang.
-constexpr int kKind4Tiles = 3;
-constexpr int kLastTile = 135;
-
-int Word(const BYTE* p, int k) {
-    return static_cast<int>(MJ_ReadU32(p + 4 * k));
-}
-
-bool IsPos(int p) {
-    return p >= 0 && p <= 3;
-}
-
-bool IsStanding(const CMJTileSprite* p) {
-    return p != nullptr && p->m_bShown != 0 && p->m_bInHandRow != 0;
-}
-
-bool Plays(CGameFrameApp* pApp) {
-    return pApp != nullptr && !pApp->IsLookOn();
-}
 
 // The kind of a tile id with rule word 0; -1 for no tile or a kind outside the counts.
-int KindOf(int nTile) {
+int SlotKindOf(int nTile) {
     if (nTile < 0 || nTile > kLastTile) return -1;
     const int nKind = MJ_GetTileKind(nTile, 0);
     return nKind >= 0 && nKind < kKindSlots ? nKind : -1;
@@ -105,19 +73,6 @@ bool IsUsableDraw(CMJMainGame* pView, const BYTE* pDraw) {
     const int nWallSize = std::min(pView->GetWallTileCount(), MJ_TILE_POOL);
     return nTile >= 0 && nTile <= kLastTile && nWall >= 0 && nWall < nWallSize;
 }
-
-// The platform's busy cursor while a request blocks, the previous one back
-// on every return.
-class CWaitCursor {
-public:
-    CWaitCursor() : m_hPrevious(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
-    ~CWaitCursor() { SetCursor(m_hPrevious); }
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-
-private:
-    HCURSOR m_hPrevious;
-};
 
 // The first set block whose three top places will all be empty once the
 // gang's own tiles have left the row: each place is empty, or holds a
@@ -147,10 +102,10 @@ int FindFreeBlock(CMJTileSprite* const* ppRow, int nHighestAfter, const int* pnT
 void CMyMainGame::MultiplySeatForLaidOutTile(int nPosition, int nTile) {
     if (!IsPos(nPosition)) return;
     auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
-    const int nKind = KindOf(nTile);
+    const int nKind = SlotKindOf(nTile);
     if (pContext == nullptr || nKind < 0) return;
     int nVoice = -1;
-    if (nKind == KindOf(pContext->GetWildTile1()))
+    if (nKind == SlotKindOf(pContext->GetWildTile1()))
         nVoice = kVoiceWild;
     else if (IsRiffTile(nTile))
         nVoice = kVoiceRiff;
@@ -280,7 +235,7 @@ void CMyMainGame::UpdateGangButton() {
     const int w1 = pContext != nullptr ? pContext->GetWildTile1() : -1;
     const int w2 = pContext != nullptr ? pContext->GetWildTile2() : -1;
     const int nRiffRef = pContext != nullptr ? pContext->GetRiffTile() : -1;
-    const int nRiffKind = KindOf(nRiffRef);
+    const int nRiffKind = SlotKindOf(nRiffRef);
     // All own tiles but gangs and chis (and the riff kind's pengs), the
     // pengs, the standing tiles, the gangs.
     int anAll[kListSize], anPengs[kListSize], anStanding[kListSize], anGangs[kListSize];
@@ -297,7 +252,7 @@ void CMyMainGame::UpdateGangButton() {
                 break;
             case kMeldPeng:
                 anPengs[i] = nTile;
-                if (nRiffKind < 0 || KindOf(nTile) != nRiffKind) anAll[i] = nTile;
+                if (nRiffKind < 0 || SlotKindOf(nTile) != nRiffKind) anAll[i] = nTile;
                 break;
             case kMeldGang:
                 anGangs[i] = nTile;
@@ -319,7 +274,7 @@ void CMyMainGame::UpdateGangButton() {
         if (anChoices[nRiffKind] > 0) {
             int n = 0;
             for (int i = 0; i < kListSize; ++i)
-                if (anStanding[i] >= 0 && KindOf(anStanding[i]) == nRiffKind)
+                if (anStanding[i] >= 0 && SlotKindOf(anStanding[i]) == nRiffKind)
                     pCandidates[n++] = anStanding[i];
             if (n >= kKind4Tiles)
                 nFound = MJ_CLAIM_GANG;
@@ -348,15 +303,15 @@ void CMyMainGame::UpdateGangButton() {
 int CMyMainGame::CountGangChoices(int anChoices[kGangKindSlots]) {
     std::fill(anChoices, anChoices + kGangKindSlots, 0);
     auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
-    const int nRiffKind = KindOf(pContext != nullptr ? pContext->GetRiffTile() : -1);
-    const int nWildKind = KindOf(pContext != nullptr ? pContext->GetWildTile1() : -1);
+    const int nRiffKind = SlotKindOf(pContext != nullptr ? pContext->GetRiffTile() : -1);
+    const int nWildKind = SlotKindOf(pContext != nullptr ? pContext->GetWildTile1() : -1);
     // Kinds in the hand (pengs included), in laid pengs and in laid gangs.
     int anHand[kKindSlots] = {}, anPengs[kKindSlots] = {}, anGangs[kKindSlots] = {};
     const int nMax = std::min(GetMaxHandTiles(), MJ_ROW_PLACES);
     for (int i = 0; i < nMax; ++i) {
         const CMJTileSprite* p = m_apHand[kOwnPosition][i];
         if (p == nullptr || !p->m_bShown) continue;
-        const int nKind = KindOf(p->m_nTile);
+        const int nKind = SlotKindOf(p->m_nTile);
         if (nKind < 0) continue;
         // A peng of the riff kind makes no gang.
         if (p->m_nMeld == kMeldPeng && nKind == nRiffKind) continue;
@@ -387,7 +342,7 @@ int CMyMainGame::MarkSingleConcealedGang() {
     for (int i = 0; i < nHand; ++i) {
         CMJTileSprite* p = m_apHand[kOwnPosition][i];
         if (!IsStanding(p)) continue;
-        const int nKind = KindOf(p->m_nTile);
+        const int nKind = SlotKindOf(p->m_nTile);
         if (nKind >= 0 && anChoices[nKind] > 0) {
             p->m_bSelected = 1;
             break;
@@ -401,7 +356,7 @@ int CMyMainGame::MarkSingleConcealedGang() {
 DWORD CMyMainGame::SendGangKind4(int nTile) {
     CWaitCursor wait;
     if (!Plays(GetApplication())) return 0;
-    BYTE abGang[kGangBytes] = {};
+    BYTE abGang[kKind4GangBytes] = {};
     if (!RequestGangKind4(nTile, abGang)) {
         // Back to the gang choice: an open choice closes, nothing is sent again.
         const int bWasRerun = m_bGangRerun;

@@ -13,6 +13,7 @@
 #include "engine/graphics/PictureData.h"
 #include "framework/app/GameFrameApp.h"
 #include "game/MyMainGame.h"
+#include "game/MyMainGameWords.h"
 #include "mjclient/GameBodies.h"
 #include "mjclient/GameCodes.h"
 #include "mjclient/GameContext.h"
@@ -25,96 +26,34 @@
 
 namespace {
 
-constexpr int kOwnPosition = 3;
-// The own seat's frame of the turn arrow.
-constexpr int kOwnArrow = 6;
-// The gang offer and its words.
-constexpr int kOfferGang = 2;
-constexpr int kOfferChair = 0;
-constexpr int kOfferTile = 1;
-// Click modes and claim-bar actions.
-constexpr int kModeNone = 0;
-constexpr int kModeGang = 2;
-constexpr int kActionGang = 2;
+// The claim bar's hu action.
 constexpr int kActionHu = 4;
 // Voice codes: the own gang after a draw, a concealed gang, a gang on a discard.
 constexpr int kVoiceOwnGang = 2;
 constexpr int kVoiceConcealedGang = 3;
 constexpr int kVoiceDiscardGang = 4;
-// A claim record (16 words), a draw record (8 words), a gang reply (12 words).
-constexpr int kClaimBytes = 64;
-constexpr int kDrawBytes = 32;
+// A gang reply (12 words), and words of a claim record (16 words).
 constexpr int kGangReplyBytes = 48;
-constexpr int kClaimChair = 3;
-constexpr int kClaimTile = 5;
 constexpr int kClaimOwnFirst = 6;
 constexpr int kClaimOwnLast = 8;
 constexpr int kClaimReplacement = 10;
-constexpr int kDrawTile = 1;
 // A kind-4 notice read up to its tile; the own layout reads the three tiles after it.
 constexpr DWORD kKind4OtherBytes = 4 * (kClaimTile + 1);
 constexpr DWORD kKind4OwnBytes = 4 * (kClaimOwnLast + 1);
-constexpr int kListSize = 32;
-// Kinds with a wild substitute.
-constexpr int kSubstituteKinds = 49;
-constexpr int kRedDragonKind = 35;
-constexpr int kKind4Tiles = 3;
-constexpr DWORD kReplacementDelayMs = 200;
 constexpr int kGangSeconds = 3;
-
-int Word(const BYTE* p, int k) {
-    return static_cast<int>(MJ_ReadU32(p + 4 * k));
-}
-
-void PutWord(BYTE* p, int k, int n) {
-    MJ_WriteU32(p + 4 * k, static_cast<DWORD>(n));
-}
-
-bool IsPos(int p) {
-    return p >= 0 && p <= 3;
-}
 
 bool IsRealTile(int n) {
     return n >= 0 && n <= TILE_ID_LAST;
-}
-
-bool Plays(CGameFrameApp* pApp) {
-    return pApp != nullptr && !pApp->IsLookOn();
 }
 
 bool IsShown(const CMJTileSprite* p) {
     return p != nullptr && p->m_bShown != 0;
 }
 
-bool IsStanding(const CMJTileSprite* p) {
-    return IsShown(p) && p->m_bInHandRow != 0;
-}
-
-bool IsUsable(Button* pButton) {
-    return pButton != nullptr && pButton->IsVisible() && pButton->IsInputEnabled();
-}
-
 // The kind of a real tile; -1 for anything else.
-int KindOf(int nTile) {
+int RealKindOf(int nTile) {
     return IsRealTile(nTile) ? MJ_GetTileKind(nTile, 0) : -1;
 }
-
-CGameRequestClient* LinkOf(CGameFrameApp* pApp) {
-    return pApp != nullptr ? dynamic_cast<CGameRequestClient*>(pApp->GetServerLink()) : nullptr;
-}
-
-// The platform's busy cursor while a request blocks, the previous one back
-// on every return.
-class CWaitCursor {
-public:
-    CWaitCursor() : m_hPrevious(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
-    ~CWaitCursor() { SetCursor(m_hPrevious); }
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-
-private:
-    HCURSOR m_hPrevious;
-};
 
 }  // namespace
 
@@ -131,13 +70,13 @@ void CMyMainGame::MarkConcealedGangTiles() {
     for (int i = 0; i < kHandCapacity; ++i) {
         CMJTileSprite* p = ppRow[i];
         if (!IsStanding(p)) continue;
-        const int nKind = KindOf(p->m_nTile);
+        const int nKind = RealKindOf(p->m_nTile);
         if (nKind >= 0 && nKind < kGangKindSlots && anChoices[nKind] > 0) p->m_bDisabled = 0;
     }
     // Red dragons and riff-kind tiles are laid out, never chosen here.
     for (int i = 0; i < kHandCapacity; ++i) {
         CMJTileSprite* p = ppRow[i];
-        if (IsStanding(p) && (KindOf(p->m_nTile) == kRedDragonKind || IsRiffTile(p->m_nTile)))
+        if (IsStanding(p) && (RealKindOf(p->m_nTile) == kRedDragonKind || IsRiffTile(p->m_nTile)))
             p->m_bDisabled = 1;
     }
 }
@@ -170,12 +109,12 @@ int CMyMainGame::FindSameKindTiles(int nTile, int anOut[32]) {
         n = m;
     }
     // The wild tile that stood in for the kind in the peng (or the gang it became).
-    const int nKind = KindOf(nTile);
+    const int nKind = RealKindOf(nTile);
     auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
-    const int nWildKind = pContext != nullptr ? KindOf(pContext->GetWildTile1()) : -1;
+    const int nWildKind = pContext != nullptr ? RealKindOf(pContext->GetWildTile1()) : -1;
     const int nSubstitute = nKind >= 0 && nKind < kSubstituteKinds ? m_anWildSubstitute[nKind] : -1;
     // Only a wild tile stands in; an unset entry names none.
-    if (nWildKind < 0 || KindOf(nSubstitute) != nWildKind ||
+    if (nWildKind < 0 || RealKindOf(nSubstitute) != nWildKind ||
         std::find(anOut, anOut + n, nSubstitute) != anOut + n)
         return n;
     const int nMeld = n == 2 ? kMeldPeng : (n == 3 && !bStanding ? kMeldGang : -1);
@@ -359,10 +298,10 @@ void CMyMainGame::LayAddedGang(int nPosition, const BYTE* pBody, BOOL bRestoring
     }
     if (s == nullptr) return;
     auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
-    const int nWildKind = pContext != nullptr ? KindOf(pContext->GetWildTile1()) : -1;
+    const int nWildKind = pContext != nullptr ? RealKindOf(pContext->GetWildTile1()) : -1;
     bool bWild = false;
     for (int k = kClaimOwnFirst; k <= kClaimOwnLast; ++k)
-        bWild = bWild || (nWildKind >= 0 && KindOf(Word(pBody, k)) == nWildKind);
+        bWild = bWild || (nWildKind >= 0 && RealKindOf(Word(pBody, k)) == nWildKind);
     for (int k = 0; k < 3; ++k)
         if (ppRow[nTop - k] != nullptr) ppRow[nTop - k]->m_nMeld = kMeldGang;
     const CMJTileSprite* pTop = ppRow[nTop];

@@ -10,6 +10,7 @@
 #include "framework/app/GameFrameApp.h"
 #include "game/MyGameData.h"
 #include "game/MyMainGame.h"
+#include "game/MyMainGameWords.h"
 #include "mjclient/GameCodes.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJPlayerBoard.h"
@@ -21,44 +22,33 @@
 
 namespace {
 
-constexpr int kRedDragonKind = 35;
 constexpr int kWildFactor = 4;
 constexpr int kRiffFactor = 2;
-// 2 to the 30th is the largest power of two an int holds.
-constexpr int kMaxExponent = 30;
 
 using Block = MJMeldsBlock;
 
 // A claim record: the acting chair and the two own tiles of the claim.
-constexpr int kClaimBytes = 64;
-constexpr int kClaimChair = 3;
 constexpr int kClaimOwn1 = 6;
 constexpr int kClaimOwn2 = 7;
 constexpr DWORD kClaimWords = 9;
-constexpr int kVoiceChi = 9;
-// The own seat's board stands at position 3.
-constexpr int kOwnPosition = 3;
+constexpr int kVoiceOtherChi = 9;
 
 int BlockWord(const BYTE* pBlock, DWORD nLength, int k) {
     return Block::Word(pBlock, nLength, k, -1);
 }
 
-int Word(const BYTE* p, int k) {
-    return static_cast<int>(MJ_ReadU32(p + 4 * k));
-}
-
 // The kind of a tile id, or -1 for no tile.
-int KindOf(int nTile, DWORD dwRule) {
+int RuleKindOf(int nTile, DWORD dwRule) {
     return nTile >= 0 ? MJ_GetTileKind(nTile, dwRule) : -1;
 }
 
 // The first of a claim record's two own tiles that is of the wild kind; -1.
 int WildClaimTile(const BYTE* pClaim, CGameContext* pContext, DWORD dwRule) {
     if (pContext == nullptr) return -1;
-    const int nWildKind = KindOf(pContext->GetWildTile1(), dwRule);
+    const int nWildKind = RuleKindOf(pContext->GetWildTile1(), dwRule);
     for (const int k : {kClaimOwn1, kClaimOwn2}) {
         const int nTile = Word(pClaim, k);
-        if (nWildKind >= 0 && nTile >= 0 && KindOf(nTile, dwRule) == nWildKind) return nTile;
+        if (nWildKind >= 0 && nTile >= 0 && RuleKindOf(nTile, dwRule) == nWildKind) return nTile;
     }
     return -1;
 }
@@ -71,11 +61,11 @@ void CMyMainGame::MultiplySeatForTile(int nPosition, int nTile) {
     auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
     if (pBoard == nullptr || pContext == nullptr) return;
     const auto dwRule = static_cast<DWORD>(m_nRoundPhase);
-    const int nKind = KindOf(nTile, dwRule);
+    const int nKind = RuleKindOf(nTile, dwRule);
     int nFactor = 0;
-    if (nKind == KindOf(pContext->GetWildTile1(), dwRule))
+    if (nKind == RuleKindOf(pContext->GetWildTile1(), dwRule))
         nFactor = kWildFactor;
-    else if (nKind == kRedDragonKind || (m_nRiffTile >= 0 && nKind == KindOf(m_nRiffTile, dwRule)))
+    else if (nKind == kRedDragonKind || (m_nRiffTile >= 0 && nKind == RuleKindOf(m_nRiffTile, dwRule)))
         nFactor = kRiffFactor;
     if (nFactor == 0) return;
     const int nChair = PositionToChair(nPosition);
@@ -107,10 +97,10 @@ void CMyMainGame::RecomputeSeatMultipliers() {
     DWORD nLength = 0;
     const BYTE* pBlock = pContext->GetMeldsBlock(&nLength);
     const auto dwRule = static_cast<DWORD>(m_nRoundPhase);
-    const int nWildKind = KindOf(pContext->GetWildTile1(), dwRule);
-    const int nRiffKind = m_nRiffTile >= 0 ? KindOf(m_nRiffTile, dwRule) : kRedDragonKind;
+    const int nWildKind = RuleKindOf(pContext->GetWildTile1(), dwRule);
+    const int nRiffKind = m_nRiffTile >= 0 ? RuleKindOf(m_nRiffTile, dwRule) : kRedDragonKind;
     auto isWild = [&](int nTile) {
-        return nTile >= 0 && nWildKind >= 0 && KindOf(nTile, dwRule) == nWildKind;
+        return nTile >= 0 && nWildKind >= 0 && RuleKindOf(nTile, dwRule) == nWildKind;
     };
     const int nChairs = std::clamp(m_nPlayerCount, 0, 4);
     for (int s = 0; s < nChairs; ++s) {
@@ -123,7 +113,7 @@ void CMyMainGame::RecomputeSeatMultipliers() {
             if (isWild(nTile)) {
                 nExponent += 2;
             } else if (nTile >= 0) {
-                const int nKind = KindOf(nTile, dwRule);
+                const int nKind = RuleKindOf(nTile, dwRule);
                 if (nKind == kRedDragonKind || nKind == nRiffKind) nExponent += 1;
             }
         }
@@ -197,7 +187,7 @@ void CMyMainGame::OnChiTakenNotify(const BYTE* pBody, DWORD nLength) {
     const int p = ChairToPosition(nChair);
     // A player laid its own chi from its reply.
     if (p < 0 || p > 3 || IsOwnCompletion(nChair)) return;
-    PlayActionVoice(p, ActionVoiceName(kVoiceChi));
+    PlayActionVoice(p, ActionVoiceName(kVoiceOtherChi));
     auto* pContext = dynamic_cast<CGameContext*>(GetGameContext());
     const int nWild = WildClaimTile(pBody, pContext, static_cast<DWORD>(m_nRoundPhase));
     if (nWild >= 0) MultiplySeatForTile(p, nWild);

@@ -12,6 +12,7 @@
 #include "game/MyGameApp.h"
 #include "game/MyGameConnect.h"
 #include "game/MyMainGame.h"
+#include "game/MyMainGameWords.h"
 #include "game/MyResultPanel.h"
 #include "game/MyShareButton.h"
 #include "mjclient/GameContext.h"
@@ -25,11 +26,9 @@
 
 namespace {
 
-constexpr int kOwnPosition = 3;
 // The table message a player sends when it has the table laid again.
 constexpr DWORD kTablePresence = 19840325;
 constexpr DWORD kStatusDiscardPhase = 0x100;
-constexpr DWORD kStatusWildWaiting = 0x10000000;
 // A seat's state word: the player left, or lost the link.
 constexpr DWORD kSeatOffline = 0x20 | 0x8;
 // The deal: three passes of four tiles a seat, then the last tiles.
@@ -41,10 +40,6 @@ constexpr int kLastPassOtherOffset = 36;
 constexpr DWORD kShareLinkAt = 4;
 constexpr DWORD kPictureTextAt = 132;
 constexpr DWORD kShareTextsEnd = kPictureTextAt + CMyShareButton::kShareTextBytes;
-
-bool IsStanding(const CMJTileSprite* p) {
-    return p != nullptr && p->m_bShown != 0 && p->m_bInHandRow != 0;
-}
 
 // A text field copied whole and terminated, whether or not it held a NUL.
 void CopyShareText(char (&szOut)[CMyShareButton::kShareTextBytes + 1], const BYTE* pField) {

@@ -12,6 +12,7 @@
 #include "framework/app/PlayerRecord.h"
 #include "framework/panels/SubSystem.h"
 #include "game/MyMainGame.h"
+#include "game/MyMainGameWords.h"
 #include "game/MyPhraseList.h"
 #include "game/MyPlayerBoard.h"
 #include "game/MyQuickChat.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr DWORD kVoiceCloseNotice = 80001177;
 constexpr DWORD kPhrasePickNotice = 80000078;
-constexpr DWORD kFollowAll = 0x1bc0eb;
 constexpr DWORD kBoxObjectFlag = 0x100;
 constexpr double kBoxDepth = 50000.0;
 constexpr int kPhraseWidth = 170;

@@ -70,7 +70,7 @@ int CountTableObjects(ObjectModule* pModule) {
 }
 
 // The kind as the compiler names it (mangled), with the object's own name.
-std::string KindOf(BaseObject* p) {
+std::string ObjectKindName(BaseObject* p) {
     std::string kind = typeid(*p).name();
     if (p->GetName() != nullptr && *p->GetName() != 0) kind += std::string("'") + p->GetName() + "'";
     return kind;
@@ -82,21 +82,21 @@ std::string KindOf(BaseObject* p) {
 void DumpObjectKinds(ObjectModule* pModule) {
     std::map<std::string, int> kinds;
     ForEachObject(pModule, [&kinds](DWORD id, BaseObject* p) {
-        std::string key = KindOf(p) + (OnTable(p) ? " (table)" : "");
+        std::string key = ObjectKindName(p) + (OnTable(p) ? " (table)" : "");
         BaseObject* pTop = p;
         int nDepth = 0;
         for (; pTop->GetParent() != nullptr && nDepth < 64; ++nDepth) {
             pTop = pTop->GetParent();
-            if (nDepth == 0) key += " in " + KindOf(pTop);
+            if (nDepth == 0) key += " in " + ObjectKindName(pTop);
         }
-        if (nDepth > 1) key += " under " + KindOf(pTop);
+        if (nDepth > 1) key += " under " + ObjectKindName(pTop);
         ++kinds[key];
         if (pTop == p) {
             ObjectGeometry g;
             p->GetGeometry(&g);
             WriteLog("object top %lu %s x=%.0f y=%.0f w=%.0f h=%.0f z=%.1f table=%d",
-                     static_cast<unsigned long>(id), KindOf(p).c_str(), g.x, g.y, g.width, g.height, g.z,
-                     OnTable(p) ? 1 : 0);
+                     static_cast<unsigned long>(id), ObjectKindName(p).c_str(), g.x, g.y, g.width, g.height,
+                     g.z, OnTable(p) ? 1 : 0);
         }
     });
     for (const auto& [kind, n] : kinds) WriteLog("object kind %d %s", n, kind.c_str());

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "game/MyMainGame.h"
+#include "game/MyMainGameWords.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJRowSprites.h"
 #include "mjclient/MJTileSprite.h"
@@ -19,14 +20,7 @@ using Block = MJMeldsBlock;
 
 // A dealt hand stands in places 1-13.
 constexpr int kLastStandingPlace = 13;
-constexpr int kClaimBytes = 64;
-constexpr int kClaimChair = 3;
 constexpr int kClaimFrom = 4;
-constexpr int kClaimTile = 5;
-
-void PutWord(BYTE* pBody, int k, int n) {
-    MJ_WriteU32(pBody + 4 * k, static_cast<DWORD>(n));
-}
 
 }  // namespace
 

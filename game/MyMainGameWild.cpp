@@ -15,6 +15,7 @@
 #include "framework/app/GameFrameApp.h"
 #include "game/MyGameCodes.h"
 #include "game/MyMainGame.h"
+#include "game/MyMainGameWords.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJRowSprites.h"
 #include "mjclient/MJTileSprite.h"
@@ -24,12 +25,8 @@
 
 namespace {
 
-constexpr int kOwnPosition = 3;
-// The arrow's frame of the own seat.
-constexpr int kOwnArrow = 6;
-// Status words of the table: a hand in play; a wild tile waits besides.
+// Status word of the table: a hand in play.
 constexpr DWORD kStatusPlaying = 1;
-constexpr DWORD kStatusWildWaiting = 0x10000000;
 // Words of the two messages and their length.
 constexpr int kWildChair = 0;
 constexpr int kWildTile = 1;
@@ -41,18 +38,6 @@ constexpr int kWallTilesForDecision = 5;
 constexpr int kDecisionSeconds = 5;
 // The places of the own row that the decision dims.
 constexpr int kDimmedPlaces = 14;
-// Click modes of own tiles.
-constexpr int kModeNone = 0;
-constexpr int kModeGang = 2;
-constexpr int kModeChi = 3;
-
-int Word(const BYTE* p, int k) {
-    return static_cast<int>(MJ_ReadU32(p + 4 * k));
-}
-
-bool Plays(CGameFrameApp* pApp) {
-    return pApp != nullptr && !pApp->IsLookOn();
-}
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "engine/graphics/TextObject.h"
 #include "framework/app/GameFrame.h"
 #include "framework/app/GameFrameApp.h"
+#include "game/MyMainGameWords.h"
 #include "mjclient/MJMainGame.h"
 #include "platform/base/Clock.h"
 #include "util/YskUtil.h"
@@ -23,7 +24,6 @@ constexpr int kSideLift = 35;
 
 constexpr COLORREF kBubbleKey = 0xff00ff;
 constexpr double kBubbleDepth = 52001.0;
-constexpr DWORD kFollowAll = 0x1bc0eb;
 // Refreshed, moved, shown and hidden with the bubble's text.
 constexpr DWORD kEmoticonLink = 0x1900a2;
 constexpr COLORREF kBubbleTextColor = 0x1cffb;

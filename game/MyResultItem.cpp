@@ -5,13 +5,13 @@
 
 #include "engine/controls/PlainText.h"
 #include "engine/graphics/TextObject.h"
+#include "game/MyMainGameWords.h"
 #include "platform/base/Gbk.h"
 
 namespace {
 
 constexpr int kPlayerTextY = 8;
 constexpr int kItemTextY = 0;
-constexpr int kMaxExponent = 30;
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "framework/app/GameFrame.h"
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/MainGame.h"
+#include "game/MyMainGameWords.h"
 #include "game/MyResultItem.h"
 #include "game/MyResultList.h"
 #include "game/MyShareButton.h"
@@ -47,11 +48,10 @@ constexpr int kItemRobGang = 2;
 constexpr int kItemHalves = 15;
 constexpr int kItemGangShot = 16;
 
-constexpr int kMaxExponent = 30;
 constexpr int64_t kTotalMax = INT32_MAX;
 constexpr int64_t kProductCap = int64_t{1} << 40;
 
-constexpr double kPanelDepth = 60000.0;
+constexpr double kResultDepth = 60000.0;
 constexpr COLORREF kBackgroundKey = 0xff00ff;
 constexpr COLORREF kOwnRowColour = 0xff;
 constexpr COLORREF kItemsListColour = 0xcde1b4;
@@ -68,7 +68,7 @@ constexpr int kItemsTotalTop = 80;
 constexpr int kPortraitWidth = 257;
 constexpr int kPortraitHeight = 108;
 
-int Word(const MyRoundResult& r, int nOffset) {
+int ResultWord(const MyRoundResult& r, int nOffset) {
     return static_cast<int>(MJ_ReadU32(r.bytes + nOffset));
 }
 
@@ -77,18 +77,18 @@ bool IsSeat(int n) {
 }
 
 bool HasWon(const MyRoundResult& r, int nSeat) {
-    return IsSeat(nSeat) && Word(r, kOffWinFlags + 4 * nSeat) != 0;
+    return IsSeat(nSeat) && ResultWord(r, kOffWinFlags + 4 * nSeat) != 0;
 }
 
 int ItemCount(const MyRoundResult& r, int nSeat, int nItem) {
-    return Word(r, MyRoundResult::OFF_HU_VALUES + kSeatItemBytes * nSeat + 4 * nItem);
+    return ResultWord(r, MyRoundResult::OFF_HU_VALUES + kSeatItemBytes * nSeat + 4 * nItem);
 }
 
 // The settlement only ever raises it from 0: a negative one counts as none,
 // as the row's own multiplier shows it; above 30 the total is past the
 // largest shown anyway.
 int Exponent(const MyRoundResult& r, int nSeat) {
-    return std::clamp(Word(r, MyRoundResult::OFF_FLOWER_EXP + 4 * nSeat), 0, kMaxExponent);
+    return std::clamp(ResultWord(r, MyRoundResult::OFF_FLOWER_EXP + 4 * nSeat), 0, kMaxExponent);
 }
 
 // Field i of the '|'-separated names text (within its bytes; the last field
@@ -152,9 +152,9 @@ void CMyResultPanel::OnCreate() {
     SetName(kResultPanelName);
     SetTopmost();
     SetDraggable(true);
-    SetZ(kPanelDepth);
+    SetZ(kResultDepth);
     // The depth is the body's (the control's own word only moved it by the difference).
-    m_pBackground->SetZ(kPanelDepth);
+    m_pBackground->SetZ(kResultDepth);
     m_pBackground->Refresh();
 
     const double L = m_pBackground->GetLeft();
@@ -287,8 +287,8 @@ BOOL CMyResultPanel::SetResult(const BYTE* pResult, DWORD nLength) {
 }
 
 void CMyResultPanel::FillPlayerRows() {
-    const int nDiscarder = Word(m_Result, kOffDiscarder);
-    const int nWinner = Word(m_Result, kOffWinner);
+    const int nDiscarder = ResultWord(m_Result, kOffDiscarder);
+    const int nWinner = ResultWord(m_Result, kOffWinner);
     bool bGangShot = false;
     bool bRobGang = false;
     for (int s = 0; s < 4; ++s) {
@@ -301,10 +301,10 @@ void CMyResultPanel::FillPlayerRows() {
     if (m_pPlayerList != nullptr) m_pPlayerList->SelectRow(nullptr);
     for (int s = 0; s < 4; ++s) {
         MyResultPlayerRow row;
-        row.nSilver = Word(m_Result, kOffSilver + 4 * s);
-        row.nScore = Word(m_Result, kOffScores + 4 * s);
-        row.nGangPoints = Word(m_Result, MyRoundResult::OFF_GANG_PAY + 4 * s);
-        row.nExponent = Word(m_Result, MyRoundResult::OFF_FLOWER_EXP + 4 * s);
+        row.nSilver = ResultWord(m_Result, kOffSilver + 4 * s);
+        row.nScore = ResultWord(m_Result, kOffScores + 4 * s);
+        row.nGangPoints = ResultWord(m_Result, MyRoundResult::OFF_GANG_PAY + 4 * s);
+        row.nExponent = ResultWord(m_Result, MyRoundResult::OFF_FLOWER_EXP + 4 * s);
         if (pApp != nullptr) {
             const CString name = pApp->GetSeatName(s);
             MJ_CopyTextBounded(row.szName, sizeof row.szName, name.GetString(),
@@ -324,7 +324,7 @@ void CMyResultPanel::FillPlayerRows() {
     if (m_pStakeCanvas != nullptr) {
         m_pStakeCanvas->FillRect(0, 20, 150, 50);
         char sz[32];
-        std::snprintf(sz, sizeof sz, "%d两", Word(m_Result, kOffBaseStake));
+        std::snprintf(sz, sizeof sz, "%d两", ResultWord(m_Result, kOffBaseStake));
         if (m_pStakeCounter != nullptr)
             m_pStakeCounter->DrawGlyphs(m_pStakeCanvas, 20, 27, sz, kGlyphsFromLeft);
         m_pStakeCanvas->Refresh();
@@ -358,7 +358,7 @@ void CMyResultPanel::ShowSeatPortrait(int nSeat) {
         MJ_CopyTextBounded(szName, sizeof szName, name.GetString(), static_cast<size_t>(name.GetLength()));
         m_pPortrait->SetTextFont(16, 600, "宋体");
         m_pPortrait->DrawText(nCharacterWidth + 20, 40, MJ_PlainCanvasText(szName).c_str());
-        if (Word(m_Result, kOffWinner) == -1)
+        if (ResultWord(m_Result, kOffWinner) == -1)
             DrawPicture(this, m_pPortrait, "icon_standoff", 0, 13, 68);
         else if (HasWon(m_Result, nSeat))
             DrawPicture(this, m_pPortrait, "icon_hu", 0, 13, 68);
@@ -383,9 +383,9 @@ int CMyResultPanel::TotalOf(const MyRoundResult& result, int nSeat) {
         }
     }
     if (nTotal <= 1 && !bCounted) return 0;
-    if (Word(result, kOffTotalEnabled) < 1) return 0;
+    if (ResultWord(result, kOffTotalEnabled) < 1) return 0;
     nTotal = std::min(nTotal, kTotalMax);
-    const int64_t nGang = std::max(1, Word(result, MyRoundResult::OFF_GANG_PAY + 4 * nSeat));
+    const int64_t nGang = std::max(1, ResultWord(result, MyRoundResult::OFF_GANG_PAY + 4 * nSeat));
     // Both factors are below 2^31, so the product fits before it is capped.
     nTotal = std::min(nTotal * nGang, kTotalMax);
     nTotal = std::min(nTotal << Exponent(result, nSeat), kTotalMax);

@@ -11,6 +11,7 @@
 #include "engine/graphics/PictureData.h"
 #include "engine/graphics/TextObject.h"
 #include "framework/app/MainGame.h"
+#include "game/MyMainGameWords.h"
 #include "net/ByteBuffer.h"
 
 namespace {
@@ -21,7 +22,6 @@ constexpr int kFallbackFontSize = 14;
 constexpr int kTextWeight = 400;
 constexpr int kRowSpacing = 6;
 constexpr DWORD kPartFollow = 0x1BC0EB;
-constexpr DWORD kButtonBodyFlags = 4;
 // The text's canvas is this much narrower than the dialog; the text is
 // wrapped at the canvas's width so that the canvas holds every row.
 constexpr int kCanvasMargin = 42;

@@ -7,6 +7,7 @@
 #include "mjclient/GameContextInterface.h"
 #include "mjclient/GameNotifyHandler.h"
 #include "mjclient/MJMainGame.h"
+#include "mjclient/MJMainGameWords.h"
 #include "net/ByteBuffer.h"
 #include "platform/base/Clock.h"
 #include "util/YskUtil.h"
@@ -15,11 +16,6 @@ namespace {
 
 constexpr int kWallPlaces = 136;
 constexpr DWORD kMaxShownTiles = 32;
-constexpr DWORD kTableMessageHead = 20;
-
-int Word(const BYTE* pBody, DWORD k) {
-    return static_cast<int>(MJ_ReadU32(pBody + 4 * k));
-}
 
 BOOL IsTile(int n) {
     return n >= 0 && n <= TILE_ID_LAST ? TRUE : FALSE;

@@ -2,6 +2,7 @@
 
 #include "framework/app/GameFrameApp.h"
 #include "mjclient/GameRequestClient.h"
+#include "mjclient/MJMainGameWords.h"
 #include "net/ByteBuffer.h"
 #include "net/ServerLinkUtil.h"
 #include "platform/base/Clock.h"
@@ -11,7 +12,6 @@ namespace {
 
 constexpr DWORD kNotifyFailedSize = 128;
 constexpr DWORD kAskViewHandSize = 32;
-constexpr DWORD kTableMessageHead = 20;
 // A table message carries at most this much data (the server's message cap).
 constexpr DWORD kTableMessageMaxData = 64 * 1024;
 

@@ -6,6 +6,7 @@
 #include "engine/controls/richtext/TextInput.h"
 #include "engine/graphics/PictureData.h"
 #include "engine/graphics/TextObject.h"
+#include "mjclient/MJMainGameWords.h"
 
 namespace {
 
@@ -14,10 +15,6 @@ constexpr int kLineHeight = 20;
 constexpr int kPhraseMenuWidth = 208;
 constexpr int kPhraseMenuGap = 8;
 constexpr SilverMenuLook kSilverLook{0xE6EDD4, 0xCBD6C0, 0xCBD6C0, 0x708359, 0xDAE3D0, 0xE9EFDD, false};
-
-double Trunc(double d) {
-    return static_cast<double>(static_cast<long long>(d));
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "mjclient/MJMainGame.h"
+#include "mjclient/MJRowSprites.h"
 #include "mjclient/MJTileSprite.h"
 
 namespace {
@@ -26,7 +27,6 @@ std::string SpotText(const CSpot& spot) {
 }
 
 constexpr int kLastShownTile = 143;
-constexpr int kHiddenTile = 200;
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "mjclient/GameCodes.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJMainGame.h"
+#include "mjclient/MJMainGameWords.h"
 #include "mjclient/MJPlayerBoard.h"
 #include "mjclient/MJRowSprites.h"
 #include "mjclient/MJTileSprite.h"
@@ -27,21 +28,11 @@
 
 namespace {
 
-constexpr int kOwnPosition = 3;
-// The own seat's frame of the turn arrow, and the frame of the position
-// opposite (where the turn goes when a flower brings no replacement).
-constexpr int kOwnArrow = 6;
+// The turn arrow's frame of the position opposite the own seat (where the
+// turn goes when a flower brings no replacement).
 constexpr int kOppositeArrow = 4;
-// Records of the claim offers and their words.
-constexpr int kOfferPeng = 1;
-constexpr int kOfferGang = 2;
-constexpr int kOfferChi = 3;
-constexpr int kOfferHu = 4;
-constexpr int kOfferChair = 0;
-constexpr int kOfferTile = 1;
+// An offer record's count word.
 constexpr int kOfferCount = 2;
-constexpr int kOfferList = 3;
-constexpr int kOfferAvailable = 35;
 // Claim modes of own tiles (the click mode).
 constexpr int kModeNone = 0;
 constexpr int kModePeng = 1;
@@ -72,27 +63,14 @@ constexpr int kDrawFlags = 3;
 constexpr DWORD kHuPossible = 8;
 // Real tile ids.
 constexpr int kLastTile = 135;
-constexpr int kListSize = 32;
 constexpr int kKindCounters = 64;
 constexpr DWORD kReplacementDelayMs = 200;
 constexpr double kEffectDepth = 5000.0;
 // The drawn tile rises this far and slides back.
 constexpr double kDrawLift = 10.0;
 
-int Word(const BYTE* p, int k) {
-    return static_cast<int>(MJ_ReadU32(p + 4 * k));
-}
-
-void PutWord(BYTE* p, int k, int n) {
-    MJ_WriteU32(p + 4 * k, static_cast<DWORD>(n));
-}
-
-int Whole(double d) {
+int Rounded(double d) {
     return static_cast<int>(std::lround(d));
-}
-
-BOOL Plays(CGameFrameApp* pApp) {
-    return pApp != nullptr && !pApp->IsLookOn() ? TRUE : FALSE;
 }
 
 void SetButtonImage(CMJMainGame* pView, Button* pButton, const char* pszImage) {
@@ -168,7 +146,7 @@ BOOL CMJMainGame::DrawTile() {
         if (IsWildTile(pSprite->m_nTile)) pSprite->ShowSpecialFace();
         MsgRecord arrived;
         MakeMsgRecord(&arrived, GetId(), NM_MJ_DRAW_DONE, 0, 0);
-        pSprite->m_uSlide = MoveTo(pSprite, Whole(x), Whole(y), 4.0, 1.0, 0.0, &arrived);
+        pSprite->m_uSlide = MoveTo(pSprite, Rounded(x), Rounded(y), 4.0, 1.0, 0.0, &arrived);
     }
     if (MarkFlowerTiles() == 0) {
         OnOwnTurnHook();

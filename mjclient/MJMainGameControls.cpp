@@ -9,6 +9,7 @@
 #include "engine/graphics/PictureObject.h"
 #include "framework/app/GameFrameApp.h"
 #include "mjclient/MJMainGame.h"
+#include "mjclient/MJMainGameWords.h"
 #include "mjclient/MJRowSprites.h"
 #include "mjclient/MJTileSprite.h"
 #include "platform/win/Gdi.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kOwnPosition = 3;
 // The timed notices of the replacement draws (record in parameter 1).
 constexpr DWORD kNoticeGangDraw = 80001113;
 constexpr DWORD kNoticeFlowerDraw = 80001114;
@@ -42,7 +42,7 @@ void HideAndRefresh(BaseObject* pObject) {
 }
 
 // A tile the player may click or drag: standing and not dimmed.
-bool IsUsable(const CMJTileSprite* p) {
+bool IsClickable(const CMJTileSprite* p) {
     return p != nullptr && p->m_bDisabled == 0 && p->m_bInHandRow != 0;
 }
 
@@ -288,7 +288,7 @@ void CMJMainGame::OnHandTileDiscard(CMJTileSprite* pSprite) {
     CGameFrameApp* pApp = GetApplication();
     if (pApp != nullptr && pApp->IsLookOn()) return;
     if (m_bAutoPlay) OnAutoPlayButton();
-    if (!IsUsable(pSprite)) return;
+    if (!IsClickable(pSprite)) return;
     if (IsFlowerTile(pSprite->m_nTile))
         SendFlower(pSprite->m_nIndex);
     else
@@ -297,7 +297,7 @@ void CMJMainGame::OnHandTileDiscard(CMJTileSprite* pSprite) {
 
 void CMJMainGame::OnHandTileChiPick(CMJTileSprite* pSprite) {
     CGameFrameApp* pApp = GetApplication();
-    if ((pApp != nullptr && pApp->IsLookOn()) || !IsUsable(pSprite)) return;
+    if ((pApp != nullptr && pApp->IsLookOn()) || !IsClickable(pSprite)) return;
     pSprite->m_bSelected = !pSprite->m_bSelected;
     pSprite->UpdateView();
     int anSelected[32];
@@ -306,7 +306,7 @@ void CMJMainGame::OnHandTileChiPick(CMJTileSprite* pSprite) {
 
 void CMJMainGame::OnHandTileGangPick(CMJTileSprite* pSprite) {
     CGameFrameApp* pApp = GetApplication();
-    if ((pApp != nullptr && pApp->IsLookOn()) || !IsUsable(pSprite)) return;
+    if ((pApp != nullptr && pApp->IsLookOn()) || !IsClickable(pSprite)) return;
     pSprite->m_bSelected = !pSprite->m_bSelected;
     pSprite->UpdateView();
     int anSelected[32];
@@ -327,14 +327,14 @@ void CMJMainGame::OnHandTileGangPick(CMJTileSprite* pSprite) {
 
 void CMJMainGame::OnHandTileDragStart(CMJTileSprite* pSprite) {
     CGameFrameApp* pApp = GetApplication();
-    if ((pApp != nullptr && pApp->IsLookOn()) || GetClickMode() != 0 || !IsUsable(pSprite)) return;
+    if ((pApp != nullptr && pApp->IsLookOn()) || GetClickMode() != 0 || !IsClickable(pSprite)) return;
     pSprite->SetZ(kDragDepth);
     pSprite->Refresh();
 }
 
 void CMJMainGame::OnHandTileDrag(CMJTileSprite* pSprite, const POINT* pPoint) {
     CGameFrameApp* pApp = GetApplication();
-    if ((pApp != nullptr && pApp->IsLookOn()) || GetClickMode() != 0 || !IsUsable(pSprite) ||
+    if ((pApp != nullptr && pApp->IsLookOn()) || GetClickMode() != 0 || !IsClickable(pSprite) ||
         pPoint == nullptr)
         return;
     RECT r{};
@@ -350,7 +350,7 @@ void CMJMainGame::OnHandTileDrag(CMJTileSprite* pSprite, const POINT* pPoint) {
 
 void CMJMainGame::OnHandTileDrop(CMJTileSprite* pSprite) {
     CGameFrameApp* pApp = GetApplication();
-    if ((pApp != nullptr && pApp->IsLookOn()) || GetClickMode() != 0 || !IsUsable(pSprite)) return;
+    if ((pApp != nullptr && pApp->IsLookOn()) || GetClickMode() != 0 || !IsClickable(pSprite)) return;
     RECT r{};
     GetHandRect(kOwnPosition, &r);
     const int nTo = HitTestOwnHand(pSprite->m_nIndex, static_cast<int>(pSprite->GetLeft()),

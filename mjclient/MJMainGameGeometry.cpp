@@ -6,25 +6,14 @@
 #include "framework/app/GameFrameApp.h"
 #include "framework/app/SplitterBar.h"
 #include "mjclient/MJMainGame.h"
+#include "mjclient/MJMainGameWords.h"
+#include "mjclient/MJSpriteNames.h"
 #include "mjclient/MJTileSprite.h"
 
 namespace {
 
-bool IsPosition(int n) {
-    return n >= 0 && n <= 3;
-}
-
-int Cut(double d) {
-    return static_cast<int>(d);
-}
-
-// The side panels are shown unless a splitter says otherwise.
-bool SidePanelsShown() {
-    CGameFrameApp* pApp = CGameFrameApp::GetApp();
-    CGameFrame* pFrame = pApp != nullptr ? pApp->GetGameFrame() : nullptr;
-    CSplitterBar* pSplitter = pFrame != nullptr ? pFrame->GetSplitter() : nullptr;
-    return pSplitter != nullptr && pSplitter->IsExpanded();
-}
+using mjsprite::Cut;
+using mjsprite::SidePanelsShown;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "mjclient/DigitCounter.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJMainGame.h"
+#include "mjclient/MJMainGameWords.h"
 
 namespace {
 
@@ -43,10 +44,6 @@ ScreenClass ClassOf(int nWidth, int nViewWidth, int nViewHeight) {
 int RowColumnOf(int nHeight) {
     if (nHeight <= 600) return 0;
     return nHeight <= 900 ? 1 : 2;
-}
-
-int Whole(double d) {
-    return static_cast<int>(d);
 }
 
 }  // namespace

@@ -10,22 +10,11 @@
 #include "framework/app/GameFrameApp.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJMainGame.h"
+#include "mjclient/MJMainGameWords.h"
 #include "mjclient/MJRowSprites.h"
 #include "mjclient/MJTileSprite.h"
 
 namespace {
-
-bool IsPosition(int n) {
-    return n >= 0 && n <= 3;
-}
-
-bool IsPresent(const CMJTileSprite* p) {
-    return p != nullptr && p->m_bShown != 0;
-}
-
-bool IsStanding(const CMJTileSprite* p) {
-    return IsPresent(p) && p->m_bInHandRow != 0;
-}
 
 int BodyWord(const BYTE* pBody, int k) {
     int32_t n = 0;

@@ -14,6 +14,7 @@
 #include "mjclient/GameContext.h"
 #include "mjclient/GameRequestClient.h"
 #include "mjclient/MJMainGame.h"
+#include "mjclient/MJMainGameWords.h"
 #include "mjclient/MJPlayerBoard.h"
 #include "mjclient/MJRowSprites.h"
 #include "net/ByteBuffer.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kOwnPosition = 3;
 // Ranges of the view's own control notices.
 constexpr DWORD kEffectFirst = 80001155;
 constexpr DWORD kEffectLast = 80001166;
@@ -36,7 +36,6 @@ constexpr DWORD kHandTileFirst = 80001116;
 constexpr DWORD kHandTileLast = 80001128;
 // The framework's notices the view acts on.
 constexpr DWORD kNoticeFirstHook = 80000002;
-constexpr DWORD kNoticeAnswerViewHand = 80000007;
 constexpr DWORD kNoticeTableState = 80000011;
 constexpr DWORD kNoticePlayers = 80000012;
 constexpr DWORD kNoticePlayerEnter = 80000014;

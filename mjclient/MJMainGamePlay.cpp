@@ -21,6 +21,7 @@
 #include "mjclient/GameCodes.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJMainGame.h"
+#include "mjclient/MJMainGameWords.h"
 #include "mjclient/MJPlayerBoard.h"
 #include "mjclient/MJTileSprite.h"
 #include "net/ByteBuffer.h"
@@ -28,22 +29,11 @@
 
 namespace {
 
-constexpr int kOwnPosition = 3;
-// The turn arrow's frame of the own seat.
-constexpr int kOwnArrow = 6;
 constexpr int kThrownDepth = 3000;
-constexpr int kOfferPeng = 1;
-constexpr int kOfferGang = 2;
-constexpr int kOfferChi = 3;
-constexpr int kOfferHu = 4;
-constexpr int kOfferList = 3;
-constexpr int kOfferAvailable = 35;
 constexpr int kOfferExtra = 37;
-constexpr int kOfferGangKind = 39;
 constexpr DWORD kBoxDepth = 90000;
 constexpr COLORREF kStartedColour = 0x808080;
-constexpr COLORREF kViewHandColour = 0x2C5858;
-constexpr DWORD kNoticeAnswerViewHand = 80000007;
+constexpr COLORREF kAskedViewHandColour = 0x2C5858;
 // Table-message kinds.
 constexpr DWORD kTableBack = 19840324;
 constexpr DWORD kTablePresent = 19840325;
@@ -51,7 +41,6 @@ constexpr DWORD kStatusFirst = 19840324;
 constexpr DWORD kStatusLast = 19840332;
 constexpr DWORD kExtraFirst = 19840335;
 constexpr DWORD kExtraLast = 19840337;
-constexpr DWORD kTableMessageHead = 20;
 // Words of the round result read at the end of a hand.
 constexpr int kResultWinner0 = 129;
 constexpr int kResultGiver = 133;
@@ -61,14 +50,6 @@ constexpr DWORD kResultWords = 140;
 
 int W(const BYTE* pBody, int k) {
     return static_cast<int>(MJ_ReadU32(pBody + 4 * k));
-}
-
-BOOL LooksOn(CGameFrameApp* pApp) {
-    return pApp != nullptr && pApp->IsLookOn() ? TRUE : FALSE;
-}
-
-BOOL Plays(CGameFrameApp* pApp) {
-    return pApp != nullptr && !pApp->IsLookOn() ? TRUE : FALSE;
 }
 
 BOOL IsPos(int p) {
@@ -447,7 +428,7 @@ void CMJMainGame::OnViewHandResultNotify(const BYTE* pBody, DWORD nLength) {
     const DWORD dwAsker = MJ_ReadU32(pBody + 16);
     const BOOL bAllow = W(pBody, 5) != 0 ? TRUE : FALSE;
     CString line;
-    line.Format(" <c=%d>%s%s%s看牌 \r\n", static_cast<int>(kViewHandColour),
+    line.Format(" <c=%d>%s%s%s看牌 \r\n", static_cast<int>(kAskedViewHandColour),
                 MJ_EscapeRichText(pApp->GetUserName(dwAnswerer)).GetString(), bAllow ? "允许" : "禁止",
                 MJ_EscapeRichText(pApp->GetUserName(dwAsker)).GetString());
     Chat(pApp, line);

@@ -11,6 +11,7 @@
 #include "framework/app/GameFrameApp.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJMainGame.h"
+#include "mjclient/MJMainGameWords.h"
 #include "mjclient/MJPlayerBoard.h"
 #include "mjclient/MJRowSprites.h"
 #include "mjclient/MJTileSprite.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kOwnPosition = 3;
 // The table message a player sends when it has the table laid again.
 constexpr DWORD kTablePresence = 19840325;
 

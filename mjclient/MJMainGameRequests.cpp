@@ -8,20 +8,12 @@
 #include "mjclient/GameCodes.h"
 #include "mjclient/GameRequestClient.h"
 #include "mjclient/MJMainGame.h"
+#include "mjclient/MJMainGameWords.h"
 
 namespace {
 
-// Records of the claim block: peng, gang, chi, hu, pass.
-constexpr int kOfferPeng = 1;
-constexpr int kOfferGang = 2;
-constexpr int kOfferChi = 3;
-constexpr int kOfferHu = 4;
+// The claim block's pass record (after peng, gang, chi and hu).
 constexpr int kOfferPass = 5;
-// Words of a claim record.
-constexpr int kOfferChair = 0;
-constexpr int kOfferTile = 1;
-constexpr int kOfferList = 3;
-constexpr int kOfferGangKind = 39;
 
 CGameRequestClient* LinkOf(CGameFrameApp* pApp) {
     return pApp != nullptr ? dynamic_cast<CGameRequestClient*>(pApp->GetServerLink()) : nullptr;

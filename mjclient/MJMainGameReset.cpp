@@ -7,6 +7,7 @@
 #include "framework/app/GameFrameApp.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJMainGame.h"
+#include "mjclient/MJMainGameWords.h"
 #include "mjclient/MJPlayerBoard.h"
 #include "mjclient/MJTileSprite.h"
 #include "platform/base/Random.h"
@@ -15,9 +16,6 @@ namespace {
 
 constexpr DWORD kDiceNoticeDelay = 1000;
 constexpr DWORD kNotice80001112Delay = 300;
-constexpr int kOwnArrow = 6;
-// The word of a claim offer that says the server offers it.
-constexpr int kOfferAvailable = 35;
 
 // 1-6 from the platform's random source, without the modulo's bias.
 int RandomDie() {

@@ -13,6 +13,7 @@
 #include "mjclient/DigitCounter.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJMainGame.h"
+#include "mjclient/MJMainGameWords.h"
 #include "mjclient/MJPlayerBoard.h"
 #include "mjclient/MJRowSprites.h"
 #include "mjclient/MJTileSprite.h"
@@ -20,31 +21,13 @@
 
 namespace {
 
-constexpr int kListSize = 32;
 constexpr DWORD kArrowStepMs = 100;
 constexpr int kArrowFrames = 10;
 
 using Block = MJMeldsBlock;
 
-bool IsPosition(int n) {
-    return n >= 0 && n <= 3;
-}
-
-bool IsPresent(const CMJTileSprite* p) {
-    return p != nullptr && p->m_bShown != 0;
-}
-
-bool IsStanding(const CMJTileSprite* p) {
-    return IsPresent(p) && p->m_bInHandRow != 0;
-}
-
 int BlockWord(const BYTE* pBlock, DWORD nLength, int k, int nFallback) {
     return Block::Word(pBlock, nLength, k, nFallback);
-}
-
-void PutWord(BYTE* pBody, int k, int n) {
-    const int32_t v = n;
-    std::memcpy(pBody + 4 * k, &v, 4);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "framework/app/PlayerRecord.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJMainGame.h"
+#include "mjclient/MJMainGameWords.h"
 #include "mjclient/MJRowSprites.h"
 #include "mjclient/MJTileSprite.h"
 #include "platform/base/Random.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int kListSize = 32;
 constexpr double kWinPictureDepth = 5000;
 constexpr double kSparkDepth = 5001;
 constexpr int kSparkCells = 5;
@@ -30,10 +30,6 @@ constexpr int kSparkRise = 80;
 constexpr DWORD kSparkInterval = 30;
 // Attribute 2 of a music channel is its volume.
 constexpr DWORD kChannelVolume = 2;
-
-bool IsPosition(int n) {
-    return n >= 0 && n <= 3;
-}
 
 // A non-negative random number from the platform's source.
 int RandomNumber() {

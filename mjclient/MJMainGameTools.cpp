@@ -12,6 +12,7 @@
 #include "framework/app/GameFrameApp.h"
 #include "mjclient/GameContextInterface.h"
 #include "mjclient/MJMainGame.h"
+#include "mjclient/MJMainGameWords.h"
 #include "mjclient/MJPlayerBoard.h"
 #include "mjclient/MJTileSprite.h"
 #include "mjclient/ParticleEffect.h"
@@ -19,14 +20,9 @@
 
 namespace {
 
-constexpr int kOwnPosition = 3;
 constexpr DWORD kMusicVolumeAttribute = 2;
-constexpr double kSortHandRaise = 10000.0;
+constexpr double kSortRaise = 10000.0;
 constexpr double kWaitSoloDepth = 52000.0;
-
-int Whole(double d) {
-    return static_cast<int>(d);
-}
 
 }  // namespace
 
@@ -113,7 +109,7 @@ void CMJMainGame::OnSortButton() {
     const int nTileWidth = m_aTileMetrics[0];
     const int nTileHeight = m_aTileMetrics[1];
     m_pSortHand->SetOpacity(1.0);
-    m_pSortHand->MoveZ(kSortHandRaise);
+    m_pSortHand->MoveZ(kSortRaise);
     m_pSortHand->SetSize(3.0 * nTileWidth, nTileHeight);
     m_pSortHand->SetPos(pLast->GetLeft() + nTileWidth, pLast->GetTop() + nTileHeight / 4);
     ShowAndRefresh(m_pSortHand, true);

@@ -9,6 +9,7 @@
 #include "mjclient/DigitCounter.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJMainGame.h"
+#include "mjclient/MJMainGameWords.h"
 #include "mjclient/MJPlayerBoard.h"
 
 namespace {
@@ -18,11 +19,6 @@ constexpr DWORD kClockTickInterval = 1000;
 constexpr int kClockRaise = 35;
 // A bar without the pass button's picture takes buttons of this size.
 constexpr int kDefaultButtonSize = 43;
-constexpr int kOwnPosition = 3;
-
-BOOL LooksOn(CGameFrameApp* pApp) {
-    return pApp != nullptr && pApp->IsLookOn() ? TRUE : FALSE;
-}
 
 void Place(BaseObject* pObject, double x, double y) {
     if (pObject == nullptr) return;

@@ -4,6 +4,7 @@
 #include "framework/app/GameFrameApp.h"
 #include "mjclient/GameContext.h"
 #include "mjclient/MJMainGame.h"
+#include "mjclient/MJMainGameWords.h"
 #include "mjclient/MJTileSprite.h"
 #include "rules/MJTiles.h"
 #include "util/YskUtil.h"
@@ -11,10 +12,6 @@
 namespace {
 
 constexpr int kDealStepMs = 500;
-
-bool IsPosition(int n) {
-    return n >= 0 && n <= 3;
-}
 
 }  // namespace
 

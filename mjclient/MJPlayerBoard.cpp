@@ -15,7 +15,7 @@
 namespace {
 
 constexpr COLORREF kCanvasKey = 0xff00ff;
-constexpr double kBoardDepth = 1000.0;
+constexpr double kSeatBoardDepth = 1000.0;
 // The marks hang under the body: they move, show and hide with it.
 constexpr DWORD kMarkLink = 0x180a2;
 constexpr COLORREF kNameColour = 0xcee4b7;
@@ -25,7 +25,7 @@ constexpr int kDiceWidth = 50;
 constexpr int kDiceHeight = 30;
 constexpr double kStateAnimationDepth = 10000.0;
 
-ImageInfo Image(GameObject* pOwner, const char* pszName, int nFrame) {
+ImageInfo FrameImage(GameObject* pOwner, const char* pszName, int nFrame) {
     ImageInfo info;
     pOwner->GetImageInfo(&info, pszName, nFrame);
     return info;
@@ -39,11 +39,11 @@ CMJPlayerBoard::~CMJPlayerBoard() = default;
 
 void CMJPlayerBoard::CreateBoard(int nPosition) {
     m_nPosition = nPosition;
-    const ImageInfo board = Image(this, "PlayerBoardSmall", 0);
+    const ImageInfo board = FrameImage(this, "PlayerBoardSmall", 0);
     m_pBoardCanvas = CreateTextObject(board.nWidth, board.nHeight, kCanvasKey);
     if (m_pBoardCanvas == nullptr) return;
     m_pBoardCanvas->SetTopmost();
-    m_pBoardCanvas->SetZ(kBoardDepth);
+    m_pBoardCanvas->SetZ(kSeatBoardDepth);
     m_pBoardCanvas->SetTextColor(0xffffff, 1.0);
     SetBody(m_pBoardCanvas, LINK_FOLLOW_ALL);
 
@@ -63,7 +63,7 @@ void CMJPlayerBoard::CreateBoard(int nPosition) {
 
 PictureObject* CMJPlayerBoard::MakeStateMark(double dxFromRight) {
     if (m_pBoardCanvas == nullptr) return nullptr;
-    const ImageInfo mark = Image(this, "animation_AutoPlay", 0);
+    const ImageInfo mark = FrameImage(this, "animation_AutoPlay", 0);
     auto* pMark = dynamic_cast<PictureObject*>(CreatePictureObject(&mark));
     if (pMark == nullptr) return nullptr;
     pMark->SetPos(m_pBoardCanvas->GetRight() + dxFromRight, m_pBoardCanvas->GetY() + 3.0);
@@ -95,14 +95,14 @@ void CMJPlayerBoard::Redraw() {
     PlayerRecord* pRecord = pApp->GetSeatRecord(m_nChair);
     if (pRecord == nullptr) return;
     m_pBoardCanvas->Clear();
-    const ImageInfo board = Image(this, "PlayerBoardSmall", BoardFrame());
+    const ImageInfo board = FrameImage(this, "PlayerBoardSmall", BoardFrame());
     const int nWidth = static_cast<int>(m_pBoardCanvas->GetWidth());
     const int nHeight = static_cast<int>(m_pBoardCanvas->GetHeight());
     m_pBoardCanvas->DrawImage(&board, 0, 0, nWidth, nHeight, 0.0, 1.0);
     const CString avatarName = CGameFrame::GetCharacterImageName(pRecord->Int<PlayerRecord::kOffWord76>(), 1);
     // A player without a character has no portrait (and no missing picture).
     if (!avatarName.IsEmpty()) {
-        const ImageInfo avatar = Image(this, avatarName.GetString(), 0);
+        const ImageInfo avatar = FrameImage(this, avatarName.GetString(), 0);
         m_pBoardCanvas->DrawImage(&avatar, 50, board.nHeight - 33, avatar.nWidth, avatar.nHeight, 0.0, 1.0);
     }
     m_pBoardCanvas->SetTextColor(kNameColour, 1.0);
@@ -122,7 +122,7 @@ void CMJPlayerBoard::SetPlayer(int nChair) {
     if (m_pStateMark != nullptr) {
         const int nRank = pApp->GetMatchSeatValue(nChair);
         if (nRank >= 0) {
-            const ImageInfo badge = Image(this, "bit_Duan", nRank);
+            const ImageInfo badge = FrameImage(this, "bit_Duan", nRank);
             m_pStateMark->SetImage(&badge, true);
             m_pStateMark->Show();
         } else {
@@ -164,7 +164,7 @@ void CMJPlayerBoard::ShowReady() {
 }
 
 void CMJPlayerBoard::ShowStateAnimation(const char* pszImage) {
-    const ImageInfo info = Image(this, pszImage, 0);
+    const ImageInfo info = FrameImage(this, pszImage, 0);
     if (m_pStateAnimation == nullptr) {
         m_pStateAnimation = dynamic_cast<PictureObject*>(CreatePictureObject(&info));
         if (m_pStateAnimation == nullptr) return;
@@ -182,8 +182,8 @@ void CMJPlayerBoard::ShowBankerDice(const int* pnDice) {
     if (m_pDiceCanvas == nullptr || pnDice == nullptr) return;
     m_pDiceCanvas->Clear();
     if (pnDice[0] > 0 && pnDice[1] > 0) {
-        const ImageInfo first = Image(this, "banker_dice", pnDice[0] - 1);
-        const ImageInfo second = Image(this, "banker_dice", pnDice[1] - 1);
+        const ImageInfo first = FrameImage(this, "banker_dice", pnDice[0] - 1);
+        const ImageInfo second = FrameImage(this, "banker_dice", pnDice[1] - 1);
         m_pDiceCanvas->DrawImage(&first, 5, 3, first.nWidth, first.nHeight, 0.0, 1.0);
         m_pDiceCanvas->DrawImage(&second, second.nWidth, 6, second.nWidth, second.nHeight, 0.0, 1.0);
         m_pDiceCanvas->Show();
@@ -220,7 +220,7 @@ void CMJPlayerBoard::ShowPulsingMark(BOOL bOn, const char* pszImage, int nPulses
     if (m_pStateMark == nullptr) return;
     StopActionsOf(m_pStateMark->GetId());
     if (bOn) {
-        const ImageInfo info = Image(this, pszImage, 0);
+        const ImageInfo info = FrameImage(this, pszImage, 0);
         m_pStateMark->SetImage(&info, true);
         m_pStateMark->Show();
         m_pStateMark->Refresh();
@@ -232,7 +232,7 @@ void CMJPlayerBoard::ShowPulsingMark(BOOL bOn, const char* pszImage, int nPulses
     const int nRank = m_nChair >= 0 && pApp != nullptr ? pApp->GetMatchSeatValue(m_nChair) : -1;
     m_pStateMark->SetOpacity(1.0);
     if (nRank >= 0) {
-        const ImageInfo badge = Image(this, "bit_Duan", nRank);
+        const ImageInfo badge = FrameImage(this, "bit_Duan", nRank);
         m_pStateMark->SetImage(&badge, true);
         m_pStateMark->Show();
     } else {
@@ -249,7 +249,7 @@ void CMJPlayerBoard::Layout() {
     const int T = rc.top;
     const int W = rc.right - rc.left;
     const int H = rc.bottom - rc.top;
-    const int h = Image(this, "PlayerBoardSmall", 0).nHeight;
+    const int h = FrameImage(this, "PlayerBoardSmall", 0).nHeight;
     switch (m_nPosition) {
         case 3:
             SetPos(L + W / 2, T + H - h / 2 - 1);
@@ -343,7 +343,7 @@ void CMJPlayerBoard::HideMark() {
 void CMJPlayerBoard::DrawFlowerMark() {
     if (m_nFlowerCount != 0) {
         if (m_pBoardCanvas != nullptr) {
-            const ImageInfo flag = Image(this, "flag_hua", 0);
+            const ImageInfo flag = FrameImage(this, "flag_hua", 0);
             m_pBoardCanvas->DrawImage(&flag, 200, 1, flag.nWidth, flag.nHeight, 0.0, 1.0);
         }
         if (m_pFlowerCounter == nullptr) return;

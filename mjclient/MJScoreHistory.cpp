@@ -8,15 +8,8 @@
 #include "framework/app/GameFrameApp.h"
 #include "framework/panels/ListScroller.h"
 #include "mjclient/MJAdvertBar.h"
+#include "mjclient/MJMainGameWords.h"
 #include "platform/win/Window.h"
-
-namespace {
-
-double Trunc(double d) {
-    return static_cast<double>(static_cast<long long>(d));
-}
-
-}  // namespace
 
 void CMJAdvertBar::Layout() {
     const int tabH = GetIntProperty(50007);

@@ -9,14 +9,11 @@
 #include "mjclient/MJAdvertBar.h"
 #include "mjclient/MJChatBox.h"
 #include "mjclient/MJInputBar.h"
+#include "mjclient/MJMainGameWords.h"
 #include "mjclient/MJSubSystem.h"
 #include "mjclient/MJUserListBar.h"
 
 namespace {
-
-double Trunc(double d) {
-    return static_cast<double>(static_cast<long long>(d));
-}
 
 // Above this paint height the chat box keeps a smaller gap to the bars above.
 constexpr int kTallScreen = 600;

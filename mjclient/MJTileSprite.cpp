@@ -27,7 +27,7 @@ using mjsprite::IsPosition;
 using mjsprite::PairDigits;
 using mjsprite::SidePanelsShown;
 
-constexpr double kThrownDepth = 3000.0;
+constexpr double kSpriteThrownDepth = 3000.0;
 constexpr double kPlateDepth = 2999.0;
 constexpr int kPlateMargin = 28;
 constexpr int kShadowHeight = 20;
@@ -224,7 +224,7 @@ void CMJTileSprite::UpdateView() {
     if (bPlaced) {
         SetPos(pt.x, pt.y);
         // After the position: the routines write the depth they want.
-        SetZ(bThrown ? kThrownDepth : static_cast<double>(m_nDepth));
+        SetZ(bThrown ? kSpriteThrownDepth : static_cast<double>(m_nDepth));
         if (bThrown && m_pThrowBack != nullptr && m_pFace != nullptr) {
             m_pThrowBack->Resize(m_pFace->GetWidth() + kPlateMargin, m_pFace->GetHeight() + kPlateMargin);
             m_pThrowBack->SetPos(pt.x, pt.y);
