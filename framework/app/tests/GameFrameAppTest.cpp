@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/GameFrameWnd.h"
 #include "framework/app/NoticeIds.h"
 #include "platform/base/Paths.h"
 #include "platform/base/WebLauncher.h"
+#include "platform/win/Window.h"
 #include "testsupport/FrameworkRecorders.h"
 #include "testsupport/TempFolder.h"
 
@@ -554,7 +556,16 @@ TEST(OpenUrl, OnlyHttpAndHttpsReachTheLauncherAsOneArgument) {
         launched.clear();
         OpenUrlJob* pJob = new OpenUrlJob();
         std::strcpy(pJob->szUrl, row.url);
-        CGameFrameApp::RunOpenUrlJob(pJob);  // no window: the job is freed here (ASan)
+        CGameFrameApp::RunOpenUrlJob(pJob);
+        // Without a window the job comes back to this thread's queue: taken
+        // and freed here, so that no later test's pump meets it.
+        MSG m;
+        int nBack = 0;
+        while (PeekMessage(&m, nullptr, FM_JOB_DONE, FM_JOB_DONE, PM_REMOVE)) {
+            delete reinterpret_cast<OpenUrlJob*>(m.wParam);
+            ++nBack;
+        }
+        EXPECT_EQ(nBack, 1) << row.url;
         ASSERT_EQ(launched.size(), row.bOpened ? 1u : 0u) << row.url;
         if (row.bOpened) {
             EXPECT_EQ(launched[0].back(), row.url);
