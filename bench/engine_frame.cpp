@@ -149,8 +149,9 @@ struct Engine {
     void Settle() {
         for (int i = 0; i < 40; ++i) Step();
     }
+    // One engine step: the 5 ms timer fires every 10 ms.
     void Step() {
-        clock->AdvanceMs(5);
+        clock->AdvanceMs(USER_TIMER_MINIMUM);
         MSG m;
         while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
     }

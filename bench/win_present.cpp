@@ -1,9 +1,9 @@
 // The window layer's costs: the present of a 1920 x 1080 frame to a window's
-// surface, whole and as ten dirty rectangles, beside plain memcpy of the same
-// bytes; the CPU a window with a 5 ms timer and nothing to paint uses over
-// 2 s, beside a thread that only sleeps as often; the latency from a post on
-// one thread to its dispatch on the UI thread, beside a bare
-// condition-variable hand-over.
+// surface, whole and as ten dirty rectangles, beside plain memcpy of the
+// same bytes; the CPU a window with the engine's 5 ms timer (which fires
+// every 10 ms) and nothing to paint uses over 2 s, beside a thread that only
+// sleeps as often; the latency from a post on one thread to its dispatch on
+// the UI thread, beside a bare condition-variable hand-over.
 //
 // Runs under SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise
 // (SDL_VIDEODRIVER=x11 under Xvfb takes the window system's own wait).
@@ -123,7 +123,7 @@ void BM_BaselineMemcpyTenRects(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 10 * 192 * 108 * 4);
 }
 
-// Two seconds of a loop whose only work is a 5 ms timer.
+// Two seconds of a loop whose only work is a 5 ms timer (fired every 10 ms).
 void BM_IdleCpuFiveMsTimer(benchmark::State& state) {
     Stage& s = TheStage();
     for (auto _ : state) {
@@ -144,7 +144,8 @@ void BM_IdleCpuFiveMsTimer(benchmark::State& state) {
     }
 }
 
-// The floor under the above: a thread that only sleeps 5 ms at a time.
+// The floor under the above: a thread that only sleeps as long as a timer
+// period can be short.
 void BM_BaselineIdleCpuCondvar(benchmark::State& state) {
     for (auto _ : state) {
         std::mutex mu;
@@ -154,7 +155,7 @@ void BM_BaselineIdleCpuCondvar(benchmark::State& state) {
         auto start = std::chrono::steady_clock::now();
         std::clock_t cpu0 = std::clock();
         while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
-            cv.wait_for(lock, std::chrono::milliseconds(5));
+            cv.wait_for(lock, std::chrono::milliseconds(USER_TIMER_MINIMUM));
             ++wakes;
         }
         std::clock_t cpu1 = std::clock();

@@ -1,6 +1,6 @@
 // The hub of the engine: loaded modules, the posted records, the engine-wide
-// properties, the millisecond clock and the object-tree lock. The platform
-// timer calls RunStep every 15 ms; everything runs on the user-interface thread.
+// properties, the millisecond clock and the object-tree lock. The engine
+// window's 5 ms timer calls RunStep; everything runs on the user-interface thread.
 #pragma once
 
 #include <cstdint>

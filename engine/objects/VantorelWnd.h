@@ -1,6 +1,6 @@
 // CVantorelWnd: the window that hosts the engine. It owns the GameCore, builds
 // and loads the five modules (resources, objects, paint, music, input), runs
-// the core's step from a 15 ms timer, and turns window messages into engine
+// the core's step from a 5 ms timer, and turns window messages into engine
 // calls: painting and sizing to the paint and object modules, mouse and keys
 // to the input module, WM_COPYDATA to the scene. The game's frame window
 // derives from it and handles its own messages before passing the rest on.
@@ -18,12 +18,9 @@ class Scene;
 
 // The engine timer of the first engine window; each InitEngine takes the next id.
 constexpr UINT_PTR kFirstEngineTimerId = 19840323;
-// A module runs once more than its interval (10 ms) has passed: on a 5 ms
-// timer every third step ran them and the two between woke the thread for
-// nothing, two thirds of the cost of a table at rest. At 15 ms each step runs
-// them, at the cadence they had (and at what a 5 ms window timer gives on the
-// system this engine comes from, whose timers tick at 10-16 ms).
-constexpr UINT kEngineTimerMs = 15;
+// Asked of the window layer, which, as Win32, runs no timer faster than every
+// 10 ms: a step every 10 ms, the modules (10 ms intervals) at every second.
+constexpr UINT kEngineTimerMs = 5;
 // Order in which InitEngine loads the modules.
 constexpr int kEngineModuleCount = 5;
 inline constexpr DWORD kEngineModuleOrder[kEngineModuleCount] = {MID_RESOURCE, MID_OBJECT, MID_PAINT,
@@ -42,7 +39,7 @@ public:
     virtual BOOL Create(LPCSTR pszName, DWORD dwStyle, DWORD dwExStyle, const RECT& rect, HWND hParent);
     // Builds and loads the modules (a resource module of the caller's, or a
     // new one), sizes the view, registers the scene, lays it out, draws it
-    // and starts the engine timer.
+    // and starts the 5 ms timer.
     virtual void InitEngine(Scene* pScene, ResourceModule* pResources);
     // Passes the kept size to the paint and object modules and lays the scene out.
     virtual void OnEngineResize();

@@ -461,7 +461,9 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
             } while (nIDEvent == 0 || taken(nIDEvent));
         }
     }
-    UINT elapse = std::max(uElapse, 1u);
+    // Win32's bounds, which callers rely on: no timer runs faster than every
+    // 10 ms, and a longer period than the maximum would wrap the due time.
+    UINT elapse = std::clamp(uElapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
     DWORD due = GetTickCount() + elapse;
     auto it = std::find_if(q->timers.begin(), q->timers.end(),
                            [&](const TimerRec& t) { return t.hwnd == hid && t.id == nIDEvent; });

@@ -249,6 +249,10 @@ inline constexpr int SM_CYDOUBLECLK = 37;
 // SystemParametersInfo
 inline constexpr UINT SPI_GETWORKAREA = 0x0030;
 
+// SetTimer: the shortest and the longest period a timer runs at
+inline constexpr UINT USER_TIMER_MINIMUM = 0x0000000A;
+inline constexpr UINT USER_TIMER_MAXIMUM = 0x7FFFFFFF;
+
 // PeekMessage
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;

@@ -171,9 +171,10 @@ LRESULT DispatchMessage(const MSG* lpMsg);
 
 // Window timers (hWnd set) run in the owner thread of the window; thread
 // timers (hWnd null) get an id of their own. The period is in platform-clock
-// milliseconds (0 counts as 1); due times stay on their grid, so a late loop
-// gets one WM_TIMER and the next one on time. lpTimerFunc, when given, is
-// called by DispatchMessage.
+// milliseconds, raised to USER_TIMER_MINIMUM (10) and cut to
+// USER_TIMER_MAXIMUM as Win32 does; due times stay on their grid, so a late
+// loop gets one WM_TIMER and the next one on time. lpTimerFunc, when given,
+// is called by DispatchMessage.
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 

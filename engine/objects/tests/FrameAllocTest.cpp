@@ -61,7 +61,7 @@ TEST_F(FrameAllocTest, AnIdleEngineComposesPaintsAndAllocatesNothing) {
     ASSERT_TRUE(Settle());
     const DWORD passes = Passes();
     const long before = g_allocs.load();
-    Run(500);  // a hundred engine steps
+    Run(500);  // fifty engine steps
     EXPECT_EQ(g_allocs.load() - before, 0);
     EXPECT_EQ(Passes(), passes);
     RECT r;
@@ -75,7 +75,7 @@ TEST_F(FrameAllocTest, AMovingSceneAllocatesNothingOnceItsPoolsHaveGrown) {
         for (int i = 0; i < n; ++i) {
             mover->MoveBy(i % 2 ? 3 : -3, 0);
             mover->Refresh();
-            Run(15);  // the object module runs at every step of the 15 ms timer
+            Run(20);  // the object module runs at every second step, every 20 ms
         }
     };
     step(20);

@@ -185,8 +185,9 @@ TEST_F(InputPathTest, PressAndReleaseOverAnObject) {
     EXPECT_EQ(Take(), (V{"C:LUP", "C:RELEASE", "A:LUP", "A:CLICK", "A:RELEASE", "A:MOVE"}));
 }
 
-// The module times presses by its own clock, the time of its last run: on the
-// 15 ms timer it runs every 105 ms, so presses are 420 or 525 ms apart, not 500.
+// The module times presses by its own clock, the time of its last run: at the
+// engine's step of 10 ms it runs every 110 ms, so presses are 440 or 550 ms
+// apart, not 500.
 TEST_F(InputPathTest, ASecondPressIsADoubleClickOnlyWithinTheTimeAtTheSamePoint) {
     struct Case {
         const char* what;
@@ -194,9 +195,9 @@ TEST_F(InputPathTest, ASecondPressIsADoubleClickOnlyWithinTheTimeAtTheSamePoint)
         int dx;
         const char* second;
     } cases[] = {
-        {"420 ms, same point", 4, 0, "A:DBLCLK"},
-        {"525 ms, same point", 5, 0, "A:LDOWN"},
-        {"420 ms, one pixel off", 4, 1, "A:LDOWN"},
+        {"440 ms, same point", 4, 0, "A:DBLCLK"},
+        {"550 ms, same point", 5, 0, "A:LDOWN"},
+        {"440 ms, one pixel off", 4, 1, "A:LDOWN"},
     };
     auto runs = [&](int n) {
         for (int i = 0; i < n; ++i) {
@@ -212,7 +213,7 @@ TEST_F(InputPathTest, ASecondPressIsADoubleClickOnlyWithinTheTimeAtTheSamePoint)
         Button(true, 60, 60);
         Button(false, 60, 60);
         runs(c.runs);
-        EXPECT_EQ(Input()->GetLastRunTime() - first, static_cast<DWORD>(c.runs) * 105u) << c.what;
+        EXPECT_EQ(Input()->GetLastRunTime() - first, static_cast<DWORD>(c.runs) * 110u) << c.what;
         Button(true, 60 + c.dx, 60);
         Button(false, 60 + c.dx, 60);
         V mine;

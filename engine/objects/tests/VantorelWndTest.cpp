@@ -80,14 +80,14 @@ private:
     HWND m_hWnd;
 };
 
-// Counts the steps of its engine timer.
+// Notes the core's time at each step of its engine timer.
 class CountingWnd : public CVantorelWnd {
 public:
     void OnEngineTimer() override {
-        ++steps;
+        steps.push_back(GetGameCore()->GetTime());
         CVantorelWnd::OnEngineTimer();
     }
-    int steps = 0;
+    std::vector<DWORD> steps;
 };
 
 RecordingInput* SwapInInputRecorder(CVantorelWnd* wnd) {
@@ -122,25 +122,35 @@ TEST_F(EngineWindowTest, EachEngineTakesTheNextTimerIdFrom19840323) {
     EXPECT_NE(Paint(b)->GetLastRunTime(), 0u);
 }
 
-// A module runs once more than its 10 ms has passed since its last run: the
-// object and paint modules run at every step of the 15 ms timer, and no step
-// wakes the user-interface thread for nothing in between (two of every three
-// steps of a 5 ms timer did, at two thirds of the idle cost).
-TEST_F(EngineWindowTest, EveryStepOfTheEngineTimerRunsTheModulesEvery15Ms) {
+// The engine asks for 5 ms and, as from a Win32 timer, gets a step every
+// 10 ms. A module runs once more than its 10 ms interval has passed since its
+// last run, so the object and paint modules run at every second step, every
+// 20 ms; the step between takes the lock, moves posted records, handles the
+// core's own and runs no module.
+TEST_F(EngineWindowTest, TheEngineTimerStepsEvery10MsAndTheModulesRunAtEverySecondStep) {
     auto* wnd = MakeWindow<CountingWnd>(64, 48);
     ASSERT_TRUE(wnd);
     Start(wnd, new RecordingScene());
     Run(40);
-    for (int i = 0; i < 10; ++i) {
+    ASSERT_FALSE(wnd->steps.empty());
+    std::vector<DWORD> gaps;
+    std::vector<int> ran;
+    for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
-        const int nSteps = wnd->steps;
+        const size_t n = wnd->steps.size();
         const DWORD dwObjects = Objects(wnd)->GetLastRunTime();
-        const DWORD dwPaint = Paint(wnd)->GetLastRunTime();
-        for (int ms = 0; ms < 40 && wnd->steps == nSteps; ++ms) Run(1);
-        ASSERT_EQ(wnd->steps, nSteps + 1);
-        EXPECT_EQ(Objects(wnd)->GetLastRunTime() - dwObjects, 15u);
-        EXPECT_EQ(Paint(wnd)->GetLastRunTime() - dwPaint, 15u);
+        for (int ms = 0; ms < 40 && wnd->steps.size() == n; ++ms) Run(1);
+        ASSERT_EQ(wnd->steps.size(), n + 1);
+        gaps.push_back(wnd->steps[n] - wnd->steps[n - 1]);
+        ran.push_back(Objects(wnd)->GetLastRunTime() != dwObjects ? 1 : 0);
+        if (ran.back()) {
+            EXPECT_EQ(Objects(wnd)->GetLastRunTime() - dwObjects, 20u);
+            EXPECT_EQ(Objects(wnd)->GetLastRunTime(), wnd->steps[n]);
+        }
+        EXPECT_EQ(Paint(wnd)->GetLastRunTime(), Objects(wnd)->GetLastRunTime());
     }
+    EXPECT_EQ(gaps, std::vector<DWORD>(12, 10u));
+    for (size_t i = 1; i < ran.size(); ++i) EXPECT_NE(ran[i], ran[i - 1]) << "step " << i;
 }
 
 TEST_F(EngineWindowTest, InitEngineLoadsTheFiveModulesInOrderWithTheirFlagsAndSetsTheSceneUp) {

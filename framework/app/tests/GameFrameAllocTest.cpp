@@ -31,7 +31,7 @@ TEST_F(GameFrameTest, AfterALayoutTheSteadyFramesAllocateNothing) {
     frame->ToggleFitWindow();
     Run(100);
     long before = g_allocs.load();
-    Run(500);  // a hundred engine steps
+    Run(500);  // fifty engine steps
     EXPECT_EQ(g_allocs.load() - before, 0) << "idle";
 
     CSplitterBar* bar = frame->GetSplitter();
@@ -39,7 +39,7 @@ TEST_F(GameFrameTest, AfterALayoutTheSteadyFramesAllocateNothing) {
         for (int i = 0; i < n; ++i) {
             MsgRecord rec{bar->GetId(), i % 2 ? NM_SPLITTER_LEAVE : NM_SPLITTER_ENTER, 0, 0};
             bar->OnMessage(&rec);
-            Run(15);
+            Run(20);  // the modules run every 20 ms
         }
     };
     hover(20);

@@ -1,6 +1,6 @@
-// The engine's frame through this layer (a 5 ms timer, invalidated
-// rectangles, WM_PAINT, a copy of the back buffer to the window) allocates
-// nothing once warm. This file replaces operator new for the whole binary to
+// The engine's frame through this layer (its 5 ms timer, which steps every
+// 10 ms, invalidated rectangles, WM_PAINT, a copy of the back buffer to the
+// window) allocates nothing once warm. This file replaces operator new for the whole binary to
 // count (include the counter in exactly one file).
 #include "platform/base/Clock.h"
 #include "platform/win/WaitBoxHost.h"
@@ -77,6 +77,7 @@ TEST_F(WinTest, AnEngineFrameAllocatesNothingOnceWarm) {
         Pump();
     }
     long before = g_allocs.load();
+    unsigned ticksBefore = frame.ticks;
     unsigned paintsBefore = frame.paints;
     for (int i = 0; i < 200; ++i) {
         clock->AdvanceMs(5);
@@ -84,7 +85,9 @@ TEST_F(WinTest, AnEngineFrameAllocatesNothingOnceWarm) {
     }
     long allocs = g_allocs.load() - before;
     EXPECT_EQ(allocs, 0);
-    EXPECT_EQ(frame.paints - paintsBefore, 200u);
+    // A second of 5 ms wake-ups: a step and its paint every 10 ms.
+    EXPECT_EQ(frame.ticks - ticksBefore, 100u);
+    EXPECT_EQ(frame.paints - paintsBefore, 100u);
     KillTimer(h, 19840323);
 }
 

@@ -70,13 +70,15 @@ TEST_F(WinTest, ALateLoopGetsOneTimerMessageAndTheNextOnTheGrid) {
     EXPECT_EQ(GetTickCount() - start, 100u);
 }
 
-TEST_F(WinTest, AFiveMillisecondTimerKeepsItsRate) {
+// The engine asks for 5 ms and gets the floor's 10, on the grid however the
+// loop's wake-ups fall.
+TEST_F(WinTest, AFiveMillisecondTimerFiresEvery10MsAndKeepsThatRate) {
     CScopedFakeClock clock;
     struct Case {
         int step;
         int total;
         size_t firings;
-    } cases[] = {{1, 1000, 200}, {3, 999, 199}, {4, 1000, 200}};  // next = now + 5 would give 125 at 4 ms
+    } cases[] = {{1, 1000, 100}, {3, 999, 99}, {4, 1000, 100}};  // next = now + 10 would give 83 at 4 ms
     for (const Case& c : cases) {
         CRecorder rec;
         rec.only = {WM_TIMER};
@@ -87,6 +89,63 @@ TEST_F(WinTest, AFiveMillisecondTimerKeepsItsRate) {
             Pump();
         }
         EXPECT_EQ(rec.log.size(), c.firings) << "steps of " << c.step << " ms";
+        DestroyWindow(h);
+    }
+}
+
+// As Win32 does: a period below USER_TIMER_MINIMUM is raised to it, one above
+// USER_TIMER_MAXIMUM is cut to it (past it the due time would wrap and the
+// timer fire at once, on every pass of the loop).
+TEST_F(WinTest, ATimersPeriodIsRaisedToTheMinimumAndCutToTheMaximum) {
+    CScopedFakeClock clock;
+    struct Case {
+        UINT asked;
+        DWORD period;
+        bool thread;  // a thread timer with a procedure, else a window timer
+    } cases[] = {
+        {0, 10, false},
+        {1, 10, false},
+        {5, 10, false},
+        {9, 10, false},
+        {5, 10, true},
+        {10, 10, false},
+        {11, 11, false},
+        {1000, 1000, false},
+        {USER_TIMER_MAXIMUM, USER_TIMER_MAXIMUM, false},
+        {0x80000000u, USER_TIMER_MAXIMUM, false},
+        {0xFFFFFFFFu, USER_TIMER_MAXIMUM, false},
+        {0xFFFFFFFFu, USER_TIMER_MAXIMUM, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "asked " << c.asked << (c.thread ? ", thread timer" : ""));
+        CRecorder rec;
+        rec.only = {WM_TIMER};
+        HWND h = Make(&rec, WS_POPUP, 0, 0, 10, 10);
+        g_procFired.clear();
+        UINT_PTR id = c.thread ? SetTimer(nullptr, 0, c.asked, Proc) : SetTimer(h, 4, c.asked, nullptr);
+        ASSERT_NE(id, 0u);
+        auto fired = [&] { return c.thread ? g_procFired.size() : rec.log.size(); };
+        // A bounded pump: a timer due again at once would never let Pump end.
+        auto pump = [] {
+            MSG m;
+            for (int i = 0; i < 20 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessage(&m);
+        };
+        const DWORD start = GetTickCount();
+        pump();
+        clock->AdvanceMs(c.period - 1);
+        pump();
+        EXPECT_EQ(fired(), 0u) << "before its period";
+        clock->AdvanceMs(1);
+        pump();
+        EXPECT_EQ(fired(), 1u) << "at its period";
+        clock->AdvanceMs(c.period - 1);
+        pump();
+        EXPECT_EQ(fired(), 1u);
+        clock->AdvanceMs(1);
+        pump();
+        EXPECT_EQ(fired(), 2u) << "a period later";
+        EXPECT_EQ(GetTickCount() - start, 2 * c.period);
+        KillTimer(c.thread ? nullptr : h, id);
         DestroyWindow(h);
     }
 }

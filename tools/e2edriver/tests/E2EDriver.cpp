@@ -447,7 +447,7 @@ long long ProcessCpuNs(long long pid) {
     return any && !ec ? total : -1;
 }
 
-// Sleeps in 5 ms waits for about nMs and answers the processor time this
+// Sleeps in 10 ms waits for about nMs and answers the processor time this
 // thread spent, in percent of the time that passed.
 double WakeLoopCpuPercent(int nMs) {
     auto threadNs = [] {
@@ -457,7 +457,7 @@ double WakeLoopCpuPercent(int nMs) {
     };
     const long long cpu0 = threadNs();
     const Clock::time_point t0 = Clock::now();
-    while (MsSince(t0) < nMs) poll(nullptr, 0, 5);
+    while (MsSince(t0) < nMs) poll(nullptr, 0, 10);
     const double wallNs = static_cast<double>(MsSince(t0)) * 1e6;
     return 100.0 * static_cast<double>(threadNs() - cpu0) / wallNs;
 }
@@ -701,8 +701,9 @@ void ScenarioTable(CRun& run) {
     const Clock::time_point t0 = Clock::now();
     // MJ_E2E_IDLE_MS lengthens the rest, to profile the game at the table.
     const char* pszIdle = std::getenv("MJ_E2E_IDLE_MS");
-    // Meanwhile the driver wakes every 5 ms doing nothing, as the game's run
-    // step does: its cost is the floor that machine's wake-ups set.
+    // Meanwhile the driver wakes every 10 ms doing nothing, as the game's run
+    // step does (its 5 ms timer fires every 10 ms): its cost is the floor
+    // that machine's wake-ups set.
     const double floor = WakeLoopCpuPercent(pszIdle != nullptr ? std::max(3000, std::atoi(pszIdle)) : 3000);
     const long long after = cpuTicks();
     const long long afterNs = ProcessCpuNs(pid);
@@ -710,7 +711,7 @@ void ScenarioTable(CRun& run) {
     if (beforeNs >= 0 && afterNs >= beforeNs)
         Figure("idle processor at the table", 100.0 * static_cast<double>(afterNs - beforeNs) / 1e9 / seconds,
                "% of a core");
-    Figure("a bare 5 ms wake-up loop on this machine meanwhile", floor, "% of a core");
+    Figure("a bare 10 ms wake-up loop on this machine meanwhile", floor, "% of a core");
     // The kernel's tick-sampled account: a thread woken in step with the
     // timer interrupt is caught running more often than it runs, so this one
     // reads high; kept to compare with earlier runs.
