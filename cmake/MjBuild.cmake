@@ -205,14 +205,16 @@ endif()
 # mj__add_gtest(<name> <target> <labels> <shards> <seconds> [gtest args...])
 # One CTest test per shard of the binary: each runs its share of the tests
 # in one process (GoogleTest's own sharding), so a process and its fixtures
-# start once per shard and not once per test. <seconds> is the shard's
-# expected time: CTest starts the longest first.
+# start once per shard and not once per test. <seconds> is the test's
+# expected time in all (a shard's is its share): CTest starts the longest
+# first when it has not timed them yet.
 function(mj__add_gtest name target labels shards seconds)
   if(shards GREATER 1)
     math(EXPR last "${shards} - 1")
+    math(EXPR share "(${seconds} + ${shards} - 1) / ${shards}")
     foreach(i RANGE ${last})
       add_test(NAME ${name}/${i} COMMAND ${target} ${ARGN})
-      set_tests_properties(${name}/${i} PROPERTIES LABELS "${labels}" COST ${seconds} TIMEOUT 1800
+      set_tests_properties(${name}/${i} PROPERTIES LABELS "${labels}" COST ${share} TIMEOUT 1800
         ENVIRONMENT "${MJ_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
     endforeach()
   else()
@@ -225,8 +227,9 @@ endfunction()
 # mj_tests(<target> LABEL <label> SOURCES <files...> [DEPS <targets...>]
 #          [THREAD_SUITES <suites...>] [SHARDS <n>] [SECONDS <s>])
 # The binary is one CTest test named <target>, or <n> named <target>/<i> when
-# SHARDS splits a long one; SECONDS is about what the whole binary takes in
-# the sanitizer build (the longest start first). Run a single test with the
+# SHARDS splits a long one (its .thread test too); SECONDS is about what the
+# whole binary (or its .thread test) takes in the sanitizer build, so that
+# the longest start first. Run a single test with the
 # binary itself: <target> --gtest_filter=Suite.Name.
 # THREAD_SUITES names the suites whose tests start threads: they run as the
 # test <target>.thread, which carries the label `thread` as well, and the
@@ -264,7 +267,7 @@ function(mj_tests target)
   list(TRANSFORM A_THREAD_SUITES APPEND ".*" OUTPUT_VARIABLE patterns)
   list(JOIN patterns ":" filter)
   mj__add_gtest(${target} ${target} "${A_LABEL}" ${A_SHARDS} ${A_SECONDS} --gtest_filter=-${filter})
-  mj__add_gtest(${target}.thread ${target} "${A_LABEL};thread" 1 ${A_SECONDS} --gtest_filter=${filter})
+  mj__add_gtest(${target}.thread ${target} "${A_LABEL};thread" ${A_SHARDS} ${A_SECONDS} --gtest_filter=${filter})
   add_test(NAME ${target}.thread_suites COMMAND ${target} --gtest_list_tests --gtest_filter=${filter})
   # A listed test is a line indented by two spaces.
   set_tests_properties(${target}.thread_suites PROPERTIES LABELS "${A_LABEL};thread"

@@ -24,7 +24,8 @@
 # have ended (its figures are timings).
 # The parts after the driver run side by side, each under its own X server,
 # ports and folders: at most MJ_E2E_JOBS at a time (default half the cores,
-# 1 to 4; 1 runs them one after another). The driver runs alone first (the
+# 3 to 4, as the parts mostly wait on the game's and the bots' pace; 1 runs
+# them one after another). The driver runs alone first (the
 # table stage also reuses its folder e2e-artifacts/table; MJ_E2E_DRIVER=0
 # leaves it out). Each part writes its own log; once all have
 # ended the logs are printed in the order above. MJ_E2E_STAGE_SECONDS (3600)
@@ -51,7 +52,7 @@ fi
 jobs=${MJ_E2E_JOBS:-}
 if [[ -z "$jobs" ]]; then
   jobs=$(($(nproc 2>/dev/null || echo 2) / 2))
-  ((jobs < 1)) && jobs=1
+  ((jobs < 3)) && jobs=3
   ((jobs > 4)) && jobs=4
 fi
 [[ "$jobs" =~ ^[1-9][0-9]?$ ]] || { echo "e2e: FAIL: MJ_E2E_JOBS takes a number from 1 to 99, not \"$jobs\""; exit 2; }
@@ -92,7 +93,12 @@ part_driver() {
   local status='' lim t0
   lim=$(bound "$limit")
   t0=$(date +%s)
-  setsid "$driver" "$out" "$@" >"$out/e2e.log" 2>&1 &
+  # The sanitizer build's game, started by the driver's hall, leaves at its
+  # exit the libraries' state that tools/e2e/lsan.supp names (whole stacks,
+  # so that the entries can name our calls), as in the game runs.
+  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:fast_unwind_on_malloc=0} \
+    LSAN_OPTIONS=${LSAN_OPTIONS:-print_suppressions=0:suppressions=$root/tools/e2e/lsan.supp} \
+    setsid "$driver" "$out" "$@" >"$out/e2e.log" 2>&1 &
   local pid=$!
   while kill -0 "$pid" 2>/dev/null; do
     if (($(date +%s) - t0 >= lim)); then

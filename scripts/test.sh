@@ -42,4 +42,6 @@ cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${f
 cmake --build "$root/$dir" "${targets[@]}"
 # Each test sets its own environment (no display, no sound device, the
 # sanitizers' options), so `ctest` in the build folder runs the same way.
-ctest --test-dir "$root/$dir" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "${select[@]}"
+# Two more at a time than there are cores: a few tests spend most of their
+# time waiting (bots at their pace over a real link, X servers starting).
+ctest --test-dir "$root/$dir" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(($(nproc) + 2))}" "${select[@]}"
