@@ -41,7 +41,7 @@ bool CProbeWnd::Open(const char* pszTitle, const RECT& rc) {
 }
 
 void CProbeWnd::OnEngineTimer() {
-    CVantorelWnd::OnEngineTimer();
+    if (!frozen) CVantorelWnd::OnEngineTimer();
     ++steps;
 }
 
@@ -76,6 +76,7 @@ int RunProbeWindow(CProbeWnd& wnd, const std::function<size_t()>& pixelCount, co
             const bool written = fwrite(text.data(), 1, text.size(), r) == text.size();
             if (fclose(r) != 0 || !written || std::rename(part.c_str(), pszReadyFile) != 0) return 6;
             ready = true;
+            wnd.frozen = true;
         }
         if (ready && access(pszReadyFile, F_OK) != 0) {
             DestroyWindow(wnd.GetSafeHwnd());

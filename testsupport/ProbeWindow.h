@@ -23,14 +23,18 @@ public:
     bool Open(const char* pszTitle, const RECT& rc);
     void OnEngineTimer() override;
     int steps = 0;
+    // Once the frame is taken the engine steps no more (a clock's tick would
+    // change the screen before the test's screenshot); the window still
+    // paints what it shows when the X server asks.
+    bool frozen = false;
 };
 
 // Runs the window's messages until the frame has been quiet for 60 steps with
 // nothing left to paint, writes pixelCount() pixels of the finished frame to
 // pszFrameFile, creates pszReadyFile holding readyText() (what the probe has
 // to tell of the scene as it was taken; empty without one) and returns 0 once
-// that file is removed. Failures: 4 no paint module, 5 the frame file, 6 the
-// ready file, 7 not shown (or not released) within 6000 steps.
+// that file is removed, the engine stepping no more meanwhile. Failures: 4 no paint module, 5 the frame file,
+// 6 the ready file, 7 not shown (or not released) within 6000 steps.
 int RunProbeWindow(CProbeWnd& wnd, const std::function<size_t()>& pixelCount, const char* pszFrameFile,
                    const char* pszReadyFile, const std::function<std::string()>& readyText = {});
 // The same for a window whose scene fills it: the frame is the scene's view.
