@@ -1,10 +1,56 @@
 #include "platform/http/CurlCommon.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <mutex>
+
+namespace {
+
+// Bound of the wait at exit: a stopped transfer ends at its next progress
+// call, which libcurl makes at least once a second.
+constexpr auto kExitWait = std::chrono::seconds(5);
+
+std::mutex g_mutex;
+std::condition_variable g_ended;
+int g_nRunning = 0;
+std::atomic<bool> g_bExiting{false};
+
+// Registered after curl_global_init, so it runs before the clean-up that
+// libcurl's TLS library registered during it.
+void WaitForTransfersAtExit() {
+    g_bExiting.store(true);
+    std::unique_lock<std::mutex> lock(g_mutex);
+    g_ended.wait_for(lock, kExitWait, [] { return g_nRunning == 0; });
+}
+
+}  // namespace
 
 void MJ_CurlGlobalInit() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        std::atexit(WaitForTransfersAtExit);
+    });
+}
+
+CCurlTransfer::CCurlTransfer() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    ++g_nRunning;
+}
+
+CCurlTransfer::~CCurlTransfer() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (--g_nRunning == 0) g_ended.notify_all();
+}
+
+bool MJ_CurlExiting() {
+    return g_bExiting.load();
+}
+
+int MJ_CurlStopAtExit(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return MJ_CurlExiting() ? 1 : 0;
 }
 
 EHttpResult MJ_CurlResult(CURLcode rc) {

@@ -73,6 +73,7 @@ MJ_FTP_RESULT MJ_FtpUploadRun(FtpUploadJob* pJob, const MJ_FTP_OPTIONS& opt) {
     MJ_FTP_RESULT result;
     if (pJob == nullptr) return result;
     MJ_CurlGlobalInit();
+    const CCurlTransfer running;
     const std::string local = MapPathToDisk(pJob->szLocal);
     FILE* pFile = local.empty() ? nullptr : std::fopen(local.c_str(), "rb");
     struct stat st {};
@@ -104,6 +105,8 @@ MJ_FTP_RESULT MJ_FtpUploadRun(FtpUploadJob* pJob, const MJ_FTP_OPTIONS& opt) {
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(opt.dwTotalTimeoutMs));
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, szError);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, MJ_CurlStopAtExit);
         const CURLcode rc = curl_easy_perform(c);
         if (rc == CURLE_OK) {
             result.bOk = TRUE;

@@ -42,7 +42,7 @@ size_t OnBody(char* pData, size_t nSize, size_t nCount, void* pUser) {
 
 int OnProgress(void* pUser, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     const SSink* pSink = static_cast<const SSink*>(pUser);
-    return pSink->pCancel != nullptr && pSink->pCancel->load() ? 1 : 0;
+    return (pSink->pCancel != nullptr && pSink->pCancel->load()) || MJ_CurlExiting() ? 1 : 0;
 }
 
 }  // namespace
@@ -60,6 +60,7 @@ MJ_HTTP_GET_RESULT MJ_HttpGetToFile(const char* pszUrl, const char* pszPath, con
         return res;
     }
     MJ_CurlGlobalInit();
+    const CCurlTransfer running;
     CURL* pCurl = curl_easy_init();
     if (pCurl == nullptr) {
         res.strError = "curl_easy_init failed";

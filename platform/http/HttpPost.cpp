@@ -106,6 +106,7 @@ MJ_HTTP_POST_RESULT MJ_HttpPost(const char* pszUrl, const std::vector<std::strin
     }
 
     MJ_CurlGlobalInit();
+    const CCurlTransfer running;
     CURL* pCurl = curl_easy_init();
     if (pCurl == nullptr) {
         res.strError = "curl_easy_init failed";
@@ -156,6 +157,8 @@ MJ_HTTP_POST_RESULT MJ_HttpPost(const char* pszUrl, const std::vector<std::strin
     curl_easy_setopt(pCurl, CURLOPT_WRITEFUNCTION, OnReply);
     curl_easy_setopt(pCurl, CURLOPT_WRITEDATA, &reply);
     curl_easy_setopt(pCurl, CURLOPT_ERRORBUFFER, szError);
+    curl_easy_setopt(pCurl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(pCurl, CURLOPT_XFERINFOFUNCTION, MJ_CurlStopAtExit);
 
     const CURLcode rc = curl_easy_perform(pCurl);
     curl_easy_getinfo(pCurl, CURLINFO_RESPONSE_CODE, &res.nStatus);

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include "testsupport/HttpCaptureServer.h"
 #include "testsupport/TempFolder.h"
@@ -100,6 +108,57 @@ TEST(HttpGetNet, CancelFlagEndsTheFetch) {
     opt.pCancel = &cancel;
     const auto r = MJ_HttpGetToFile(UrlOn(slow).c_str(), tmp.Disk("out").c_str(), opt);
     EXPECT_EQ(r.eResult, EHttpResult::Cancelled) << r.strError;
+}
+
+namespace {
+
+// What the fetch of the exit test answered; -1 while it runs.
+std::atomic<int> g_exitFetch{-1};
+
+// Registered before the fetch starts, so it runs after the transfers' own
+// wait at exit: ends the process with 0 only when the fetch came back
+// cancelled meanwhile (2 when it was still running after five seconds).
+void EndWithTheFetchesAnswer() {
+    for (int i = 0; i < 500 && g_exitFetch.load() < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int nAnswer = g_exitFetch.load();
+    _exit(nAnswer < 0 ? 2 : nAnswer == static_cast<int>(EHttpResult::Cancelled) ? 0 : 1);
+}
+
+// Starts a fetch on a thread of its own from a peer that takes the
+// connection and never answers (the fetch would wait 20 s), and exits once
+// the fetch is running.
+[[noreturn]] void ExitDuringAFetch(const std::string& out) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 4) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+        _exit(3);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/x.txt";
+    std::atexit(EndWithTheFetchesAnswer);
+    std::thread([url, out] {
+        MJ_HTTP_GET_OPTIONS opt;
+        opt.dwTotalTimeoutMs = 20000;
+        g_exitFetch.store(static_cast<int>(MJ_HttpGetToFile(url.c_str(), out.c_str(), opt).eResult));
+    }).detach();
+    // The fetch's connection waits to be taken: the fetch is running.
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 10000) != 1) _exit(4);
+    std::exit(0);
+}
+
+}  // namespace
+
+// A fetch still running on its own thread when the process exits is stopped
+// and waited for before the libraries' own clean-up runs at exit (which
+// would free the TLS state it uses).
+TEST(HttpGetExit, AnExitDuringAFetchStopsItAndWaitsForIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CTempFolder tmp;
+    EXPECT_EXIT(ExitDuringAFetch(tmp.Disk("out")), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(HttpGet, UnwritableFileFails) {
