@@ -1,5 +1,7 @@
 #include "platform/http/CurlCommon.h"
 
+#include <openssl/crypto.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -41,6 +43,10 @@ CCurlTransfer::CCurlTransfer() {
 }
 
 CCurlTransfer::~CCurlTransfer() {
+    // The TLS library's state of this thread (its error queue, its random
+    // generators) goes now, not when the thread ends: a thread that ends
+    // after the library's clean-up at exit would leave it behind.
+    OPENSSL_thread_stop();
     std::lock_guard<std::mutex> lock(g_mutex);
     if (--g_nRunning == 0) g_ended.notify_all();
 }

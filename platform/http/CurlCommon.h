@@ -12,8 +12,9 @@
 // a few seconds, before the libraries' own clean-up frees what it uses.
 void MJ_CurlGlobalInit();
 
-// One transfer in progress, from just before curl_easy_perform to its end:
-// what the exit's wait counts.
+// One transfer in progress, from libcurl's handle made to its end: what the
+// exit's wait counts. Its end also frees the TLS library's state of the
+// thread it ran on.
 class CCurlTransfer {
 public:
     CCurlTransfer();

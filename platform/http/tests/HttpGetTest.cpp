@@ -116,19 +116,22 @@ namespace {
 std::atomic<int> g_exitFetch{-1};
 
 // Registered before the fetch starts, so it runs after the transfers' own
-// wait at exit: ends the process with 0 only when the fetch came back
-// cancelled meanwhile (2 when it was still running after five seconds).
+// wait at exit: the exit goes on (to the leak check, under the sanitizer)
+// only when the fetch came back cancelled meanwhile; else it ends the
+// process with 1, or 2 when the fetch was still running after five seconds.
 void EndWithTheFetchesAnswer() {
     for (int i = 0; i < 500 && g_exitFetch.load() < 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const int nAnswer = g_exitFetch.load();
-    _exit(nAnswer < 0 ? 2 : nAnswer == static_cast<int>(EHttpResult::Cancelled) ? 0 : 1);
+    if (nAnswer != static_cast<int>(EHttpResult::Cancelled)) _exit(nAnswer < 0 ? 2 : 1);
+    // The fetch's thread ends meanwhile, after the TLS library's clean-up.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
 }
 
 // Starts a fetch on a thread of its own from a peer that takes the
 // connection and never answers (the fetch would wait 20 s), and exits once
 // the fetch is running.
-[[noreturn]] void ExitDuringAFetch(const std::string& out) {
+[[noreturn]] void ExitDuringAFetch(const std::string& scheme, const std::string& out) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -137,12 +140,14 @@ void EndWithTheFetchesAnswer() {
     if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 4) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0)
         _exit(3);
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/x.txt";
+    const std::string url = scheme + "://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/x.txt";
     std::atexit(EndWithTheFetchesAnswer);
     std::thread([url, out] {
         MJ_HTTP_GET_OPTIONS opt;
         opt.dwTotalTimeoutMs = 20000;
         g_exitFetch.store(static_cast<int>(MJ_HttpGetToFile(url.c_str(), out.c_str(), opt).eResult));
+        // A while longer, as a download thread hands its result on.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }).detach();
     // The fetch's connection waits to be taken: the fetch is running.
     pollfd p{fd, POLLIN, 0};
@@ -154,11 +159,14 @@ void EndWithTheFetchesAnswer() {
 
 // A fetch still running on its own thread when the process exits is stopped
 // and waited for before the libraries' own clean-up runs at exit (which
-// would free the TLS state it uses).
+// would free the TLS state it uses), and leaves no state of its thread
+// behind (the sanitizer build's leak check at exit).
 TEST(HttpGetExit, AnExitDuringAFetchStopsItAndWaitsForIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    CTempFolder tmp;
-    EXPECT_EXIT(ExitDuringAFetch(tmp.Disk("out")), ::testing::ExitedWithCode(0), "");
+    for (const char* scheme : {"http", "https"}) {
+        CTempFolder tmp;
+        EXPECT_EXIT(ExitDuringAFetch(scheme, tmp.Disk("out")), ::testing::ExitedWithCode(0), "") << scheme;
+    }
 }
 
 TEST(HttpGet, UnwritableFileFails) {
