@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/base/Sync.h"
 #include "platform/base/WinTypes.h"
 
 class IPlatClock {
@@ -42,7 +43,7 @@ public:
     void SetPerfFrequency(int64_t freq);
 
 private:
-    std::mutex m_mutex;
+    CPlatMutex m_mutex;
     DWORD m_dwTick;
     int64_t m_nPerf;
     int64_t m_nPerfFreq;

@@ -1,5 +1,16 @@
 #include "platform/base/Sync.h"
 
+#if defined(__SANITIZE_THREAD__)
+#define MJ_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define MJ_UNDER_TSAN 1
+#endif
+#endif
+#if defined(MJ_UNDER_TSAN)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 #include <atomic>
 
 // <condition_variable> brings the durations; <chrono> itself does not build with GBK literals.
@@ -114,4 +125,10 @@ LONG InterlockedDecrement(volatile LONG* p) {
 
 LONG InterlockedExchange(volatile LONG* p, LONG v) {
     return __atomic_exchange_n(p, v, __ATOMIC_SEQ_CST);
+}
+
+CPlatMutex::~CPlatMutex() {
+#if defined(MJ_UNDER_TSAN)
+    __tsan_mutex_destroy(static_cast<std::mutex*>(this), 0);
+#endif
 }

@@ -12,6 +12,18 @@
 #define WAIT_TIMEOUT 0x00000102u
 #define WAIT_FAILED 0xFFFFFFFFu
 
+// A std::mutex that tells ThreadSanitizer when it ends. A std::mutex ends
+// without a call the sanitizer sees, so a later one at the same address (in
+// an object on a test's stack, say) would inherit its lock order and make up
+// a deadlock between two mutexes that never lived at once.
+class CPlatMutex : public std::mutex {
+public:
+    CPlatMutex() = default;
+    ~CPlatMutex();
+    CPlatMutex(const CPlatMutex&) = delete;
+    CPlatMutex& operator=(const CPlatMutex&) = delete;
+};
+
 // Re-entrant: the owning thread may lock it again.
 class CCriticalSection {
 public:

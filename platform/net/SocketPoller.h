@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/Sync.h"
 #include "platform/net/Socket.h"
 
 class ISocketEventSink {
@@ -53,7 +54,7 @@ private:
     // Events to report for one socket's poll result; updates the armed set.
     static void Collect(Entry& e, short revents, std::vector<std::pair<DWORD, int>>& out);
 
-    std::mutex m_mutex;
+    CPlatMutex m_mutex;
     std::vector<Entry> m_entries;
     bool m_bStop = false;
     int m_wakeFd = -1;

@@ -2,10 +2,31 @@
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <new>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// Two mutexes that live one after the other at one address are two: the
+// first taken before another lock on one thread, the second after it on
+// this one, make no lock-order cycle (ThreadSanitizer's check, in its build).
+TEST(Sync, AMutexAtTheAddressOfOneThatEndedHasNoLockOrderOfItsOwn) {
+    std::mutex other;
+    alignas(CPlatMutex) unsigned char space[sizeof(CPlatMutex)];
+    auto* pFirst = new (space) CPlatMutex();
+    std::thread([&] {
+        std::lock_guard<std::mutex> first(*pFirst);
+        std::lock_guard<std::mutex> then(other);
+    }).join();
+    pFirst->~CPlatMutex();
+    auto* pSecond = new (space) CPlatMutex();
+    {
+        std::lock_guard<std::mutex> then(other);
+        std::lock_guard<std::mutex> second(*pSecond);
+    }
+    pSecond->~CPlatMutex();
+}
 
 TEST(Sync, CriticalSectionIsReentrantAndExcludes) {
     CCriticalSection cs;
