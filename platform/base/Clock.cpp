@@ -101,6 +101,10 @@ CFakeClock::CFakeClock()
       m_nMillis(0),
       m_nUtcOffset(0) {}
 
+CFakeClock::~CFakeClock() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+}
+
 DWORD CFakeClock::TickCount() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_dwTick;

@@ -25,6 +25,9 @@ public:
 class CFakeClock : public IPlatClock {
 public:
     CFakeClock();
+    // Takes the lock once more: a thread that read the clock before has let
+    // go of it, and its reads come before the clock's end.
+    ~CFakeClock() override;
 
     DWORD TickCount() override;
     int64_t PerfCounter() override;
