@@ -10,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "testsupport/HttpCaptureServer.h"
@@ -114,6 +116,8 @@ namespace {
 
 // What the fetch of the exit test answered; -1 while it runs.
 std::atomic<int> g_exitFetch{-1};
+// The exiting process's own temporary folder: its destructor never runs.
+std::string g_exitFolder;
 
 // Registered before the fetch starts, so it runs after the transfers' own
 // wait at exit: the exit goes on (to the leak check, under the sanitizer)
@@ -123,6 +127,8 @@ void EndWithTheFetchesAnswer() {
     for (int i = 0; i < 500 && g_exitFetch.load() < 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const int nAnswer = g_exitFetch.load();
+    std::error_code ec;
+    std::filesystem::remove_all(g_exitFolder, ec);
     if (nAnswer != static_cast<int>(EHttpResult::Cancelled)) _exit(nAnswer < 0 ? 2 : 1);
     // The fetch's thread ends meanwhile, after the TLS library's clean-up.
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -141,6 +147,7 @@ void EndWithTheFetchesAnswer() {
         getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0)
         _exit(3);
     const std::string url = scheme + "://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/x.txt";
+    g_exitFolder = std::filesystem::path(out).parent_path().string();
     std::atexit(EndWithTheFetchesAnswer);
     std::thread([url, out] {
         MJ_HTTP_GET_OPTIONS opt;
