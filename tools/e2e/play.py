@@ -630,11 +630,13 @@ class Driver:
         return None, None
 
     def offer_lapsed(self, offer):
-        """The claim window of that offer closed: a later draw, discard or close."""
+        """The claim window of that offer closed: a later draw, discard or
+        close, or the hand's end (another seat won on the discard)."""
         lines = self.log.lines
         at = next((i for i, l in enumerate(lines) if l is offer), len(lines))
-        return any(l.get("dir") == "out" and l.get("code") in (serverlog.GN_DISCARD, serverlog.GN_DRAW, 229165)
-                   for l in lines[at + 1:])
+        return any((l.get("dir") == "out" and l.get("code") in (serverlog.GN_DISCARD, serverlog.GN_DRAW, 229165,
+                                                                 serverlog.GN_ROUND_RESULT)) or
+                   l.get("event") == "result" for l in lines[at + 1:])
 
     def play_hand(self, number, since):
         """From the hand's start (the log line since) to its result."""

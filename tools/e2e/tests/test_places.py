@@ -316,15 +316,21 @@ class TheTurnsOfASeat(unittest.TestCase):
 
     def test_a_pass_the_client_never_offered_lapses_without_failure(self):
         offer = {"seat": 2, "dir": "out", "code": 222170, "chair": 1, "bits2": 36, "tile": 9}
-        write_lines(self.seat_log, [offer])
-        lapse = [{"seat": 2, "dir": "out", "code": 229165}]
-        driver, pointer = self.driver([lapse])
-        driver.log.poll()
-        what, line = driver.pending(0)
-        self.assertEqual(what, "pass")
-        self.assertFalse(driver.pass_claim(line))
-        self.assertEqual(driver.pending(0)[0], None)
-        self.assertEqual(pointer.clicks[0][0], "the pass button")
+        for what, lapse, after in [
+            ("the claims are over", [{"seat": 2, "dir": "out", "code": 229165}], None),
+            # Another seat won on the discard before the click came.
+            ("the hand ended", [{"seat": 2, "dir": "out", "code": 211080, "winner": 3, "from": 1},
+                                {"event": "result", "hand": 1}], "result"),
+        ]:
+            with self.subTest(what):
+                write_lines(self.seat_log, [{"event": "start", "banker": 1}, offer], "w")
+                driver, pointer = self.driver([lapse])
+                driver.log.poll()
+                pending, line = driver.pending(0)
+                self.assertEqual(pending, "pass")
+                self.assertFalse(driver.pass_claim(line))
+                self.assertEqual(driver.pending(0)[0], after)
+                self.assertEqual(pointer.clicks[0][0], "the pass button")
 
     def test_a_pass_click_that_nothing_answers_fails(self):
         offer = {"seat": 2, "dir": "out", "code": 222170, "chair": 1, "bits2": 36, "tile": 9}
