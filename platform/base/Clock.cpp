@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -101,6 +102,16 @@ CFakeClock::CFakeClock()
       m_nMillis(0),
       m_nUtcOffset(0) {}
 
+void CFakeClock::Reset() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_dwTick = 0;
+    m_nPerf = 0;
+    m_nPerfFreq = 1000000;
+    m_nUnixSeconds = 1262304000;
+    m_nMillis = 0;
+    m_nUtcOffset = 0;
+}
+
 CFakeClock::~CFakeClock() {
     std::lock_guard<std::mutex> lock(m_mutex);
 }
@@ -187,12 +198,43 @@ IPlatClock* GetPlatClock() {
     return g_pClock.load();
 }
 
-CScopedFakeClock::CScopedFakeClock() : m_pPrev(GetPlatClock()) {
-    SetPlatClock(&m_clock);
+namespace {
+
+// The fake clocks scopes have ended, ready for the next scope. Kept for the
+// process's life (never destroyed, so no reader outlives it at exit either).
+struct CFakeClockPool {
+    CPlatMutex mutex;
+    std::vector<CFakeClock*> free;
+};
+
+CFakeClockPool& FakeClockPool() {
+    static CFakeClockPool* pPool = new CFakeClockPool;
+    return *pPool;
+}
+
+}  // namespace
+
+CScopedFakeClock::CScopedFakeClock() : m_pClock(nullptr), m_pPrev(GetPlatClock()) {
+    CFakeClockPool& pool = FakeClockPool();
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (!pool.free.empty()) {
+            m_pClock = pool.free.back();
+            pool.free.pop_back();
+        }
+    }
+    if (m_pClock == nullptr)
+        m_pClock = new CFakeClock;
+    else
+        m_pClock->Reset();
+    SetPlatClock(m_pClock);
 }
 
 CScopedFakeClock::~CScopedFakeClock() {
     SetPlatClock(m_pPrev);
+    CFakeClockPool& pool = FakeClockPool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    pool.free.push_back(m_pClock);
 }
 
 DWORD GetTickCount() {

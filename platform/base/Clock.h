@@ -44,6 +44,8 @@ public:
     void SetLocalTime(int year, int month, int day, int hour, int minute, int second, int ms = 0);
     void SetUtcOffsetSeconds(int32_t offset);
     void SetPerfFrequency(int64_t freq);
+    // Back to the state of a new clock.
+    void Reset();
 
 private:
     CPlatMutex m_mutex;
@@ -59,18 +61,21 @@ private:
 void SetPlatClock(IPlatClock* pClock);
 IPlatClock* GetPlatClock();
 
-// Installs a fake clock for the lifetime of the object.
+// Installs a fake clock for the lifetime of the object. Another thread may
+// have loaded the clock just before the end and call it just after, so the
+// clock itself is never freed: it goes back to a pool of the process and is
+// reset when a later scope takes it.
 class CScopedFakeClock {
 public:
     CScopedFakeClock();
     ~CScopedFakeClock();
     CScopedFakeClock(const CScopedFakeClock&) = delete;
     CScopedFakeClock& operator=(const CScopedFakeClock&) = delete;
-    CFakeClock& Clock() { return m_clock; }
-    CFakeClock* operator->() { return &m_clock; }
+    CFakeClock& Clock() { return *m_pClock; }
+    CFakeClock* operator->() { return m_pClock; }
 
 private:
-    CFakeClock m_clock;
+    CFakeClock* m_pClock;
     IPlatClock* m_pPrev;
 };
 

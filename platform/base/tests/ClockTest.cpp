@@ -1,7 +1,9 @@
 #include "platform/base/Clock.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <ctime>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -105,6 +107,27 @@ TEST(Clock, FakeMayBeReadFromAnotherThread) {
     }
     reader.join();
     EXPECT_EQ(GetTickCount(), 10000u);
+}
+
+// A thread may load the clock just before a scoped fake clock ends and call
+// it just after: what it holds must still be a clock, never freed memory.
+TEST(Clock, AScopedFakeClockMayEndWhileAnotherThreadReadsIt) {
+    std::atomic<bool> stop{false};
+    std::atomic<long> reads{0};
+    std::thread reader([&] {
+        while (!stop.load(std::memory_order_relaxed)) {
+            GetTickCount();
+            reads.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    for (int i = 0; i < 200000 || reads.load() < 1000; ++i) {
+        // On the heap, as a test fixture's clock is.
+        auto fake = std::make_unique<CScopedFakeClock>();
+        (*fake)->SetTick(static_cast<DWORD>(i));
+    }
+    stop = true;
+    reader.join();
+    SetPlatClock(nullptr);
 }
 
 TEST(Clock, RealClockIsSane) {
