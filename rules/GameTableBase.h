@@ -203,6 +203,7 @@ public:
     virtual int TakeWinFees(int32_t* deltas, int32_t* fees);
     virtual int TakeEntryFees(const int32_t* silver, int32_t* remaining, int32_t* deltas, int32_t* taken);
     virtual int GetFeeCapPerHundred() { return 5; }
+    // A settlement balances to the unit: anything else is voided.
     virtual int CheckBalance(int32_t* deltas, int32_t* fees, int total);
     virtual void ApplyResult(int32_t* result, int words);
     virtual void PrepareResultLevels(int32_t* result, int words);
@@ -380,5 +381,6 @@ protected:
     int AnyOption(DWORD bit);
     int AnyFlag(DWORD bit);
     int Holding(int seat, bool fromStakes, int word);
+    void BalanceSilver(const int32_t* silver, const int32_t* fees, int64_t* deltas);
     int WordsOf(int size) const { return size / 4; }
 };

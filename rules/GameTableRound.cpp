@@ -351,7 +351,11 @@ void CGameTableBase::CapLosses(const int32_t* limits, int64_t* deltas) {
     for (int s = 0; s < Seats(); ++s)
         if (limits[s] > 0 && (common == 0 || limits[s] < common)) common = limits[s];
     for (int s = 0; s < Seats(); ++s) {
-        const int64_t limit = (m_dwRuleOptions & MJ_RULE_LOSS_CAP_PER_SEAT) ? limits[s] : common;
+        // Nobody pays more than it holds, whatever the common limit: a seat
+        // holding nothing is not among the positive limits.
+        const int64_t holding = limits[s] > 0 ? limits[s] : 0;
+        int64_t limit = (m_dwRuleOptions & MJ_RULE_LOSS_CAP_PER_SEAT) ? holding : common;
+        if (limit > holding) limit = holding;
         if (deltas[s] >= 0 || MJ_SatAdd(deltas[s], limit) >= 0) continue;
         const int64_t excess = -MJ_SatAdd(deltas[s], limit);  // > 0
         deltas[s] = -limit;
@@ -482,10 +486,48 @@ int CGameTableBase::TakeEntryFees(const int32_t* silver, int32_t* remaining, int
 int CGameTableBase::CheckBalance(int32_t* deltas, int32_t* fees, int total) {
     int64_t sum = total;
     for (int s = 0; s < Seats(); ++s) sum += deltas[s];
-    if (sum < 1) return 1;
-    // A settlement may not create silver.
+    if (sum == 0) return 1;
+    // A settlement may neither create silver nor destroy what a loser gave.
     for (int s = 0; s < Seats(); ++s) deltas[s] = fees[s] = 0;
     return 0;
+}
+
+void CGameTableBase::BalanceSilver(const int32_t* silver, const int32_t* fees, int64_t* deltas) {
+    // A winner's gain stops where its silver word is full (an entry fee
+    // already taken leaves that much more room).
+    int64_t gained = 0, paid = 0;
+    for (int s = 0; s < Seats(); ++s) {
+        if (deltas[s] > 0) {
+            const int64_t room = static_cast<int64_t>(INT32_MAX) - (silver[s] > 0 ? silver[s] : 0) + fees[s];
+            if (deltas[s] > room) deltas[s] = room > 0 ? room : 0;
+            gained += deltas[s];
+        } else {
+            paid -= deltas[s];
+        }
+    }
+    // The losers pay only what is paid out, each in proportion to its loss:
+    // floors first, the units left to the largest remainders (earlier seats
+    // first). More paid out than paid in is for the balance check to void.
+    if (paid <= gained) return;
+    int64_t share[MAX_SEATS] = {}, rest[MAX_SEATS] = {};
+    int64_t given = 0;
+    for (int s = 0; s < Seats(); ++s) {
+        if (deltas[s] >= 0) continue;
+        const __int128 whole = static_cast<__int128>(gained) * -deltas[s];
+        share[s] = static_cast<int64_t>(whole / paid);
+        rest[s] = static_cast<int64_t>(whole % paid);
+        given += share[s];
+    }
+    for (int64_t left = gained - given; left > 0; --left) {
+        int best = -1;
+        for (int s = 0; s < Seats(); ++s)
+            if (deltas[s] < 0 && rest[s] >= 0 && (best < 0 || rest[s] > rest[best])) best = s;
+        if (best < 0) break;
+        share[best] += 1;
+        rest[best] = -1;
+    }
+    for (int s = 0; s < Seats(); ++s)
+        if (deltas[s] < 0) deltas[s] = -share[s];
 }
 
 void CGameTableBase::MarkAbsentSeats(int32_t* w, int) {
@@ -525,9 +567,11 @@ int CGameTableBase::FillResultWords(int32_t* w, int words) {
             int32_t remaining[MAX_SEATS] = {};
             total = TakeEntryFees(w + R::W_SILVER, remaining, silverDeltas, fees);
             CapLosses(remaining, silverWide);
+            BalanceSilver(w + R::W_SILVER, fees, silverWide);
             for (int s = 0; s < Seats(); ++s) silverDeltas[s] = MJ_Sat32(silverWide[s] - fees[s]);
         } else {
             CapLosses(w + R::W_SILVER, silverWide);
+            BalanceSilver(w + R::W_SILVER, fees, silverWide);
             for (int s = 0; s < Seats(); ++s) silverDeltas[s] = MJ_Sat32(silverWide[s]);
             total = TakeWinFees(silverDeltas, fees);
         }
@@ -558,8 +602,10 @@ void CGameTableBase::ApplyResult(int32_t* w, int) {
         p->m_nScore = WrapRound32(static_cast<int64_t>(w[R::W_SCORES + s]) + w[R::W_SCORE_DELTAS + s]);
         p->m_nLevel = w[R::W_LEVELS + s];
         if (silver) {
+            // The words come from a server's rows too: never below 0, and never
+            // wrapped past the largest silver.
             const int64_t v = static_cast<int64_t>(w[R::W_SILVER + s]) + w[R::W_SILVER_DELTAS + s];
-            p->m_nSilver = v < 0 ? 0 : WrapRound32(v);
+            p->m_nSilver = v < 0 ? 0 : MJ_Sat32(v);
         }
     }
 }

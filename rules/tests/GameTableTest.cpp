@@ -451,15 +451,14 @@ TEST_F(GameTableTest, EntryFees) {
     }
 }
 
-TEST_F(GameTableTest, BalanceVoidsASettlementThatCreatesSilver) {
+TEST_F(GameTableTest, BalanceVoidsASettlementThatCreatesOrDestroysSilver) {
     struct Case {
         std::vector<int32_t> deltas, fees;
         int total, ok;
     } cases[] = {
-        {{100, -100, 0, 0}, {0, 0, 0, 0}, 0, 1},
-        {{90, -100, 0, 0}, {10, 0, 0, 0}, 10, 1},
-        {{100, -99, 0, 0}, {0, 0, 0, 0}, 0, 0},
-        {{90, -90, 0, 0}, {10, 0, 0, 0}, 10, 0},
+        {{100, -100, 0, 0}, {0, 0, 0, 0}, 0, 1}, {{90, -100, 0, 0}, {10, 0, 0, 0}, 10, 1},
+        {{100, -99, 0, 0}, {0, 0, 0, 0}, 0, 0},  {{90, -90, 0, 0}, {10, 0, 0, 0}, 10, 0},
+        {{90, -100, 0, 0}, {0, 0, 0, 0}, 0, 0},  {{80, -100, 0, 0}, {10, 0, 0, 0}, 10, 0},
     };
     for (const Case& c : cases) {
         std::vector<int32_t> d = c.deltas, f = c.fees;
@@ -512,6 +511,114 @@ TEST_F(GameTableTest, SettlementRecord) {
     EXPECT_EQ(t.m_pSeatPlayer[1]->m_nSilver, 0);
     EXPECT_EQ(t.m_pSeatPlayer[0]->m_nScore, 5030);
     EXPECT_EQ(t.FillResult(out.bytes, ResultWords::BASE_SIZE - 1), 0);
+}
+
+// Whatever the seats hold, up to what a silver word can carry: the losers
+// pay what the winners are paid, to the unit, nobody pays more than it holds
+// and no winner's silver passes the word's largest value.
+TEST_F(GameTableTest, SettlementNeitherCreatesNorDestroysSilver) {
+    const int64_t kUnits = 1 << 21;  // the base, with the banker winning 3,072 units
+    struct Case {
+        const char* name;
+        int mode;
+        DWORD options;
+        std::vector<int32_t> silver;
+        std::vector<int64_t> deltas;
+        std::vector<int32_t> want, fees;
+    } cases[] = {
+        {"4 x 300,000,000",
+         0,
+         0,
+         {300000000, 300000000, 300000000, 300000000},
+         {3072 * kUnits, -1024 * kUnits, -1024 * kUnits, -1024 * kUnits},
+         {900000000, -300000000, -300000000, -300000000},
+         {0, 0, 0, 0}},
+        {"4 x 600,000,000: the winner stops at the largest silver",
+         0,
+         0,
+         {600000000, 600000000, 600000000, 600000000},
+         {3072 * kUnits, -1024 * kUnits, -1024 * kUnits, -1024 * kUnits},
+         {1547483647, -515827883, -515827882, -515827882},
+         {0, 0, 0, 0}},
+        {"2,000,000,000 and 3 x 100,000,000",
+         0,
+         0,
+         {2000000000, 100000000, 100000000, 100000000},
+         {768 * 524288, -256 * 524288, -256 * 524288, -256 * 524288},
+         {147483647, -49161216, -49161216, -49161215},
+         {0, 0, 0, 0}},
+        {"4 x 800,000,000",
+         0,
+         0,
+         {800000000, 800000000, 800000000, 800000000},
+         {3072 * kUnits, -1024 * kUnits, -1024 * kUnits, -1024 * kUnits},
+         {1347483647, -449161216, -449161216, -449161215},
+         {0, 0, 0, 0}},
+        {"a seat holding nothing pays nothing",
+         0,
+         0,
+         {0, 1000000, 1000000, 1000000},
+         {-64, 192, -64, -64},
+         {0, 128, -64, -64},
+         {0, 0, 0, 0}},
+        {"per seat, a seat holding nothing pays nothing",
+         0,
+         MJ_RULE_LOSS_CAP_PER_SEAT,
+         {0, 1000000, 1000000, 1000000},
+         {-64, 192, -64, -64},
+         {0, 128, -64, -64},
+         {0, 0, 0, 0}},
+        // The winners give back their shares of what a loser cannot pay
+        // rounded up; the losers are not charged the units nobody receives.
+        {"shares rounded up",
+         0,
+         0,
+         {1000, 1000, 10, 1000},
+         {100, 50, -75, -75},
+         {12, 6, -9, -9},
+         {0, 0, 0, 0}},
+        {"a win fee after the winner's stop",
+         6,
+         0,
+         {2147000000, 1000000, 1000000, 1000000},
+         {3000000, -1000000, -1000000, -1000000},
+         {459467, -161216, -161216, -161215},
+         {24180, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table table;
+        for (int s = 0; s < 4; ++s) {
+            ASSERT_GE(table.AddPlayer(new TestUser(100 + s, s, 1000, c.silver[static_cast<size_t>(s)])), 1);
+            table.m_dwUserFlags[s] = USER_FLAG_SILVER;
+            table.silver[s] = c.deltas[static_cast<size_t>(s)];
+        }
+        table.m_dwRuleOptions = c.options;
+        RoundStartArgs a = Open();
+        a.nGameMode = c.mode;
+        a.nWinFeeRate = 1;
+        ASSERT_EQ(table.StartRound(nullptr, a), 1);
+        table.m_nSilverBase = 1;
+        MJResultHeader out;
+        ASSERT_EQ(table.SettleRound(out.bytes, ResultWords::BASE_SIZE, 0, FALSE, nullptr), 1);
+        auto word = [&](int w) { return MJ_GetWord(out.bytes, 4 * static_cast<size_t>(w)); };
+        int64_t before = 0, after = 0, paid = 0;
+        std::vector<int32_t> deltas, fees;
+        for (int s = 0; s < 4; ++s) {
+            deltas.push_back(word(ResultWords::W_SILVER_DELTAS + s));
+            fees.push_back(word(ResultWords::W_FEES + s));
+            before += c.silver[static_cast<size_t>(s)];
+            after += table.m_pSeatPlayer[s]->m_nSilver;
+            paid += fees.back();
+            EXPECT_EQ(table.m_pSeatPlayer[s]->m_nSilver,
+                      static_cast<int64_t>(c.silver[static_cast<size_t>(s)]) + deltas.back())
+                << "seat " << s;
+            EXPECT_GE(table.m_pSeatPlayer[s]->m_nSilver, 0) << "seat " << s;
+        }
+        EXPECT_EQ(deltas, c.want);
+        EXPECT_EQ(fees, c.fees);
+        EXPECT_EQ(after + paid, before);
+    }
 }
 
 TEST_F(GameTableTest, ApplyServerRowsNeedsARowPerSeat) {
