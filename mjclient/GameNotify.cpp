@@ -146,6 +146,37 @@ int CGameNotifyHandler::OnTableWait() {
     return 1;
 }
 
+int CGameNotifyHandler::AfterStartRefused(int nResult) {
+    CGameClientApp* pApp = GetApp();
+    if (nResult == 0 || (pApp != nullptr && pApp->IsRoundRunning())) return nResult;
+    if (CMJMainGame* pView = GetView()) pView->OnStartRefused();
+    return nResult;
+}
+
+int CGameNotifyHandler::OnNotify211110(const BYTE* pBody, DWORD nLength) {
+    return AfterStartRefused(CServerNotifyHandler::OnNotify211110(pBody, nLength));
+}
+
+int CGameNotifyHandler::OnNotify211120(const BYTE* pBody, DWORD nLength) {
+    return AfterStartRefused(CServerNotifyHandler::OnNotify211120(pBody, nLength));
+}
+
+int CGameNotifyHandler::OnNotify211130(const BYTE* pBody, DWORD nLength) {
+    return AfterStartRefused(CServerNotifyHandler::OnNotify211130(pBody, nLength));
+}
+
+int CGameNotifyHandler::OnNotify211132(const BYTE* pBody, DWORD nLength) {
+    return AfterStartRefused(CServerNotifyHandler::OnNotify211132(pBody, nLength));
+}
+
+int CGameNotifyHandler::OnNotify211134(const BYTE* pBody, DWORD nLength) {
+    return AfterStartRefused(CServerNotifyHandler::OnNotify211134(pBody, nLength));
+}
+
+int CGameNotifyHandler::OnNotify211136(const BYTE* pBody, DWORD nLength) {
+    return AfterStartRefused(CServerNotifyHandler::OnNotify211136(pBody, nLength));
+}
+
 int CGameNotifyHandler::OnDiscard(const BYTE* pBody, DWORD nLength) {
     if (nLength < 88 || !IsSeatedChair(Word(pBody, 1)) || !IsTile(Word(pBody, 21))) return 0;
     if (CMJMainGame* pView = GetView()) pView->OnDiscardNotify(pBody, nLength);

@@ -47,12 +47,21 @@ public:
     virtual int OnViewHandResult(const BYTE* pBody, DWORD nLength);
     virtual int OnShowHands(const BYTE* pBody, DWORD nLength);
     virtual int OnTableWait();
+    // The table refused to deal (a seat short of silver or score, rounds
+    // used up): the framework's box, and the view's start button again.
+    int OnNotify211110(const BYTE* pBody, DWORD nLength) override;
+    int OnNotify211120(const BYTE* pBody, DWORD nLength) override;
+    int OnNotify211130(const BYTE* pBody, DWORD nLength) override;
+    int OnNotify211132(const BYTE* pBody, DWORD nLength) override;
+    int OnNotify211134(const BYTE* pBody, DWORD nLength) override;
+    int OnNotify211136(const BYTE* pBody, DWORD nLength) override;
 
 protected:
     CMJMainGame* GetView();
     IGameContext* GetContext();
     // A chair of the table that has a screen position.
     BOOL IsSeatedChair(int nChair);
+    int AfterStartRefused(int nResult);
 
 private:
     CGameClientApp* m_pApp = nullptr;

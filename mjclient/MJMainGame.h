@@ -359,6 +359,10 @@ public:
     // line and the offline mark. A user not seated here: nothing.
     virtual void OnPlayerOfflineNotify(DWORD dwUserId);
     virtual void OnTableWaitNotify();
+    // The start the player pressed was refused (its box is the framework's):
+    // the own ready mark goes and the start button comes back, so the player
+    // can start again once the cause is gone.
+    virtual void OnStartRefused();
     // The own echo changes nothing; another seat's discard prepares the
     // claim offers and shows the five buttons from the own claim flags.
     virtual void OnDiscardNotify(const BYTE* pBody, DWORD nLength);

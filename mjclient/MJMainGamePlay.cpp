@@ -385,6 +385,15 @@ void CMJMainGame::OnTableWaitNotify() {
     ShowWaitSolo();
 }
 
+void CMJMainGame::OnStartRefused() {
+    CGameFrameApp* pApp = GetApplication();
+    IGameContext* pContext = GetGameContext();
+    if (pApp == nullptr || pApp->IsLookOn() || (pContext != nullptr && pContext->IsPlaying())) return;
+    if (CMJPlayerBoard* pBoard = BoardOfChair(pApp->GetMySeat())) pBoard->HideReady();
+    ShowAndRefresh(m_pBtnStartGame, true);
+    ShowAndRefresh(m_pSlogan, true);
+}
+
 void CMJMainGame::OnAskViewHandNotify(const BYTE* pBody, DWORD nLength) {
     if (pBody == nullptr || nLength < 16) return;
     CGameFrameApp* pApp = GetApplication();

@@ -76,6 +76,7 @@ public:
         Log("OnPlayerOfflineNotify", {static_cast<int>(dwUserId)});
     }
     void OnTableWaitNotify() override { Log("OnTableWaitNotify", {}); }
+    void OnStartRefused() override { Log("OnStartRefused", {}); }
     void OnDiscardNotify(const BYTE* p, DWORD n) override {
         Need("OnDiscardNotify", n, 88);
         Chair("OnDiscardNotify", W(p, n, 1));

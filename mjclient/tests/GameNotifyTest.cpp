@@ -277,6 +277,21 @@ TEST(GameNotifyDispatch, TableWaitOnlyWhileNoRoundRuns) {
     EXPECT_EQ(t.app.view.Ops(), std::vector<std::string>{"OnTableWaitNotify"});
 }
 
+// Each refusal to deal shows the framework's box and, while no round runs,
+// gives the view its start button back.
+TEST(GameNotifyDispatch, ARefusedStartReachesTheViewWhileNoRoundRuns) {
+    for (const DWORD dwCode : {211110u, 211120u, 211130u, 211132u, 211134u, 211136u}) {
+        SCOPED_TRACE(dwCode);
+        Table t;
+        t.app.PutRoundRunning(TRUE);
+        EXPECT_EQ(t.Push(dwCode, Zeros(8)), 1);
+        EXPECT_TRUE(t.app.view.calls.empty());
+        t.app.PutRoundRunning(FALSE);
+        EXPECT_EQ(t.Push(dwCode, Zeros(8)), 1);
+        EXPECT_EQ(t.app.view.Ops(), std::vector<std::string>{"OnStartRefused"});
+    }
+}
+
 TEST(GameNotifyDispatch, WithoutAViewNotificationsAreDropped) {
     Table t;
     t.app.bNoView = TRUE;

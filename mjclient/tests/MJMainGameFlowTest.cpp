@@ -336,6 +336,39 @@ TEST(TableStart, AFailedStartOnlineShowsTheTextAndClosesTheWindow) {
     }
 }
 
+// The table refused to deal after the player pressed start: the start
+// button comes back and the own ready mark goes; nothing is sent until the
+// player presses start again. A looker-on has no start button to get back.
+TEST(TableStart, ARefusedStartGivesThePlayerItsStartButtonBack) {
+    for (const BOOL bLookOn : {FALSE, TRUE}) {
+        SCOPED_TRACE(bLookOn ? "looking on" : "a player");
+        Flow f;
+        f.host.app.PutLookOn(bLookOn);
+        for (int c = 0; c < 4; ++c) f.ctx().marked[static_cast<size_t>(c)] = true;
+        if (bLookOn)
+            f.view->m_pBtnStartGame->Hide();
+        else
+            f.view->m_pBtnStartGame->Show();
+        f.view->OnStartButton();
+        const size_t nSent = f.link->sent.size();
+        const int nOwn = f.view->ChairToPosition(f.host.app.GetMySeat());
+        ASSERT_GE(nOwn, 0);
+        if (!bLookOn) {
+            ASSERT_TRUE(f.view->Board(nOwn)->bReady);
+        }
+        f.view->OnStartRefused();
+        EXPECT_EQ(f.view->m_pBtnStartGame->IsVisible() != 0, !bLookOn);
+        EXPECT_EQ(f.view->m_pSlogan != nullptr && f.view->m_pSlogan->IsVisible() != 0, !bLookOn);
+        EXPECT_FALSE(f.view->Board(nOwn)->bReady);
+        for (int p = 0; p < 4; ++p) {
+            if (p != nOwn && !bLookOn) {
+                EXPECT_TRUE(f.view->Board(p)->bReady) << p;
+            }
+        }
+        EXPECT_EQ(f.link->sent.size(), nSent);
+    }
+}
+
 TEST(TableStart, HeaderLinesOfAHand) {
     for (const bool bSilver : {false, true}) {
         Flow f;

@@ -25,7 +25,16 @@ class CFlowerBoard : public CMJPlayerBoard {
 public:
     void AddFlower() override { ++nFlowers; }
     void ClearFlowers() override { nFlowers = 0; }
+    void ShowReady() override {
+        bReady = true;
+        CMJPlayerBoard::ShowReady();
+    }
+    void HideReady() override {
+        bReady = false;
+        CMJPlayerBoard::HideReady();
+    }
     int nFlowers = 0;
+    bool bReady = false;
 };
 
 class CRowView : public CMJMainGame {

@@ -42,6 +42,10 @@ CGameServer::CGameServer(const CServerSettings& settings) : m_settings(settings)
     // The scenario's table plays its table script.
     if (settings.pTableScript && pScenario != nullptr && pScenario->room.nTable < settings.nTables)
         SrvApplyScript(settings.pTableScript, &m_configs[static_cast<size_t>(pScenario->room.nTable)]);
+    // A seat is dealt in with at least the room's least silver, and never with none.
+    if (pScenario != nullptr)
+        for (CTableConfig& cfg : m_configs)
+            cfg.nMinSilver = pScenario->limits.nMinSilver > 1 ? pScenario->limits.nMinSilver : 1;
     for (int i = 0; i < settings.nTables; ++i)
         m_tables.push_back(std::make_unique<CServerTable>(i, m_configs[static_cast<size_t>(i)], *this));
     m_faults = settings.faults;
@@ -698,6 +702,16 @@ void CGameServer::OnHandEnd(const CServerTable& table, const std::vector<BYTE>& 
 
 void CGameServer::OnHandStart(const CServerTable& table) {
     if (m_seatLog.IsOpen()) m_seatLog.Write(SrvHandStartLine(*GetTable(table.GetTableNo()), GetTickCount()));
+}
+
+void CGameServer::OnHandRefused(const CServerTable& table, int nCode, int nSeat) {
+    // A player refused for want of silver hears of the room's welfare
+    // activity again: a client that may claim it does so while no hand runs.
+    if (nCode != TABLE_ERR_SILVER || nSeat < 0 || nSeat >= CServerTable::SEATS) return;
+    const CServerTable::CSeat& seat = table.GetSeat(nSeat);
+    const int32_t nActivity = m_pRoom->GetWelfare().nId;
+    if (seat.kind == CServerTable::SEAT_PLAYER && seat.dwLink != 0 && nActivity != 0)
+        AnnounceWelfare(seat.dwLink, nActivity);
 }
 
 void CGameServer::DropLink(const CServerTable&, DWORD dwLink) {

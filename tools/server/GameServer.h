@@ -75,6 +75,7 @@ public:
     void SetMatchPlace(DWORD dwLink, DWORD dwUser, int nMatch, int nTable, int nSeat) override;
     void LeaveTable(DWORD dwLink) override;
     void OnHandStart(const CServerTable& table) override;
+    void OnHandRefused(const CServerTable& table, int nCode, int nSeat) override;
     void DropLink(const CServerTable& table, DWORD dwLink) override;
     void OnScriptError(const CServerTable& table, const std::string& why) override;
     void BotSays(const CServerTable& table, int nSeat, DWORD dwUser, const std::string& text) override;

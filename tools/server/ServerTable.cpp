@@ -629,13 +629,11 @@ void CServerTable::StartHand() {
     a.nMaxPlayerRounds = INT_MAX;
     a.nMaxTableRounds = INT_MAX;
     a.nMinReady = SEATS;
+    a.nMinSilver = m_cfg.nMinSilver;
     int nFailed = -1;
     const int r = t.StartRound(&nFailed, a);
     if (r != TABLE_ROUND_STARTED) {
-        // Nothing else can fail with these limits; stop rather than try again at once.
-        WriteLog("table %d: hand not started, code %d seat %d", m_nTableNo, r, nFailed);
-        for (int s = 0; s < SEATS; ++s) t.m_dwSeatState[s] &= ~static_cast<DWORD>(SEAT_STATE_READY);
-        m_nBotHandsLeft = 0;
+        RefuseHand(r, nFailed, a);
         return;
     }
     for (int& v : m_nLastTaken) v = -1;
@@ -664,6 +662,44 @@ void CServerTable::StartHand() {
     Step();
 }
 
+void CServerTable::RefuseHand(int nCode, int nSeat, const RoundStartArgs& a) {
+    CMyGameTable& t = Rules();
+    static const struct {
+        int nCode;
+        DWORD dwNotice;
+    } kNotices[] = {
+        {TABLE_ERR_SILVER, SRV_GN_SILVER_TOO_LOW},
+        {TABLE_ERR_NOT_READY, SRV_GN_PLAYER_NOT_SEATED},
+        {TABLE_ERR_SCORE_LOW, SRV_GN_SCORE_TOO_LOW},
+        {TABLE_ERR_SCORE_HIGH, SRV_GN_SCORE_TOO_HIGH},
+        {TABLE_ERR_PLAYER_ROUNDS, SRV_GN_PLAYER_ROUNDS_LIMIT},
+        {TABLE_ERR_TABLE_ROUNDS, SRV_GN_TABLE_ROUNDS_LIMIT},
+    };
+    const BOOL bSeat = nSeat >= 0 && nSeat < SEATS;
+    WriteLog("table %d: hand not started, code %d seat %d (silver %ld)", m_nTableNo, nCode, nSeat,
+             static_cast<long>(bSeat ? GetSeatSilver(nSeat) : 0));
+    // Everyone at the table is told who stopped the hand; each player starts
+    // again when ready (after taking silver from the safe box, say).
+    for (const auto& n : kNotices) {
+        if (n.nCode != nCode) continue;
+        CWireRecord body(32);
+        body.Put(0, bSeat ? static_cast<int32_t>(m_seats[nSeat].dwUser) : 0);
+        body.Put(1, nSeat);
+        body.Put(2, a.nMaxTableRounds);
+        body.Put(3, a.nMaxPlayerRounds);
+        NotifyAll(n.dwNotice, body.Bytes());
+    }
+    m_host.OnHandRefused(*this, nCode, nSeat);
+    for (int s = 0; s < SEATS; ++s) t.m_dwSeatState[s] &= ~static_cast<DWORD>(SEAT_STATE_READY);
+    // Bots alone would only be refused again at once.
+    if (CountPlayers() == 0) {
+        m_nBotHandsLeft = 0;
+        return;
+    }
+    for (int s = 0; s < SEATS; ++s)
+        if (m_seats[s].kind == SEAT_BOT) MarkReady(s);
+}
+
 void CServerTable::EndHand(BOOL bAborted) {
     CMyGameTable& t = Rules();
     RefuseHeldDraw();
@@ -671,8 +707,18 @@ void CServerTable::EndHand(BOOL bAborted) {
     // The settlement moves the seats' score and silver, and names the next hand's base.
     if (!t.SettleRound(result.data(), MyRoundResult::SIZE, 0, FALSE, nullptr))
         WriteLog("table %d: the result record could not be filled", m_nTableNo);
+    // A broke bot takes silver from its safe box before the next hand's base
+    // is named, so the result names the base that hand plays for; the players
+    // hear of it after the result, which sets every seat's silver first.
+    const std::vector<std::vector<BYTE>> topUps = TopUpBots();
+    if (!topUps.empty()) {
+        MJ_PutWord(result.data(), 4 * MJResultHeader::W_UNIT_SILVER_BASE,
+                   t.CalcSilverBase(t.m_nRoundParam[RP_SILVER_UNIT]));
+        t.StoreResult(result.data(), static_cast<int>(result.size()));
+    }
     // An aborted hand has no result: its clients were told the game ended.
     if (!bAborted) NotifyAll(SRV_GN_ROUND_RESULT, result);
+    for (const std::vector<BYTE>& body : topUps) NotifyAll(SRV_GN_SEAT_SILVER, body);
     m_host.OnHandEnd(*this, result);
     m_wild = CWildTile();
     m_rob = CRobRound();
@@ -699,17 +745,17 @@ void CServerTable::EndHand(BOOL bAborted) {
     if (CountPlayers() == 0 && m_nBotHandsLeft == 0) {
         for (int s = 0; s < SEATS; ++s) FreeSeat(s);
     } else {
-        TopUpBots();
         FillBots();
     }
     // The players' clients show the table waiting for them to start again.
     if (CountPlayers() > 0) NotifyAll(SRV_GN_TABLE_WAIT, {});
 }
 
-void CServerTable::TopUpBots() {
+std::vector<std::vector<BYTE>> CServerTable::TopUpBots() {
     // A bot that lost most of what it sat down with takes it up again from its
     // safe box, as a player would: the stakes, which the poorest seat sets,
     // stay those of the table.
+    std::vector<std::vector<BYTE>> notices;
     for (int s = 0; s < SEATS; ++s) {
         const CSeat& seat = m_seats[s];
         const int32_t nSilver = GetSeatSilver(s);
@@ -717,9 +763,10 @@ void CServerTable::TopUpBots() {
         SetSeatSilver(s, seat.nStartSilver);
         WriteLog("table %d: the bot at seat %d takes %ld silver from its safe box", m_nTableNo, s,
                  static_cast<long>(seat.nStartSilver - nSilver));
-        NotifyAll(SRV_GN_SEAT_SILVER, SrvMakeSeatSilver(seat.dwUser, s, SrvSeatSilver::KIND_FROM_BOX,
-                                                        seat.nStartSilver - nSilver, seat.nStartSilver));
+        notices.push_back(SrvMakeSeatSilver(seat.dwUser, s, SrvSeatSilver::KIND_FROM_BOX,
+                                            seat.nStartSilver - nSilver, seat.nStartSilver));
     }
+    return notices;
 }
 
 void CServerTable::DrawnHand() {

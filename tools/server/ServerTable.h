@@ -47,6 +47,8 @@ public:
     virtual DWORD BotUser(const CServerTable&, int /*nSeat*/) { return 0; }
     // A hand was dealt.
     virtual void OnHandStart(const CServerTable&) {}
+    // The table would not deal: the round-start code and the seat that stopped it.
+    virtual void OnHandRefused(const CServerTable&, int /*nCode*/, int /*nSeat*/) {}
     // A script step drops a seat's client (as the server drops a misbehaving one).
     virtual void DropLink(const CServerTable&, DWORD /*dwLink*/) {}
     // The table's script failed: the table stopped.
@@ -70,6 +72,7 @@ struct CTableConfig {
     int nStartSilver = 100000;
     int nWildSeconds = 5;     // the clients' clock for a wild-tile decision
     int nEscapeUnits = 16;    // silver units (and score) a player loses for leaving a running hand
+    int nMinSilver = 1;       // the least silver a seat must hold to be dealt in
     BOOL bRobAdded = FALSE;   // an added gang may be robbed (off in the game's own rule options)
     BOOL bAwayWaits = FALSE;  // an away seat's turn waits for its turn clock (a client may come back)
     // Bot decisions, pushes, hand count and expected ends; null for none.
@@ -227,7 +230,9 @@ private:
     // A bot announces a wild tile and decides it at once.
     BOOL BotWild(int nSeat, int nTile, BOOL bLay);
     void EndHand(BOOL bAborted);
-    void TopUpBots();
+    // Refills broke bots; what it did is told after the hand's result.
+    std::vector<std::vector<BYTE>> TopUpBots();
+    void RefuseHand(int nCode, int nSeat, const RoundStartArgs& a);
     void AbortHand(int nLeaver);
     void OnViewHandAnswer(int nSeat, const CWireBody& body);
     void NotifyLookers(int nExceptSeat, DWORD dwCode, const std::vector<BYTE>& body);

@@ -94,7 +94,8 @@ TEST(GameServer, ClientChecksVersionEntersAndPlaysAHandAgainstThreeBots) {
 // What a seat receives is checked on every message of 200 hands: no tile of
 // another seat's hand, of the wall or of a hidden gang.
 TEST(GameServer, TwoHundredHandsShowNoHiddenTile) {
-    CServerRig rig;
+    // Rich enough never to be refused for want of silver.
+    CServerRig rig(std::string("Scenario=") + SRV_SCENARIO_DIR + "/rich_player.ini\n");
     CSeated s(rig, 5001, 1, 0);
     // It plays for a win as the bots do, so that some hands are its own.
     s.model.m_bAimAtWin = TRUE;

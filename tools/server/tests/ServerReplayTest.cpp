@@ -49,7 +49,8 @@ public:
 };
 
 TEST(ServerReplay, HandsOfTheStandInServerPlayBackThroughTheHandlers) {
-    CServerRig rig;
+    // Rich enough never to be refused for want of silver.
+    CServerRig rig(std::string("Scenario=") + SRV_SCENARIO_DIR + "/rich_player.ini\n");
     CTestClient client(rig.Key(), kGreeting);
     CPlayerModel model(5001, 1, 0, 2);
     CRemotePlayer player{&client, &model, {}, {}};

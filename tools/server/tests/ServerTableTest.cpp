@@ -33,6 +33,7 @@ class CTestHost : public ITableHost {
 public:
     CServerTable* pTable = nullptr;
     std::deque<CSentMessage> out;
+    std::vector<CSentMessage> sent;  // every notification, in order
     std::vector<std::string> failures;
     std::map<DWORD, int> nCodes;
     int nSteps = 0;
@@ -50,6 +51,7 @@ public:
         nCodes[dwCode] += 1;
         Check(dwLink, dwCode, body);
         out.push_back(CSentMessage{dwLink, FALSE, 0, dwCode, body});
+        sent.push_back(out.back());
     }
     void SeatStart(const CServerTable&, int, DWORD dwUser, int32_t*, int32_t* pnSilver) override {
         if (nBotSilver != 0 && dwUser >= 900000) *pnSilver = nBotSilver;
@@ -185,15 +187,20 @@ public:
             }
         }
     }
-    // Plays until every player has seen nHands results, pressing start between hands.
+    // Plays until every player has seen nHands results, pressing start between
+    // hands; a player who ran out of silver first takes what it sat down with
+    // from its safe box.
     void PlayHands(int nHands) {
         for (int guard = 0; guard < 100 * nHands + 100; ++guard) {
             BOOL bAllDone = TRUE;
             for (auto& p : players) {
                 if (p->model.HandsEnded() < nHands) bAllDone = FALSE;
                 if (!p->model.IsInHand() && !table->IsHandRunning() && p->model.HandsEnded() < nHands &&
-                    p->outbox.empty() && !p->waiting)
+                    p->outbox.empty() && !p->waiting) {
+                    if (table->GetSeatSilver(p->model.GetSeat()) < 1)
+                        table->SetSeatSilver(p->model.GetSeat(), cfg.nStartSilver);
                     p->outbox.push_back(p->model.Ready());
+                }
             }
             if (bAllDone) return;
             Run();
@@ -269,10 +276,9 @@ TEST(ServerTable, SettlementCarriesIntoTheSeatsHandAfterHand) {
                           WordOf(res, (bSilver ? 48u : 40u) + static_cast<size_t>(s));
         return bSilver && v < 0 ? 0 : v;
     };
-    int nMoved = 0, nBases = 0, nTopUps = 0;
+    int nMoved = 0, nTopUps = 0;
     for (size_t i = 0; i < r.size(); ++i) {
         SCOPED_TRACE("hand " + std::to_string(i + 1));
-        bool bSameSeats = true;
         for (int s = 0; s < 4; ++s) {
             nMoved += WordOf(r[i], 48u + static_cast<size_t>(s)) != 0 ? 1 : 0;
             if (i + 1 == r.size()) continue;
@@ -283,16 +289,14 @@ TEST(ServerTable, SettlementCarriesIntoTheSeatsHandAfterHand) {
                                    WordOf(r[i + 1], 32u + static_cast<size_t>(s)) == 100000;
             EXPECT_TRUE(bKept || bToppedUp) << "seat " << s;
             nTopUps += bToppedUp ? 1 : 0;
-            bSameSeats = bSameSeats && bKept;
         }
-        if (i + 1 < r.size() && bSameSeats) {
+        // Named after a bot's top-up too: the base the next hand plays for.
+        if (i + 1 < r.size()) {
             EXPECT_EQ(WordOf(r[i], 104), WordOf(r[i + 1], 23));
             EXPECT_GT(WordOf(r[i], 104), 0);
-            ++nBases;
         }
     }
     EXPECT_GT(nMoved, 0) << "no hand moved silver: the run shows nothing";
-    EXPECT_GT(nBases, 0);
     // Each top-up is told to both players.
     EXPECT_GT(nTopUps, 0);
     EXPECT_EQ(rig.host.nCodes[SRV_GN_SEAT_SILVER], 2 * nTopUps);
@@ -300,6 +304,109 @@ TEST(ServerTable, SettlementCarriesIntoTheSeatsHandAfterHand) {
         EXPECT_EQ(rig.table->GetSeatSilver(s), after(r.back(), s, true));
         EXPECT_EQ(rig.table->GetSeatScore(s), after(r.back(), s, false));
     }
+}
+
+// A seat below the silver the room asks is not dealt in: the players are
+// told whose silver is short, nothing is settled, and once the seats hold
+// enough again (from a safe box) the hands go on.
+TEST(ServerTable, ABrokeSeatIsRefusedAndToldWhy) {
+    CScopedFakeClock clock;
+    CTableRig rig(77, 2);
+    rig.cfg.nStartSilver = 0;
+    rig.host.nBotSilver = 1000000;
+    rig.Build();
+    CInProcessPlayer& a = rig.Seat(5001, 1);
+    CInProcessPlayer& b = rig.Seat(5002, 2);
+    for (CInProcessPlayer* p : {&a, &b}) p->outbox.push_back(p->model.Ready());
+    rig.Run();
+    ASSERT_TRUE(rig.Clean());
+    EXPECT_FALSE(rig.table->IsHandRunning());
+    EXPECT_EQ(rig.host.nCodes[SRV_GN_ROUND_START], 0);
+    EXPECT_EQ(rig.host.nHandsEnded, 0);
+    // Both players hear it, naming the first short seat.
+    std::vector<DWORD> told;
+    for (const CSentMessage& m : rig.host.sent)
+        if (m.dwCode == SRV_GN_SILVER_TOO_LOW) {
+            told.push_back(m.dwLink);
+            EXPECT_EQ(WordOf(m.body, 0), 5001);
+        }
+    EXPECT_EQ(told, (std::vector<DWORD>{a.dwLink, b.dwLink}));
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(rig.table->GetSeatSilver(s), s == 1 || s == 2 ? 0 : 1000000) << s;
+    // The players must start again; the bots wait ready.
+    EXPECT_FALSE(rig.table->IsSeatReady(1));
+    EXPECT_FALSE(rig.table->IsSeatReady(2));
+    EXPECT_TRUE(rig.table->IsSeatReady(0));
+    EXPECT_TRUE(rig.table->IsSeatReady(3));
+    // With silver again the next start deals.
+    rig.table->SetSeatSilver(1, 5000);
+    rig.table->SetSeatSilver(2, 5000);
+    rig.PlayHands(1);
+    EXPECT_TRUE(rig.Clean());
+    EXPECT_EQ(rig.host.nHandsEnded, 1);
+}
+
+// Broke and rich seats over 200 hands: every result balances to the unit,
+// no seat goes below 0 or past the largest silver, and the table holds at
+// the end what it held at the start plus what came from the safe boxes.
+TEST(ServerTable, TwoHundredHandsOfBrokeAndRichSeatsKeepTheTablesSilver) {
+    CScopedFakeClock clock;
+    CTableRig rig(77, 2);
+    rig.cfg.nStartSilver = 300;
+    rig.host.nBotSilver = 2147483000;
+    rig.Build();
+    for (int s : {1, 2}) rig.Seat(5000 + static_cast<DWORD>(s), s).model.m_bAimAtWin = TRUE;
+    int64_t nStart = 0;
+    for (int s = 0; s < 4; ++s) nStart += rig.table->GetSeatSilver(s);
+    int64_t nFromBoxes = 0;
+    int nRefused = 0;
+    size_t nSeen = 0;
+    for (int guard = 0; guard < 100000 && rig.host.nHandsEnded < 200; ++guard) {
+        for (auto& p : rig.players)
+            if (!p->model.IsInHand() && !rig.table->IsHandRunning() && p->outbox.empty() && !p->waiting &&
+                !rig.table->IsSeatReady(p->model.GetSeat()))
+                p->outbox.push_back(p->model.Ready());
+        rig.Run();
+        // A refused player takes 300 from its safe box, as the client offers.
+        for (; nSeen < rig.host.sent.size(); ++nSeen) {
+            const CSentMessage& m = rig.host.sent[nSeen];
+            if (m.dwCode != SRV_GN_SILVER_TOO_LOW || m.dwLink != kLinkBase + 1) continue;
+            ++nRefused;
+            for (int s : {1, 2})
+                if (rig.table->GetSeatSilver(s) == 0) {
+                    rig.table->SetSeatSilver(s, 300);
+                    nFromBoxes += 300;
+                }
+        }
+    }
+    ASSERT_TRUE(rig.Clean());
+    ASSERT_EQ(rig.host.nHandsEnded, 200);
+    int64_t nEnd = 0, nFees = 0, nBotTopUps = 0;
+    int nCapped = 0;
+    for (const std::vector<BYTE>& res : rig.host.results) {
+        int64_t nSum = 0;
+        for (int s = 0; s < 4; ++s) {
+            const int64_t before = WordOf(res, 32u + static_cast<size_t>(s));
+            const int64_t delta = WordOf(res, 48u + static_cast<size_t>(s));
+            nSum += delta + WordOf(res, 56u + static_cast<size_t>(s));
+            nFees += WordOf(res, 56u + static_cast<size_t>(s));
+            EXPECT_GE(before + delta, 0);
+            EXPECT_LE(before + delta, INT32_MAX);
+            nCapped += before + delta == INT32_MAX ? 1 : 0;
+        }
+        EXPECT_EQ(nSum, 0);
+    }
+    for (const CSentMessage& m : rig.host.sent)
+        if (m.dwCode == SRV_GN_SEAT_SILVER && m.dwLink == kLinkBase + 1) nBotTopUps += WordOf(m.body, 3);
+    for (int s = 0; s < 4; ++s) nEnd += rig.table->GetSeatSilver(s);
+    std::printf(
+        "table silver: %lld at the start, %lld from safe boxes (%d refusals), %lld from bots' boxes, "
+        "%lld in fees, %lld at the end; %d wins stopped at the largest silver\n",
+        static_cast<long long>(nStart), static_cast<long long>(nFromBoxes), nRefused,
+        static_cast<long long>(nBotTopUps), static_cast<long long>(nFees), static_cast<long long>(nEnd),
+        nCapped);
+    EXPECT_EQ(nEnd + nFees, nStart + nFromBoxes + nBotTopUps);
+    EXPECT_GT(nRefused, 0) << "no seat went broke: the run shows nothing";
+    EXPECT_GT(nCapped, 0) << "no win reached the largest silver: the run shows nothing";
 }
 
 }  // namespace

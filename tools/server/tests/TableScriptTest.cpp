@@ -849,6 +849,8 @@ TEST(TableScript, AThousandHandsWithAPlayerWhoDropsAndReturns) {
                 ASSERT_EQ(t.Enter(6002, 2, dwLink), SRV_RC_ENTERED);
                 t.AfterEnter();
             }
+            // Out of silver: some from the safe box first, or the table refuses to deal.
+            if (t.GetSeatSilver(2) < 1) t.SetSeatSilver(2, 100000);
             t.Ready(2);
             continue;
         }

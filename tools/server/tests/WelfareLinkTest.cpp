@@ -4,6 +4,8 @@
 // answer and notification checked against golden bytes written by offset.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,46 @@ struct CWelfareSeat {
         return out;
     }
 };
+
+// A player refused at the start for want of silver hears of the activity
+// again (its client claims while no hand runs); the other player hears only
+// whose silver is short.
+TEST(WelfareLink, APlayerRefusedForSilverHearsOfTheActivity) {
+    mjtest::CTempFolder dir;
+    std::ifstream in(std::string(SRV_SCENARIO_DIR) + "/welfare_activity.ini", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = text.find("Silver=150");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 10, "Silver=0");
+    dir.Write("broke.ini", text);
+    CServerRig rig("Scenario=" + dir.Disk("broke.ini") + "\n");
+    CWelfareSeat a(rig, 5001, 0);  // 0 silver, 20 in the safe box
+    CWelfareSeat b(rig, 5003, 2);
+    a.Drain();
+    b.Drain();
+    a.client.Request(SRV_GR_START, Words({5001, 7, 2, 0}, 32), FALSE);
+    b.client.Request(SRV_GR_START, Words({5003, 7, 2, 2}, 32), FALSE);
+    auto codes = [](const std::vector<CTestNotice>& v) {
+        std::vector<DWORD> c;
+        for (const CTestNotice& n : v)
+            if (n.dwCode == SRV_GN_SILVER_TOO_LOW || n.dwCode == SRV_GN_WELFARE_ACTIVITY ||
+                n.dwCode == SRV_GN_ROUND_START)
+                c.push_back(n.dwCode);
+        return c;
+    };
+    const std::vector<CTestNotice> toA = a.Drain(500), toB = b.Drain(200);
+    EXPECT_EQ(codes(toA), (std::vector<DWORD>{SRV_GN_SILVER_TOO_LOW, SRV_GN_WELFARE_ACTIVITY}));
+    EXPECT_EQ(codes(toB), (std::vector<DWORD>{SRV_GN_SILVER_TOO_LOW}));
+    for (const CTestNotice& n : toA) {
+        if (n.dwCode == SRV_GN_SILVER_TOO_LOW) {
+            ASSERT_GE(n.body.size(), 8u);
+            EXPECT_EQ(std::vector<BYTE>(n.body.begin(), n.body.begin() + 8), Words({5001, 0}, 8));
+        }
+        if (n.dwCode == SRV_GN_WELFARE_ACTIVITY) {
+            EXPECT_EQ(n.body, Activity(7));
+        }
+    }
+}
 
 // The activity announced, its record, and claims decided by the server's own
 // count, clock and the silver it knows (table and safe box), whatever the client thinks.
