@@ -395,14 +395,23 @@ void CServerTable::AbortHand(int nLeaver) {
     // The leaver pays the escape: a loss in silver units, capped at what it
     // holds; the round's share (all of it) goes to the other seats.
     int nShare = 0;
-    const int nSilver = t.CalcSilverLoss(nLeaver, -m_cfg.nEscapeUnits, &nShare);
+    int nSilver = t.CalcSilverLoss(nLeaver, -m_cfg.nEscapeUnits, &nShare);
     const int nScore = -m_cfg.nEscapeUnits;
+    int32_t shares[8] = {};  // one per seat the rules know
+    t.SplitTeamShare(t.NextSeat(nLeaver), nLeaver, -nShare, shares);
+    // A share stops where the seat's silver word is full; the leaver keeps
+    // what nobody could take.
+    for (int i = 0; i < SEATS; ++i) {
+        const CTableUser* p = i != nLeaver ? t.m_pSeatPlayer[i] : nullptr;
+        const int32_t nRoom = p != nullptr ? INT32_MAX - (p->m_nSilver > 0 ? p->m_nSilver : 0) : 0;
+        if (shares[i] <= nRoom) continue;
+        nSilver += shares[i] - nRoom;
+        shares[i] = nRoom;
+    }
     if (CTableUser* p = t.m_pSeatPlayer[nLeaver]) {
         p->m_nSilver += nSilver;
         p->m_nScore += nScore;
     }
-    int32_t shares[8] = {};  // one per seat the rules know
-    t.SplitTeamShare(t.NextSeat(nLeaver), nLeaver, -nShare, shares);
     for (int i = 0; i < SEATS; ++i)
         if (CTableUser* p = i != nLeaver ? t.m_pSeatPlayer[i] : nullptr) p->m_nSilver += shares[i];
     WriteLog(

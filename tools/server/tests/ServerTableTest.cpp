@@ -345,6 +345,41 @@ TEST(ServerTable, ABrokeSeatIsRefusedAndToldWhy) {
     EXPECT_EQ(rig.host.nHandsEnded, 1);
 }
 
+// A player who leaves a running hand pays the others, but no seat's silver
+// passes the largest a silver word holds: what a rich seat cannot take stays
+// with the leaver, and the table keeps its silver to the unit.
+TEST(ServerTable, ALeaversPaymentStopsAtARichSeatsLargestSilver) {
+    CScopedFakeClock clock;
+    CTableRig rig(77, 2);
+    rig.cfg.nStartSilver = 1000000;
+    rig.host.nBotSilver = 2147483000;
+    rig.Build();
+    // Players away from the keyboard: the hand waits on their clocks.
+    for (int s : {1, 2}) {
+        rig.Seat(5000 + static_cast<DWORD>(s), s).bSilent = TRUE;
+        rig.table->Ready(s);
+    }
+    rig.Run();
+    ASSERT_TRUE(rig.table->IsHandRunning());
+    int64_t nOthers = 0;
+    for (int s : {0, 2, 3}) nOthers += rig.table->GetSeatSilver(s);
+    rig.table->Leave(1, FALSE);
+    ASSERT_FALSE(rig.table->IsHandRunning());
+    const CSentMessage* pAbort = nullptr;
+    for (const CSentMessage& m : rig.host.sent)
+        if (m.dwCode == SRV_GN_GAME_ABORT) pAbort = &m;
+    ASSERT_NE(pAbort, nullptr);
+    const int32_t nPaid = -WordOf(pAbort->body, 6);
+    EXPECT_GT(nPaid, 0);
+    int64_t nOthersAfter = 0;
+    for (int s : {0, 2, 3}) {
+        EXPECT_GE(rig.table->GetSeatSilver(s), 0) << s;
+        nOthersAfter += rig.table->GetSeatSilver(s);
+    }
+    EXPECT_EQ(nOthersAfter - nOthers, nPaid);
+    for (int s : {0, 3}) EXPECT_EQ(rig.table->GetSeatSilver(s), INT32_MAX) << s;
+}
+
 // Broke and rich seats over 200 hands: every result balances to the unit,
 // no seat goes below 0 or past the largest silver, and the table holds at
 // the end what it held at the start plus what came from the safe boxes.
