@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -337,27 +338,41 @@ BOOL MJ_Shutdown(SOCKET s, int nHow) {
 }
 
 DWORD MJ_WaitSocket(SOCKET s, DWORD dwEvents, DWORD dwMs) {
-    pollfd pfd;
-    pfd.fd = s;
-    pfd.events =
-        static_cast<short>(((dwEvents & FD_READ) ? POLLIN : 0) | ((dwEvents & FD_WRITE) ? POLLOUT : 0));
-    pfd.revents = 0;
+    MJ_SOCKET_WAIT item = {s, dwEvents, 0};
+    return MJ_WaitSockets(&item, 1, dwMs) == SOCKET_ERROR ? FD_CLOSE : item.dwReady;
+}
+
+int MJ_WaitSockets(MJ_SOCKET_WAIT* pItems, int nCount, DWORD dwMs) {
+    if (nCount < 0 || (nCount > 0 && pItems == nullptr)) {
+        Fail(EINVAL);
+        return SOCKET_ERROR;
+    }
+    std::vector<pollfd> fds(static_cast<size_t>(nCount));
+    for (size_t i = 0; i < fds.size(); ++i) {
+        const DWORD dwEvents = pItems[i].dwEvents;
+        fds[i].fd = pItems[i].s;
+        fds[i].events =
+            static_cast<short>(((dwEvents & FD_READ) ? POLLIN : 0) | ((dwEvents & FD_WRITE) ? POLLOUT : 0));
+        fds[i].revents = 0;
+        pItems[i].dwReady = 0;
+    }
     int nTimeout = dwMs == INFINITE ? -1 : static_cast<int>(dwMs > 0x7FFFFFFF ? 0x7FFFFFFF : dwMs);
     int n;
     do {
-        n = poll(&pfd, 1, nTimeout);
+        n = poll(fds.data(), fds.size(), nTimeout);
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         Fail(errno);
-        return FD_CLOSE;
+        return SOCKET_ERROR;
     }
-    if (n == 0) {
-        return 0;
+    for (size_t i = 0; i < fds.size(); ++i) {
+        const short revents = fds[i].revents;
+        DWORD dwReady = 0;
+        if (revents & POLLIN) dwReady |= FD_READ;
+        if (revents & POLLOUT) dwReady |= FD_WRITE;
+        if (revents & (POLLERR | POLLNVAL)) dwReady |= FD_CLOSE;
+        if ((revents & POLLHUP) && dwReady == 0) dwReady |= FD_CLOSE;
+        pItems[i].dwReady = dwReady;
     }
-    DWORD dwReady = 0;
-    if (pfd.revents & POLLIN) dwReady |= FD_READ;
-    if (pfd.revents & POLLOUT) dwReady |= FD_WRITE;
-    if (pfd.revents & (POLLERR | POLLNVAL)) dwReady |= FD_CLOSE;
-    if ((pfd.revents & POLLHUP) && dwReady == 0) dwReady |= FD_CLOSE;
-    return dwReady;
+    return n;
 }

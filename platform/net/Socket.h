@@ -104,3 +104,15 @@ BOOL MJ_Shutdown(SOCKET s, int nHow);
 // (FD_WRITE); answers the ready events, 0 on time-out, FD_CLOSE when the
 // socket failed. For peers and tools that drive a socket from one thread.
 DWORD MJ_WaitSocket(SOCKET s, DWORD dwEvents, DWORD dwMs);
+
+// One socket of MJ_WaitSockets: the events to wait for, and those it has
+// afterwards (as MJ_WaitSocket answers them, 0 when none).
+struct MJ_SOCKET_WAIT {
+    SOCKET s;
+    DWORD dwEvents;
+    DWORD dwReady;
+};
+// MJ_WaitSocket over many sockets in one wait, for a thread that watches
+// them all: up to dwMs for any one to be ready. Answers how many are (0 on
+// time-out), or SOCKET_ERROR when the wait itself failed.
+int MJ_WaitSockets(MJ_SOCKET_WAIT* pItems, int nCount, DWORD dwMs);

@@ -1,6 +1,7 @@
 #include "tools/server/GameServer.h"
 
 #include <fstream>
+#include <new>
 
 #include "platform/base/Clock.h"
 #include "tools/server/ServerCodes.h"
@@ -10,8 +11,25 @@ namespace {
 
 // How often the server thread looks at its clocks while no message comes.
 constexpr DWORD kPollMs = 20;
-// Messages kept for a link whose opening the server has not heard of yet.
-constexpr size_t kMaxParked = 64;
+// How often the acceptor looks at its clock while nothing comes.
+constexpr DWORD kAcceptorPollMs = 100;
+// Connections taken at a time, so the greetings that came meanwhile are read too.
+constexpr int kAcceptsPerRound = 64;
+// The kernel keeps a burst of connections until the acceptor takes them
+// (a full queue drops a client's first try, which retries a second later).
+constexpr int kListenBacklog = 1024;
+
+// A connection whose greeting is in, on its way to the server thread.
+struct CGreetedPeer {
+    SOCKET s;
+    WORD wPort;
+};
+
+void ReleaseGreetedPeer(UINT, WPARAM, LPARAM lParam) {
+    auto* p = reinterpret_cast<CGreetedPeer*>(lParam);
+    MJ_CloseSocket(p->s);
+    delete p;
+}
 
 }  // namespace
 
@@ -60,7 +78,7 @@ CGameServer::~CGameServer() {
 BOOL CGameServer::Open() {
     DWORD dwAddr = 0;
     MJ_ResolveAddress("127.0.0.1", &dwAddr);
-    m_listener = MJ_ListenTcp(dwAddr, m_settings.wPort, 16);
+    m_listener = MJ_ListenTcp(dwAddr, m_settings.wPort, kListenBacklog);
     if (m_listener == INVALID_SOCKET) {
         WriteLog("server: cannot listen on 127.0.0.1:%u, error %d", static_cast<unsigned>(m_settings.wPort),
                  WSAGetLastError());
@@ -126,28 +144,45 @@ DWORD CGameServer::AcceptorProc(void* pArg) {
 }
 
 DWORD CGameServer::AcceptorMain() {
-    const BYTE* pKey = m_settings.link.GetKeyRow(2);
-    while (!m_stop.Wait(0)) {
-        if (!(MJ_WaitSocket(m_listener, FD_READ, 100) & FD_READ)) continue;
-        WORD wPeerPort = 0;
-        const SOCKET s = MJ_Accept(m_listener, nullptr, &wPeerPort);
-        if (s == INVALID_SOCKET) continue;
-        const DWORD dwLink = m_nextLinkId.fetch_add(1) + 1;
-        auto pLink = std::make_unique<CServerLink>(dwLink, m_dwThreadId, pKey, m_settings.link.GetGreeting());
-        // The link opens at once; the server thread waits for its greeting
-        // (and lets it go without one), so the next connection is taken now.
-        if (!pLink->Attach(s, nullptr, m_dwThreadId, 1, nullptr, 0, 0, "127.0.0.1", wPeerPort, 5)) {
-            WriteLog("link %lu: the connection from port %u could not be opened", UL(dwLink),
-                     static_cast<unsigned>(wPeerPort));
-            pLink.reset();
-            YskPostThreadMessage(m_dwThreadId, WM_SERVER_LINK_FAILED, dwLink, 0);
-            continue;
+    CGreetingRoom room(m_settings.link.GetGreeting(), m_settings.dwGreetingWaitMs,
+                       static_cast<size_t>(m_settings.nGreetingWaiters));
+    const CGreetingRoom::GreetedFn onGreeted = [this](DWORD dwLink, SOCKET s, WORD wPeerPort) {
+        auto* p = new (std::nothrow) CGreetedPeer{s, wPeerPort};
+        if (p == nullptr) {
+            MJ_CloseSocket(s);
+            return;
         }
-        CServerLink* pRaw = pLink.release();
-        if (!YskPostThreadMessage(m_dwThreadId, WM_SERVER_NEW_LINK, dwLink, reinterpret_cast<LPARAM>(pRaw)))
-            delete pRaw;
+        if (!PostThreadMessage(m_dwThreadId, WM_SERVER_NEW_LINK, dwLink, reinterpret_cast<LPARAM>(p),
+                               ReleaseGreetedPeer))
+            ReleaseGreetedPeer(WM_SERVER_NEW_LINK, dwLink, reinterpret_cast<LPARAM>(p));
+    };
+    DWORD dwLastLink = 0;
+    while (!m_stop.Wait(0)) {
+        if (!room.Wait(m_listener, kAcceptorPollMs, onGreeted)) continue;
+        for (int i = 0; i < kAcceptsPerRound; ++i) {
+            WORD wPeerPort = 0;
+            const SOCKET s = MJ_Accept(m_listener, nullptr, &wPeerPort);
+            if (s == INVALID_SOCKET) break;
+            const DWORD dwLink = ++dwLastLink;
+            WriteLog("link %lu: open from port %u", UL(dwLink), static_cast<unsigned>(wPeerPort));
+            room.Add(dwLink, s, wPeerPort);
+        }
     }
     return 0;
+}
+
+void CGameServer::OpenLink(DWORD dwLink, SOCKET s, WORD wPeerPort) {
+    auto pLink = std::make_unique<CServerLink>(dwLink, m_dwThreadId, m_settings.link.GetKeyRow(2));
+    // Its connection thread starts here, so nothing of it comes before the link is known.
+    if (!pLink->Attach(s, nullptr, m_dwThreadId, 1, nullptr, 0, 0, "127.0.0.1", wPeerPort, 5)) {
+        WriteLog("link %lu: the connection from port %u could not be opened", UL(dwLink),
+                 static_cast<unsigned>(wPeerPort));
+        return;
+    }
+    CLinkState state;
+    state.pLink = std::move(pLink);
+    m_links[dwLink] = std::move(state);
+    WriteLog("link %lu: greeted", UL(dwLink));
 }
 
 void CGameServer::Run() {
@@ -189,15 +224,12 @@ void CGameServer::Shutdown() {
     }
     for (auto& it : m_links) it.second.pLink->Close();
     m_links.clear();
-    for (auto& it : m_parked)
-        for (auto& m : it.second) FreeSocketMessage(m.first, m.second);
-    m_parked.clear();
     // What the links and the acceptor posted last is freed with the queue.
     if (m_dwThreadId == YskGetCurrentThreadId()) {
         YskMsg msg;
         while (YskPeekMessage(&msg)) {
             if (msg.message == WM_SOCKET_MESSAGE) FreeSocketMessage(msg.wParam, msg.lParam);
-            if (msg.message == WM_SERVER_NEW_LINK) delete reinterpret_cast<CServerLink*>(msg.lParam);
+            if (msg.message == WM_SERVER_NEW_LINK) ReleaseGreetedPeer(msg.message, msg.wParam, msg.lParam);
             if (msg.message == WM_SERVER_PUSH)
                 delete reinterpret_cast<std::shared_ptr<CPushJob>*>(msg.lParam);
         }
@@ -217,9 +249,6 @@ void CGameServer::Tick() {
         WriteLog("link %lu: the delayed reply to %lu goes out", UL(d.to.dwLink), UL(d.to.dwCode));
         SendReply(d.to, d.dwResult, d.body);
     }
-    for (auto& it : m_links)
-        if (!it.second.bGreeted && SrvTickReached(now, it.second.dwGreetingDue))
-            Drop(it.first, "no greeting within " + std::to_string(m_settings.dwGreetingWaitMs) + " ms");
     for (auto& t : m_tables) t->Tick();
     m_pRoom->Tick();
     DropPending();
@@ -237,36 +266,9 @@ void CGameServer::HandleMessage(const YskMsg& msg) {
         delete pHolder;
         return;
     }
-    const DWORD dwLink = static_cast<DWORD>(msg.wParam);
-    // The acceptor opens links one by one, in the order of their numbers.
-    if ((msg.message == WM_SERVER_NEW_LINK || msg.message == WM_SERVER_LINK_FAILED) &&
-        dwLink > m_dwSettledLinks)
-        m_dwSettledLinks = dwLink;
     if (msg.message == WM_SERVER_NEW_LINK) {
-        CLinkState state;
-        state.pLink.reset(reinterpret_cast<CServerLink*>(msg.lParam));
-        state.dwGreetingDue = GetTickCount() + m_settings.dwGreetingWaitMs;
-        m_links[dwLink] = std::move(state);
-        WriteLog("link %lu: open", UL(dwLink));
-        auto parked = m_parked.find(dwLink);
-        if (parked == m_parked.end()) return;
-        std::vector<std::pair<WPARAM, LPARAM>> list = std::move(parked->second);
-        m_parked.erase(parked);
-        for (auto& m : list) {
-            if (FindLink(dwLink) != nullptr)
-                OnLinkMessage(dwLink, *reinterpret_cast<YskConnInfo*>(m.first),
-                              *reinterpret_cast<YskMessage*>(m.second));
-            FreeSocketMessage(m.first, m.second);
-            DropPending();
-        }
-        return;
-    }
-    if (msg.message == WM_SERVER_LINK_FAILED) {
-        auto parked = m_parked.find(dwLink);
-        if (parked != m_parked.end()) {
-            for (auto& m : parked->second) FreeSocketMessage(m.first, m.second);
-            m_parked.erase(parked);
-        }
+        std::unique_ptr<CGreetedPeer> p(reinterpret_cast<CGreetedPeer*>(msg.lParam));
+        OpenLink(static_cast<DWORD>(msg.wParam), p->s, p->wPort);
         return;
     }
     if (msg.message != WM_SOCKET_MESSAGE) return;
@@ -276,21 +278,9 @@ void CGameServer::HandleMessage(const YskMsg& msg) {
         FreeSocketMessage(msg.wParam, msg.lParam);
         return;
     }
+    // A link already gone has its last messages dropped.
     const DWORD dwId = pInfo->dwTag;
-    if (FindLink(dwId) == nullptr) {
-        // A link whose opening is still on the way (it is posted after the
-        // greeting) has its messages kept; one already gone has them dropped.
-        if (dwId > m_dwSettledLinks && dwId <= m_nextLinkId.load()) {
-            std::vector<std::pair<WPARAM, LPARAM>>& list = m_parked[dwId];
-            if (list.size() < kMaxParked) {
-                list.emplace_back(msg.wParam, msg.lParam);
-                return;
-            }
-        }
-        FreeSocketMessage(msg.wParam, msg.lParam);
-        return;
-    }
-    OnLinkMessage(dwId, *pInfo, *pMsg);
+    if (FindLink(dwId) != nullptr) OnLinkMessage(dwId, *pInfo, *pMsg);
     FreeSocketMessage(msg.wParam, msg.lParam);
 }
 
@@ -298,12 +288,7 @@ void CGameServer::OnLinkMessage(DWORD dwLink, const YskConnInfo& info, const Ysk
     CLinkState* pLink = FindLink(dwLink);
     if (pLink == nullptr) return;
     const DWORD dwCode = msg.header.dwCode;
-    if (info.dwMsgSeq == 0) {  // the link's notice: greeted; or the peer closed, or the stream broke
-        if (dwCode == SRV_NOTICE_GREETED) {
-            pLink->bGreeted = TRUE;
-            WriteLog("link %lu: greeted", UL(dwLink));
-            return;
-        }
+    if (info.dwMsgSeq == 0) {  // the link's notice: the peer closed, or the stream broke
         Drop(dwLink, dwCode == YSK_NOTICE_CLOSED ? "closed by the client" : "broken stream");
         return;
     }

@@ -3,10 +3,12 @@
 // request from every link, answers it through a table of handlers, and runs
 // the tables (rules library, bots, time-outs on the platform clock).
 //
-// Threads: Run() is the server thread, which also keeps each new link's
-// greeting time; an acceptor thread takes new connections and opens their
-// links without waiting; each link has the library's connection thread. Tables, links and faults' effects
-// live on the server thread; AddFault and Stop may be called from any thread.
+// Threads: Run() is the server thread; an acceptor thread takes new
+// connections and holds them, all in one wait and without a thread each,
+// until their greeting is in (CGreetingRoom), then hands them to the server
+// thread, which opens their links; each link has the library's connection
+// and poller threads. Tables, links and faults' effects live on the server
+// thread; AddFault and Stop may be called from any thread.
 #pragma once
 
 #include <atomic>
@@ -18,6 +20,7 @@
 
 #include "platform/base/Sync.h"
 #include "platform/net/Socket.h"
+#include "tools/server/GreetingRoom.h"
 #include "tools/server/PushPort.h"
 #include "tools/server/SeatLog.h"
 #include "tools/server/ServerLink.h"
@@ -26,9 +29,8 @@
 #include "tools/server/ServerTable.h"
 
 // Private messages of the server thread.
-constexpr UINT WM_SERVER_NEW_LINK = WM_USER + 0x700;     // wParam link number, lParam the CServerLink
-constexpr UINT WM_SERVER_LINK_FAILED = WM_USER + 0x701;  // wParam link number
-constexpr UINT WM_SERVER_PUSH = WM_USER + 0x702;         // lParam a std::shared_ptr<CPushJob>*
+constexpr UINT WM_SERVER_NEW_LINK = WM_USER + 0x700;  // wParam link number, lParam a greeted connection
+constexpr UINT WM_SERVER_PUSH = WM_USER + 0x702;      // lParam a std::shared_ptr<CPushJob>*
 
 // Bad values a link may send before it is dropped.
 constexpr int SRV_MAX_STRIKES = 3;
@@ -90,8 +92,6 @@ private:
         int nMatch = MATCH_NONE;  // its place in a match room (then without a table seat)
         int nStrikes = 0;         // bad values sent
         BOOL bLookOn = FALSE;     // looks on at nTable, seat nSeat
-        BOOL bGreeted = FALSE;    // its greeting is in; until then it is closed at dwGreetingDue
-        DWORD dwGreetingDue = 0;
     };
     struct CRequest {
         DWORD dwLink;
@@ -119,6 +119,8 @@ private:
 
     static DWORD AcceptorProc(void* pArg);
     DWORD AcceptorMain();
+    // Opens the link of a connection whose greeting is in.
+    void OpenLink(DWORD dwLink, SOCKET s, WORD wPeerPort);
     void HandleMessage(const YskMsg& msg);
     void OnLinkMessage(DWORD dwLink, const YskConnInfo& info, const YskMessage& msg);
     void Dispatch(CLinkState& link, const CRequest& req);
@@ -166,12 +168,9 @@ private:
     CEvent m_stop{FALSE, TRUE};
     CEvent m_running{FALSE, TRUE};
     const std::atomic<bool>* m_pStopFlag = nullptr;
-    std::atomic<DWORD> m_nextLinkId{0};
 
     // Server thread only.
     std::map<DWORD, CLinkState> m_links;
-    std::map<DWORD, std::vector<std::pair<WPARAM, LPARAM>>> m_parked;  // messages of links not yet announced
-    DWORD m_dwSettledLinks = 0;  // every link up to this number has opened or failed
     std::vector<std::pair<DWORD, std::string>> m_drops;
     std::vector<CDelayedReply> m_delayed;
     SendObserver m_observer;

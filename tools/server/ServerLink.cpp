@@ -1,21 +1,16 @@
 #include "tools/server/ServerLink.h"
 
-#include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "net/PacketCodec.h"
 #include "tools/server/ServerSettings.h"
 #include "util/YskUtil.h"
 
-CServerLink::CServerLink(DWORD dwLinkId, DWORD dwServerThread, const BYTE* pKey, const char* pszGreeting)
+CServerLink::CServerLink(DWORD dwLinkId, DWORD dwServerThread, const BYTE* pKey)
     : CYskSocket(pKey, 128, YSK_STEP_CIPHER, 0, 1, YSK_MAX_PIECE),
       m_dwLinkId(dwLinkId),
       m_dwServerThread(dwServerThread),
-      m_pKey(pKey),
-      m_greeting(pszGreeting != nullptr ? pszGreeting : "") {
-    m_greeting.push_back('\0');
-}
+      m_pKey(pKey) {}
 
 CServerLink::~CServerLink() {
     Close();
@@ -60,27 +55,8 @@ void CServerLink::OnSocketClosed() {
 }
 
 BOOL CServerLink::OnFirstRead(YskConnRecord& rec) {
-    // [u32 length][the text and its NUL]: what has come so far must agree.
-    const DWORD nHave = rec.receive.GetLength();
-    if (nHave < 4) return TRUE;
-    const BYTE* p = rec.receive.GetData();
-    const DWORD n = MJ_ReadU32(p);
-    const DWORD nWant = static_cast<DWORD>(m_greeting.size());
-    const DWORD nText = std::min(nHave - 4, nWant);
-    // A client with another greeting speaks for another server: nothing it sends is taken.
-    const bool bLength = n != nWant;
-    if (bLength || std::memcmp(p + 4, m_greeting.data(), nText) != 0) {
-        if (bLength)
-            WriteLog("link %lu: greeting of %lu bytes, not %lu: closed", UL(m_dwLinkId), UL(n), UL(nWant));
-        else
-            WriteLog("link %lu: wrong greeting: closed", UL(m_dwLinkId));
-        rec.bBroken = TRUE;
-        rec.receive.Clear();
-        return FALSE;
-    }
-    if (nText < nWant) return TRUE;  // the rest comes with a later read
-    if (!CYskSocket::OnFirstRead(rec)) return FALSE;
-    PostNotice(SRV_NOTICE_GREETED);
+    rec.bGreeted = TRUE;
+    rec.greetingEvent.SetEvent();
     return TRUE;
 }
 

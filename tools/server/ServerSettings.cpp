@@ -96,7 +96,7 @@ BOOL CServerSettings::Load(const char* pszIniPath, std::string* pError) {
     long port = s.wPort, tables = s.nTables, room = s.table.nRoomId, bots = s.table.nBots,
          delay = static_cast<long>(s.table.dwBotDelayMs), turn = s.table.nTurnSeconds,
          claim = s.table.nClaimSeconds, seed = 0, banker = -1, major = s.nVersionMajor,
-         minor = s.nVersionMinor, wait = static_cast<long>(s.dwGreetingWaitMs),
+         minor = s.nVersionMinor, wait = static_cast<long>(s.dwGreetingWaitMs), waiters = s.nGreetingWaiters,
          botBase = static_cast<long>(s.table.dwBotUserBase), push = 0;
     const struct {
         const char* pszKey;
@@ -114,6 +114,7 @@ BOOL CServerSettings::Load(const char* pszIniPath, std::string* pError) {
                     {"VersionMajor", 0, 0x7FFFFFFF, &major},
                     {"VersionMinor", 0, 0x7FFFFFFF, &minor},
                     {"GreetingWaitMs", 100, 60000, &wait},
+                    {"GreetingWaiters", 1, 10000, &waiters},
                     {"BotUserBase", 1, 0x7FFFFF00, &botBase}};
     for (const auto& n : kNumbers)
         if (error.empty()) ReadInt(pszIniPath, n.pszKey, n.nMin, n.nMax, n.pValue, &error);
@@ -207,6 +208,7 @@ BOOL CServerSettings::Load(const char* pszIniPath, std::string* pError) {
     nVersionMajor = static_cast<int>(major);
     nVersionMinor = static_cast<int>(minor);
     dwGreetingWaitMs = static_cast<DWORD>(wait);
+    nGreetingWaiters = static_cast<int>(waiters);
     faults = s.faults;
     pScenario = pLoaded;
     pTableScript = pLoadedScript;

@@ -7,11 +7,14 @@
 //             Tables, RoomId, Bots, BotDelayMs, TurnSeconds, ClaimSeconds,
 //             Seed (0: the rules' own shuffle), Wall (136 tile ids separated
 //             by blanks, commas or '|': a fixed wall for every hand), Dice
-//             ("a,b"), Banker, VersionMajor, VersionMinor, GreetingWaitMs,
-//             BotUserBase, Scenario (a room scenario file of tools/scenarios:
-//             the room, its users, safe boxes, limits and match; a path
-//             relative to this ini's folder, or absolute; its [TABLE] Script
-//             names a table script beside it), SeatLog (a file for the
+//             ("a,b"), Banker, VersionMajor, VersionMinor, GreetingWaitMs
+//             (how long a new connection may take to send its greeting),
+//             GreetingWaiters (how many new connections may wait for theirs
+//             at once, 1..10000, default 256: the oldest is closed to make
+//             room for one more), BotUserBase, Scenario (a room scenario file
+//             of tools/scenarios: the room, its users, safe boxes, limits and
+//             match; a path relative to this ini's folder, or absolute; its
+//             [TABLE] Script names a table script beside it), SeatLog (a file for the
 //             per-seat JSON lines; none when missing), PushPort (tests
 //             only: a loopback port that takes push commands, or "any" for a
 //             free one; 0 or missing: none)
@@ -63,6 +66,7 @@ public:
     int nVersionMajor = 2;
     int nVersionMinor = 1;
     DWORD dwGreetingWaitMs = 10000;
+    int nGreetingWaiters = 256;
     std::vector<CServerFault> faults;
     // The room scenario, or null; the room id then comes from it.
     std::shared_ptr<const CRoomScenario> pScenario;

@@ -253,4 +253,44 @@ TEST(SocketNet, AcceptIsReported) {
     MJ_CloseSocket(listener);
 }
 
+// One wait over several sockets gives each its own readiness: an idle one
+// none, one with data or whose peer closed FD_READ, one with room FD_WRITE.
+TEST(SocketNet, WaitSocketsReportsEachSocket) {
+    SOCKET listener = MJ_ListenTcp(Loopback(), 0, 4);
+    ASSERT_NE(listener, INVALID_SOCKET);
+    WORD wPort = 0;
+    MJ_GetSockName(listener, nullptr, &wPort);
+    SOCKET client[3], accepted[3];
+    for (int i = 0; i < 3; ++i) {
+        client[i] = MJ_CreateTcpSocket();
+        MJ_SetBlocking(client[i], TRUE);
+        ASSERT_EQ(MJ_Connect(client[i], Loopback(), wPort), 0);
+        ASSERT_TRUE(MJ_WaitSocket(listener, FD_READ, 5000) & FD_READ);
+        accepted[i] = MJ_Accept(listener, nullptr, nullptr);
+        ASSERT_NE(accepted[i], INVALID_SOCKET);
+    }
+    MJ_SOCKET_WAIT items[4] = {{accepted[0], FD_READ, 7},
+                               {accepted[1], FD_READ, 7},
+                               {accepted[2], FD_READ, 7},
+                               {accepted[0], FD_WRITE, 7}};
+    EXPECT_EQ(MJ_WaitSockets(items, 3, 0), 0);
+    EXPECT_EQ(items[0].dwReady | items[1].dwReady | items[2].dwReady, 0u);
+    ASSERT_EQ(MJ_Send(client[1], "x", 1), 1);
+    MJ_CloseSocket(client[2]);
+    ASSERT_TRUE(MJ_WaitSocket(accepted[1], FD_READ, 5000) & FD_READ);
+    ASSERT_TRUE(MJ_WaitSocket(accepted[2], FD_READ, 5000) & FD_READ);
+    EXPECT_EQ(MJ_WaitSockets(items, 4, 5000), 3);
+    EXPECT_EQ(items[0].dwReady, 0u);
+    EXPECT_EQ(items[1].dwReady, FD_READ);
+    EXPECT_EQ(items[2].dwReady, FD_READ);
+    EXPECT_EQ(items[3].dwReady, FD_WRITE);
+    EXPECT_EQ(MJ_WaitSockets(items, -1, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+    for (int i = 0; i < 3; ++i) {
+        MJ_CloseSocket(accepted[i]);
+        if (i != 2) MJ_CloseSocket(client[i]);
+    }
+    MJ_CloseSocket(listener);
+}
+
 }  // namespace

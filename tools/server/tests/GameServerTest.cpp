@@ -5,7 +5,9 @@
 #include "tools/server/GameServer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -350,6 +352,89 @@ TEST(GameServer, ClientsThatDoNotGreetHoldUpNobody) {
     EXPECT_NE(rig.Log().find("no greeting within 60000 ms"), std::string::npos) << rig.Log();
     EXPECT_FALSE(slow.ClosedWithin(100));
     EXPECT_EQ(client.Request(SRV_GR_CHECK_VERSION, {}, TRUE).dwCode, SRV_RC_OK);
+}
+
+// A client that goes in the middle of its greeting is let go at once, not
+// at the end of the greeting wait.
+TEST(GameServer, AClientGoneBeforeItsGreetingIsLetGoAtOnce) {
+    CServerRig rig("GreetingWaitMs=60000\n");
+    CRawPeer peer(rig.Port());
+    peer.Send(LengthWord(21) + std::string(kGreeting).substr(0, 5));
+    ASSERT_TRUE(MJ_Shutdown(peer.s, 1));
+    EXPECT_TRUE(peer.ClosedWithin(10000));
+    EXPECT_TRUE(WaitForLog(rig, "link 1: closed by the client before its greeting", 10000)) << rig.Log();
+}
+
+// When the most connections that may wait for their greeting are waiting,
+// the oldest is closed to make room: silent ones keep no new client out.
+TEST(GameServer, TheOldestSilentConnectionMakesRoom) {
+    CServerRig rig("GreetingWaitMs=60000\nGreetingWaiters=2\n");
+    CRawPeer first(rig.Port());
+    CRawPeer second(rig.Port());
+    ASSERT_TRUE(WaitForLog(rig, "link 2: open", 10000)) << rig.Log();
+    EXPECT_FALSE(first.ClosedWithin(0));
+    CRawPeer third(rig.Port());
+    EXPECT_TRUE(first.ClosedWithin(10000));
+    EXPECT_NE(rig.Log().find("link 1: no greeting yet; closed to make room (2 connections wait at most)"),
+              std::string::npos)
+        << rig.Log();
+    CTestClient client(rig.Key(), kGreeting);
+    ASSERT_TRUE(client.Connect(rig.Port()));
+    const CTestReply v = client.Request(SRV_GR_CHECK_VERSION, {}, TRUE, 10000);
+    EXPECT_TRUE(v.bOk);
+    EXPECT_EQ(v.dwCode, SRV_RC_OK);
+    EXPECT_TRUE(second.ClosedWithin(10000));
+    EXPECT_FALSE(third.ClosedWithin(0));
+}
+
+// The threads of this process.
+int ThreadCount() {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator("/proc/self/task")) n += e.is_directory() ? 1 : 0;
+    return n;
+}
+
+// The soft limit of open files raised to at least nFiles while it lives.
+class CFileLimit {
+public:
+    explicit CFileLimit(rlim_t nFiles) {
+        getrlimit(RLIMIT_NOFILE, &m_old);
+        rlimit lim = m_old;
+        if (lim.rlim_cur < nFiles) lim.rlim_cur = std::min(nFiles, lim.rlim_max);
+        m_bOk = setrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur >= nFiles;
+    }
+    ~CFileLimit() { setrlimit(RLIMIT_NOFILE, &m_old); }
+    bool Ok() const { return m_bOk; }
+
+private:
+    rlimit m_old{};
+    bool m_bOk = false;
+};
+
+// A thousand connections that never greet cost no thread each: while they
+// all wait, the process has about the threads it had before them, and a new
+// client's version check is answered.
+TEST(GameServer, AThousandSilentConnectionsHoldNoThreads) {
+    constexpr int kSilent = 1000;
+    // Both ends of every connection are in this process.
+    CFileLimit files(2 * kSilent + 512);
+    ASSERT_TRUE(files.Ok()) << "the test needs " << 2 * kSilent + 512 << " open files";
+    CServerRig rig("GreetingWaitMs=60000\nGreetingWaiters=1024\n");
+    const int nBefore = ThreadCount();
+    std::vector<std::unique_ptr<CRawPeer>> silent;
+    for (int i = 0; i < kSilent; ++i) silent.push_back(std::make_unique<CRawPeer>(rig.Port()));
+    ASSERT_TRUE(WaitForLog(rig, "link " + std::to_string(kSilent) + ": open", 60000));
+    const int nWaiting = ThreadCount();
+    CTestClient client(rig.Key(), kGreeting);
+    ASSERT_TRUE(client.Connect(rig.Port()));
+    const CTestReply v = client.Request(SRV_GR_CHECK_VERSION, {}, TRUE, 10000);
+    EXPECT_TRUE(v.bOk);
+    EXPECT_EQ(v.dwCode, SRV_RC_OK);
+    EXPECT_LT(nWaiting - nBefore, 32)
+        << nBefore << " threads before the silent connections, " << nWaiting << " while they wait";
+    int nClosed = 0;
+    for (const auto& p : silent) nClosed += p->ClosedWithin(0) ? 1 : 0;
+    EXPECT_EQ(nClosed, 0);
 }
 
 }  // namespace

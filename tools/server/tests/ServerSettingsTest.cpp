@@ -37,7 +37,8 @@ TEST(ServerSettings, LoadsEveryKey) {
     CIniFile ini(
         std::string(kLink) +
         "[SERVER]\nPort=0\nTables=3\nRoomId=9\nBots=2\nBotDelayMs=50\nTurnSeconds=20\nClaimSeconds=5\n"
-        "Seed=42\nDice=3,6\nBanker=1\nVersionMajor=3\nVersionMinor=7\nWall=" +
+        "Seed=42\nDice=3,6\nBanker=1\nVersionMajor=3\nVersionMinor=7\nGreetingWaitMs=500\n"
+        "GreetingWaiters=40\nWall=" +
         WallText() + "\n[FAULTS]\nFault1=201001 delay 20000\nFault2=222080 badcrc\n");
     CServerSettings s;
     std::string error;
@@ -55,6 +56,8 @@ TEST(ServerSettings, LoadsEveryKey) {
     EXPECT_EQ(s.table.nFixedBanker, 1);
     EXPECT_EQ(s.nVersionMajor, 3);
     EXPECT_EQ(s.nVersionMinor, 7);
+    EXPECT_EQ(s.dwGreetingWaitMs, 500u);
+    EXPECT_EQ(s.nGreetingWaiters, 40);
     ASSERT_EQ(s.table.fixedWall.size(), 136u);
     EXPECT_EQ(s.table.fixedWall.front(), 135);
     ASSERT_EQ(s.faults.size(), 2u);
@@ -107,6 +110,8 @@ TEST(ServerSettings, BadValuesAreNamed) {
         {std::string(kLink) + "[SERVER]\nBots=5\n", "Bots"},
         {std::string(kLink) + "[SERVER]\nTables=2x\n", "Tables"},
         {std::string(kLink) + "[SERVER]\nClaimSeconds=1\n", "ClaimSeconds"},
+        {std::string(kLink) + "[SERVER]\nGreetingWaiters=0\n", "GreetingWaiters"},
+        {std::string(kLink) + "[SERVER]\nGreetingWaiters=10001\n", "GreetingWaiters"},
         {std::string(kLink) + "[SERVER]\nWall=1,2,3\n", "Wall"},
         {std::string(kLink) + "[SERVER]\nDice=0,7\n", "Dice"},
         {std::string(kLink) + "[FAULTS]\nFault3=201001 explode\n", "Fault3"},

@@ -1,0 +1,60 @@
+// The new connections whose greeting has not all come, held by the acceptor
+// thread itself: one wait covers the listener and all of them, so a
+// connection that never greets costs a socket and a few bytes, no thread.
+// Each greeting is read as its bytes come, never past its end (what follows
+// it is the link's); a wrong one is closed at its first byte that differs, a
+// silent one once its wait has passed. When the most that may wait are
+// waiting, the oldest is closed to make room, so silent connections never
+// keep a new client out.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/base/WinTypes.h"
+#include "platform/net/Socket.h"
+
+class CGreetingRoom {
+public:
+    // pszGreeting: the text without its NUL, as the client sends it before it.
+    CGreetingRoom(const char* pszGreeting, DWORD dwWaitMs, size_t nMaxWaiting);
+    // Closes the connections still waiting.
+    ~CGreetingRoom();
+    CGreetingRoom(const CGreetingRoom&) = delete;
+    CGreetingRoom& operator=(const CGreetingRoom&) = delete;
+
+    // A new connection; its wait starts now on the platform clock.
+    void Add(DWORD dwLink, SOCKET s, WORD wPeerPort);
+
+    // Called with a connection whose greeting is whole; the socket is the
+    // callee's from then on.
+    typedef std::function<void(DWORD dwLink, SOCKET s, WORD wPeerPort)> GreetedFn;
+    // Waits up to dwMs for the listener or a waiting connection, takes what
+    // came and closes those whose wait has passed. TRUE when the listener
+    // has a connection to accept.
+    BOOL Wait(SOCKET listener, DWORD dwMs, const GreetedFn& onGreeted);
+
+    size_t GetCount() const { return m_peers.size(); }
+
+private:
+    struct CPeer {
+        DWORD dwLink;
+        SOCKET s;
+        WORD wPort;
+        DWORD dwDue;
+        std::vector<BYTE> got;  // the greeting so far: [u32 length][text and NUL]
+    };
+    enum { READ_MORE, READ_WHOLE, READ_CLOSED };
+    // Takes what the peer has sent of its greeting; READ_CLOSED once it is
+    // closed (logged).
+    int Read(CPeer& peer);
+    static void Close(CPeer& peer);
+
+    std::string m_greeting;  // with its NUL
+    DWORD m_dwWaitMs;
+    size_t m_nMaxWaiting;
+    std::deque<CPeer> m_peers;  // oldest first
+    std::vector<MJ_SOCKET_WAIT> m_items;
+};
