@@ -95,7 +95,26 @@ add_custom_target(mj_thread_tests)
 # scripts/fuzz.sh builds, without the tools and the generated resources.
 add_custom_target(mj_fuzzers)
 
-set(MJ_CODE_FOLDERS platform testsupport rules engine net framework mjclient game tools fuzz bench)
+# The folders of the code are those of the layer table (docs/layers.txt),
+# lowest layer first: scripts/check.sh holds every C++ file git knows of to a
+# folder of it, so a new folder joins the table, the build and the escaped
+# headers at once and none of them can be left without it.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/layers.txt)
+file(STRINGS ${PROJECT_SOURCE_DIR}/docs/layers.txt mj__layer_lines REGEX "^[^#]*:")
+set(MJ_LAYER_FOLDERS)
+set(MJ_CODE_FOLDERS)
+foreach(line ${mj__layer_lines})
+  string(REGEX REPLACE ":.*" "" folder "${line}")
+  string(STRIP "${folder}" folder)
+  list(APPEND MJ_LAYER_FOLDERS ${folder})
+  # In a clang build the headers of each top folder are escaped.
+  string(REGEX REPLACE "/.*" "" top "${folder}")
+  list(APPEND MJ_CODE_FOLDERS ${top})
+endforeach()
+list(REMOVE_DUPLICATES MJ_CODE_FOLDERS)
+if(NOT MJ_LAYER_FOLDERS)
+  message(FATAL_ERROR "docs/layers.txt names no folder")
+endif()
 
 # In a clang build every header of the code folders is escaped once into
 # ${MJ_ESC_DIR}, mirroring the tree, and the include root points there; each

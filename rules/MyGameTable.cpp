@@ -267,12 +267,12 @@ int CMyGameTable::CheckWall() {
 }
 
 int CMyGameTable::NextBanker(const int32_t* w, int words) {
-    typedef MJResultHeader R;
-    if (w == nullptr || words <= R::W_WINNER_COUNT) return m_nBanker;
-    if (static_cast<DWORD>(w[R::W_OUTCOME]) & OUTCOME_DRAWN) return m_nBanker;
-    const int n = w[R::W_WINNER_COUNT];
-    if (n == 1) return w[R::W_FIRST_WINNER];
-    if (n >= 2) return w[R::W_WIN_FROM];
+    typedef MJResultHeader Header;
+    if (w == nullptr || words <= Header::W_WINNER_COUNT) return m_nBanker;
+    if (static_cast<DWORD>(w[Header::W_OUTCOME]) & OUTCOME_DRAWN) return m_nBanker;
+    const int n = w[Header::W_WINNER_COUNT];
+    if (n == 1) return w[Header::W_FIRST_WINNER];
+    if (n >= 2) return w[Header::W_WIN_FROM];
     return 0;
 }
 

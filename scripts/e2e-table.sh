@@ -100,7 +100,7 @@ result_line() { grep '"event":"result"' "$logs/seat.jsonl" | head -1; }
 # itself ended the client after its hands.
 names_client_status() {
   local logged
-  logged=$(sed -n 's/.*"event":"client ended","status":\([0-9]*\).*/\1/p' "$logs/hall.jsonl" | head -1)
+  logged=$(sed -n 's/.*"event":"client ended","status":\([0-9]*\).*/\1/p' "$logs/hall.jsonl" | tail -1)
   [[ -n "$logged" ]] && grep -q "^run.sh: the run ended the client after its hands (SIGTERM); the client ended with status $logged\b" "$out/main/run.out"
 }
 # run.sh names the display its own Xvfb took.

@@ -4,6 +4,10 @@
 # New inputs go to a scratch folder; crash inputs land in build-fuzz/artifacts/.
 # Every target runs even when one fails; the failures are listed at the end.
 # usage: scripts/fuzz.sh [seconds per target]
+#        scripts/fuzz.sh --build-only [target...]
+# --build-only configures and builds without fuzzing: the escaped headers and
+# the targets named (every fuzz target when none is), so that a clang build
+# that no longer compiles is caught cheaply (CI builds one small target).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="$root/build-fuzz"
@@ -33,10 +37,28 @@ if [[ "${1:-}" == "--one" ]]; then
   exit 0
 fi
 
+configure() {
+  "$root/scripts/deps.sh"
+  # ccache, when it is there, makes a build of sources it has seen cheap.
+  if command -v ccache >/dev/null; then
+    export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
+    export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER:-ccache}
+  fi
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMJ_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+}
+
+if [[ "${1:-}" == "--build-only" ]]; then
+  shift
+  configure
+  targets=("$@")
+  ((${#targets[@]})) || targets=(mj_fuzzers)
+  cmake --build "$dir" --target mj_escape_all "${targets[@]}"
+  exit 0
+fi
+
 secs=${1:-20}
-"$root/scripts/deps.sh"
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMJ_FUZZ=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+configure
 cmake --build "$dir" --target mj_fuzzers
 mkdir -p "$dir/artifacts" "$dir/logs"
 rm -f "$dir/logs/failed"

@@ -19,10 +19,10 @@
 # client, screenshots) go to run/logs/<date-time>/, named at the end. Every
 # process the run starts is stopped by its id when the client ends, on Ctrl-C
 # and on any failure. The status the client ended with (as the hall logged
-# it; 128 + n when signal n ended it) is named at the end, and the run exits
-# with it; under --xvfb the run itself ends the client after its hands
-# (SIGTERM), says so, and exits 0 when that signal (or the client's own
-# exit 0) ended it.
+# it; 128 + n when signal n ended it; after a restart on a lost link, the
+# restarted client's) is named at the end, and the run exits with it; under
+# --xvfb the run itself ends the client after its hands (SIGTERM), says so,
+# and exits 0 when that signal (or the client's own exit 0) ended it.
 #
 # For the end-to-end stage: MJ_RUN_DIR (instead of run/), MJ_RUN_BUILD_DIR
 # (instead of build/), MJ_RUN_SCENARIOS (the folder the scenario names are
@@ -440,10 +440,12 @@ if ((xvfb)); then
         ended_by_run=1
     done
 fi
-# The hall ends with its client and logs the status it ended with.
+# The hall ends with its client and logs the status each client ended with:
+# after a lost link the client starts itself again, and the one that ended
+# last is the one that counts.
 wait "$hall_pid" 2>/dev/null
 hall_status=$?
-client_status=$(sed -n 's/.*"event":"client ended","status":\([0-9][0-9]*\).*/\1/p' "$logs/hall.jsonl" 2>/dev/null | head -1)
+client_status=$(sed -n 's/.*"event":"client ended","status":\([0-9][0-9]*\).*/\1/p' "$logs/hall.jsonl" 2>/dev/null | tail -1)
 [[ -n "$client_status" ]] || client_status=$hall_status
 run_status=$client_status
 if ((ended_by_run)) && ((client_status == 128 + 15 || client_status == 0)); then

@@ -2,10 +2,12 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <thread>
 
 extern char** environ;
@@ -47,6 +49,44 @@ BOOL PlatWaitProcess(int pid, DWORD dwMs, int* pnExit) {
 
 void PlatKillProcess(int pid) {
     if (pid > 0) kill(pid, SIGKILL);
+}
+
+BOOL PlatAdoptOrphans() {
+    return prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0 ? TRUE : FALSE;
+}
+
+int PlatWaitAnyProcess(DWORD dwMs, int* pnPid, int* pnExit, std::string* pName) {
+    DWORD waited = 0;
+    for (;;) {
+        // Seen first and left unreaped: its name goes with the reaping.
+        siginfo_t info = {};
+        if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        const pid_t pid = info.si_pid;
+        if (pid != 0) {
+            if (pName) {
+                pName->clear();
+                if (FILE* f = fopen(("/proc/" + std::to_string(pid) + "/comm").c_str(), "r")) {
+                    char name[64] = {};
+                    if (fgets(name, sizeof name, f)) pName->assign(name);
+                    fclose(f);
+                    while (!pName->empty() && pName->back() == '\n') pName->pop_back();
+                }
+            }
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            if (pnPid) *pnPid = pid;
+            if (pnExit) *pnExit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return 1;
+        }
+        if (waited >= dwMs) return 0;
+        timespec ts = {0, 5 * 1000 * 1000};
+        nanosleep(&ts, nullptr);
+        waited += 5;
+    }
 }
 
 bool PlatSpawnDetached(const std::vector<std::string>& argv) {

@@ -20,6 +20,15 @@ int PlatSpawnProcess(const std::vector<std::string>& argv, DWORD dwFlags = 0);
 BOOL PlatWaitProcess(int pid, DWORD dwMs, int* pnExit);
 // Ends it at once (it is reaped by the next wait).
 void PlatKillProcess(int pid);
+// Has the programs our children start and leave running when they end handed
+// to us (instead of to the system's first process), so that their ends can be
+// waited for here too. FALSE when the system refuses.
+BOOL PlatAdoptOrphans();
+// Waits up to dwMs for any process of ours, started or handed to us, to end:
+// 1 with its id, its exit status (as PlatWaitProcess) and its command name
+// (its program's file name, cut to 15 bytes), 0 when none ended in time, -1
+// when there is none to wait for.
+int PlatWaitAnyProcess(DWORD dwMs, int* pnPid, int* pnExit, std::string* pName);
 // Starts a program that may outlive us (a file manager, a browser) with only
 // the standard three descriptors, and reaps it on a thread of its own.
 bool PlatSpawnDetached(const std::vector<std::string>& argv);

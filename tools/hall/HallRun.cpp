@@ -206,6 +206,9 @@ int Hall::Run() {
         fprintf(stderr, "mjhall: no socket pair\n");
         return 2;
     }
+    // A client that starts itself again leaves the new process running as it
+    // ends: the hall takes it in, so that its end is logged too.
+    PlatAdoptOrphans();
     std::vector<std::string> argv = {m_opt.strClient, HallCommandLine(m_sc, m_opt, m_seat, m_clientFd)};
     argv.insert(argv.end(), m_opt.vClientExtra.begin(), m_opt.vClientExtra.end());
     const int pid = PlatSpawnProcess(argv);
@@ -215,17 +218,36 @@ int Hall::Run() {
         CloseChannel();
         return 2;
     }
+    // The name a client started again goes by (other programs a client left
+    // running are reaped unlogged).
+    const size_t slash = m_opt.strClient.rfind('/');
+    const std::string clientName =
+        m_opt.strClient.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 15);
     HallBytes buf(HALL_DG_HEADER_SIZE + HALL_DG_MAX_BYTES + 1);
     int status = 0;
-    // Once the client ended, the channel is served on while another process
-    // holds its end (a client that started itself again inherits it); the
-    // run ends when that one hangs up too.
-    bool ended = false;
-    for (;;) {
-        if (!ended && PlatWaitProcess(pid, 0, &status)) {
-            ended = true;
-            Log("{\"event\":\"client ended\",\"status\":" + std::to_string(status) + "}");
+    bool ended = false;  // the first client
+    // Reaps what ended within dwMs and logs each client's end; false once no
+    // process of ours is left.
+    const auto reap = [&](DWORD dwMs) {
+        int child = 0, code = 0, r;
+        std::string name;
+        while ((r = PlatWaitAnyProcess(dwMs, &child, &code, &name)) > 0) {
+            dwMs = 0;
+            if (child != pid && name != clientName) continue;
+            ended = ended || child == pid;
+            status = code;
+            Log("{\"event\":\"client ended\",\"status\":" + std::to_string(code) + "}");
         }
+        return r == 0;
+    };
+    // Once the client ended, the channel is served on while another process
+    // holds its end (a client that started itself again inherits it). That
+    // one hangs up as it exits, and the run ends once it has been reaped too:
+    // the hall ends with the status of the client that ended last.
+    constexpr uint32_t kLastEndMs = 10000;
+    uint32_t closedAt = 0;
+    for (;;) {
+        const bool others = reap(0);
         if (m_fd >= 0) {
             int n = PlatHallRecvRaw(m_fd, buf.data(), buf.size(), 10);
             if (n > 0) {
@@ -234,12 +256,14 @@ int Hall::Run() {
                 Log("{\"event\":\"client hung up\"}");
                 CloseChannel();
             }
-        } else if (ended) {
+            closedAt = NowMs();
+        } else if (ended && (!others || NowMs() - closedAt >= kLastEndMs)) {
             break;
-        } else if (PlatWaitProcess(pid, 10, &status)) {
-            ended = true;
-            Log("{\"event\":\"client ended\",\"status\":" + std::to_string(status) + "}");
-            break;
+        } else if (!ended) {
+            reap(10);
+            closedAt = NowMs();
+        } else {
+            reap(10);
         }
         const uint32_t now = NowMs();
         while (m_startSent && m_nextStep < m_steps.size() && now - m_startAt >= m_steps[m_nextStep].dwAtMs)

@@ -4,8 +4,9 @@
 // players leaving, players to show and ignored records, answers sign
 // queries, logs every record it receives as one JSON line, and ends with the
 // client (or, when the client started itself again on the channel, once that
-// one hangs up; the restarted client's window ready gets the start data
-// again). Faults on request make it misbehave the ways a test needs.
+// one has ended too; the restarted client's window ready gets the start data
+// again). It logs each client's end ("client ended" and its status). Faults
+// on request make it misbehave the ways a test needs.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,7 @@ extern const char kHallGameName[];
 std::string HallCommandLine(const CRoomScenario& sc, const HallOptions& opt, const HallClientSeat& seat,
                             int nChannelFd);
 
-// Runs to the client's end; answers the client's exit status, or 2 when the
-// hall could not start (a line on stderr). JSON lines go to pLog.
+// Runs to the client's end; answers the exit status of the client that ended
+// last, or 2 when the hall could not start (a line on stderr). JSON lines go
+// to pLog.
 int HallRun(const HallOptions& opt, FILE* pLog);

@@ -1674,8 +1674,8 @@ void ScenarioRelaunch(CRun& run) {
     });
     Check(entered, "the new game entered the running hand again (200110 -> 210210)");
     CloseAnsweringAndCheckExit(run, &r, 2);
-    // The hall ends when the channel is hung up, just before the new game's
-    // process ends; that one is no child of the hall's, so it is watched here.
+    // The hall takes the new game in when the first ends and waits for its
+    // end too; that the process is gone is seen here as well.
     Check(WaitFor(kStepWaitMs, [&] { return !runs(pid2); }), "the new game ends after the close");
     CheckResources(run);
 }

@@ -1,7 +1,10 @@
 // mjhall and a probe client built on the client's hall code, as two
 // processes on the real channel: every record both ways, the faults the hall
-// makes on request, and the client seeing the hall's window go.
+// makes on request, and the client seeing the hall's window go. With
+// stand-in clients: the hall logs the end of a client started again on its
+// channel and ends with that one's status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -22,13 +25,14 @@ protected:
         setenv("MJ_HALL_PROBE_SETTINGS", m_dir.Disk("netlink.ini").c_str(), 1);
         setenv("MJ_SYSTEM_DIR", m_dir.Disk("system").c_str(), 1);
     }
-    // Runs the hall with the probe to their end; answers the hall's status.
-    int Run(const std::string& fault) {
+    // Runs the hall with the probe (or another client) to their end; answers
+    // the hall's status.
+    int Run(const std::string& fault, const std::string& client = HALL_PROBE) {
         std::vector<std::string> argv = {HALL_PROGRAM,
                                          "--scenario",
                                          HALL_SCENARIO_DIR "/hall_exchange.ini",
                                          "--client",
-                                         HALL_PROBE,
+                                         client,
                                          "--settings",
                                          m_dir.Disk("netlink.ini"),
                                          "--root",
@@ -46,6 +50,14 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     std::string HallLog() { return m_dir.Read("hall.jsonl"); }
+    // The statuses of the hall's "client ended" lines, in order.
+    std::vector<int> ClientEnds() {
+        std::vector<int> ends;
+        const std::string log = HallLog(), mark = "{\"event\":\"client ended\",\"status\":";
+        for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+            ends.push_back(atoi(log.c_str() + at + mark.size()));
+        return ends;
+    }
     std::string Output() { return m_dir.Read("output.txt"); }
     static bool Has(const std::string& text, const std::string& line) {
         return text.find(line + "\n") != std::string::npos;
@@ -109,6 +121,40 @@ TEST_F(HallProcess, FaultsTheClientSurvives) {
             EXPECT_NE(HallLog().find("{\"code\":2,"), std::string::npos)
                 << c.fault << ": the client still says it left";
         }
+    }
+}
+
+TEST_F(HallProcess, LogsEachClientsEndAndEndsWithTheLast) {
+    // Shell stand-ins of the client; what a first process starts ends once
+    // the first has gone.
+    const char* const kWaitForParent =
+        "while kill -0 \"$MJ_STAND_IN_AGAIN\" 2>/dev/null; do sleep 0.05; done";
+    struct Case {
+        const char* name;
+        std::string script;
+        int status;             // the hall's
+        std::vector<int> ends;  // the client ends it logs
+    } cases[] = {
+        {"started itself again on the channel",
+         std::string("if [ -z \"$MJ_STAND_IN_AGAIN\" ]; then\n"
+                     "  MJ_STAND_IN_AGAIN=$$ \"$0\" \"$@\" &\n"
+                     "  exit 0\n"
+                     "fi\n") +
+             kWaitForParent + "\nexit 3\n",
+         3,
+         {0, 3}},
+        {"left another program running",
+         "sh -c 'while kill -0 \"$1\" 2>/dev/null; do sleep 0.05; done; exit 9' helper $$ &\nexit 4\n",
+         4,
+         {4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remove(m_dir.Disk("hall.jsonl").c_str());
+        m_dir.Write("client", "#!/bin/sh\n" + c.script);
+        chmod(m_dir.Disk("client").c_str(), 0700);
+        EXPECT_EQ(Run("", m_dir.Disk("client")), c.status) << Output();
+        EXPECT_EQ(ClientEnds(), c.ends) << HallLog();
     }
 }
 

@@ -1,7 +1,9 @@
 // scripts/run.sh refuses what it cannot run before it starts anything: no
 // display without --xvfb, unknown options, scenario names that are paths or
 // name no file, hand counts out of range. Each refusal is one line naming
-// the fault and exit status 2, and no run folder is made.
+// the fault and exit status 2, and no run folder is made. A run names the
+// status of the client that ended last and exits with it, also when the
+// client started itself again on the hall's channel.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -91,6 +93,71 @@ TEST(RunScript, RefusesWhatItCannotRunBeforeStartingAnything) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << ": " << said;
         EXPECT_NE(said.find(c.pszSays), std::string::npos) << said;
         EXPECT_EQ(RunFolders(), before) << "a refused run made a folder of logs";
+    }
+}
+
+// A build folder for `run.sh --no-build` of stand-ins: the real hall, a server
+// that only names its port, and the given client program (a shell script).
+void MakeStandInBuild(const mjtest::CTempFolder& dir, const std::string& client) {
+    const auto file = [&](const std::string& rel, const std::string& text) {
+        fs::create_directories(fs::path(dir.Disk(rel)).parent_path());
+        dir.Write(rel, text);
+    };
+    const auto script = [&](const std::string& rel, const std::string& text) {
+        file(rel, text);
+        fs::permissions(dir.Disk(rel), fs::perms::owner_all, fs::perm_options::add);
+    };
+    script("build/game/pavu", client);
+    file("build/game/netlink.ini", "[HALL]\nStartDataKey=c269f72d52a4f9f18a1dcac8897a3f2a\n");
+    file("build/game/pavu.ini", "");
+    script("build/tools/server/mjserver", "#!/bin/sh\necho 'listening on 127.0.0.1:1'\nexec sleep 600\n");
+    fs::create_directories(dir.Disk("build/tools/hall"));
+    fs::create_symlink(HALL_PROGRAM, dir.Disk("build/tools/hall/mjhall"));
+    // Newer than the asset recipes: nothing to make.
+    file("build/tools/assetgen/assets.stamp", "");
+}
+
+TEST(RunScript, NamesTheStatusOfTheClientThatEndedLast) {
+    const struct {
+        const char* pszName;
+        bool bAgain;             // the client starts itself again on the channel, then ends with 0
+        const char* pszLastEnd;  // how the last client process ends
+        int nStatus;
+        const char* pszSays;
+    } kCases[] = {
+        {"one client", false, "exit 5", 5, "the client ended with status 5\n"},
+        {"started again, then ended", true, "exit 3", 3, "the client ended with status 3\n"},
+        {"started again, then ended by a signal", true, "kill -TERM $$", 128 + 15,
+         "the client ended with status 143 (signal 15, SIGTERM)\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        mjtest::CTempFolder dir;
+        // The second process ends once the first has gone, as a client that
+        // starts itself again does.
+        std::string client = "#!/bin/sh\n";
+        if (c.bAgain) {
+            client +=
+                "if [ -z \"$MJ_STAND_IN_AGAIN\" ]; then\n"
+                "  MJ_STAND_IN_AGAIN=$$ \"$0\" \"$@\" &\n"
+                "  exit 0\n"
+                "fi\n"
+                "while kill -0 \"$MJ_STAND_IN_AGAIN\" 2>/dev/null; do sleep 0.05; done\n";
+        }
+        client += std::string(c.pszLastEnd) + "\n";
+        MakeStandInBuild(dir, client);
+        CScopedEnv buildDir("MJ_RUN_BUILD_DIR", dir.Disk("build").c_str());
+        CScopedEnv runDir("MJ_RUN_DIR", dir.Disk("run").c_str());
+        CScopedEnv display("DISPLAY", ":99");
+        CScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+        const std::string out = dir.Disk("out.txt");
+        CChildProcess run;
+        ASSERT_TRUE(run.Start({std::string(MJ_SOURCE_ROOT) + "/scripts/run.sh", "--no-build"}, out.c_str()));
+        ASSERT_FALSE(run.IsRunning(60000)) << mjtest::ReadWholeFile(out);
+        const int status = run.ExitStatus();
+        const std::string said = mjtest::ReadWholeFile(out);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.nStatus) << status << ": " << said;
+        EXPECT_NE(said.find("run.sh: " + std::string(c.pszSays)), std::string::npos) << said;
     }
 }
 
