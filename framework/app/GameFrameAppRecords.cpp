@@ -42,6 +42,13 @@ int WrapAdd(int a, int b) {
     return static_cast<int>(static_cast<DWORD>(a) + static_cast<DWORD>(b));
 }
 
+// The silver a result leaves: as the table settles it, never below 0, and
+// never past the largest a word holds.
+int SilverAfter(int nBefore, int nChange) {
+    const int64_t v = static_cast<int64_t>(nBefore) + nChange;
+    return v < 0 ? 0 : (v > INT32_MAX ? INT32_MAX : static_cast<int>(v));
+}
+
 BOOL Holds(const BYTE* pBody, DWORD nLength, DWORD nBytes) {
     return pBody != nullptr && nLength >= nBytes;
 }
@@ -297,7 +304,7 @@ BOOL CGameFrameApp::ApplyRoundResult(const BYTE* pBlock, DWORD nLength) {
             m_aMatchPlayer[i].SetInt<MatchPlayerRecord::kOffScore>(
                 WrapAdd(result.ScoreBefore(i), result.ScoreChange(i)));
             m_aMatchPlayer[i].SetInt<MatchPlayerRecord::kOffSilver>(
-                WrapAdd(result.SilverBefore(i), result.SilverChange(i)));
+                SilverAfter(result.SilverBefore(i), result.SilverChange(i)));
         }
     } else {
         const DWORD dwSkip = result.Word<RoundResult::kOffSkipMask>();
@@ -308,7 +315,7 @@ BOOL CGameFrameApp::ApplyRoundResult(const BYTE* pBlock, DWORD nLength) {
             r.SetInt<PlayerRecord::kOffLevelIndex>(result.LevelIndex(i));
             r.SetText<PlayerRecord::kOffLevelText, PlayerRecord::kLevelTextSize>(result.LevelText(i));
             r.SetInt<PlayerRecord::kOffScore>(WrapAdd(result.ScoreBefore(i), result.ScoreChange(i)));
-            r.SetInt<PlayerRecord::kOffSilver>(WrapAdd(result.SilverBefore(i), result.SilverChange(i)));
+            r.SetInt<PlayerRecord::kOffSilver>(SilverAfter(result.SilverBefore(i), result.SilverChange(i)));
             r.SetInt<PlayerRecord::kOffRounds>(WrapAdd(r.Int<PlayerRecord::kOffRounds>(), 1));
             int nChange = bSilverRoom ? result.SilverChange(i) : result.ScoreChange(i);
             DWORD nTally = nChange > 0 ? PlayerRecord::kOffWins

@@ -93,6 +93,35 @@ TEST(ApplyRoundResult, SilverRoomCountsBySilverChangeAndFreeSeatsStayFree) {
     EXPECT_EQ(Tally(app, 0, PlayerRecord::kOffLosses), 1);
 }
 
+// What a result leaves a seat holding, as the user list and the boards show
+// it: never below nothing (a loss from 0 silver showed as -64) and never
+// wrapped past the largest silver.
+TEST(ApplyRoundResult, SilverHeldIsNeverNegativeNorWrapped) {
+    struct {
+        int32_t nBefore, nChange, nHeld;
+    } const kCases[] = {{0, -64, 0}, {100, -128, 0}, {2147000000, 1000000, INT32_MAX}, {500, -30, 470}};
+    for (const BOOL bMatch : {FALSE, TRUE}) {
+        CTestFrameApp app;
+        app.bMatch = bMatch;
+        app.PutRoom(RoomInfo::kOptSilverRoom, 0);
+        auto block = RoundBlock();
+        PutWord(block, RoundResult::kOffPlayerCount, 4);
+        for (int i = 0; i < 4; ++i) {
+            app.PutSeat(i, 500 + static_cast<DWORD>(i), "p");
+            PutWord(block, RoundResult::kOffSilverBefore + 4 * static_cast<size_t>(i),
+                    static_cast<DWORD>(kCases[i].nBefore));
+            PutWord(block, RoundResult::kOffSilverChange + 4 * static_cast<size_t>(i),
+                    static_cast<DWORD>(kCases[i].nChange));
+        }
+        ASSERT_TRUE(app.ApplyRoundResult(block.data(), static_cast<DWORD>(block.size())));
+        for (int i = 0; i < 4; ++i) {
+            const int nHeld =
+                bMatch ? app.MatchPlayer(i).Int<MatchPlayerRecord::kOffSilver>() : app.Seat(i).GetSilver();
+            EXPECT_EQ(nHeld, kCases[i].nHeld) << i << (bMatch ? " match" : "");
+        }
+    }
+}
+
 TEST(ApplyRoundResult, MatchModeTakesAtMostEightPlayers) {
     CTestFrameApp app;
     app.bMatch = TRUE;
