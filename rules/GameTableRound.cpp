@@ -3,6 +3,7 @@
 // Sections: round start; bases and levels; turn timing; countdown;
 // settlement (result record, loss caps, fees, SettleRound); server rows;
 // loss amulet; anonymous tables; base records.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -354,8 +355,8 @@ void CGameTableBase::CapLosses(const int32_t* limits, int64_t* deltas) {
         // Nobody pays more than it holds, whatever the common limit: a seat
         // holding nothing is not among the positive limits.
         const int64_t holding = limits[s] > 0 ? limits[s] : 0;
-        int64_t limit = (m_dwRuleOptions & MJ_RULE_LOSS_CAP_PER_SEAT) ? holding : common;
-        if (limit > holding) limit = holding;
+        const int64_t limit =
+            (m_dwRuleOptions & MJ_RULE_LOSS_CAP_PER_SEAT) ? holding : std::min(common, holding);
         if (deltas[s] >= 0 || MJ_SatAdd(deltas[s], limit) >= 0) continue;
         const int64_t excess = -MJ_SatAdd(deltas[s], limit);  // > 0
         deltas[s] = -limit;

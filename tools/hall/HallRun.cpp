@@ -259,11 +259,9 @@ int Hall::Run() {
             closedAt = NowMs();
         } else if (ended && (!others || NowMs() - closedAt >= kLastEndMs)) {
             break;
-        } else if (!ended) {
-            reap(10);
-            closedAt = NowMs();
         } else {
             reap(10);
+            if (!ended) closedAt = NowMs();
         }
         const uint32_t now = NowMs();
         while (m_startSent && m_nextStep < m_steps.size() && now - m_startAt >= m_steps[m_nextStep].dwAtMs)

@@ -721,8 +721,10 @@ void CServerTable::EndHand(BOOL bAborted) {
     // hear of it after the result, which sets every seat's silver first.
     const std::vector<std::vector<BYTE>> topUps = TopUpBots();
     if (!topUps.empty()) {
-        MJ_PutWord(result.data(), 4 * MJResultHeader::W_UNIT_SILVER_BASE,
-                   t.CalcSilverBase(t.m_nRoundParam[RP_SILVER_UNIT]));
+        std::vector<int32_t> w(result.size() / 4);
+        MJ_LoadWords(result.data(), w.data(), static_cast<int>(w.size()));
+        t.StoreSilverBase(w.data(), static_cast<int>(w.size()));
+        MJ_StoreWords(result.data(), w.data(), static_cast<int>(w.size()));
         t.StoreResult(result.data(), static_cast<int>(result.size()));
     }
     // An aborted hand has no result: its clients were told the game ended.
