@@ -510,23 +510,9 @@ void CGameTableBase::BalanceSilver(const int32_t* silver, const int32_t* fees, i
     // floors first, the units left to the largest remainders (earlier seats
     // first). More paid out than paid in is for the balance check to void.
     if (paid <= gained) return;
-    int64_t share[MAX_SEATS] = {}, rest[MAX_SEATS] = {};
-    int64_t given = 0;
-    for (int s = 0; s < Seats(); ++s) {
-        if (deltas[s] >= 0) continue;
-        const __int128 whole = static_cast<__int128>(gained) * -deltas[s];
-        share[s] = static_cast<int64_t>(whole / paid);
-        rest[s] = static_cast<int64_t>(whole % paid);
-        given += share[s];
-    }
-    for (int64_t left = gained - given; left > 0; --left) {
-        int best = -1;
-        for (int s = 0; s < Seats(); ++s)
-            if (deltas[s] < 0 && rest[s] >= 0 && (best < 0 || rest[s] > rest[best])) best = s;
-        if (best < 0) break;
-        share[best] += 1;
-        rest[best] = -1;
-    }
+    int64_t loss[MAX_SEATS] = {}, share[MAX_SEATS] = {};
+    for (int s = 0; s < Seats(); ++s) loss[s] = deltas[s] < 0 ? -deltas[s] : 0;
+    MJ_ShareInProportion(gained, loss, Seats(), share);
     for (int s = 0; s < Seats(); ++s)
         if (deltas[s] < 0) deltas[s] = -share[s];
 }

@@ -32,3 +32,31 @@ inline int64_t MJ_MulPow2(int64_t x, int e) {
     if (e > 62) return x > 0 ? INT64_MAX : INT64_MIN;
     return MJ_SatMul(x, static_cast<int64_t>(1) << e);
 }
+
+// Shares total (0 or more) over n entries (at most 8) in proportion to their
+// weights; an entry of weight 0 or less gets nothing. Floors first, then a
+// unit each to the largest remainders, the earlier entry first on a tie, so
+// the shares add up to total whenever some weight is positive.
+inline void MJ_ShareInProportion(int64_t total, const int64_t* weight, int n, int64_t* share) {
+    __int128 sum = 0;
+    for (int i = 0; i < n; ++i)
+        if (weight[i] > 0) sum += weight[i];
+    int64_t rest[8] = {}, given = 0;
+    for (int i = 0; i < n && i < 8; ++i) {
+        share[i] = 0;
+        rest[i] = -1;
+        if (weight[i] <= 0) continue;
+        const __int128 whole = static_cast<__int128>(total) * weight[i];
+        share[i] = static_cast<int64_t>(whole / sum);
+        rest[i] = static_cast<int64_t>(whole % sum);
+        given += share[i];
+    }
+    for (int64_t left = total - given; left > 0; --left) {
+        int best = -1;
+        for (int i = 0; i < n && i < 8; ++i)
+            if (rest[i] >= 0 && (best < 0 || rest[i] > rest[best])) best = i;
+        if (best < 0) break;
+        share[best] += 1;
+        rest[best] = -1;
+    }
+}

@@ -209,6 +209,7 @@ public:
     int SettleWin(int32_t* result, int words, int32_t* units) override;
     int AfterWinUnits(int32_t* result, int words, int32_t* units) override;
     void CapScores(int32_t* scores);
+    void BalanceWinUnits(int32_t* scores, const int64_t* won);
     virtual int IsAllTriplets(int seat, int tile, huDetails* hu, int ways);
     virtual int IsLastTile(int seat, int tile, huDetails* hu, int ways);
     virtual int IsGangFired(int seat, int tile, huDetails* hu, int ways);

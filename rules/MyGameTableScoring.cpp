@@ -335,6 +335,8 @@ int CMyGameTable::ScoreWin(int seat, int tile, huDetails* hu, int ways) {
 int CMyGameTable::SettleWin(int32_t* result, int words, int32_t* scores) {
     if (scores == nullptr) return 0;
     const int L = m_nWinFrom, W = m_nFirstWinner, n = m_nWinnerCount;
+    int64_t won[MJ_SEATS] = {};  // what each winner was paid, before the division
+    bool paid = false;
     if (m_dwRoundOutcome & OUTCOME_DRAWN) {
         std::memset(m_nFlowerExp, 0, sizeof m_nFlowerExp);
         std::memset(m_nWildMelded, 0, sizeof m_nWildMelded);
@@ -354,6 +356,8 @@ int CMyGameTable::SettleWin(int32_t* result, int words, int32_t* scores) {
                 acc[W] = MJ_SatAdd(acc[W], p);
                 acc[i] = MJ_SatAdd(acc[i], -p);
             }
+            won[W] = 1;
+            paid = true;
         } else if (IsSeat(L)) {
             for (int i = 0; i < MJ_SEATS; ++i) {
                 if (m_nWinScore[i] <= 0) continue;
@@ -362,7 +366,9 @@ int CMyGameTable::SettleWin(int32_t* result, int words, int32_t* scores) {
                                              m_nGangExp[L] + m_nGangExp[i]);
                 acc[i] = MJ_SatAdd(acc[i], p);
                 acc[L] = MJ_SatAdd(acc[L], -p);
+                if (i != L && p > 0) won[i] = p;
             }
+            paid = true;
         }
         for (int s = 0; s < MJ_SEATS; ++s) scores[s] = MJ_Sat32(acc[s] / 8);
     }
@@ -370,7 +376,21 @@ int CMyGameTable::SettleWin(int32_t* result, int words, int32_t* scores) {
     // The slot passes no seat: the first winner's row, the one paid on, is cleared.
     if (IsSeat(W)) std::memset(m_nHuValues[W], 0, sizeof m_nHuValues[W]);
     CapScores(scores);
+    if (paid) BalanceWinUnits(scores, won);
     return 0;
+}
+
+void CMyGameTable::BalanceWinUnits(int32_t* scores, const int64_t* won) {
+    // Each payer's units are divided and capped on their own, and so are the
+    // winners'; the truncations and the caps need not meet. The payers' units
+    // stand, and the winners share exactly what they pay, in proportion to
+    // what each was paid before the division.
+    int64_t pot = 0, share[MJ_SEATS] = {};
+    for (int s = 0; s < MJ_SEATS; ++s)
+        if (won[s] == 0) pot -= scores[s];
+    MJ_ShareInProportion(pot > 0 ? pot : 0, won, MJ_SEATS, share);
+    for (int s = 0; s < MJ_SEATS; ++s)
+        if (won[s] != 0) scores[s] = MJ_Sat32(share[s]);
 }
 
 int CMyGameTable::AfterWinUnits(int32_t* result, int words, int32_t*) {

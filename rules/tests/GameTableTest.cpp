@@ -653,6 +653,34 @@ TEST_F(GameTableTest, ApplyServerRowsNeedsARowPerSeat) {
     EXPECT_EQ(empty.ApplyServerRows(record.data(), full, nullptr), 0);
 }
 
+TEST_F(GameTableTest, AServersRowsNeverWrapASeatsSilver) {
+    // A server's rows are taken as they come: silver plus its delta stops at
+    // the largest silver a word holds and at 0.
+    const struct {
+        int32_t silver, delta, held;
+    } rows[] = {
+        {2147483000, 1000, INT32_MAX}, {2000000000, 2000000000, INT32_MAX}, {300, -500, 0}, {1000, 24, 1024}};
+    Table table;
+    for (int s = 0; s < 4; ++s) {
+        ASSERT_GE(table.AddPlayer(new TestUser(100 + s, s, 1000, 1000)), 1);
+        table.m_dwUserFlags[s] = USER_FLAG_SILVER;
+    }
+    ASSERT_EQ(table.StartRound(nullptr, Open()), 1);
+    table.m_nSilverBase = 1;
+    MJResultHeader res;
+    ASSERT_EQ(table.SettleRound(res.bytes, ResultWords::BASE_SIZE, 0, FALSE, nullptr), 1);
+    const int full = 4 * (9 + 29 * 4);
+    std::vector<BYTE> record(static_cast<size_t>(full), 0);
+    MJ_PutWord(record.data(), 0, 4);
+    for (int s = 0; s < 4; ++s) {
+        const size_t row = 4 * (9 + 29 * static_cast<size_t>(s));
+        MJ_PutWord(record.data(), row + 4 * 8, rows[s].silver);
+        MJ_PutWord(record.data(), row + 4 * 17, rows[s].delta);
+    }
+    ASSERT_EQ(table.ApplyServerRows(record.data(), full, nullptr), 1);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(table.m_pSeatPlayer[s]->m_nSilver, rows[s].held) << "seat " << s;
+}
+
 TEST_F(GameTableTest, KickTimeFromTheServerIni) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "rules_kick_time";
     std::filesystem::create_directories(dir);

@@ -359,6 +359,64 @@ TEST_F(MyPaymentTest, CapOfADiscardWinAndOfSeveralWinners) {
     EXPECT_EQ(s[3], -2500);
 }
 
+TEST_F(MyPaymentTest, WinnersReceiveExactlyWhatThePayersPay) {
+    // Each seat's payment is divided by 8 and capped on its own; what the
+    // payers pay stands and the winners share exactly that.
+    const struct {
+        const char* name;
+        DWORD outcome;
+        int from;
+        std::vector<std::pair<int, int>> winners;  // seat, fan
+        int flowerExp[4];
+        int units[4];
+    } cases[] = {
+        // 2 x 2^(0+1), 2 x 2^(0+6), 2 x 2^(0+1) = 4, 128, 4: each payer's
+        // eighth is 0, 16, 0, the winner's 136 / 8 = 17.
+        {"self-drawn, uneven exponents", OUTCOME_SELF_DRAWN, -1, {{3, 2}}, {1, 6, 1, 0}, {0, -16, 0, 16}},
+        // 4096 + 2048 units, the payer capped at 1024: shared 2 : 1.
+        {"two winners on a discard, capped",
+         OUTCOME_ON_DISCARD,
+         3,
+         {{1, 2}, {2, 2}},
+         {0, 1, 0, 13},
+         {0, 683, 341, -1024}},
+        // 4 and 4 are worth 0 and 0, the payer's 8 / 8 = 1: the earlier seat takes it.
+        {"two winners on a discard, truncated",
+         OUTCOME_ON_DISCARD,
+         0,
+         {{1, 2}, {3, 2}},
+         {1, 0, 0, 0},
+         {-1, 1, 0, 0}},
+        // 4096 + 2048 units, divided by 3: 1365, 682 against 2048.
+        {"the other team's win and its divisor",
+         OUTCOME_OTHER_TEAM,
+         3,
+         {{0, 2}, {1, 2}},
+         {1, 0, 0, 13},
+         {1365, 683, 0, -2048}},
+        // 2 x 2^1 / 8 = 0: the payment truncates to nothing.
+        {"a win that divides to nothing", OUTCOME_ON_DISCARD, 2, {{0, 2}}, {1, 0, 0, 0}, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        NewWestWall();
+        for (auto& u : units) u = 0;
+        t.m_nWinFrom = c.from;
+        t.m_nWinnerCount = static_cast<int>(c.winners.size());
+        t.m_nFirstWinner = c.winners.front().first;
+        for (const auto& w : c.winners) {
+            t.m_nWinScore[w.first] = 1;
+            t.m_HuDetails[w.first].Clear();
+            t.m_HuDetails[w.first].SetWord(4 + MY_HU_DISCARD, w.second);
+            t.m_nHuValues[w.first][MY_HU_DISCARD] = w.second;
+        }
+        t.m_dwRoundOutcome = c.outcome;
+        for (int s = 0; s < 4; ++s) t.m_nFlowerExp[s] = c.flowerExp[s];
+        Settle();
+        EXPECT_EQ(units[0] + units[1] + units[2] + units[3], 0) << c.name;
+        for (int s = 0; s < 4; ++s) EXPECT_EQ(units[s], c.units[s]) << c.name << ", seat " << s;
+    }
+}
+
 TEST_F(MyPaymentTest, HugeExponentsSaturateInsteadOfWrapping) {
     // 2^80 would wrap a 32-bit or a 64-bit product; the payment saturates
     // and the cap then applies as for any large payment.

@@ -450,6 +450,42 @@ namespace {
 
 // Who may sit where: a seat is taken once; a user sits once; nobody enters
 // while a hand runs; bots fill the rest once enough players sit.
+// Every won hand pays its winner: the win units add up to 0 whatever the
+// seats' exponents, so the balance check never voids a hand's silver.
+TEST(ServerTable, EveryWonHandPaysItsWinner) {
+    CScopedFakeClock clock;
+    CTableRig rig(77, 2);
+    rig.cfg.nStartSilver = 100000000;
+    rig.host.nBotSilver = 100000000;
+    rig.Build();
+    for (int s : {1, 2}) rig.Seat(5000 + static_cast<DWORD>(s), s).model.m_bAimAtWin = TRUE;
+    const int nHands = 700;
+    rig.PlayHands(nHands);
+    ASSERT_TRUE(rig.Clean());
+    int nWon = 0, nUnbalanced = 0, nVoided = 0, nNothing = 0;
+    for (const std::vector<BYTE>& res : rig.host.results) {
+        if (WordOf(res, 139) == 0) continue;
+        ++nWon;
+        int64_t nUnits = 0;
+        bool bUnits = false, bSilver = false;
+        for (size_t s = 0; s < 4; ++s) {
+            nUnits += WordOf(res, 14 + s);
+            bUnits = bUnits || WordOf(res, 14 + s) != 0;
+            bSilver = bSilver || WordOf(res, 48 + s) != 0;
+        }
+        nUnbalanced += nUnits != 0 ? 1 : 0;
+        nVoided += bUnits && !bSilver ? 1 : 0;
+        nNothing += bUnits ? 0 : 1;
+    }
+    std::printf(
+        "%d hands, %d won: %d with win units that do not add up to 0, %d with their silver voided, %d whose "
+        "payment divides to nothing\n",
+        nHands, nWon, nUnbalanced, nVoided, nNothing);
+    EXPECT_EQ(nUnbalanced, 0);
+    EXPECT_EQ(nVoided, 0);
+    EXPECT_GT(nWon, nHands / 4) << "too few wins: the run shows nothing";
+}
+
 TEST(ServerTable, SeatsAreTakenOnceAndBotsFillTheRest) {
     CScopedFakeClock clock;
     CTableRig rig(5, 2);
