@@ -1,10 +1,12 @@
 #include "platform/base/Spawn.h"
 
+#include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -87,6 +89,33 @@ int PlatWaitAnyProcess(DWORD dwMs, int* pnPid, int* pnExit, std::string* pName) 
         nanosleep(&ts, nullptr);
         waited += 5;
     }
+}
+
+int PlatCountOwnProcesses(const std::string& name) {
+    const std::string want = name.substr(0, 15);
+    const pid_t self = getpid();
+    DIR* dir = opendir("/proc");
+    if (dir == nullptr) return 0;
+    int n = 0;
+    while (const dirent* e = readdir(dir)) {
+        if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
+        FILE* f = fopen((std::string("/proc/") + e->d_name + "/stat").c_str(), "r");
+        if (f == nullptr) continue;  // ended and reaped meanwhile
+        char buf[256] = {};
+        const size_t got = fread(buf, 1, sizeof buf - 1, f);
+        fclose(f);
+        // "<pid> (<name>) <state> <parent> ...": the name may hold blanks and
+        // parentheses, so it ends at the last ')'.
+        const std::string stat(buf, got);
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open) continue;
+        char state = 0;
+        int parent = 0;
+        if (sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) != 2) continue;
+        if (parent == self && stat.compare(open + 1, close - open - 1, want) == 0) ++n;
+    }
+    closedir(dir);
+    return n;
 }
 
 bool PlatSpawnDetached(const std::vector<std::string>& argv) {

@@ -29,6 +29,10 @@ BOOL PlatAdoptOrphans();
 // (its program's file name, cut to 15 bytes), 0 when none ended in time, -1
 // when there is none to wait for.
 int PlatWaitAnyProcess(DWORD dwMs, int* pnPid, int* pnExit, std::string* pName);
+// How many processes of ours (started or handed to us, ended but not yet
+// waited for among them) go by that command name (cut to 15 bytes, as
+// PlatWaitAnyProcess gives it).
+int PlatCountOwnProcesses(const std::string& name);
 // Starts a program that may outlive us (a file manager, a browser) with only
 // the standard three descriptors, and reaps it on a thread of its own.
 bool PlatSpawnDetached(const std::vector<std::string>& argv);

@@ -55,6 +55,8 @@ private:
     std::vector<HallStep> m_steps;
     std::string m_fault;
     uint32_t m_signDelayMs = 7000;
+    // How long a client started again may take to end once the channel closed.
+    uint32_t m_lastEndMs = 10000;
     int m_fd = -1;
     int m_clientFd = -1;
     uint32_t m_seq = 0;
@@ -81,6 +83,9 @@ bool Hall::Prepare(std::string* pError) {
     int64_t delay = m_signDelayMs;
     if (!m_sc.ini.GetInt("HALL", "SignDelayMs", 0, 600000, &delay, pError)) return false;
     m_signDelayMs = static_cast<uint32_t>(delay);
+    int64_t lastEnd = m_lastEndMs;
+    if (!m_sc.ini.GetInt("HALL", "LastEndMs", 0, 600000, &lastEnd, pError)) return false;
+    m_lastEndMs = static_cast<uint32_t>(lastEnd);
     // The root: the hall's ini with its proxy settings, the users folder, and
     // qorb.ini in the system folder naming the hall's program.
     const std::string root = WinShape(m_opt.strRoot);
@@ -218,36 +223,34 @@ int Hall::Run() {
         CloseChannel();
         return 2;
     }
-    // The name a client started again goes by (other programs a client left
-    // running are reaped unlogged).
+    // The name a client started again goes by. Other programs a client left
+    // running (a page it opened) are reaped unlogged, and never waited for.
     const size_t slash = m_opt.strClient.rfind('/');
     const std::string clientName =
         m_opt.strClient.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 15);
     HallBytes buf(HALL_DG_HEADER_SIZE + HALL_DG_MAX_BYTES + 1);
     int status = 0;
     bool ended = false;  // the first client
-    // Reaps what ended within dwMs and logs each client's end; false once no
-    // process of ours is left.
+    // Reaps what ended within dwMs and logs each client's end.
     const auto reap = [&](DWORD dwMs) {
-        int child = 0, code = 0, r;
+        int child = 0, code = 0;
         std::string name;
-        while ((r = PlatWaitAnyProcess(dwMs, &child, &code, &name)) > 0) {
+        while (PlatWaitAnyProcess(dwMs, &child, &code, &name) > 0) {
             dwMs = 0;
             if (child != pid && name != clientName) continue;
             ended = ended || child == pid;
             status = code;
             Log("{\"event\":\"client ended\",\"status\":" + std::to_string(code) + "}");
         }
-        return r == 0;
     };
     // Once the client ended, the channel is served on while another process
     // holds its end (a client that started itself again inherits it). That
-    // one hangs up as it exits, and the run ends once it has been reaped too:
-    // the hall ends with the status of the client that ended last.
-    constexpr uint32_t kLastEndMs = 10000;
+    // one hangs up as it exits, and the run ends once no process going by the
+    // client's name is left: the hall ends with the status of the client that
+    // ended last.
     uint32_t closedAt = 0;
     for (;;) {
-        const bool others = reap(0);
+        reap(0);
         if (m_fd >= 0) {
             int n = PlatHallRecvRaw(m_fd, buf.data(), buf.size(), 10);
             if (n > 0) {
@@ -257,7 +260,7 @@ int Hall::Run() {
                 CloseChannel();
             }
             closedAt = NowMs();
-        } else if (ended && (!others || NowMs() - closedAt >= kLastEndMs)) {
+        } else if (ended && (PlatCountOwnProcesses(clientName) == 0 || NowMs() - closedAt >= m_lastEndMs)) {
             break;
         } else {
             reap(10);

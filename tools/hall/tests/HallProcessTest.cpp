@@ -4,6 +4,7 @@
 // stand-in clients: the hall logs the end of a client started again on its
 // channel and ends with that one's status.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -27,10 +28,11 @@ protected:
     }
     // Runs the hall with the probe (or another client) to their end; answers
     // the hall's status.
-    int Run(const std::string& fault, const std::string& client = HALL_PROBE) {
+    int Run(const std::string& fault, const std::string& client = HALL_PROBE,
+            const std::string& scenario = HALL_SCENARIO_DIR "/hall_exchange.ini") {
         std::vector<std::string> argv = {HALL_PROGRAM,
                                          "--scenario",
-                                         HALL_SCENARIO_DIR "/hall_exchange.ini",
+                                         scenario,
                                          "--client",
                                          client,
                                          "--settings",
@@ -156,6 +158,31 @@ TEST_F(HallProcess, LogsEachClientsEndAndEndsWithTheLast) {
         EXPECT_EQ(Run("", m_dir.Disk("client")), c.status) << Output();
         EXPECT_EQ(ClientEnds(), c.ends) << HallLog();
     }
+}
+
+TEST_F(HallProcess, APageTheClientOpenedNeitherDelaysTheEndNorIsEnded) {
+    // A client that opens a page the way the game does (a program of 30 s
+    // that outlives it, holding none of its descriptors but the standard
+    // three) and exits 5. Here the hall would wait ten minutes for a client
+    // started again: ending within the run's bound, with the page still
+    // open, shows that it waited neither for the page nor until the cap.
+    m_dir.Write("scenario.ini",
+                mjtest::ReadWholeFile(HALL_SCENARIO_DIR "/hall_exchange.ini") + "LastEndMs=600000\n");
+    const std::string pidFile = m_dir.Disk("page.pid");
+    m_dir.Write("client",
+                "#!/bin/bash\n"
+                "fd=$(cut -d'|' -f4 <<< \"$1\")\n"
+                "( eval \"exec $fd>&-\"; exec sleep 30 ) </dev/null >/dev/null 2>&1 &\n"
+                "echo $! > '" +
+                    pidFile + "'\nexit 5\n");
+    chmod(m_dir.Disk("client").c_str(), 0700);
+    EXPECT_EQ(Run("", m_dir.Disk("client"), m_dir.Disk("scenario.ini")), 5) << Output();
+    EXPECT_EQ(ClientEnds(), std::vector<int>{5}) << HallLog();
+    const pid_t page = atoi(m_dir.Read("page.pid").c_str());
+    ASSERT_GT(page, 0);
+    const bool open = mjtest::ReadWholeFile("/proc/" + std::to_string(page) + "/comm") == "sleep\n";
+    EXPECT_TRUE(open) << "the page is still open";
+    if (open) kill(page, SIGKILL);
 }
 
 }  // namespace
