@@ -44,12 +44,18 @@ struct ColumnDef {
     const char* pszHeader;
 };
 
+// A cell's text starts 4 pixels in; ten digits of silver (the 32-bit cap)
+// take 60 more in the list's 12-pixel font, and one character's width more
+// keeps them apart from the next column's text. The silver column takes those
+// 6 pixels from the column before it, so the columns after it stay in place.
+constexpr int kSilverWidth = 66;
+
 constexpr ColumnDef kPlainColumns[] = {
-    {0, 138, "用户名"}, {1, 60, "积分"}, {3, 80, "级别"}, {2, 60, "银子"}, {5, 80, "旁观对象"},
+    {0, 138, "用户名"}, {1, 60, "积分"}, {3, 74, "级别"}, {2, kSilverWidth, "银子"}, {5, 80, "旁观对象"},
 };
 constexpr ColumnDef kSilverColumns[] = {
-    {0, 138, "用户名"},  {2, 60, "银子"}, {1, 60, "积分"},
-    {4, 80, "财富等级"}, {3, 80, "级别"}, {5, 80, "旁观对象"},
+    {0, 132, "用户名"},  {2, kSilverWidth, "银子"}, {1, 60, "积分"},
+    {4, 80, "财富等级"}, {3, 80, "级别"},           {5, 80, "旁观对象"},
 };
 
 double Trunc(double d) {

@@ -1,8 +1,8 @@
 // This game's information board: the riff reference tile's face (not the
 // first wild tile's) and this game's places of the labels and the text, in
-// the small and the big form, with and without a turned-up tile; a big board
-// after a small one equal to a big one alone on the generated skin. Headless
-// table host.
+// the small and the big form, with and without a turned-up tile; on the
+// generated skin, a big board after a small one equal to a big one alone, and
+// the largest base whole on the board. Headless table host.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "mjclient/MJTileSprite.h"
 #include "testsupport/MJTableHost.h"
 #include "testsupport/MJTableImages.h"
+#include "util/FrameUtil.h"
 
 namespace {
 
@@ -101,16 +102,20 @@ TextObject* Compose(GameObject* pOwner, const char* pszBackground, std::vector<P
     return p;
 }
 
-TEST(MyInfoBoard, FormsPlacesAndTheRiffTile) {
-    // Scene (30, 20)-(1030, 720): the board's left edge on x 530, its centre at y 335.
-    const struct {
-        int nScreenHeight;
-        bool bRiff;
-        const char *pszBackground, *pszDigits, *pszUnit;
-        std::vector<Piece> labels;
-        int textX, textY;
-        double tileX, tileY;
-    } cases[] = {
+// This game's four boards: the form by the screen height, with and without a
+// turned-up tile.
+struct Form {
+    int nScreenHeight;
+    bool bRiff;
+    const char *pszBackground, *pszDigits, *pszUnit;
+    std::vector<Piece> labels;
+    int textX, textY;
+    double tileX, tileY;
+};
+
+// Scene (30, 20)-(1030, 720): the board's left edge on x 530, its centre at y 335.
+const std::vector<Form>& Forms() {
+    static const std::vector<Form> forms = {
         {600,
          true,
          "gameinfo_bk_small",
@@ -152,8 +157,16 @@ TEST(MyInfoBoard, FormsPlacesAndTheRiffTile) {
          0,
          0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.nScreenHeight) + (c.bRiff ? " with a riff tile" : " without"));
+    return forms;
+}
+
+std::string Named(const Form& c) {
+    return std::to_string(c.nScreenHeight) + (c.bRiff ? " with a riff tile" : " without");
+}
+
+TEST(MyInfoBoard, FormsPlacesAndTheRiffTile) {
+    for (const Form& c : Forms()) {
+        SCOPED_TRACE(Named(c));
         Table t(c.nScreenHeight, c.bRiff);
         t.view->ShowInfoBoard(TRUE);
         TextObject* pBoard = t.view->m_pInfoBoard;
@@ -193,6 +206,54 @@ TEST(MyInfoBoard, ABigBoardAfterASmallOneEqualsABigOneAlone) {
     t.view->LayoutInfoBoard();
     EXPECT_NE(Pixels(t.view->m_pInfoBoard).size(), small.size());
     EXPECT_EQ(Pixels(t.view->m_pInfoBoard), alone);
+}
+
+// The generated board holds the largest base the settlement names (the
+// poorest seat at the 32-bit cap of silver, this game's room value, the
+// server's unit of 1) and the 7-digit 8,388,608 whole: every digit and the
+// unit glyph inside the board, clear of its frame and of the riff tile that
+// lies over the board, and drawn there.
+TEST(MyInfoBoard, TheLargestBaseStandsWholeOnTheGeneratedBoard) {
+    const int nRichest = INT32_MAX;
+    const int nLargest = CalcPowerOfTwoBase(&nRichest, -1, 1);
+    ASSERT_EQ(nLargest, 16777216);
+    // The board picture's rounded frame and the light line inside it.
+    constexpr int kFrame = 3;
+    for (const Form& c : Forms())
+        for (const int nBase : {8388608, nLargest}) {
+            SCOPED_TRACE(Named(c) + ", base " + std::to_string(nBase));
+            Table t(c.nScreenHeight, c.bRiff, MY_COMMON_PACK);
+            PutWord(&t.host.app.context.table, 9, nBase);
+            t.view->ShowInfoBoard(TRUE);
+            TextObject* pBoard = t.view->m_pInfoBoard;
+            ASSERT_NE(pBoard, nullptr);
+            const int w = pBoard->GetFrameWidth(), h = pBoard->GetFrameHeight();
+            // The riff tile's rectangle on the board (none without one).
+            TextObject* pTile = t.view->m_pInfoWildTile;
+            const double tl = pTile->GetLeft() - pBoard->GetLeft(),
+                         tr = pTile->GetRight() - pBoard->GetLeft();
+            const double tt = pTile->GetTop() - pBoard->GetTop(), tb = pTile->GetBottom() - pBoard->GetTop();
+            int x = c.textX;
+            auto inside = [&](const char* pszImage, int nFrame, const std::string& what) {
+                ImageInfo glyph;
+                t.view->GetImageInfo(&glyph, pszImage, nFrame);
+                ASSERT_NE(glyph.pPicture, nullptr) << pszImage;
+                EXPECT_LE(x + static_cast<int>(glyph.nWidth), w - kFrame)
+                    << what << " cut at the board's right";
+                EXPECT_LE(c.textY + static_cast<int>(glyph.nHeight), h - kFrame) << what;
+                const bool bUnder = c.bRiff && x < tr && x + static_cast<int>(glyph.nWidth) > tl &&
+                                    c.textY < tb && c.textY + static_cast<int>(glyph.nHeight) > tt;
+                EXPECT_FALSE(bUnder) << what << " under the riff tile";
+                x += static_cast<int>(glyph.nWidth);
+            };
+            const std::string digits = std::to_string(nBase);
+            for (size_t i = 0; i < digits.size(); ++i)
+                inside(c.pszDigits, digits[i] - '0', "digit " + std::to_string(i + 1) + " of " + digits);
+            inside(c.pszUnit, 0, "the unit glyph");
+            TextObject* pDirect =
+                Compose(t.view, c.pszBackground, c.labels, c.pszDigits, c.pszUnit, nBase, c.textX, c.textY);
+            EXPECT_EQ(Pixels(pBoard), Pixels(pDirect));
+        }
 }
 #endif
 

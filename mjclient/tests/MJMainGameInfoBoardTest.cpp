@@ -332,12 +332,17 @@ TEST(InfoBoardSkin, ABigBoardAfterASmallOneEqualsABigOneAlone) {
         alone = Pixels(t.view->m_pInfoBoard);
     }
     SkinTable t(600);
+    ImageInfo small, big;
+    t.view->GetImageInfo(&small, "gameinfo_bk_small", 0);
+    t.view->GetImageInfo(&big, "gameinfo_bk_big", 0);
+    ASSERT_NE(small.nWidth, big.nWidth);
     t.view->ShowInfoBoard(TRUE);
-    EXPECT_EQ(t.view->m_pInfoBoard->GetFrameWidth(), 120);
+    EXPECT_EQ(t.view->m_pInfoBoard->GetFrameWidth(), small.nWidth);
+    EXPECT_EQ(t.view->m_pInfoBoard->GetFrameHeight(), small.nHeight);
     t.host.engine.paint->Resize(1024, 601);
     t.view->LayoutInfoBoard();
-    EXPECT_EQ(t.view->m_pInfoBoard->GetFrameWidth(), 150);
-    EXPECT_EQ(t.view->m_pInfoBoard->GetFrameHeight(), 90);
+    EXPECT_EQ(t.view->m_pInfoBoard->GetFrameWidth(), big.nWidth);
+    EXPECT_EQ(t.view->m_pInfoBoard->GetFrameHeight(), big.nHeight);
     EXPECT_EQ(Pixels(t.view->m_pInfoBoard), alone);
     // The tile keeps its size whatever the board's.
     EXPECT_EQ(t.view->m_pInfoWildTile->GetWidth(), 26);

@@ -315,8 +315,8 @@ TEST_F(MJSidePanelsTest, ThePlayerListTakesTheColumnsOfItsRoom) {
         std::vector<int> widths;
     };
     const Case cases[] = {
-        {false, {"用户名", "积分", "级别", "银子", "旁观对象"}, {138, 60, 80, 60, 80}},
-        {true, {"用户名", "银子", "积分", "财富等级", "级别", "旁观对象"}, {138, 60, 60, 80, 80, 80}},
+        {false, {"用户名", "积分", "级别", "银子", "旁观对象"}, {138, 60, 74, 66, 80}},
+        {true, {"用户名", "银子", "积分", "财富等级", "级别", "旁观对象"}, {132, 66, 60, 80, 80, 80}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.silver);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,8 @@
 #include "framework/panels/ChatView.h"
 #include "framework/panels/InputBar.h"
 #include "framework/panels/SideBars.h"
+#include "framework/panels/UserList.h"
+#include "framework/panels/UserListBar.h"
 #include "framework/panels/tests/PanelsTestSupport.h"
 #include "framework/panels/tests/SidePanelsTestSupport.h"
 
@@ -70,6 +73,27 @@ public:
     void CreateInputBar() override { AddObject(new RecInputBar()); }
 };
 
+// People in the seats and the room, for the user list's rows.
+class CSeatedApp : public CPanelApp {
+public:
+    void Put(PlayerRecord* p, DWORD id, int seat, int lookOn, int silver, int score) {
+        p->Clear();
+        p->SetWord<PlayerRecord::kOffUserId>(id);
+        p->SetText<PlayerRecord::kOffName, PlayerRecord::kNameSize>("p");
+        // Longer than the level cell's 10 bytes.
+        p->SetText<PlayerRecord::kOffLevelText, PlayerRecord::kLevelTextSize>("大师级高手们");
+        p->SetInt<PlayerRecord::kOffSeat>(seat);
+        p->SetInt<PlayerRecord::kOffLookOn>(lookOn);
+        p->SetInt<PlayerRecord::kOffSilver>(silver);
+        p->SetInt<PlayerRecord::kOffScore>(score);
+    }
+    void Seat(int n, DWORD id, int silver, int score) { Put(&m_aSeat[n], id, n, 0, silver, score); }
+    void LookOn(int n, DWORD id, int seat, int silver, int score) {
+        Put(&m_aRoomUser[n], id, seat, 1, silver, score);
+    }
+    void SetMe(DWORD id) { m_dwMyUserId = id; }
+};
+
 class SubSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -102,7 +126,7 @@ protected:
     BaseObject* Find(const char* name) { return e.root->FindObjectByName(name); }
 
     Engine e;
-    CPanelApp app;
+    CSeatedApp app;
     std::vector<std::string> log;
 };
 
@@ -163,11 +187,15 @@ TEST_F(SubSystemTest, TheUserListTakesTheColumnOrderOfItsRoom) {
     struct Case {
         DWORD options;
         Cols columns;
+        std::vector<int> widths;
     };
+    // The silver column takes 6 pixels from the column before it; the columns
+    // after it keep their places.
     const Case cases[] = {
-        {0, {{0, "用户名"}, {1, "积分"}, {3, "级别"}, {2, "银子"}, {5, "旁观对象"}}},
+        {0, {{0, "用户名"}, {1, "积分"}, {3, "级别"}, {2, "银子"}, {5, "旁观对象"}}, {138, 60, 74, 66, 80}},
         {RoomInfo::kOptSilverRoom,
-         {{0, "用户名"}, {2, "银子"}, {1, "积分"}, {4, "财富等级"}, {3, "级别"}, {5, "旁观对象"}}},
+         {{0, "用户名"}, {2, "银子"}, {1, "积分"}, {4, "财富等级"}, {3, "级别"}, {5, "旁观对象"}},
+         {132, 66, 60, 80, 80, 80}},
     };
     for (const Case& c : cases) {
         Engine fresh;
@@ -178,11 +206,65 @@ TEST_F(SubSystemTest, TheUserListTakesTheColumnOrderOfItsRoom) {
         auto* list = dynamic_cast<CUserListBar*>(fresh.root->FindObjectByName(kUserListBarName));
         ASSERT_NE(list, nullptr);
         Cols got;
+        std::vector<int> widths;
         for (const auto& col : list->GetColumns()) {
             got.emplace_back(col.nType, std::string(col.strHeader.GetString()));
-            EXPECT_EQ(col.nWidth, col.nType == 0 ? 138 : (col.nType == 1 || col.nType == 2) ? 60 : 80);
+            widths.push_back(col.nWidth);
         }
         EXPECT_EQ(got, c.columns);
+        EXPECT_EQ(widths, c.widths);
+    }
+}
+
+// Silver at the 32-bit cap has ten digits. In a silver room the score comes
+// after it, in any other room the watched player's name (a looker-on's row)
+// and before it the level, cut to its 10 bytes.
+// The test font draws each character as a solid box of its 6-pixel cell, so
+// the text's ink ends exactly where the text ends.
+TEST_F(SubSystemTest, ATenDigitSilverReadsWholeAndApartFromTheNextColumn) {
+    app.SetMe(11);
+    app.Seat(0, 11, INT32_MAX, 288);  // the own row, in bold
+    app.Seat(1, 12, 2013265272, -32);
+    app.LookOn(0, 13, 0, INT32_MAX, -1024);
+    const COLORREF ink = app.GetColorPlayerViewText();
+    for (const DWORD options : {static_cast<DWORD>(RoomInfo::kOptSilverRoom), DWORD{0}}) {
+        SCOPED_TRACE(options != 0 ? "silver room" : "other room");
+        Engine fresh;
+        fresh.AddImage("SystemUserListBar", 40, 30);
+        fresh.AddImage("UserListBlock", 40, 20);
+        app.SetRoom(options, 0);
+        auto* sub = new CSubSystem();
+        sub->SetName(kSubSystemName);
+        fresh.Add(sub);
+        auto* list = dynamic_cast<CUserListBar*>(fresh.root->FindObjectByName(kUserListBarName));
+        ASSERT_NE(list, nullptr);
+        list->RebuildRows();
+        auto* rows = dynamic_cast<TextObject*>(list->GetBlock()->GetBody());
+        ASSERT_NE(rows, nullptr);
+        int silverLeft = 0;
+        for (const UserListColumn& col : list->GetColumns()) {
+            if (col.nType == COL_SILVER) break;
+            silverLeft += col.nWidth;
+        }
+        for (int r = 0; r < 3; ++r) {
+            SCOPED_TRACE(testing::Message() << "row " << r);
+            // The text band of row r: 12 pixels from 12 below its top.
+            auto inked = [&](int x) {
+                for (int y = 20 * r + 12; y < 20 * r + 24; ++y)
+                    if (paneltest::Pixel(rows, x, y) == ink) return true;
+                return false;
+            };
+            const int x0 = silverLeft + 4;
+            int before = x0 - 1;
+            while (before >= 0 && !inked(before)) --before;
+            EXPECT_GE(x0 - 1 - before, 6) << "a character's width between the text before and the silver";
+            int end = x0;
+            while (end < rows->GetFrameWidth() && inked(end)) ++end;
+            EXPECT_EQ(end - x0, 10 * 6) << "the silver's ten digits, and only they";
+            int next = end;
+            while (next < rows->GetFrameWidth() && !inked(next)) ++next;
+            EXPECT_GE(next - end, 6) << "a character's width between the silver and the next text";
+        }
     }
 }
 
