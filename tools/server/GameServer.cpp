@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <new>
+#include <string>
 
 #include "platform/base/Clock.h"
 #include "tools/server/ServerCodes.h"
@@ -172,6 +173,18 @@ DWORD CGameServer::AcceptorMain() {
 }
 
 void CGameServer::OpenLink(DWORD dwLink, SOCKET s, WORD wPeerPort) {
+    // Links that have not entered cost two threads each: the oldest makes room.
+    int nWaiting = 0;
+    DWORD dwOldest = 0;
+    for (const auto& it : m_links) {
+        if (IsPlaced(it.second)) continue;
+        if (nWaiting++ == 0) dwOldest = it.first;
+    }
+    if (nWaiting >= m_settings.nEntryWaiters) {
+        Drop(dwOldest, "not entered; closed to make room (" + std::to_string(m_settings.nEntryWaiters) +
+                           " links wait to enter at most)");
+        DropPending();
+    }
     auto pLink = std::make_unique<CServerLink>(dwLink, m_dwThreadId, m_settings.link.GetKeyRow(2));
     // Its connection thread starts here, so nothing of it comes before the link is known.
     if (!pLink->Attach(s, nullptr, m_dwThreadId, 1, nullptr, 0, 0, "127.0.0.1", wPeerPort, 5)) {
@@ -182,7 +195,7 @@ void CGameServer::OpenLink(DWORD dwLink, SOCKET s, WORD wPeerPort) {
     CLinkState state;
     state.pLink = std::move(pLink);
     m_links[dwLink] = std::move(state);
-    WriteLog("link %lu: greeted", UL(dwLink));
+    WriteLog("link %lu: its first request comes; the link opens", UL(dwLink));
 }
 
 void CGameServer::Run() {

@@ -344,7 +344,8 @@ TEST(GameServer, ClientsThatDoNotGreetHoldUpNobody) {
     const CTestReply v = client.Request(SRV_GR_CHECK_VERSION, {}, TRUE, 10000);
     EXPECT_TRUE(v.bOk);
     EXPECT_EQ(v.dwCode, SRV_RC_OK);
-    slow.Send(greeting.substr(5));
+    // The rest, and the length word of its first request.
+    slow.Send(greeting.substr(5) + LengthWord(57));
     ASSERT_TRUE(WaitForLog(rig, "link 8: greeted", 10000)) << rig.Log();
     // The wait passes for the silent ones only.
     rig.Clock().AdvanceMs(60000);
@@ -435,6 +436,82 @@ TEST(GameServer, AThousandSilentConnectionsHoldNoThreads) {
     int nClosed = 0;
     for (const auto& p : silent) nClosed += p->ClosedWithin(0) ? 1 : 0;
     EXPECT_EQ(nClosed, 0);
+}
+
+long long CpuMs(const rusage& u) {
+    return (static_cast<long long>(u.ru_utime.tv_sec) + u.ru_stime.tv_sec) * 1000 +
+           (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+}
+
+// This process's processor time over a window of dwMs in which the test
+// itself does nothing: a measure of idleness, not a wait for the server.
+long long ProcessCpuMsOver(DWORD dwMs) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    std::this_thread::sleep_for(std::chrono::milliseconds(dwMs));
+    getrusage(RUSAGE_SELF, &after);
+    return CpuMs(after) - CpuMs(before);
+}
+
+// A thousand connections that greet and then say nothing cost no thread
+// each and keep no new client out; each is let go once its time for a first
+// request has passed, and a client that asked stays.
+TEST(GameServer, AThousandGreetedSilentConnectionsHoldNoThreads) {
+    constexpr int kSilent = 1000;
+    CFileLimit files(2 * kSilent + 512);
+    ASSERT_TRUE(files.Ok()) << "the test needs " << 2 * kSilent + 512 << " open files";
+    CServerRig rig("GreetingWaitMs=60000\nGreetingWaiters=1024\n");
+    const std::string greeting = LengthWord(21) + kGreeting + '\0';
+    const int nBefore = ThreadCount();
+    std::vector<std::unique_ptr<CRawPeer>> silent;
+    for (int i = 0; i < kSilent; ++i) {
+        silent.push_back(std::make_unique<CRawPeer>(rig.Port()));
+        silent.back()->Send(greeting);
+    }
+    ASSERT_TRUE(WaitForLog(rig, "link " + std::to_string(kSilent) + ": greeted", 60000));
+    const int nWaiting = ThreadCount();
+    CTestClient client(rig.Key(), kGreeting);
+    ASSERT_TRUE(client.Connect(rig.Port()));
+    const CTestReply v = client.Request(SRV_GR_CHECK_VERSION, {}, TRUE, 10000);
+    EXPECT_TRUE(v.bOk);
+    EXPECT_EQ(v.dwCode, SRV_RC_OK);
+    EXPECT_LT(nWaiting - nBefore, 32)
+        << nBefore << " threads before the greeted connections, " << nWaiting << " while they wait";
+    EXPECT_LT(ProcessCpuMsOver(500), 100) << "ms of processor time in 500 ms while they wait";
+    int nClosed = 0;
+    for (const auto& p : silent) nClosed += p->ClosedWithin(0) ? 1 : 0;
+    EXPECT_EQ(nClosed, 0);
+    rig.Clock().AdvanceMs(60000);
+    // The youngest goes last, in the same look at the clock.
+    EXPECT_TRUE(silent.back()->ClosedWithin(10000));
+    nClosed = 0;
+    for (const auto& p : silent) nClosed += p->ClosedWithin(0) ? 1 : 0;
+    EXPECT_EQ(nClosed, kSilent);
+    EXPECT_NE(rig.Log().find("link 1: no request within 60000 ms of its greeting: closed"),
+              std::string::npos);
+    EXPECT_EQ(client.Request(SRV_GR_CHECK_VERSION, {}, TRUE, 10000).dwCode, SRV_RC_OK);
+}
+
+// Links that have not entered are held at EntryWaiters: one more closes the
+// oldest of them, never a link with a seat.
+TEST(GameServer, LinksThatHaveNotEnteredMakeRoomOldestFirst) {
+    CServerRig rig("EntryWaiters=2\n");
+    CSeated seated(rig, 5001, 0, 0);
+    CTestClient a(rig.Key(), kGreeting), b(rig.Key(), kGreeting), c(rig.Key(), kGreeting);
+    for (CTestClient* p : {&a, &b, &c}) {
+        ASSERT_TRUE(p->Connect(rig.Port()));
+        EXPECT_EQ(p->Request(SRV_GR_CHECK_VERSION, {}, TRUE).dwCode, SRV_RC_OK);
+    }
+    DWORD dwNotice = 0;
+    ASSERT_TRUE(WaitConnectionNotice(a, &dwNotice));
+    EXPECT_EQ(dwNotice, YSK_NOTICE_CLOSED);
+    EXPECT_NE(
+        rig.Log().find("link 2: dropped: not entered; closed to make room (2 links wait to enter at most)"),
+        std::string::npos)
+        << rig.Log();
+    for (CTestClient* p : {&b, &c}) EXPECT_EQ(p->Request(SRV_GR_CHECK_VERSION, {}, TRUE).dwCode, SRV_RC_OK);
+    EXPECT_EQ(seated.client.Request(SRV_GR_IN_GAME_CHECK, Words({5001, 1, 0, 0}, 32), TRUE).dwCode,
+              SRV_RC_OK);
 }
 
 }  // namespace
