@@ -168,6 +168,9 @@ private:
     std::vector<std::unique_ptr<CServerTable>> m_tables;
     std::unique_ptr<CServerRoom> m_pRoom;
     CPushPort m_push;
+    // GreetingWaiters and EntryWaiters, held within the open-file limit by Open.
+    int m_nGreetingWaiters;
+    int m_nEntryWaiters;
     SOCKET m_listener = INVALID_SOCKET;
     WORD m_wPort = 0;
     DWORD m_dwThreadId = 0;

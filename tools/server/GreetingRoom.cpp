@@ -28,14 +28,15 @@ void CGreetingRoom::Close(CPeer& peer) {
 void CGreetingRoom::Add(DWORD dwLink, SOCKET s, WORD wPeerPort) {
     if (m_peers.size() >= m_nMaxWaiting) {
         const std::string why = std::to_string(m_nMaxWaiting) + " connections wait at most";
-        CloseOldest(why.c_str());
+        CloseOldest(why.c_str(), FALSE);
     }
     m_peers.push_back(CPeer{dwLink, s, wPeerPort, GetTickCount() + m_dwWaitMs, FALSE, {}});
 }
 
-BOOL CGreetingRoom::CloseOldest(const char* pszWhy) {
+BOOL CGreetingRoom::CloseOldest(const char* pszWhy, BOOL bFreeFirst) {
     if (m_peers.empty()) return FALSE;
     CPeer& oldest = m_peers.front();
+    if (bFreeFirst) Close(oldest);
     WriteLog("link %lu: %s; closed to make room (%s)", UL(oldest.dwLink),
              oldest.bGreeted ? "greeted, no request yet" : "no greeting yet", pszWhy);
     Close(oldest);

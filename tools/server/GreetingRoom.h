@@ -30,14 +30,15 @@ public:
     // A new connection; its wait starts now on the platform clock.
     void Add(DWORD dwLink, SOCKET s, WORD wPeerPort);
     // Closes the oldest waiting connection, saying why room is made (logged);
-    // FALSE when none waits.
-    BOOL CloseOldest(const char* pszWhy);
+    // FALSE when none waits. bFreeFirst: its descriptor is freed before the
+    // line is written, when the line needs one.
+    BOOL CloseOldest(const char* pszWhy, BOOL bFreeFirst);
 
     // Called with a greeted connection whose first request has begun; the
     // socket is the callee's from then on.
     typedef std::function<void(DWORD dwLink, SOCKET s, WORD wPeerPort)> GreetedFn;
-    // Waits up to dwMs for the listener or a waiting connection, takes what
-    // came and closes those whose wait has passed.
+    // Waits up to dwMs for the listener (INVALID_SOCKET: none) or a waiting
+    // connection, takes what came and closes those whose wait has passed.
     // TRUE when the listener has a connection to accept.
     BOOL Wait(SOCKET listener, DWORD dwMs, const GreetedFn& onGreeted);
 

@@ -15,7 +15,8 @@
 //             make room for one more), EntryWaiters (how many links may be
 //             open without a seat, a look-on or a place in the match room,
 //             1..1000, default 64: the oldest is closed to make room; each
-//             costs two threads), BotUserBase, Scenario (a room scenario file
+//             costs two threads; the server holds the two waiter counts to
+//             a half and an eighth of its open-file limit), BotUserBase, Scenario (a room scenario file
 //             of tools/scenarios: the room, its users, safe boxes, limits and
 //             match; a path relative to this ini's folder, or absolute; its
 //             [TABLE] Script names a table script beside it), SeatLog (a file for the
