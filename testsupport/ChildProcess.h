@@ -21,6 +21,8 @@ public:
     // SIGTERM, then SIGKILL after dwMs; reaps it.
     void Stop(DWORD dwMs = 2000);
     int ExitStatus() const { return m_nStatus; }
+    // The running program's process id (-1 when none runs).
+    int GetPid() const { return m_pid; }
 
 private:
     int m_pid = -1;

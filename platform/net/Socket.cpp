@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -304,6 +305,13 @@ BOOL MJ_IsSocketConnected(SOCKET s) {
     sockaddr_in sa;
     socklen_t n = sizeof(sa);
     return getpeername(s, reinterpret_cast<sockaddr*>(&sa), &n) == 0 ? TRUE : FALSE;
+}
+
+int MJ_GetDescriptorLimit() {
+    rlimit lim{};
+    if (getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY || lim.rlim_cur > 0x7FFFFFFF)
+        return 0x7FFFFFFF;
+    return static_cast<int>(lim.rlim_cur);
 }
 
 int MJ_Send(SOCKET s, const void* pData, int nLength) {

@@ -93,6 +93,10 @@ BOOL MJ_GetSockName(SOCKET s, DWORD* pdwAddr, WORD* pwPort);
 // TRUE while the socket has a connected peer.
 BOOL MJ_IsSocketConnected(SOCKET s);
 
+// The most descriptors (sockets and files) the process may hold at once:
+// its soft open-file limit, 0x7FFFFFFF when there is none.
+int MJ_GetDescriptorLimit();
+
 // Bytes sent or received, or SOCKET_ERROR (WSAEWOULDBLOCK when the call would
 // block). Receive answers 0 when the peer has closed.
 int MJ_Send(SOCKET s, const void* pData, int nLength);

@@ -1,7 +1,9 @@
 #include "tools/server/GameServer.h"
 
+#include <algorithm>
 #include <fstream>
 #include <new>
+#include <string>
 
 #include "platform/base/Clock.h"
 #include "tools/server/ServerCodes.h"
@@ -47,7 +49,10 @@ const CGameServer::CHandler CGameServer::s_handlers[] = {
     {SRV_GR_NOTIFY_FAILED, 32, NEEDS_NOTHING, &CGameServer::OnNotifyFailed},
 };
 
-CGameServer::CGameServer(const CServerSettings& settings) : m_settings(settings) {
+CGameServer::CGameServer(const CServerSettings& settings)
+    : m_settings(settings),
+      m_nGreetingWaiters(settings.nGreetingWaiters),
+      m_nEntryWaiters(settings.nEntryWaiters) {
     const CRoomScenario* pScenario = settings.pScenario.get();
     m_pRoom = std::make_unique<CServerRoom>(pScenario, settings.table.nRoomId, *this, settings.tNow);
     m_configs.assign(static_cast<size_t>(settings.nTables), settings.table);
@@ -87,6 +92,20 @@ BOOL CGameServer::Open() {
     MJ_GetSockName(m_listener, nullptr, &m_wPort);
     WriteLog("server: listening on 127.0.0.1:%u with %d tables", static_cast<unsigned>(m_wPort),
              m_settings.nTables);
+    // What waits is held within the open-file limit: a connection waiting for
+    // its greeting or first request takes one descriptor, a link two; the
+    // last quarter is for the seated links and the files.
+    const int nFiles = MJ_GetDescriptorLimit();
+    if (m_nGreetingWaiters > std::max(nFiles / 2, 1)) {
+        m_nGreetingWaiters = std::max(nFiles / 2, 1);
+        WriteLog("server: GreetingWaiters %d held to %d, half the open-file limit of %d",
+                 m_settings.nGreetingWaiters, m_nGreetingWaiters, nFiles);
+    }
+    if (m_nEntryWaiters > std::max(nFiles / 8, 1)) {
+        m_nEntryWaiters = std::max(nFiles / 8, 1);
+        WriteLog("server: EntryWaiters %d held to %d, a quarter of the open-file limit of %d at two a link",
+                 m_settings.nEntryWaiters, m_nEntryWaiters, nFiles);
+    }
     if (m_settings.bPushPort && !m_push.Open(m_settings.wPushPort)) return FALSE;
     if (!m_settings.strSeatLogPath.empty() && !m_seatLog.Open(m_settings.strSeatLogPath))
         WriteLog("server: cannot open the seat log %s", m_settings.strSeatLogPath.c_str());
@@ -145,7 +164,7 @@ DWORD CGameServer::AcceptorProc(void* pArg) {
 
 DWORD CGameServer::AcceptorMain() {
     CGreetingRoom room(m_settings.link.GetGreeting(), m_settings.dwGreetingWaitMs,
-                       static_cast<size_t>(m_settings.nGreetingWaiters));
+                       static_cast<size_t>(m_nGreetingWaiters));
     const CGreetingRoom::GreetedFn onGreeted = [this](DWORD dwLink, SOCKET s, WORD wPeerPort) {
         auto* p = new (std::nothrow) CGreetedPeer{s, wPeerPort};
         if (p == nullptr) {
@@ -157,12 +176,38 @@ DWORD CGameServer::AcceptorMain() {
             ReleaseGreetedPeer(WM_SERVER_NEW_LINK, dwLink, reinterpret_cast<LPARAM>(p));
     };
     DWORD dwLastLink = 0;
+    // Set when an accept found no descriptor and nothing to close: the
+    // listener stays readable, so it sits out one wait instead of being tried
+    // again at once.
+    BOOL bResting = FALSE;
+    BOOL bShort = FALSE;  // accepts are failing for want of descriptors (logged once)
     while (!m_stop.Wait(0)) {
-        if (!room.Wait(m_listener, kAcceptorPollMs, onGreeted)) continue;
+        const BOOL bReady = room.Wait(bResting ? INVALID_SOCKET : m_listener, kAcceptorPollMs, onGreeted);
+        if (!bReady && !bResting) continue;
+        bResting = FALSE;
         for (int i = 0; i < kAcceptsPerRound; ++i) {
             WORD wPeerPort = 0;
             const SOCKET s = MJ_Accept(m_listener, nullptr, &wPeerPort);
-            if (s == INVALID_SOCKET) break;
+            if (s == INVALID_SOCKET) {
+                const int nError = WSAGetLastError();
+                if (nError != WSAEMFILE && nError != WSAENOBUFS) break;
+                // The descriptor is taken before a connection is looked for:
+                // room is made only for one that waits.
+                if ((MJ_WaitSocket(m_listener, FD_READ, 0) & FD_READ) == 0) break;
+                if (nError == WSAEMFILE &&
+                    room.CloseOldest("no descriptor is free for a new connection", TRUE))
+                    continue;
+                if (!bShort)
+                    WriteLog(
+                        "server: no descriptor for a new connection (error %d), and none waits for its "
+                        "greeting to make room: tried again every %lu ms",
+                        nError, UL(kAcceptorPollMs));
+                bShort = TRUE;
+                bResting = TRUE;
+                break;
+            }
+            if (bShort) WriteLog("server: a descriptor is free again for new connections");
+            bShort = FALSE;
             const DWORD dwLink = ++dwLastLink;
             WriteLog("link %lu: open from port %u", UL(dwLink), static_cast<unsigned>(wPeerPort));
             room.Add(dwLink, s, wPeerPort);
@@ -172,6 +217,18 @@ DWORD CGameServer::AcceptorMain() {
 }
 
 void CGameServer::OpenLink(DWORD dwLink, SOCKET s, WORD wPeerPort) {
+    // Links that have not entered cost two threads each: the oldest makes room.
+    int nWaiting = 0;
+    DWORD dwOldest = 0;
+    for (const auto& it : m_links) {
+        if (IsPlaced(it.second)) continue;
+        if (nWaiting++ == 0) dwOldest = it.first;
+    }
+    if (nWaiting >= m_nEntryWaiters) {
+        Drop(dwOldest, "not entered; closed to make room (" + std::to_string(m_nEntryWaiters) +
+                           " links wait to enter at most)");
+        DropPending();
+    }
     auto pLink = std::make_unique<CServerLink>(dwLink, m_dwThreadId, m_settings.link.GetKeyRow(2));
     // Its connection thread starts here, so nothing of it comes before the link is known.
     if (!pLink->Attach(s, nullptr, m_dwThreadId, 1, nullptr, 0, 0, "127.0.0.1", wPeerPort, 5)) {
@@ -182,7 +239,7 @@ void CGameServer::OpenLink(DWORD dwLink, SOCKET s, WORD wPeerPort) {
     CLinkState state;
     state.pLink = std::move(pLink);
     m_links[dwLink] = std::move(state);
-    WriteLog("link %lu: greeted", UL(dwLink));
+    WriteLog("link %lu: its first request comes; the link opens", UL(dwLink));
 }
 
 void CGameServer::Run() {

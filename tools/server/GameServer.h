@@ -5,10 +5,12 @@
 //
 // Threads: Run() is the server thread; an acceptor thread takes new
 // connections and holds them, all in one wait and without a thread each,
-// until their greeting is in (CGreetingRoom), then hands them to the server
-// thread, which opens their links; each link has the library's connection
-// and poller threads. Tables, links and faults' effects live on the server
-// thread; AddFault and Stop may be called from any thread.
+// until their greeting is in and their first request begins (CGreetingRoom),
+// then hands them to the server thread, which opens their links; each link
+// has the library's connection and poller threads, so the links that have
+// not entered are held at EntryWaiters, the oldest closed to make room.
+// Tables, links and faults' effects live on the server thread; AddFault and
+// Stop may be called from any thread.
 #pragma once
 
 #include <atomic>
@@ -117,9 +119,14 @@ private:
     };
     static const CHandler s_handlers[];
 
+    // A link with a seat, a look-on or a place in the match room.
+    static BOOL IsPlaced(const CLinkState& link) {
+        return link.bEntered || link.bLookOn || link.nMatch != MATCH_NONE ? TRUE : FALSE;
+    }
     static DWORD AcceptorProc(void* pArg);
     DWORD AcceptorMain();
-    // Opens the link of a connection whose greeting is in.
+    // Opens the link of a connection whose greeting is in and whose first
+    // request has begun.
     void OpenLink(DWORD dwLink, SOCKET s, WORD wPeerPort);
     void HandleMessage(const YskMsg& msg);
     void OnLinkMessage(DWORD dwLink, const YskConnInfo& info, const YskMessage& msg);
@@ -161,6 +168,9 @@ private:
     std::vector<std::unique_ptr<CServerTable>> m_tables;
     std::unique_ptr<CServerRoom> m_pRoom;
     CPushPort m_push;
+    // GreetingWaiters and EntryWaiters, held within the open-file limit by Open.
+    int m_nGreetingWaiters;
+    int m_nEntryWaiters;
     SOCKET m_listener = INVALID_SOCKET;
     WORD m_wPort = 0;
     DWORD m_dwThreadId = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "net/ByteBuffer.h"
 #include "platform/base/Clock.h"
@@ -26,13 +27,21 @@ void CGreetingRoom::Close(CPeer& peer) {
 
 void CGreetingRoom::Add(DWORD dwLink, SOCKET s, WORD wPeerPort) {
     if (m_peers.size() >= m_nMaxWaiting) {
-        CPeer& oldest = m_peers.front();
-        WriteLog("link %lu: no greeting yet; closed to make room (%lu connections wait at most)",
-                 UL(oldest.dwLink), UL(static_cast<DWORD>(m_nMaxWaiting)));
-        Close(oldest);
-        m_peers.pop_front();
+        const std::string why = std::to_string(m_nMaxWaiting) + " connections wait at most";
+        CloseOldest(why.c_str(), FALSE);
     }
-    m_peers.push_back(CPeer{dwLink, s, wPeerPort, GetTickCount() + m_dwWaitMs, {}});
+    m_peers.push_back(CPeer{dwLink, s, wPeerPort, GetTickCount() + m_dwWaitMs, FALSE, {}});
+}
+
+BOOL CGreetingRoom::CloseOldest(const char* pszWhy, BOOL bFreeFirst) {
+    if (m_peers.empty()) return FALSE;
+    CPeer& oldest = m_peers.front();
+    if (bFreeFirst) Close(oldest);
+    WriteLog("link %lu: %s; closed to make room (%s)", UL(oldest.dwLink),
+             oldest.bGreeted ? "greeted, no request yet" : "no greeting yet", pszWhy);
+    Close(oldest);
+    m_peers.pop_front();
+    return TRUE;
 }
 
 int CGreetingRoom::Read(CPeer& peer) {
@@ -86,18 +95,33 @@ BOOL CGreetingRoom::Wait(SOCKET listener, DWORD dwMs, const GreetedFn& onGreeted
     const DWORD dwNow = GetTickCount();
     for (size_t i = 0; i < m_peers.size(); ++i) {
         CPeer& p = m_peers[i];
-        if (m_items[i + 1].dwReady != 0) {
+        const BOOL bDue = static_cast<int32_t>(dwNow - p.dwDue) >= 0 ? TRUE : FALSE;
+        // What came just before its time ran out still counts.
+        const BOOL bReady = m_items[i + 1].dwReady != 0 || (bDue && MJ_WaitSocket(p.s, FD_READ, 0) != 0);
+        if (bReady && p.bGreeted) {
+            const SOCKET s = p.s;
+            p.s = INVALID_SOCKET;
+            onGreeted(p.dwLink, s, p.wPort);
+            continue;
+        }
+        if (bReady) {
             const int r = Read(p);
             if (r == READ_CLOSED) continue;
             if (r == READ_WHOLE) {
-                const SOCKET s = p.s;
-                p.s = INVALID_SOCKET;
-                onGreeted(p.dwLink, s, p.wPort);
+                // Its first request has the same time again, from now.
+                WriteLog("link %lu: greeted", UL(p.dwLink));
+                p.bGreeted = TRUE;
+                p.dwDue = dwNow + m_dwWaitMs;
+                std::vector<BYTE>().swap(p.got);
                 continue;
             }
         }
-        if (static_cast<int32_t>(dwNow - p.dwDue) >= 0) {
-            WriteLog("link %lu: no greeting within %lu ms: closed", UL(p.dwLink), UL(m_dwWaitMs));
+        if (bDue) {
+            if (p.bGreeted)
+                WriteLog("link %lu: no request within %lu ms of its greeting: closed", UL(p.dwLink),
+                         UL(m_dwWaitMs));
+            else
+                WriteLog("link %lu: no greeting within %lu ms: closed", UL(p.dwLink), UL(m_dwWaitMs));
             Close(p);
         }
     }

@@ -97,7 +97,7 @@ BOOL CServerSettings::Load(const char* pszIniPath, std::string* pError) {
          delay = static_cast<long>(s.table.dwBotDelayMs), turn = s.table.nTurnSeconds,
          claim = s.table.nClaimSeconds, seed = 0, banker = -1, major = s.nVersionMajor,
          minor = s.nVersionMinor, wait = static_cast<long>(s.dwGreetingWaitMs), waiters = s.nGreetingWaiters,
-         botBase = static_cast<long>(s.table.dwBotUserBase), push = 0;
+         entryWaiters = s.nEntryWaiters, botBase = static_cast<long>(s.table.dwBotUserBase), push = 0;
     const struct {
         const char* pszKey;
         long nMin, nMax;
@@ -115,6 +115,7 @@ BOOL CServerSettings::Load(const char* pszIniPath, std::string* pError) {
                     {"VersionMinor", 0, 0x7FFFFFFF, &minor},
                     {"GreetingWaitMs", 100, 60000, &wait},
                     {"GreetingWaiters", 1, 10000, &waiters},
+                    {"EntryWaiters", 1, 1000, &entryWaiters},
                     {"BotUserBase", 1, 0x7FFFFF00, &botBase}};
     for (const auto& n : kNumbers)
         if (error.empty()) ReadInt(pszIniPath, n.pszKey, n.nMin, n.nMax, n.pValue, &error);
@@ -209,6 +210,7 @@ BOOL CServerSettings::Load(const char* pszIniPath, std::string* pError) {
     nVersionMinor = static_cast<int>(minor);
     dwGreetingWaitMs = static_cast<DWORD>(wait);
     nGreetingWaiters = static_cast<int>(waiters);
+    nEntryWaiters = static_cast<int>(entryWaiters);
     faults = s.faults;
     pScenario = pLoaded;
     pTableScript = pLoadedScript;

@@ -8,10 +8,15 @@
 //             Seed (0: the rules' own shuffle), Wall (136 tile ids separated
 //             by blanks, commas or '|': a fixed wall for every hand), Dice
 //             ("a,b"), Banker, VersionMajor, VersionMinor, GreetingWaitMs
-//             (how long a new connection may take to send its greeting),
-//             GreetingWaiters (how many new connections may wait for theirs
-//             at once, 1..10000, default 256: the oldest is closed to make
-//             room for one more), BotUserBase, Scenario (a room scenario file
+//             (how long a new connection may take to send its greeting,
+//             and then to begin its first request), GreetingWaiters (how
+//             many new connections may wait for their greeting or first
+//             request at once, 1..10000, default 256: the oldest is closed to
+//             make room for one more), EntryWaiters (how many links may be
+//             open without a seat, a look-on or a place in the match room,
+//             1..1000, default 64: the oldest is closed to make room; each
+//             costs two threads; the server holds the two waiter counts to
+//             a half and an eighth of its open-file limit), BotUserBase, Scenario (a room scenario file
 //             of tools/scenarios: the room, its users, safe boxes, limits and
 //             match; a path relative to this ini's folder, or absolute; its
 //             [TABLE] Script names a table script beside it), SeatLog (a file for the
@@ -67,6 +72,7 @@ public:
     int nVersionMinor = 1;
     DWORD dwGreetingWaitMs = 10000;
     int nGreetingWaiters = 256;
+    int nEntryWaiters = 64;
     std::vector<CServerFault> faults;
     // The room scenario, or null; the room id then comes from it.
     std::shared_ptr<const CRoomScenario> pScenario;

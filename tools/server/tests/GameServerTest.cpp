@@ -4,10 +4,14 @@
 // here runs threads (the server's, its links', the clients').
 #include "tools/server/GameServer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -15,11 +19,14 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "platform/base/Clock.h"
 #include "platform/base/Paths.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/TempFolder.h"
 #include "tools/server/ServerCodes.h"
 #include "tools/server/tests/ServerRig.h"
 #include "tools/server/tests/TableChecks.h"
@@ -273,15 +280,23 @@ TEST(GameServer, BadInputDropsOnlyTheClientThatSentIt) {
 
 // A bare TCP connection to the server that sends what a test gives it.
 struct CRawPeer {
-    SOCKET s = INVALID_SOCKET;
-    explicit CRawPeer(WORD wPort) {
+    SOCKET s = MJ_CreateTcpSocket();
+    // Its socket only, made while a descriptor is free; Connect later.
+    CRawPeer() = default;
+    explicit CRawPeer(WORD wPort) { Connect(wPort); }
+    ~CRawPeer() { Close(); }
+    CRawPeer(const CRawPeer&) = delete;
+    CRawPeer& operator=(const CRawPeer&) = delete;
+    void Connect(WORD wPort) const {
         DWORD dwAddr = 0;
         MJ_ResolveAddress("127.0.0.1", &dwAddr);
-        s = MJ_CreateTcpSocket();
         MJ_SetBlocking(s, TRUE);
         EXPECT_EQ(MJ_Connect(s, dwAddr, wPort), 0);
     }
-    ~CRawPeer() { MJ_CloseSocket(s); }
+    void Close() {
+        if (s != INVALID_SOCKET) MJ_CloseSocket(s);
+        s = INVALID_SOCKET;
+    }
     void Send(const std::string& bytes) const {
         EXPECT_EQ(MJ_Send(s, bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size()));
     }
@@ -344,7 +359,8 @@ TEST(GameServer, ClientsThatDoNotGreetHoldUpNobody) {
     const CTestReply v = client.Request(SRV_GR_CHECK_VERSION, {}, TRUE, 10000);
     EXPECT_TRUE(v.bOk);
     EXPECT_EQ(v.dwCode, SRV_RC_OK);
-    slow.Send(greeting.substr(5));
+    // The rest, and the length word of its first request.
+    slow.Send(greeting.substr(5) + LengthWord(57));
     ASSERT_TRUE(WaitForLog(rig, "link 8: greeted", 10000)) << rig.Log();
     // The wait passes for the silent ones only.
     rig.Clock().AdvanceMs(60000);
@@ -435,6 +451,223 @@ TEST(GameServer, AThousandSilentConnectionsHoldNoThreads) {
     int nClosed = 0;
     for (const auto& p : silent) nClosed += p->ClosedWithin(0) ? 1 : 0;
     EXPECT_EQ(nClosed, 0);
+}
+
+long long CpuMs(const rusage& u) {
+    return (static_cast<long long>(u.ru_utime.tv_sec) + u.ru_stime.tv_sec) * 1000 +
+           (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+}
+
+// This process's processor time over a window of dwMs in which the test
+// itself does nothing: a measure of idleness, not a wait for the server.
+long long ProcessCpuMsOver(DWORD dwMs) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    std::this_thread::sleep_for(std::chrono::milliseconds(dwMs));
+    getrusage(RUSAGE_SELF, &after);
+    return CpuMs(after) - CpuMs(before);
+}
+
+// A thousand connections that greet and then say nothing cost no thread
+// each and keep no new client out; each is let go once its time for a first
+// request has passed, and a client that asked stays.
+TEST(GameServer, AThousandGreetedSilentConnectionsHoldNoThreads) {
+    constexpr int kSilent = 1000;
+    CFileLimit files(2 * kSilent + 512);
+    ASSERT_TRUE(files.Ok()) << "the test needs " << 2 * kSilent + 512 << " open files";
+    CServerRig rig("GreetingWaitMs=60000\nGreetingWaiters=1024\n");
+    const std::string greeting = LengthWord(21) + kGreeting + '\0';
+    const int nBefore = ThreadCount();
+    std::vector<std::unique_ptr<CRawPeer>> silent;
+    for (int i = 0; i < kSilent; ++i) {
+        silent.push_back(std::make_unique<CRawPeer>(rig.Port()));
+        silent.back()->Send(greeting);
+    }
+    ASSERT_TRUE(WaitForLog(rig, "link " + std::to_string(kSilent) + ": greeted", 60000));
+    const int nWaiting = ThreadCount();
+    CTestClient client(rig.Key(), kGreeting);
+    ASSERT_TRUE(client.Connect(rig.Port()));
+    const CTestReply v = client.Request(SRV_GR_CHECK_VERSION, {}, TRUE, 10000);
+    EXPECT_TRUE(v.bOk);
+    EXPECT_EQ(v.dwCode, SRV_RC_OK);
+    EXPECT_LT(nWaiting - nBefore, 32)
+        << nBefore << " threads before the greeted connections, " << nWaiting << " while they wait";
+    EXPECT_LT(ProcessCpuMsOver(500), 100) << "ms of processor time in 500 ms while they wait";
+    int nClosed = 0;
+    for (const auto& p : silent) nClosed += p->ClosedWithin(0) ? 1 : 0;
+    EXPECT_EQ(nClosed, 0);
+    rig.Clock().AdvanceMs(60000);
+    // The youngest goes last, in the same look at the clock.
+    EXPECT_TRUE(silent.back()->ClosedWithin(10000));
+    nClosed = 0;
+    for (const auto& p : silent) nClosed += p->ClosedWithin(0) ? 1 : 0;
+    EXPECT_EQ(nClosed, kSilent);
+    EXPECT_NE(rig.Log().find("link 1: no request within 60000 ms of its greeting: closed"),
+              std::string::npos);
+    EXPECT_EQ(client.Request(SRV_GR_CHECK_VERSION, {}, TRUE, 10000).dwCode, SRV_RC_OK);
+}
+
+// Links that have not entered are held at EntryWaiters: one more closes the
+// oldest of them, never a link with a seat.
+TEST(GameServer, LinksThatHaveNotEnteredMakeRoomOldestFirst) {
+    CServerRig rig("EntryWaiters=2\n");
+    CSeated seated(rig, 5001, 0, 0);
+    CTestClient a(rig.Key(), kGreeting), b(rig.Key(), kGreeting), c(rig.Key(), kGreeting);
+    for (CTestClient* p : {&a, &b, &c}) {
+        ASSERT_TRUE(p->Connect(rig.Port()));
+        EXPECT_EQ(p->Request(SRV_GR_CHECK_VERSION, {}, TRUE).dwCode, SRV_RC_OK);
+    }
+    DWORD dwNotice = 0;
+    ASSERT_TRUE(WaitConnectionNotice(a, &dwNotice));
+    EXPECT_EQ(dwNotice, YSK_NOTICE_CLOSED);
+    EXPECT_NE(
+        rig.Log().find("link 2: dropped: not entered; closed to make room (2 links wait to enter at most)"),
+        std::string::npos)
+        << rig.Log();
+    for (CTestClient* p : {&b, &c}) EXPECT_EQ(p->Request(SRV_GR_CHECK_VERSION, {}, TRUE).dwCode, SRV_RC_OK);
+    EXPECT_EQ(seated.client.Request(SRV_GR_IN_GAME_CHECK, Words({5001, 1, 0, 0}, 32), TRUE).dwCode,
+              SRV_RC_OK);
+}
+
+// No descriptor free in this process while it lives: the soft limit of open
+// files just above the highest one open, and every free one below it taken.
+class CNoFreeFiles {
+public:
+    CNoFreeFiles() {
+        getrlimit(RLIMIT_NOFILE, &m_old);
+        int nHighest = 0;
+        for (const auto& e : fs::directory_iterator("/proc/self/fd"))
+            nHighest = std::max(nHighest, std::atoi(e.path().filename().c_str()));
+        rlimit lim = m_old;
+        lim.rlim_cur = static_cast<rlim_t>(nHighest) + 1;
+        if (setrlimit(RLIMIT_NOFILE, &lim) != 0) return;
+        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) m_taken.push_back(fd);
+        m_bOk = errno == EMFILE;
+    }
+    ~CNoFreeFiles() {
+        for (int fd : m_taken) close(fd);
+        setrlimit(RLIMIT_NOFILE, &m_old);
+    }
+    CNoFreeFiles(const CNoFreeFiles&) = delete;
+    CNoFreeFiles& operator=(const CNoFreeFiles&) = delete;
+    bool Ok() const { return m_bOk; }
+
+private:
+    rlimit m_old{};
+    std::vector<int> m_taken;
+    bool m_bOk = false;
+};
+
+// With no descriptor free for a new connection, the oldest connection that
+// waits for its greeting is closed to make room. With none waiting, the
+// acceptor rests instead of trying again at once, and takes the connection
+// once a descriptor is free.
+TEST(GameServer, WithNoDescriptorFreeTheOldestWaitingConnectionMakesRoom) {
+    CServerRig rig("GreetingWaitMs=60000\n");
+    auto first = std::make_unique<CRawPeer>(rig.Port());
+    auto second = std::make_unique<CRawPeer>(rig.Port());
+    ASSERT_TRUE(WaitForLog(rig, "link 2: open", 10000)) << rig.Log();
+    CRawPeer third;
+    {
+        CNoFreeFiles full;
+        ASSERT_TRUE(full.Ok());
+        third.Connect(rig.Port());
+        EXPECT_TRUE(first->ClosedWithin(10000));
+        EXPECT_FALSE(second->ClosedWithin(0));
+    }
+    // The line is written once the descriptor it needs is free.
+    EXPECT_TRUE(WaitForLog(
+        rig, "link 1: no greeting yet; closed to make room (no descriptor is free for a new connection)",
+        10000))
+        << rig.Log();
+    first.reset();
+    second.reset();
+    third.Close();
+    ASSERT_TRUE(WaitForLog(rig, "link 3: closed by the client before its greeting", 10000)) << rig.Log();
+    ASSERT_TRUE(WaitForLog(rig, "link 2: closed by the client before its greeting", 10000)) << rig.Log();
+    CRawPeer fourth;
+    {
+        CNoFreeFiles full;
+        ASSERT_TRUE(full.Ok());
+        fourth.Connect(rig.Port());
+        const long long nUsed = ProcessCpuMsOver(500);
+        EXPECT_LT(nUsed, 100) << "ms of processor time in 500 ms with a connection that cannot be taken";
+    }
+    EXPECT_TRUE(WaitForLog(rig, "link 4: open", 10000)) << rig.Log();
+    EXPECT_FALSE(fourth.ClosedWithin(0));
+}
+
+// A line of /proc/<pid>/status as a number ("Threads:", "VmRSS:").
+long ProcStatus(int nPid, const std::string& key) {
+    std::ifstream in("/proc/" + std::to_string(nPid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, key.size(), key) == 0) return std::atol(line.c_str() + key.size());
+    return -1;
+}
+
+// A process's processor time so far, user and system.
+long long ProcCpuMs(int nPid) {
+    std::ifstream in("/proc/" + std::to_string(nPid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the name, which ends with the last ')': state is the 3rd, utime the 14th.
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long long nTicks = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i)
+        if (i >= 14) nTicks += std::atoll(field.c_str());
+    return nTicks * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+// The server program under the usual open-file limit of 1,024, with more
+// connections that never greet than it may hold: it holds what the limit
+// allows and says so, closes the oldest to make room, answers a new client,
+// keeps its threads, and idles.
+TEST(GameServer, ElevenHundredSilentConnectionsUnderTheUsualFileLimit) {
+    constexpr int kSilent = 1100;
+    CFileLimit files(kSilent + 512);
+    ASSERT_TRUE(files.Ok()) << "the test needs " << kSilent + 512 << " open files";
+    mjtest::CTempFolder dir;
+    // The program writes its log beside itself.
+    const std::string program = dir.Disk("mjserver");
+    std::error_code ec;
+    fs::copy_file(SRV_PROGRAM, program, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const WORD wPort = MJ_FreeLoopbackPort();
+    const std::string ini = dir.Disk("server.ini");
+    dir.Write("server.ini", std::string("[LINK]\nGreeting=") + kGreeting + "\nKey2=" + kKeyHex +
+                                "\n[SERVER]\nPort=" + std::to_string(wPort) +
+                                "\nTables=1\nBots=3\nGreetingWaitMs=60000\nGreetingWaiters=2000\n");
+    CLinkSettings link;
+    ASSERT_TRUE(link.Load(ini.c_str()));
+    CChildProcess server;
+    ASSERT_TRUE(server.Start({"sh", "-c", "ulimit -S -n 1024 && exec \"$0\" \"$@\"", program, ini},
+                             dir.Disk("output.txt").c_str()));
+    ASSERT_TRUE(MJ_WaitForListener(wPort, 30000, &server)) << dir.Read("output.txt");
+    std::vector<std::unique_ptr<CRawPeer>> silent;
+    for (int i = 0; i < kSilent; ++i) silent.push_back(std::make_unique<CRawPeer>(wPort));
+    CTestClient client(link.GetKeyRow(2), kGreeting);
+    ASSERT_TRUE(client.Connect(wPort));
+    const CTestReply v = client.Request(SRV_GR_CHECK_VERSION, {}, TRUE, 10000);
+    EXPECT_TRUE(v.bOk);
+    EXPECT_EQ(v.dwCode, SRV_RC_OK);
+    // Every silent connection was taken before the client's.
+    const long nThreads = ProcStatus(server.GetPid(), "Threads:");
+    const long long nCpuBefore = ProcCpuMs(server.GetPid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // a window to measure, not a wait
+    const long long nCpu = ProcCpuMs(server.GetPid()) - nCpuBefore;
+    EXPECT_LT(nCpu, 200) << "ms of the server's processor time in a second of nothing new";
+    EXPECT_GT(nThreads, 0);
+    EXPECT_LT(nThreads, 16);
+    EXPECT_TRUE(silent.front()->ClosedWithin(10000));
+    EXPECT_FALSE(silent.back()->ClosedWithin(0));
+    std::string log;
+    for (const auto& e : fs::directory_iterator(dir.Path()))
+        if (e.path().filename().string().rfind("GameServer", 0) == 0) log += mjtest::ReadWholeFile(e.path());
+    EXPECT_NE(log.find("GreetingWaiters 2000 held to 512"), std::string::npos) << log.substr(0, 2000);
+    server.Stop(10000);
+    EXPECT_TRUE(WIFEXITED(server.ExitStatus()) && WEXITSTATUS(server.ExitStatus()) == 0)
+        << dir.Read("output.txt");
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(ServerSettings, LoadsEveryKey) {
         std::string(kLink) +
         "[SERVER]\nPort=0\nTables=3\nRoomId=9\nBots=2\nBotDelayMs=50\nTurnSeconds=20\nClaimSeconds=5\n"
         "Seed=42\nDice=3,6\nBanker=1\nVersionMajor=3\nVersionMinor=7\nGreetingWaitMs=500\n"
-        "GreetingWaiters=40\nWall=" +
+        "GreetingWaiters=40\nEntryWaiters=12\nWall=" +
         WallText() + "\n[FAULTS]\nFault1=201001 delay 20000\nFault2=222080 badcrc\n");
     CServerSettings s;
     std::string error;
@@ -58,6 +58,7 @@ TEST(ServerSettings, LoadsEveryKey) {
     EXPECT_EQ(s.nVersionMinor, 7);
     EXPECT_EQ(s.dwGreetingWaitMs, 500u);
     EXPECT_EQ(s.nGreetingWaiters, 40);
+    EXPECT_EQ(s.nEntryWaiters, 12);
     ASSERT_EQ(s.table.fixedWall.size(), 136u);
     EXPECT_EQ(s.table.fixedWall.front(), 135);
     ASSERT_EQ(s.faults.size(), 2u);
@@ -112,6 +113,8 @@ TEST(ServerSettings, BadValuesAreNamed) {
         {std::string(kLink) + "[SERVER]\nClaimSeconds=1\n", "ClaimSeconds"},
         {std::string(kLink) + "[SERVER]\nGreetingWaiters=0\n", "GreetingWaiters"},
         {std::string(kLink) + "[SERVER]\nGreetingWaiters=10001\n", "GreetingWaiters"},
+        {std::string(kLink) + "[SERVER]\nEntryWaiters=0\n", "EntryWaiters"},
+        {std::string(kLink) + "[SERVER]\nEntryWaiters=1001\n", "EntryWaiters"},
         {std::string(kLink) + "[SERVER]\nWall=1,2,3\n", "Wall"},
         {std::string(kLink) + "[SERVER]\nDice=0,7\n", "Dice"},
         {std::string(kLink) + "[FAULTS]\nFault3=201001 explode\n", "Fault3"},
