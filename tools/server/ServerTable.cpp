@@ -639,6 +639,9 @@ void CServerTable::StartHand() {
     a.nMaxTableRounds = INT_MAX;
     a.nMinReady = SEATS;
     a.nMinSilver = m_cfg.nMinSilver;
+    // A bot is always dealt in: one that sat down short takes silver from its
+    // safe box first, and every seat hears of it before the hand starts.
+    for (const std::vector<BYTE>& body : TopUpBots()) NotifyAll(SRV_GN_SEAT_SILVER, body);
     int nFailed = -1;
     const int r = t.StartRound(&nFailed, a);
     if (r != TABLE_ROUND_STARTED) {
@@ -765,17 +768,20 @@ void CServerTable::EndHand(BOOL bAborted) {
 std::vector<std::vector<BYTE>> CServerTable::TopUpBots() {
     // A bot that lost most of what it sat down with takes it up again from its
     // safe box, as a player would: the stakes, which the poorest seat sets,
-    // stay those of the table.
+    // stay those of the table. Below the room's least silver it is never
+    // left, whatever it sat down with: a bot is always dealt in.
     std::vector<std::vector<BYTE>> notices;
     for (int s = 0; s < SEATS; ++s) {
         const CSeat& seat = m_seats[s];
         const int32_t nSilver = GetSeatSilver(s);
-        if (seat.kind != SEAT_BOT || nSilver >= seat.nStartSilver / 10) continue;
-        SetSeatSilver(s, seat.nStartSilver);
+        const int32_t nLine = std::max(seat.nStartSilver / 10, m_cfg.nMinSilver);
+        if (seat.kind != SEAT_BOT || nSilver >= nLine) continue;
+        const int32_t nTo = std::max(seat.nStartSilver, m_cfg.nMinSilver);
+        SetSeatSilver(s, nTo);
         WriteLog("table %d: the bot at seat %d takes %ld silver from its safe box", m_nTableNo, s,
-                 static_cast<long>(seat.nStartSilver - nSilver));
-        notices.push_back(SrvMakeSeatSilver(seat.dwUser, s, SrvSeatSilver::KIND_FROM_BOX,
-                                            seat.nStartSilver - nSilver, seat.nStartSilver));
+                 static_cast<long>(nTo - nSilver));
+        notices.push_back(
+            SrvMakeSeatSilver(seat.dwUser, s, SrvSeatSilver::KIND_FROM_BOX, nTo - nSilver, nTo));
     }
     return notices;
 }

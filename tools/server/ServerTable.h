@@ -230,7 +230,7 @@ private:
     // A bot announces a wild tile and decides it at once.
     BOOL BotWild(int nSeat, int nTile, BOOL bLay);
     void EndHand(BOOL bAborted);
-    // Refills broke bots; what it did is told after the hand's result.
+    // Refills bots short of silver; the caller tells the seats (211600 bodies).
     std::vector<std::vector<BYTE>> TopUpBots();
     void RefuseHand(int nCode, int nSeat, const RoundStartArgs& a);
     void AbortHand(int nLeaver);
