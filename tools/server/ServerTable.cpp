@@ -627,10 +627,29 @@ BOOL CServerTable::Advance() {
     return FALSE;
 }
 
+namespace {
+
+// The silver unit every hand starts with: the base is the poorest seat's power of two.
+constexpr int kSilverUnit = 1;
+
+}  // namespace
+
+int32_t CServerTable::NextSilverBase() {
+    return Rules().CalcSilverBase(kSilverUnit);
+}
+
+int32_t CServerTable::GetNamedBase() {
+    if (IsHandRunning()) return Rules().m_nSilverBase;
+    // An empty seat deals no hand: there is no base to name yet.
+    for (const CSeat& seat : m_seats)
+        if (seat.kind == SEAT_EMPTY) return 0;
+    return NextSilverBase();
+}
+
 void CServerTable::StartHand() {
     CMyGameTable& t = Rules();
     RoundStartArgs a;
-    a.nSilverUnit = 1;
+    a.nSilverUnit = kSilverUnit;
     a.nLossShare = 100;  // what a leaver pays goes to the others, all of it
     a.nScoreBaseArg = 1;
     a.nMinScore = INT_MIN / 2;
@@ -770,7 +789,11 @@ std::vector<std::vector<BYTE>> CServerTable::TopUpBots() {
     // safe box, as a player would: the stakes, which the poorest seat sets,
     // stay those of the table. Below the room's least silver it is never
     // left, whatever it sat down with: a bot is always dealt in.
-    std::vector<std::vector<BYTE>> notices;
+    struct CTopUp {
+        int nSeat;
+        int32_t nAmount;
+    };
+    std::vector<CTopUp> topUps;
     for (int s = 0; s < SEATS; ++s) {
         const CSeat& seat = m_seats[s];
         const int32_t nSilver = GetSeatSilver(s);
@@ -780,9 +803,14 @@ std::vector<std::vector<BYTE>> CServerTable::TopUpBots() {
         SetSeatSilver(s, nTo);
         WriteLog("table %d: the bot at seat %d takes %ld silver from its safe box", m_nTableNo, s,
                  static_cast<long>(nTo - nSilver));
-        notices.push_back(
-            SrvMakeSeatSilver(seat.dwUser, s, SrvSeatSilver::KIND_FROM_BOX, nTo - nSilver, nTo));
+        topUps.push_back(CTopUp{s, nTo - nSilver});
     }
+    // Each notice names the base of the next hand, every top-up made.
+    std::vector<std::vector<BYTE>> notices;
+    const int32_t nBase = topUps.empty() ? 0 : NextSilverBase();
+    for (const CTopUp& u : topUps)
+        notices.push_back(SrvMakeSeatSilver(m_seats[u.nSeat].dwUser, u.nSeat, SrvSeatSilver::KIND_FROM_BOX,
+                                            u.nAmount, GetSeatSilver(u.nSeat), nBase));
     return notices;
 }
 

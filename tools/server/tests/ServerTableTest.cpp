@@ -297,9 +297,16 @@ TEST(ServerTable, SettlementCarriesIntoTheSeatsHandAfterHand) {
         }
     }
     EXPECT_GT(nMoved, 0) << "no hand moved silver: the run shows nothing";
-    // Each top-up is told to both players.
+    // Each top-up is told to both players, with the base the result before it named.
     EXPECT_GT(nTopUps, 0);
     EXPECT_EQ(rig.host.nCodes[SRV_GN_SEAT_SILVER], 2 * nTopUps);
+    const std::vector<BYTE>* pResult = nullptr;
+    for (const CSentMessage& m : rig.host.sent) {
+        if (m.dwCode == SRV_GN_ROUND_RESULT) pResult = &m.body;
+        if (m.dwCode != SRV_GN_SEAT_SILVER) continue;
+        ASSERT_NE(pResult, nullptr);
+        EXPECT_EQ(WordOf(m.body, 5), WordOf(*pResult, 104));
+    }
     for (int s : {1, 2}) {
         EXPECT_EQ(rig.table->GetSeatSilver(s), after(r.back(), s, true));
         EXPECT_EQ(rig.table->GetSeatScore(s), after(r.back(), s, false));
