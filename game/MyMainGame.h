@@ -367,6 +367,9 @@ public:
     // What the test commands typed into the chat do to the view.
     // The result window takes the round result and is shown.
     virtual void ShowResultPanel(const BYTE* pResult, DWORD nLength);
+    // Between hands the result window names the base the server gives with
+    // a seat's new silver (a welfare grant, the safe box): the next hand's.
+    void OnBaseSilverNotice(int nBase) override;
     virtual void FlipAutoPlayFlag() { m_bAutoPlay = m_bAutoPlay != 0 ? 0 : 1; }
     BOOL IsAutoPlayOn() const { return m_bAutoPlay != 0 ? TRUE : FALSE; }
     // Each of the first 136 sprites of the pool lays itself out again.

@@ -135,3 +135,10 @@ void CMyMainGame::ShowResultPanel(const BYTE* pResult, DWORD nLength) {
     m_pResultPanel->Show();
     m_pResultPanel->Refresh();
 }
+
+void CMyMainGame::OnBaseSilverNotice(int nBase) {
+    // In a hand the base is that hand's; the next result names the next one.
+    IGameContext* pContext = GetGameContext();
+    if (m_pResultPanel == nullptr || nBase <= 0 || (pContext != nullptr && pContext->IsPlaying())) return;
+    m_pResultPanel->SetBaseStake(nBase);
+}

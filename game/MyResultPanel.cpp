@@ -321,18 +321,30 @@ void CMyResultPanel::FillPlayerRows() {
         pRow->SetIndex(s);
     }
 
-    if (m_pStakeCanvas != nullptr) {
-        m_pStakeCanvas->FillRect(0, 20, 150, 50);
-        char sz[32];
-        std::snprintf(sz, sizeof sz, "%d两", ResultWord(m_Result, kOffBaseStake));
-        if (m_pStakeCounter != nullptr)
-            m_pStakeCounter->DrawGlyphs(m_pStakeCanvas, 20, 27, sz, kGlyphsFromLeft);
-        m_pStakeCanvas->Refresh();
-    }
+    DrawBaseStake();
     const int nHighlight = nWinner != -1 ? nWinner : nMySeat;
     if (IsSeat(nHighlight) && m_pPlayerList != nullptr)
         if (CMyResultItem* pRow = m_pPlayerList->GetResultRow(nHighlight)) pRow->OnRowEnter();
     if (m_pPlayerList != nullptr) m_pPlayerList->Relayout();
+}
+
+void CMyResultPanel::DrawBaseStake() {
+    if (m_pStakeCanvas == nullptr) return;
+    m_pStakeCanvas->FillRect(0, 20, 150, 50);
+    char sz[32];
+    std::snprintf(sz, sizeof sz, "%d两", GetBaseStake());
+    if (m_pStakeCounter != nullptr) m_pStakeCounter->DrawGlyphs(m_pStakeCanvas, 20, 27, sz, kGlyphsFromLeft);
+    m_pStakeCanvas->Refresh();
+}
+
+int CMyResultPanel::GetBaseStake() const {
+    return ResultWord(m_Result, kOffBaseStake);
+}
+
+void CMyResultPanel::SetBaseStake(int nBase) {
+    if (nBase == GetBaseStake()) return;
+    MJ_WriteU32(m_Result.bytes + kOffBaseStake, static_cast<DWORD>(nBase));
+    DrawBaseStake();
 }
 
 void CMyResultPanel::ShowSeatPortrait(int nSeat) {

@@ -33,6 +33,11 @@ public:
     virtual void ShowSeatPortrait(int nSeat);
     virtual void ShowSeatItems(int nSeat);
 
+    // The base stake named for the next hand (the result's, until silver
+    // that came or went between hands changed it); a new one is drawn at once.
+    int GetBaseStake() const;
+    void SetBaseStake(int nBase);
+
     int GetShownSeat() const { return m_nShownSeat; }
     // The total ShowSeatItems drew last.
     int GetTotalShown() const { return m_nTotalShown; }
@@ -54,6 +59,7 @@ public:
 private:
     // A child that moves, shows, hides and goes with the window, just above it.
     void Adopt(BaseObject* pChild);
+    void DrawBaseStake();
     int MySeat();
 
     int m_nShownSeat = 0;

@@ -177,6 +177,16 @@ int CGameNotifyHandler::OnNotify211136(const BYTE* pBody, DWORD nLength) {
     return AfterStartRefused(CServerNotifyHandler::OnNotify211136(pBody, nLength));
 }
 
+int CGameNotifyHandler::OnNotify211600(const BYTE* pBody, DWORD nLength) {
+    const int nResult = CServerNotifyHandler::OnNotify211600(pBody, nLength);
+    // The base word is the notice's sixth; a shorter body names none.
+    if (nResult == 0 || nLength < 24) return nResult;
+    const int nBase = Word(pBody, 5);
+    if (nBase <= 0) return nResult;
+    if (CMJMainGame* pView = GetView()) pView->OnBaseSilverNotice(nBase);
+    return nResult;
+}
+
 int CGameNotifyHandler::OnDiscard(const BYTE* pBody, DWORD nLength) {
     if (nLength < 88 || !IsSeatedChair(Word(pBody, 1)) || !IsTile(Word(pBody, 21))) return 0;
     if (CMJMainGame* pView = GetView()) pView->OnDiscardNotify(pBody, nLength);

@@ -55,6 +55,9 @@ public:
     int OnNotify211132(const BYTE* pBody, DWORD nLength) override;
     int OnNotify211134(const BYTE* pBody, DWORD nLength) override;
     int OnNotify211136(const BYTE* pBody, DWORD nLength) override;
+    // A seat's silver changed (safe box, welfare): the framework's record
+    // update, then the base the notice names (word 5) to the view.
+    int OnNotify211600(const BYTE* pBody, DWORD nLength) override;
 
 protected:
     CMJMainGame* GetView();

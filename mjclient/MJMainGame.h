@@ -363,6 +363,10 @@ public:
     // the own ready mark goes and the start button comes back, so the player
     // can start again once the cause is gone.
     virtual void OnStartRefused();
+    // A seat's silver changed and the server names the table's base silver
+    // now (above 0): between hands, the next hand's. The generic view shows
+    // no base between hands.
+    virtual void OnBaseSilverNotice(int /*nBase*/) {}
     // The own echo changes nothing; another seat's discard prepares the
     // claim offers and shows the five buttons from the own claim flags.
     virtual void OnDiscardNotify(const BYTE* pBody, DWORD nLength);

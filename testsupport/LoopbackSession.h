@@ -34,6 +34,11 @@ struct Table {
     // A looker-on at the own chair instead of its player (the seat is a bot).
     bool bLookOn = false;
     DWORD dwLookerUser = 1002;
+    // Scenario lines of the test's own: more keys of [ROOM] and of each
+    // [SEATn], and sections of their own ("[WELFARE]\nActivity=1\n...").
+    std::string roomKeys = {};
+    std::string seatKeys[4] = {};
+    std::string sections = {};
 };
 
 template <class TLink>
@@ -46,12 +51,16 @@ public:
     CLoopbackSession(const char* pszName, Table table) : log{pszName}, m_table(std::move(table)) {
         mjtest::WriteWholeFile(log.Folder().Disk("play.table"), m_table.script);
         std::ostringstream scenario;
-        scenario << "[ROOM]\nId=0\n[TABLE]\nNumber=0\nSeats=" << m_table.seats << "\nScript=play.table\n";
+        scenario << "[ROOM]\nId=0\n"
+                 << m_table.roomKeys << "[TABLE]\nNumber=0\nSeats=" << m_table.seats
+                 << "\nScript=play.table\n";
         for (int c = 0; c < 4; ++c)
             scenario << "[SEAT" << c << "]\nId="
                      << (c == m_table.nOwnChair && !m_table.bLookOn ? m_table.dwOwnUser
                                                                     : 9000 + static_cast<DWORD>(c))
-                     << "\n";
+                     << "\n"
+                     << m_table.seatKeys[c];
+        scenario << m_table.sections;
         if (m_table.bLookOn)
             scenario << "[LOOKON1]\nId=" << m_table.dwLookerUser << "\nSeat=" << m_table.nOwnChair << "\n";
         mjtest::WriteWholeFile(log.Folder().Disk("play.ini"), scenario.str());

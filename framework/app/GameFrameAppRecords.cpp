@@ -49,6 +49,9 @@ int SilverAfter(int nBefore, int nChange) {
     return v < 0 ? 0 : (v > INT32_MAX ? INT32_MAX : static_cast<int>(v));
 }
 
+// The seat-silver notice's record as 80000021 hands it on.
+constexpr DWORD kSilverNoticeRecord = 24;
+
 BOOL Holds(const BYTE* pBody, DWORD nLength, DWORD nBytes) {
     return pBody != nullptr && nLength >= nBytes;
 }
@@ -398,8 +401,11 @@ BOOL CGameFrameApp::SetSeatSilver(const BYTE* pBody, DWORD nLength) {
             m_aSeat[nSeat].SetInt<PlayerRecord::kOffSilver>(nValue);
     }
     NoticeRecordChanged();
-    if (CGameFrame* p = GetGameFrame())
-        p->ForwardNotice21(static_cast<uintptr_t>(static_cast<DWORD>(nValue)));
+    // The receivers read the notice's record (user, kind, amount, silver
+    // held, base silver); a body without the base word reads it as 0.
+    BYTE abRecord[kSilverNoticeRecord] = {};
+    std::memcpy(abRecord, pBody, nLength < sizeof abRecord ? nLength : sizeof abRecord);
+    if (CGameFrame* p = GetGameFrame()) p->ForwardNotice21(reinterpret_cast<uintptr_t>(abRecord));
     return TRUE;
 }
 

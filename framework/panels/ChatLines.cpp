@@ -13,6 +13,7 @@
 #include "engine/core/EngineUtil.h"
 #include "engine/graphics/PictureData.h"
 #include "framework/app/GameFrameApp.h"
+#include "framework/app/GameQuitWords.h"
 #include "framework/app/PlayerRecord.h"
 #include "framework/app/ScreenJpeg.h"
 #include "framework/panels/ChatBox.h"
@@ -209,6 +210,16 @@ void CSubSystem::OnLookOnLeave(uintptr_t p1) {
 }
 
 // ---------------------------------------------------------------- silver and recharges
+
+void CSubSystem::OnSilverNotice(uintptr_t p1) {
+    if (p1 != 0) ShowSilverNotice(reinterpret_cast<const BYTE*>(p1));
+}
+
+int CSubSystem::GetCurrentBaseSilver() {
+    CGameFrameApp* pApp = App();
+    IGameQuitWords* pContext = pApp != nullptr ? pApp->GetGameData() : nullptr;
+    return pContext != nullptr ? pContext->GetBaseSilver() : 0;
+}
 
 void CSubSystem::ShowSilverNotice(const BYTE* pRecord) {
     CGameFrameApp* pApp = App();

@@ -81,9 +81,9 @@ public:
     virtual void OnLookOnLeave(uintptr_t p1);
     virtual void OnRandomTable();
     virtual void OnTableChanged();
-    // 80000021 carries the seat's new silver as a value (SetSeatSilver), not a
-    // record: nothing to write. The record's lines are ShowSilverNotice's.
-    virtual void OnSilverNotice(uintptr_t /*p1*/) {}
+    // 80000021: a seat's silver changed; p1 the notice's 24-byte record
+    // (SetSeatSilver), whose lines ShowSilverNotice writes.
+    virtual void OnSilverNotice(uintptr_t p1);
     // The safe-box, welfare and reward record (user, kind, amount, held, base silver).
     virtual void ShowSilverNotice(const BYTE* pRecord);
     virtual void OnRechargeNotice(uintptr_t p1);
@@ -110,8 +110,8 @@ protected:
     void SetUpInputBar(CInputBar* pBar);
     // Appends to the chat view without the chat box's style reset and scroll.
     virtual void AppendChatViewText(const char* pszText);
-    // The game context's base silver (the game layer knows it; 0 here).
-    virtual int GetCurrentBaseSilver() { return 0; }
+    // The game context's base silver (0 without one).
+    virtual int GetCurrentBaseSilver();
     // Text another player chose, made safe for the chat's markup; "#" and an
     // emoticon code whose "vtf" picture exists stays an emoticon.
     CString EscapePeerText(const char* pszText);

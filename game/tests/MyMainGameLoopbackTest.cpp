@@ -14,12 +14,15 @@
 
 #include "engine/controls/Button.h"
 #include "engine/core/ObjectModule.h"
+#include "framework/app/PlayerRecord.h"
+#include "framework/app/RoomInfo.h"
 #include "game/MyGameCodes.h"
 #include "game/MyGameConnect.h"
 #include "game/MyGameData.h"
 #include "game/MyGameNotify.h"
 #include "game/MyMainGame.h"
 #include "game/MyResultItem.h"
+#include "game/MyResultPanel.h"
 #include "mjclient/GameCodes.h"
 #include "mjclient/MJPlayerBoard.h"
 #include "mjclient/MJRowSprites.h"
@@ -798,3 +801,95 @@ TEST(MyTableLoopback, RiverTilesStandAtTheirPlacesAndTheBoardsAgreeWithEveryResu
 }
 
 }  // namespace
+
+namespace {
+
+// The banker, a bot, wins on its first turn with the fourteen tiles it was
+// dealt, in a silver room with the default table's welfare activity and the
+// safe box; the own seat holds 150 silver, the bots 1,000,000.
+constexpr const char kBankerWinsHand[] = R"(banker 0
+dice 3 4
+indicator 5s
+clock turn 90 claim 90 wild 90
+hand 0 3m 4m 5m 3m 4m 5m 6m 7m 8m 6m 7m 8m 9m 9m
+hand 1 1p 2p 3p 4p 6p 7p 8p 9p 1s 2s 3s 4s 7s
+hand 2 1p 2p 3p 4p 6p 7p 8p 9p 1s 2s 3s 4s 7s
+hand 3 1z 2z 3z 4z 6z 7z 1z 2z 3z 4z 6z 7z 8s
+draws 9s 9s 8s 8s 9p 9p
+end 1 seat 0 wins
+hands 2
+)";
+
+looptest::Table BankerWinsTable(int nSendLine, int nSafeBox) {
+    looptest::Table table{kBankerWinsHand};
+    table.roomKeys = "Options=0x4\nTypeFlags=0x1000000\n";
+    for (int c = 0; c < 4; ++c) table.seatKeys[c] = "Silver=1000000\n";
+    table.seatKeys[kLoopOwnChair] = "Silver=150\nSafeBox=" + std::to_string(nSafeBox) + "\n";
+    table.sections =
+        "[WELFARE]\nActivity=1\nBegin=-3600\nEnd=+604800\nStatus=1\nDailyNum=3\nWelfareLine=200\n"
+        "SendLine=" +
+        std::to_string(nSendLine) + "\nDailyMax=3\n";
+    return table;
+}
+
+}  // namespace
+
+// What the result window names as the next hand's base is the base that hand
+// plays for, also when the silver changes between the result and the next
+// deal: a welfare grant claimed at the continue button (the default grant,
+// and one to 300), or silver taken from the safe box while the window shows.
+TEST(MyTableLoopback, TheResultWindowNamesTheBaseTheNextHandPlaysForAfterAGrantOrATake) {
+    const struct {
+        const char* what;
+        int nSendLine, nSafeBox, nTake;
+    } kCases[] = {
+        {"the default grant, to 100,000", 100000, 0, 0},
+        {"a grant to 300", 300, 0, 0},
+        {"99,850 taken from the safe box", 100000, 200000, 99850},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CMyLoopTable t("MyLoopBase", BankerWinsTable(c.nSendLine, c.nSafeBox));
+        ASSERT_TRUE(t.bEntered);
+        t.host.app.PutRoom(RoomInfo::kOptSilverRoom, RoomInfo::kTypeMoveSilver);
+        t.host.app.Seat(kLoopOwnChair).SetInt<PlayerRecord::kOffSilver>(150);
+        CLoopView* v = t.view;
+        CMyResultPanel* pPanel = v->GetResultPanel();
+        ASSERT_NE(pPanel, nullptr);
+        auto named = [&] { return pPanel->GetBaseStake(); };
+
+        v->OnStartButton();
+        ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_ROUND_START); })) << t.Trace();
+        // The server announces its activity while the hand runs: the client
+        // notes it and claims once it has run out, at the continue button.
+        EXPECT_EQ(t.session.Push("welfare 1"), "ok");
+        ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_ROUND_RESULT); })) << t.Trace();
+        ASSERT_TRUE(pPanel->IsVisible());
+        const int nBroke = named();
+        EXPECT_GT(nBroke, 0);
+        const size_t nSilverNotices = std::count(t.session.codes.begin(), t.session.codes.end(), 211600u);
+
+        if (c.nTake > 0) {
+            CString error;
+            EXPECT_TRUE(t.session.link.TransferSilverIn(error, c.nTake, 0)) << error.GetString();
+            ASSERT_TRUE(t.PlayUntil([&] { return t.Got(211600, nSilverNotices + 1); })) << t.Trace();
+            EXPECT_TRUE(pPanel->IsVisible());
+            EXPECT_GT(named(), nBroke) << "the open window shows the base of the silver taken";
+        }
+        t.Notice(NM_RESULT_CONTINUE);
+        if (c.nTake == 0) {
+            ASSERT_TRUE(t.PlayUntil([&] { return t.Got(211600, nSilverNotices + 1); })) << t.Trace();
+        }
+        EXPECT_FALSE(pPanel->IsVisible());
+        const int nNamed = named();
+
+        v->OnStartButton();
+        ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_ROUND_START, 2); })) << t.Trace();
+        const int nPlayed = t.data.GetBaseSilver();
+        std::printf("%s: %d named at the result, %d named before the deal, %d played\n", c.what, nBroke,
+                    nNamed, nPlayed);
+        EXPECT_GT(nPlayed, nBroke) << "the silver that came did not raise the base: the run shows nothing";
+        EXPECT_EQ(nNamed, nPlayed);
+        EXPECT_EQ(t.refused, std::vector<DWORD>{});
+    }
+}

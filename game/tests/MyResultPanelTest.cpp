@@ -453,6 +453,16 @@ TEST(MyResultPanel, TheBaseStakeInGlyphs) {
     EXPECT_EQ(pStake->GetPixelColor(26, 37), Colour(table, "digit_basesdeposit_big", 7));
     EXPECT_EQ(pStake->GetPixelAlpha(54, 37), 0);
     EXPECT_EQ(pStake->GetPixelColor(12, 7), Colour(mjtest::ResultWindowImages(), "nextbout_deposit"));
+    // A base named after the result (silver came between hands) is drawn at
+    // once in its place, the rest of the window as it was.
+    const int nShown = t.panel->GetShownSeat();
+    t.panel->SetBaseStake(512);
+    EXPECT_EQ(t.panel->GetBaseStake(), 512);
+    EXPECT_EQ(pStake->GetPixelColor(26, 37), Colour(table, "digit_basesdeposit_big", 5));
+    EXPECT_EQ(pStake->GetPixelColor(38, 37), Colour(table, "digit_basesdeposit_big", 1));
+    EXPECT_EQ(pStake->GetPixelColor(50, 37), Colour(table, "digit_basesdeposit_big", 2));
+    EXPECT_EQ(pStake->GetPixelColor(66, 37), Colour(table, "deposit_liang_big"));
+    EXPECT_EQ(t.panel->GetShownSeat(), nShown);
 }
 
 TEST(MyResultPanel, ARecordItCannotShowChangesNothing) {

@@ -411,10 +411,12 @@ DWORD CServerRoom::TransferRefusal(const CCall& c, CServerTable** ppTable) const
     return 0;
 }
 
-void CServerRoom::SilverNotice(CServerTable& table, int nSeat, int nKind, int32_t nAmount, int32_t nBase) {
+void CServerRoom::SilverNotice(CServerTable& table, int nSeat, int nKind, int32_t nAmount) {
     KeepMoney(table, nSeat);
+    // The base word tells the clients the stakes the silver now held makes:
+    // a grant or a take between hands changes the next hand's base.
     const std::vector<BYTE> notice = SrvMakeSeatSilver(table.GetSeat(nSeat).dwUser, nSeat, nKind, nAmount,
-                                                       table.GetSeatSilver(nSeat), nBase);
+                                                       table.GetSeatSilver(nSeat), table.GetNamedBase());
     for (const CRoomLink& l : LinksAt(table.GetTableNo()))
         m_host.SendNotify(l.dwLink, SRV_GN_SEAT_SILVER, notice);
 }
@@ -559,7 +561,7 @@ CServerRoom::Verdict CServerRoom::OnWelfareClaim(CCall& c) {
     ++u.nWelfareToday;
     pTable->SetSeatSilver(c.from.nSeat, Clamp32(static_cast<int64_t>(nSilver) + v.nAmount));
     Answer(c, SRV_RC_OK, SrvMakeWords({v.nAmount}));
-    SilverNotice(*pTable, c.from.nSeat, SrvSeatSilver::KIND_WELFARE, v.nAmount, nSilver);
+    SilverNotice(*pTable, c.from.nSeat, SrvSeatSilver::KIND_WELFARE, v.nAmount);
     return ROOM_DONE;
 }
 

@@ -178,7 +178,8 @@ private:
 
     // Safe-box checks shared by both directions; 0 when the transfer may go on.
     DWORD TransferRefusal(const CCall& c, CServerTable** ppTable) const;
-    void SilverNotice(CServerTable& table, int nSeat, int nKind, int32_t nAmount, int32_t nBase = 0);
+    // 211600 to the table's links, naming the table's base silver now.
+    void SilverNotice(CServerTable& table, int nSeat, int nKind, int32_t nAmount);
     void KeepMoney(const CServerTable& table, int nSeat);
     void FinishVote(int nTable);
     void FireEvent(const CTimelineEvent& ev);

@@ -627,10 +627,29 @@ BOOL CServerTable::Advance() {
     return FALSE;
 }
 
+namespace {
+
+// The silver unit every hand starts with: the base is the poorest seat's power of two.
+constexpr int kSilverUnit = 1;
+
+}  // namespace
+
+int32_t CServerTable::NextSilverBase() {
+    return Rules().CalcSilverBase(kSilverUnit);
+}
+
+int32_t CServerTable::GetNamedBase() {
+    if (IsHandRunning()) return Rules().m_nSilverBase;
+    // An empty seat deals no hand: there is no base to name yet.
+    for (const CSeat& seat : m_seats)
+        if (seat.kind == SEAT_EMPTY) return 0;
+    return NextSilverBase();
+}
+
 void CServerTable::StartHand() {
     CMyGameTable& t = Rules();
     RoundStartArgs a;
-    a.nSilverUnit = 1;
+    a.nSilverUnit = kSilverUnit;
     a.nLossShare = 100;  // what a leaver pays goes to the others, all of it
     a.nScoreBaseArg = 1;
     a.nMinScore = INT_MIN / 2;
@@ -639,6 +658,9 @@ void CServerTable::StartHand() {
     a.nMaxTableRounds = INT_MAX;
     a.nMinReady = SEATS;
     a.nMinSilver = m_cfg.nMinSilver;
+    // A bot is always dealt in: one that sat down short takes silver from its
+    // safe box first, and every seat hears of it before the hand starts.
+    for (const std::vector<BYTE>& body : TopUpBots()) NotifyAll(SRV_GN_SEAT_SILVER, body);
     int nFailed = -1;
     const int r = t.StartRound(&nFailed, a);
     if (r != TABLE_ROUND_STARTED) {
@@ -765,18 +787,30 @@ void CServerTable::EndHand(BOOL bAborted) {
 std::vector<std::vector<BYTE>> CServerTable::TopUpBots() {
     // A bot that lost most of what it sat down with takes it up again from its
     // safe box, as a player would: the stakes, which the poorest seat sets,
-    // stay those of the table.
-    std::vector<std::vector<BYTE>> notices;
+    // stay those of the table. Below the room's least silver it is never
+    // left, whatever it sat down with: a bot is always dealt in.
+    struct CTopUp {
+        int nSeat;
+        int32_t nAmount;
+    };
+    std::vector<CTopUp> topUps;
     for (int s = 0; s < SEATS; ++s) {
         const CSeat& seat = m_seats[s];
         const int32_t nSilver = GetSeatSilver(s);
-        if (seat.kind != SEAT_BOT || nSilver >= seat.nStartSilver / 10) continue;
-        SetSeatSilver(s, seat.nStartSilver);
+        const int32_t nLine = std::max(seat.nStartSilver / 10, m_cfg.nMinSilver);
+        if (seat.kind != SEAT_BOT || nSilver >= nLine) continue;
+        const int32_t nTo = std::max(seat.nStartSilver, m_cfg.nMinSilver);
+        SetSeatSilver(s, nTo);
         WriteLog("table %d: the bot at seat %d takes %ld silver from its safe box", m_nTableNo, s,
-                 static_cast<long>(seat.nStartSilver - nSilver));
-        notices.push_back(SrvMakeSeatSilver(seat.dwUser, s, SrvSeatSilver::KIND_FROM_BOX,
-                                            seat.nStartSilver - nSilver, seat.nStartSilver));
+                 static_cast<long>(nTo - nSilver));
+        topUps.push_back(CTopUp{s, nTo - nSilver});
     }
+    // Each notice names the base of the next hand, every top-up made.
+    std::vector<std::vector<BYTE>> notices;
+    const int32_t nBase = topUps.empty() ? 0 : NextSilverBase();
+    for (const CTopUp& u : topUps)
+        notices.push_back(SrvMakeSeatSilver(m_seats[u.nSeat].dwUser, u.nSeat, SrvSeatSilver::KIND_FROM_BOX,
+                                            u.nAmount, GetSeatSilver(u.nSeat), nBase));
     return notices;
 }
 

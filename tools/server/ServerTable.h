@@ -175,6 +175,11 @@ public:
     int32_t GetSeatSilver(int nSeat) const;
     void SetSeatSilver(int nSeat, int32_t nSilver);
     int32_t GetSeatScore(int nSeat) const;
+    // The base silver a notice of a seat's silver names (211600 word 5): the
+    // running hand's, else the one the next hand plays for at the seats'
+    // silver now (what the last result named, unless silver came or went);
+    // 0 while a seat is empty.
+    int32_t GetNamedBase();
     // The enter reply's record (TableBaseRecord, 1096 bytes).
     std::vector<BYTE> MakeBaseRecord();
     CMyGameTable& Rules();
@@ -230,7 +235,9 @@ private:
     // A bot announces a wild tile and decides it at once.
     BOOL BotWild(int nSeat, int nTile, BOOL bLay);
     void EndHand(BOOL bAborted);
-    // Refills broke bots; what it did is told after the hand's result.
+    // The base the next hand plays for at the seats' silver now.
+    int32_t NextSilverBase();
+    // Refills bots short of silver; the caller tells the seats (211600 bodies).
     std::vector<std::vector<BYTE>> TopUpBots();
     void RefuseHand(int nCode, int nSeat, const RoundStartArgs& a);
     void AbortHand(int nLeaver);

@@ -251,7 +251,8 @@ std::vector<BYTE> SrvMakeWords(std::initializer_list<int32_t> words);
 std::vector<BYTE> SrvMakeLongPair(int64_t nFirst, int64_t nSecond);
 
 // A seat's silver changed (211600): user, seat, kind (1 from the safe box,
-// 2 into it, 3 welfare, 4 reward), amount, silver now, base silver.
+// 2 into it, 3 welfare, 4 reward), amount, silver now, base silver (the
+// table's base at the silver now: the next hand's between hands; 0 none).
 struct SrvSeatSilver {
     static constexpr DWORD SIZE = 24;
     static constexpr DWORD W_USER = 0, W_SEAT = 1, W_KIND = 2, W_AMOUNT = 3, W_SILVER = 4, W_BASE = 5;

@@ -17,6 +17,7 @@
 #include "framework/app/GameFrame.h"
 #include "framework/app/NoticeIds.h"
 #include "framework/app/ServerNotifyHandler.h"
+#include "net/ByteBuffer.h"
 #include "testsupport/FrameworkRecorders.h"
 
 namespace notifytest {
@@ -129,7 +130,11 @@ public:
     void ForwardNotice17(uintptr_t p) override { Add("ForwardNotice17 " + Uid(p)); }
     void ForwardNotice18(uintptr_t) override { Add("ForwardNotice18"); }
     void ForwardNotice20(uintptr_t) override { Add("ForwardNotice20"); }
-    void ForwardNotice21(uintptr_t p) override { Add("ForwardNotice21 " + N(static_cast<DWORD>(p))); }
+    // The record's silver held and base silver.
+    void ForwardNotice21(uintptr_t p) override {
+        const auto* pRecord = reinterpret_cast<const BYTE*>(p);
+        Add("ForwardNotice21 " + N(MJ_ReadU32(pRecord + 16)) + " base " + N(MJ_ReadU32(pRecord + 20)));
+    }
     void ForwardNotice62(uintptr_t) override { Add("ForwardNotice62"); }
     void ForwardNotice104(uintptr_t) override { Add("ForwardNotice104"); }
     void OnMatchTable() override { Add("OnMatchTable"); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/controls/ContextMenu.h"
+#include "framework/app/GameQuitWords.h"
 #include "framework/app/PlayerRecord.h"
 #include "framework/app/ScreenJpeg.h"
 #include "framework/panels/InputBar.h"
@@ -65,6 +66,16 @@ public:
     }
     PlayerRecord* Record(int n) { return &m_aSeat[n]; }
     void SetMe(DWORD id) { m_dwMyUserId = id; }
+    // A game context whose hand was played for the base silver it holds.
+    struct CContext : IGameQuitWords {
+        int GetForceQuitCount() override { return 0; }
+        void SetForceQuitCount(int) override {}
+        DWORD GetForceQuitTick() override { return 0; }
+        void SetForceQuitTick(DWORD) override {}
+        int GetBaseSilver() override { return nBaseSilver; }
+        int nBaseSilver = 0;
+    } context;
+    IGameQuitWords* GetGameData() override { return &context; }
     void SetRandomSeat(bool b) { SetRoom(0, b ? 0x8 : 0); }
     void AddChatSystemText(const char* psz) override { Out(std::string("sys ") + psz); }
     BOOL HandleChatCommand(const char* psz) override { return psz[0] == '/'; }
@@ -116,9 +127,12 @@ public:
     void CreateInputBar() override { AddObject(new RecLinesInputBar()); }
     void StartNotifyDownload() override {}
     void AppendChatViewText(const char* psz) override { Out(std::string("view ") + psz); }
-    int GetCurrentBaseSilver() override { return nBaseSilver; }
+    int GetCurrentBaseSilver() override {
+        return bFromContext ? CSubSystem::GetCurrentBaseSilver() : nBaseSilver;
+    }
     using CSubSystem::WriteWelcomeLine;
     int nBaseSilver = 100;
+    bool bFromContext = false;  // the framework's own answer: the game context's
 };
 
 // A zero-padded notice copy as the handler hands it over.
@@ -367,6 +381,30 @@ TEST_F(ChatLinesTest, EverySystemLineHasItsExactBytes) {
     EXPECT_FALSE(bar->block.IsLookOnAllowed(kBob));
     EXPECT_FALSE(bar->block.IsLookOnAllowed(kSpecial));
     EXPECT_TRUE(bar->block.IsLookOnAllowed(kBlue));
+}
+
+// The seat-silver notice as the frame hands it on (80000021, the notice's
+// record): its line, and the base the record names when it is not the one
+// the game context's hand was played for.
+TEST_F(ChatLinesTest, ASilverNoticeNamesANewBaseAgainstTheGameContexts) {
+    sub->bFromContext = true;
+    app.context.nBaseSilver = 1;
+    auto notice = [&](int nBase) {
+        Body b;
+        b.W(0, static_cast<int>(kChatMe)).W(8, 3).W(12, 99800).W(16, 100000).W(20, nBase);
+        MsgRecord m{0, 80000021, b.P(), 0};
+        return Run([&] { sub->OnMessage(&m); });
+    };
+    const std::string grant =
+        "sys  <z=kr系统通知> <c=255>我自己<>领取了低保到游戏, 共<c=255>99800<>两银子 \r\n";
+    EXPECT_EQ(notice(512), (Lines{grant, "sys  <z=kr系统通知> 当前基础银为<c=255>512<>两 \r\n"}));
+    EXPECT_EQ(notice(1), (Lines{grant}));
+    EXPECT_EQ(notice(0), (Lines{grant}));
+    app.context.nBaseSilver = 512;
+    EXPECT_EQ(notice(512), (Lines{grant}));
+    // No record: nothing to write.
+    MsgRecord none{0, 80000021, 0, 0};
+    EXPECT_EQ(Run([&] { sub->OnMessage(&none); }), Lines{});
 }
 
 TEST_F(ChatLinesTest, OnUserLeaveWritesItsLineThenFreesTheRecord) {

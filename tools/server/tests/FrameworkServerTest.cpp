@@ -30,9 +30,12 @@ std::vector<BYTE> EnterAt(DWORD dwUser, int nRoom, int nTable, int nSeat) {
 }
 
 // The golden bodies, by the offsets the client reads.
-std::vector<BYTE> SeatSilver(int32_t nUser, int32_t nSeat, int32_t nKind, int32_t nAmount, int32_t nSilver) {
-    return Words({nUser, nSeat, nKind, nAmount, nSilver, 0}, 24);
+std::vector<BYTE> SeatSilver(int32_t nUser, int32_t nSeat, int32_t nKind, int32_t nAmount, int32_t nSilver,
+                             int32_t nBase) {
+    return Words({nUser, nSeat, nKind, nAmount, nSilver, nBase}, 24);
 }
+// The silver room's table base between hands: its poorest seat holds 8,000 or 8,100.
+constexpr int32_t kRoomBase = 64;
 std::vector<BYTE> ChatLine(int32_t nSender, const std::string& text) {
     return Put(Words({nSender, 0, 8}, 292), 36, text + "\r\n");
 }
@@ -98,8 +101,8 @@ TEST(FrameworkServer, EveryRequestIsAnsweredByteForByte) {
          TRUE,
          10,
          {},
-         {{211600, SeatSilver(5001, 0, 2, 3000, 17000)}},
-         {{211600, SeatSilver(5001, 0, 2, 3000, 17000)}}},
+         {{211600, SeatSilver(5001, 0, 2, 3000, 17000, kRoomBase)}},
+         {{211600, SeatSilver(5001, 0, 2, 3000, 17000, kRoomBase)}}},
         {"out with the code",
          true,
          200041,
@@ -107,8 +110,8 @@ TEST(FrameworkServer, EveryRequestIsAnsweredByteForByte) {
          TRUE,
          10,
          {},
-         {{211600, SeatSilver(5001, 0, 1, 2000, 19000)}},
-         {{211600, SeatSilver(5001, 0, 1, 2000, 19000)}}},
+         {{211600, SeatSilver(5001, 0, 1, 2000, 19000, kRoomBase)}},
+         {{211600, SeatSilver(5001, 0, 1, 2000, 19000, kRoomBase)}}},
         {"out without a password",
          false,
          200041,
@@ -116,8 +119,8 @@ TEST(FrameworkServer, EveryRequestIsAnsweredByteForByte) {
          TRUE,
          10,
          {},
-         {{211600, SeatSilver(5003, 2, 1, 100, 8100)}},
-         {{211600, SeatSilver(5003, 2, 1, 100, 8100)}}},
+         {{211600, SeatSilver(5003, 2, 1, 100, 8100, kRoomBase)}},
+         {{211600, SeatSilver(5003, 2, 1, 100, 8100, kRoomBase)}}},
         {"a welfare grant",
          true,
          214000,
@@ -125,8 +128,8 @@ TEST(FrameworkServer, EveryRequestIsAnsweredByteForByte) {
          TRUE,
          10,
          Words({3000}, 4),
-         {{211600, SeatSilver(5001, 0, 3, 3000, 22000)}},
-         {{211600, SeatSilver(5001, 0, 3, 3000, 22000)}}},
+         {{211600, SeatSilver(5001, 0, 3, 3000, 22000, kRoomBase)}},
+         {{211600, SeatSilver(5001, 0, 3, 3000, 22000, kRoomBase)}}},
         {"a second grant",
          true,
          214000,
@@ -301,8 +304,9 @@ TEST(FrameworkServer, SafeBoxSequenceEndsWithTheScenariosBalances) {
     DWORD adwBox[8] = {};
     ASSERT_TRUE(a.conn.OpenSafeBox(error, adwBox));
     EXPECT_EQ(adwBox[1], 50000u + 3000u - 2000u);
-    const std::vector<std::vector<BYTE>> silver = {SeatSilver(5001, 0, 2, 3000, 17000),
-                                                   SeatSilver(5001, 0, 1, 2000, 19000)};
+    // The other seats stand empty: no base to name.
+    const std::vector<std::vector<BYTE>> silver = {SeatSilver(5001, 0, 2, 3000, 17000, 0),
+                                                   SeatSilver(5001, 0, 1, 2000, 19000, 0)};
     EXPECT_EQ(a.Of(211600, 2), silver);
 }
 

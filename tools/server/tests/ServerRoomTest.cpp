@@ -327,7 +327,8 @@ TEST(ServerRoom, ATransferTellsTheTable) {
     DWORD r = 0;
     rig.Ask(b, SRV_GR_SILVER_OUT, Transfer(b, 3000, 0, 1), &r);
     EXPECT_EQ(r, SRV_RC_OK);
-    const std::vector<BYTE> notice = Words({5003, 2, 2, 3000, 5000, 0}, 24);
+    // It names the table's base now: the poorest seat's 5,000 makes 32.
+    const std::vector<BYTE> notice = Words({5003, 2, 2, 3000, 5000, 32}, 24);
     EXPECT_EQ(rig.Got(a.dwLink, SRV_GN_SEAT_SILVER), std::vector<std::vector<BYTE>>{notice});
     EXPECT_EQ(rig.Got(b.dwLink, SRV_GN_SEAT_SILVER), std::vector<std::vector<BYTE>>{notice});
     EXPECT_EQ(rig.room->GetSafeBox(5003), 5000);

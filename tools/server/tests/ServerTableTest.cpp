@@ -297,9 +297,16 @@ TEST(ServerTable, SettlementCarriesIntoTheSeatsHandAfterHand) {
         }
     }
     EXPECT_GT(nMoved, 0) << "no hand moved silver: the run shows nothing";
-    // Each top-up is told to both players.
+    // Each top-up is told to both players, with the base the result before it named.
     EXPECT_GT(nTopUps, 0);
     EXPECT_EQ(rig.host.nCodes[SRV_GN_SEAT_SILVER], 2 * nTopUps);
+    const std::vector<BYTE>* pResult = nullptr;
+    for (const CSentMessage& m : rig.host.sent) {
+        if (m.dwCode == SRV_GN_ROUND_RESULT) pResult = &m.body;
+        if (m.dwCode != SRV_GN_SEAT_SILVER) continue;
+        ASSERT_NE(pResult, nullptr);
+        EXPECT_EQ(WordOf(m.body, 5), WordOf(*pResult, 104));
+    }
     for (int s : {1, 2}) {
         EXPECT_EQ(rig.table->GetSeatSilver(s), after(r.back(), s, true));
         EXPECT_EQ(rig.table->GetSeatScore(s), after(r.back(), s, false));
@@ -343,6 +350,47 @@ TEST(ServerTable, ABrokeSeatIsRefusedAndToldWhy) {
     rig.PlayHands(1);
     EXPECT_TRUE(rig.Clean());
     EXPECT_EQ(rig.host.nHandsEnded, 1);
+}
+
+// Bots are always dealt in: one short of the room's least silver takes
+// silver from its safe box before the hand, whatever it sat down with, so
+// the table plays every hand and no seat hears that a bot's silver is short.
+TEST(ServerTable, ABotShortOfTheLeastSilverIsToppedUpAndDealtIn) {
+    const struct {
+        const char* name;
+        int32_t nLeast, nBotSilver;
+        uint32_t nSeed;
+        int nHands;
+    } kCases[] = {
+        // Without the top-up the bot at seat 0 held 648 after hand 184, below
+        // the least silver and above a tenth of its 5,000, and was refused.
+        {"least silver above a tenth of the bots'", 1000, 5000, 77, 200},
+        // A refill line of 0: such tables stopped within a few hands.
+        {"bots sitting down with 9", 1, 9, 77, 50},
+        {"bots sitting down with 5, another wall", 1, 5, 5, 50},
+        {"bots sitting down below the least silver", 1000, 400, 77, 50},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CScopedFakeClock clock;
+        CTableRig rig(c.nSeed, 2);
+        rig.cfg.nMinSilver = c.nLeast;
+        rig.host.nBotSilver = c.nBotSilver;
+        rig.Build();
+        for (int s : {1, 2}) rig.Seat(5000 + static_cast<DWORD>(s), s).model.m_bAimAtWin = TRUE;
+        rig.PlayHands(c.nHands);
+        int nRefused = 0;
+        for (const CSentMessage& m : rig.host.sent)
+            nRefused += m.dwCode == SRV_GN_SILVER_TOO_LOW && m.dwLink == kLinkBase + 1 ? 1 : 0;
+        std::printf("%s: %d of %d hands played, %d refusals\n", c.name, rig.host.nHandsEnded, c.nHands,
+                    nRefused);
+        EXPECT_TRUE(rig.Clean());
+        EXPECT_EQ(rig.host.nHandsEnded, c.nHands);
+        EXPECT_EQ(nRefused, 0);
+        // Every hand dealt each bot in with at least the least silver.
+        for (const std::vector<BYTE>& res : rig.host.results)
+            for (int s : {0, 3}) EXPECT_GE(WordOf(res, 32u + static_cast<size_t>(s)), c.nLeast) << s;
+    }
 }
 
 // A player who leaves a running hand pays the others, but no seat's silver

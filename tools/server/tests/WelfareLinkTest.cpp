@@ -32,6 +32,7 @@ std::vector<BYTE> PutWord(std::vector<BYTE> b, size_t nWord, int32_t v) {
 std::vector<BYTE> Activity(int32_t nId) {
     return Words({0, 0, 0, 0, nId}, 20);
 }
+// nBase: the table's base at the silver then; the player at the line's 200 makes 2.
 std::vector<BYTE> WelfareSeatSilver(int32_t nUser, int32_t nSeat, int32_t nAmount, int32_t nSilver,
                                     int32_t nBase) {
     return Words({nUser, nSeat, 3, nAmount, nSilver, nBase}, 24);
@@ -198,8 +199,8 @@ TEST(WelfareLink, TheServerDecidesEveryClaim) {
          TRUE,
          10,
          Words({830}, 4),
-         {{211600, WelfareSeatSilver(5001, 0, 830, 980, 150)}},
-         {{211600, WelfareSeatSilver(5001, 0, 830, 980, 150)}}},
+         {{211600, WelfareSeatSilver(5001, 0, 830, 980, 2)}},
+         {{211600, WelfareSeatSilver(5001, 0, 830, 980, 2)}}},
         {"a second claim the same day",
          {},
          true,
@@ -252,7 +253,7 @@ TEST(WelfareLink, TheServerDecidesEveryClaim) {
          Text(kLimit),
          {},
          {}},
-        // The next day: the server kept the silver it granted (the base word).
+        // The next day: the server kept the silver it granted (980 + 5000).
         {"the next day granted again",
          {"clock " + std::to_string(t0 + 86400)},
          true,
@@ -261,8 +262,8 @@ TEST(WelfareLink, TheServerDecidesEveryClaim) {
          TRUE,
          10,
          Words({5000}, 4),
-         {{211600, WelfareSeatSilver(5001, 0, 5000, 5980, 980)}},
-         {{211600, WelfareSeatSilver(5001, 0, 5000, 5980, 980)}}},
+         {{211600, WelfareSeatSilver(5001, 0, 5000, 5980, 2)}},
+         {{211600, WelfareSeatSilver(5001, 0, 5000, 5980, 2)}}},
         {"after the window",
          {"clock " + std::to_string(t0 + 86401)},
          false,
