@@ -166,6 +166,29 @@ bool ReadWindowOrigin(const std::string& report, long* pX, long* pY) {
     return at != std::string::npos && sscanf(report.c_str() + at, "\"window\":[%ld,%ld", pX, pY) == 2;
 }
 
+// The game's folder as the hall finds it (the program, its link and game
+// settings, the skins and resources), and the leak suppressions of the
+// libraries it loads; answers the link settings.
+std::string PrepareGameFolder(mjtest::CTempFolder& dir, const std::string& gameIni) {
+    const std::string linkIni = mjtest::ReadWholeFile(GAME_LINK_INI);
+    std::filesystem::create_directories(dir.Disk("prog"));
+    std::filesystem::copy_file(GAME_PROGRAM, dir.Disk("prog/pavu"));
+    dir.Write("prog/netlink.ini", linkIni);
+    dir.Write("prog/pavu.ini", gameIni);
+    std::filesystem::create_directory_symlink(GAME_SKINS_DIR, dir.Disk("prog/skins"));
+    std::filesystem::create_directory_symlink(GAME_RESOURCES_DIR, dir.Disk("prog/resources"));
+    dir.Write("lsan.supp", "leak:libfontconfig.so\nleak:libSDL2\nleak:libdbus-1.so\nleak:libX11\n");
+    return linkIni;
+}
+
+// Starts the hall with the game of that folder, at the server on port.
+bool StartHall(CChildProcess& hall, mjtest::CTempFolder& dir, int nPort) {
+    return hall.Start({HALL_PROGRAM, "--scenario", dir.Disk("scenario.ini"), "--client",
+                       dir.Disk("prog/pavu"), "--settings", GAME_LINK_INI, "--root", dir.Disk("root"),
+                       "--server", "127.0.0.1:" + std::to_string(nPort), "--log", dir.Disk("hall.jsonl")},
+                      dir.Disk("output.txt").c_str());
+}
+
 }  // namespace
 
 TEST(GameXvfb, TheHallStartsTheGameWhoseFramePanelsAndTableFillTheScreen) {
@@ -178,17 +201,10 @@ TEST(GameXvfb, TheHallStartsTheGameWhoseFramePanelsAndTableFillTheScreen) {
         mjtest::CXvfbDisplay x;
         ASSERT_TRUE(x.Start(screen.w, screen.h)) << "Xvfb did not start";
         mjtest::CTempFolder dir;
-        const std::string linkIni = mjtest::ReadWholeFile(GAME_LINK_INI);
+        const std::string linkIni = PrepareGameFolder(
+            dir, "[GAMESET]\r\nBKMusic=1\r\nBKVolume=50\r\nSoundEffect=1\r\nSoundVolume=80\r\n");
         ASSERT_FALSE(linkIni.empty());
-        std::filesystem::create_directories(dir.Disk("prog"));
-        std::filesystem::copy_file(GAME_PROGRAM, dir.Disk("prog/pavu"));
-        dir.Write("prog/netlink.ini", linkIni);
-        dir.Write("prog/pavu.ini",
-                  "[GAMESET]\r\nBKMusic=1\r\nBKVolume=50\r\nSoundEffect=1\r\nSoundVolume=80\r\n");
-        std::filesystem::create_directory_symlink(GAME_SKINS_DIR, dir.Disk("prog/skins"));
-        std::filesystem::create_directory_symlink(GAME_RESOURCES_DIR, dir.Disk("prog/resources"));
         dir.Write("scenario.ini", scenarioText);
-        dir.Write("lsan.supp", "leak:libfontconfig.so\nleak:libSDL2\nleak:libdbus-1.so\nleak:libX11\n");
         const char* pszLsan = getenv("LSAN_OPTIONS");
         CEnvVar lsan("LSAN_OPTIONS", (pszLsan != nullptr ? std::string(pszLsan) + ":" : std::string()) +
                                          "suppressions=" + dir.Disk("lsan.supp"));
@@ -204,11 +220,7 @@ TEST(GameXvfb, TheHallStartsTheGameWhoseFramePanelsAndTableFillTheScreen) {
         {
             mjtest::CServerThread server(WriteServerSettings(dir, linkIni, dir.Disk("scenario.ini")));
             CChildProcess hall;
-            ASSERT_TRUE(hall.Start(
-                {HALL_PROGRAM, "--scenario", dir.Disk("scenario.ini"), "--client", dir.Disk("prog/pavu"),
-                 "--settings", GAME_LINK_INI, "--root", dir.Disk("root"), "--server",
-                 "127.0.0.1:" + std::to_string(server.Port()), "--log", dir.Disk("hall.jsonl")},
-                dir.Disk("output.txt").c_str()));
+            ASSERT_TRUE(StartHall(hall, dir, server.Port()));
             // Until the table view and the side panels are both drawn over
             // the width of the screen: the table's cloth and wall on the
             // left, the panels with the white chat page on the right.
@@ -256,14 +268,8 @@ TEST(GameXvfb, AfterTheDaysLastGrantTheBoxThatNamesTheShortSilverEndsTheGame) {
     mjtest::CXvfbDisplay x;
     ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb did not start";
     mjtest::CTempFolder dir;
-    const std::string linkIni = mjtest::ReadWholeFile(GAME_LINK_INI);
+    const std::string linkIni = PrepareGameFolder(dir, "[GAMESET]\r\nBKMusic=0\r\nSoundEffect=0\r\n");
     ASSERT_FALSE(linkIni.empty());
-    std::filesystem::create_directories(dir.Disk("prog"));
-    std::filesystem::copy_file(GAME_PROGRAM, dir.Disk("prog/pavu"));
-    dir.Write("prog/netlink.ini", linkIni);
-    dir.Write("prog/pavu.ini", "[GAMESET]\r\nBKMusic=0\r\nSoundEffect=0\r\n");
-    std::filesystem::create_directory_symlink(GAME_SKINS_DIR, dir.Disk("prog/skins"));
-    std::filesystem::create_directory_symlink(GAME_RESOURCES_DIR, dir.Disk("prog/resources"));
     dir.Write("scenario.ini", mjtest::ReadWholeFile(GAME_SCENARIO_DIR "/welfare_used_up.ini"));
     // The bot banker at seat 1 is dealt a whole hand and wins at its first
     // turn; the others hold scattered tiles.
@@ -276,7 +282,6 @@ TEST(GameXvfb, AfterTheDaysLastGrantTheBoxThatNamesTheShortSilverEndsTheGame) {
               "hand 2 4m 7m 9m 1s 2s 9s 1z 2z 3z 4z 6z 8s 4s\n"
               "hand 3 3m 5m 8m 9p 1s 2s 9s 1z 2z 3z 7z 6s 5s\n"
               "end 1 seat 1 wins\n");
-    dir.Write("lsan.supp", "leak:libfontconfig.so\nleak:libSDL2\nleak:libdbus-1.so\nleak:libX11\n");
     const char* pszLsan = getenv("LSAN_OPTIONS");
     CEnvVar lsan("LSAN_OPTIONS", (pszLsan != nullptr ? std::string(pszLsan) + ":" : std::string()) +
                                      "suppressions=" + dir.Disk("lsan.supp"));
@@ -321,11 +326,7 @@ TEST(GameXvfb, AfterTheDaysLastGrantTheBoxThatNamesTheShortSilverEndsTheGame) {
     {
         mjtest::CServerThread server(WriteServerSettings(dir, linkIni, dir.Disk("scenario.ini")));
         CChildProcess hall;
-        ASSERT_TRUE(hall.Start(
-            {HALL_PROGRAM, "--scenario", dir.Disk("scenario.ini"), "--client", dir.Disk("prog/pavu"),
-             "--settings", GAME_LINK_INI, "--root", dir.Disk("root"), "--server",
-             "127.0.0.1:" + std::to_string(server.Port()), "--log", dir.Disk("hall.jsonl")},
-            dir.Disk("output.txt").c_str()));
+        ASSERT_TRUE(StartHall(hall, dir, server.Port()));
         // The day's one grant, claimed at the entry: the player holds the top-up.
         EXPECT_TRUE(WaitFor(40000, [&] {
             return seen({"\"seat\":0,", "\"dir\":\"reply\",\"code\":10,\"request\":214000,"}) == 1 &&
