@@ -38,11 +38,12 @@ inline int64_t MJ_MulPow2(int64_t x, int e) {
 // unit each to the largest remainders, the earlier entry first on a tie, so
 // the shares add up to total whenever some weight is positive.
 inline void MJ_ShareInProportion(int64_t total, const int64_t* weight, int n, int64_t* share) {
+    if (n > 8) n = 8;
     __int128 sum = 0;
+    int64_t rest[8] = {}, given = 0;
     for (int i = 0; i < n; ++i)
         if (weight[i] > 0) sum += weight[i];
-    int64_t rest[8] = {}, given = 0;
-    for (int i = 0; i < n && i < 8; ++i) {
+    for (int i = 0; i < n; ++i) {
         share[i] = 0;
         rest[i] = -1;
         if (weight[i] <= 0) continue;
@@ -53,7 +54,7 @@ inline void MJ_ShareInProportion(int64_t total, const int64_t* weight, int n, in
     }
     for (int64_t left = total - given; left > 0; --left) {
         int best = -1;
-        for (int i = 0; i < n && i < 8; ++i)
+        for (int i = 0; i < n; ++i)
             if (rest[i] >= 0 && (best < 0 || rest[i] > rest[best])) best = i;
         if (best < 0) break;
         share[best] += 1;
