@@ -70,6 +70,8 @@ BOOL CMyGameData::StoreRoundResult(const BYTE* pBody, DWORD nLength) {
     if (pBody == nullptr || nLength < MyRoundResult::SIZE) return FALSE;
     MJ_WriteU32(m_State.bytes + kStatusOffset, 0);
     std::memcpy(m_Result.bytes, pBody, MyRoundResult::SIZE);
+    // The result names the next hand's base; a silver notice may name another.
+    NoteNamedBase(static_cast<int>(MJ_ReadU32(pBody + 4 * MJResultHeader::W_UNIT_SILVER_BASE)));
     return TRUE;
 }
 
@@ -77,6 +79,7 @@ BOOL CMyGameData::SetTableState(const BYTE* pBody, DWORD nLength) {
     if (pBody == nullptr || nLength < MyTableState::SIZE) return FALSE;
     std::memcpy(m_State.bytes, pBody, MyTableState::SIZE);
     ++m_dwStateSerial;
+    ForgetNamedBase();
     return TRUE;
 }
 

@@ -24,6 +24,15 @@ int CGameContext::ResultWord(int k) {
     return static_cast<int>(MJ_ReadU32(p + nOffset));
 }
 
+int CGameContext::GetNamedBaseSilver() {
+    return IsPlaying() || m_nNamedBase < 0 ? GetBaseSilver() : m_nNamedBase;
+}
+
+void CGameContext::Reset() {
+    ForgetNamedBase();
+    IGameContext::Reset();
+}
+
 BOOL CGameContext::IsPlaying() {
     return (GetStatusWord() & 0x1) != 0 ? TRUE : FALSE;
 }

@@ -2,7 +2,9 @@
 // keeps (the table state with its header words, the melds-and-discards
 // block, the round result). Nothing is cached: every getter reads the record
 // at the moment of the call, so the answers follow the last state stored. A
-// word the record does not hold (no record yet, or a short one) reads 0.
+// word the record does not hold (no record yet, or a short one) reads 0. The
+// one word kept apart is the base last named between hands, which no record
+// holds once a notice after the result has named another.
 //
 // The game's data class derives from it, stores the records and answers the
 // per-chair operations left pure here.
@@ -31,6 +33,15 @@ public:
     void SetStatusWord(DWORD dwStatus) override;
     int GetRoundNumber() override { return HeaderWord(8); }
     int GetBaseSilver() override { return HeaderWord(9); }
+    // While a hand runs its own base; between hands the base last named for
+    // the next one (NoteNamedBase), else the table state's.
+    int GetNamedBaseSilver() override;
+    // The next hand's base as the player read it between hands: from the
+    // result, then from each silver notice. A hand's start (Reset) or a new
+    // table state forgets it.
+    void NoteNamedBase(int nBase) { m_nNamedBase = nBase; }
+    void ForgetNamedBase() { m_nNamedBase = -1; }
+    void Reset() override;
     int GetBaseScore() override { return HeaderWord(10); }
     int GetCurrentChair() override { return HeaderWord(13); }
     int GetBankerChair() override { return HeaderWord(11); }
@@ -131,4 +142,5 @@ protected:
 
 private:
     CGameFrameApp* m_pApp = nullptr;
+    int m_nNamedBase = -1;  // -1: none named since the hand's start
 };

@@ -4,6 +4,7 @@
 
 #include "framework/app/GameClientApp.h"
 #include "mjclient/GameCodes.h"
+#include "mjclient/GameContext.h"
 #include "mjclient/GameContextInterface.h"
 #include "mjclient/GameNotifyHandler.h"
 #include "mjclient/MJMainGame.h"
@@ -183,6 +184,10 @@ int CGameNotifyHandler::OnNotify211600(const BYTE* pBody, DWORD nLength) {
     if (nResult == 0 || nLength < 24) return nResult;
     const int nBase = Word(pBody, 5);
     if (nBase <= 0) return nResult;
+    // Between hands it is the next hand's base: the side panels have just
+    // named it unless it was the one named last, which it now is.
+    auto* pContext = dynamic_cast<CGameContext*>(GetContext());
+    if (pContext != nullptr && !pContext->IsPlaying()) pContext->NoteNamedBase(nBase);
     if (CMJMainGame* pView = GetView()) pView->OnBaseSilverNotice(nBase);
     return nResult;
 }

@@ -218,7 +218,7 @@ void CSubSystem::OnSilverNotice(uintptr_t p1) {
 int CSubSystem::GetCurrentBaseSilver() {
     CGameFrameApp* pApp = App();
     IGameQuitWords* pContext = pApp != nullptr ? pApp->GetGameData() : nullptr;
-    return pContext != nullptr ? pContext->GetBaseSilver() : 0;
+    return pContext != nullptr ? pContext->GetNamedBaseSilver() : 0;
 }
 
 void CSubSystem::ShowSilverNotice(const BYTE* pRecord) {

@@ -110,7 +110,8 @@ protected:
     void SetUpInputBar(CInputBar* pBar);
     // Appends to the chat view without the chat box's style reset and scroll.
     virtual void AppendChatViewText(const char* pszText);
-    // The game context's base silver (0 without one).
+    // The base the game context last named to the player (0 without one):
+    // a silver notice names its base when it is another.
     virtual int GetCurrentBaseSilver();
     // Text another player chose, made safe for the chat's markup; "#" and an
     // emoticon code whose "vtf" picture exists stays an emoticon.

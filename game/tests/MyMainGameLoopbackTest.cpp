@@ -16,6 +16,8 @@
 #include "engine/core/ObjectModule.h"
 #include "framework/app/PlayerRecord.h"
 #include "framework/app/RoomInfo.h"
+#include "framework/panels/ChatBox.h"
+#include "framework/panels/SubSystem.h"
 #include "game/MyGameCodes.h"
 #include "game/MyGameConnect.h"
 #include "game/MyGameData.h"
@@ -128,12 +130,14 @@ public:
         // The last hand's result and its effects shown for a while, as a
         // player would see them, before the next hand starts.
         if (bSettleBeforeHand && dwCode == GN_ROUND_START) host.Tick(100, 31);
+        if (beforeFeed) beforeFeed(dwCode);
         const BYTE* p = body.empty() ? nullptr : body.data();
         if (mjtest::MJ_PushNotify(handler, &session.link, dwCode, p, static_cast<DWORD>(body.size())) == 0)
             refused.push_back(dwCode);
         if (afterFeed) afterFeed(dwCode, body);
     }
-    // Runs after each notification handed over, when a test sets it.
+    // Run before and after each notification handed over, when a test sets them.
+    std::function<void(DWORD)> beforeFeed;
     std::function<void(DWORD, const std::vector<BYTE>&)> afterFeed;
     bool Got(DWORD dwCode, size_t nCount = 1) const { return session.Got(dwCode, nCount); }
 
@@ -890,6 +894,132 @@ TEST(MyTableLoopback, TheResultWindowNamesTheBaseTheNextHandPlaysForAfterAGrantO
                     nNamed, nPlayed);
         EXPECT_GT(nPlayed, nBroke) << "the silver that came did not raise the base: the run shows nothing";
         EXPECT_EQ(nNamed, nPlayed);
+        EXPECT_EQ(t.refused, std::vector<DWORD>{});
+    }
+}
+
+namespace {
+
+// The side panels as the player reads them: every line the chat box is
+// given, in order, the table's own lines among them.
+class CLoopChatBox : public CChatBox {
+public:
+    explicit CLoopChatBox(std::vector<std::string>* pLines) : m_pLines(pLines) {}
+    void AddText(const char* pszText) override { m_pLines->push_back(pszText); }
+
+private:
+    std::vector<std::string>* m_pLines;
+};
+
+class CLoopPanels : public CSubSystem {
+public:
+    void CreateAdvertBar() override {}
+    void CreateUserListBar() override {}
+    void CreateInputBar() override {}
+    void CreateChatBox() override { AddObject(new CLoopChatBox(&lines)); }
+    void StartNotifyDownload() override {}
+    std::vector<std::string> lines;
+};
+
+// The base a chat line names with "当前基础银为N两"; -1 for any other line.
+int ChatBase(const std::string& line) {
+    const std::string head = "当前基础银为<c=255>";
+    const size_t at = line.find(head);
+    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + head.size());
+}
+
+// The banker, a bot, lays out the four red dragons it was dealt (each
+// doubles what its win is worth), takes its replacements and wins on its
+// first turn with a one-suit hand: more than the rest of silver of a seat
+// that plays for 512.
+constexpr const char kBankerWinsBigHand[] = R"(banker 0
+dice 3 4
+indicator 5s
+clock turn 90 claim 90 wild 90
+hand 0 5z 5z 5z 5z 3m 4m 5m 3m 4m 5m 6m 7m 8m 9m
+hand 1 1p 2p 3p 4p 6p 7p 8p 9p 1s 2s 3s 4s 7s
+hand 2 1p 2p 3p 4p 6p 7p 8p 9p 1s 2s 3s 4s 7s
+hand 3 1z 2z 3z 4z 6z 7z 1z 2z 3z 4z 6z 7z 8s
+draws 9s 9s 8s 8s 9p 9p
+replacements 6m 7m 8m 9m
+at 1 seat 0 flower
+at 2 seat 0 flower
+at 3 seat 0 flower
+at 4 seat 0 flower
+end 1 seat 0 wins
+hands 2
+)";
+
+}  // namespace
+
+// Between the result and the next deal the player reads the next hand's
+// base in the result window and, once it is closed, in the chat: the last
+// figure read before the deal is the one the deal plays for, also when the
+// silver that came between hands brings the base back to the last hand's
+// (which is what the chat used to be compared with, so it said nothing).
+TEST(MyTableLoopback, TheLastBaseThePlayerReadsBeforeTheDealIsTheOneItPlaysFor) {
+    const struct {
+        const char* what;
+        const char* script;
+        int nSilver, nSendLine, nSafeBox, nTake;
+        int nLastHand;  // the base of the hand played first
+    } kCases[] = {
+        {"the grant to 300, after a hand at 2", kBankerWinsHand, 200, 300, 0, 0, 2},
+        {"the default grant, after a hand at 512", kBankerWinsBigHand, 51200, 100000, 0, 0, 512},
+        {"116 taken from the safe box once the window closed, after a hand at 2", kBankerWinsHand, 200, 300,
+         1000, 116, 2},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        looptest::Table table = BankerWinsTable(c.nSendLine, c.nSafeBox);
+        table.script = c.script;
+        table.seatKeys[kLoopOwnChair] =
+            "Silver=" + std::to_string(c.nSilver) + "\nSafeBox=" + std::to_string(c.nSafeBox) + "\n";
+        CMyLoopTable t("MyLoopReadBase", table);
+        ASSERT_TRUE(t.bEntered);
+        t.host.app.PutRoom(RoomInfo::kOptSilverRoom, RoomInfo::kTypeMoveSilver);
+        t.host.app.Seat(kLoopOwnChair).SetInt<PlayerRecord::kOffSilver>(c.nSilver);
+        auto* pPanels = new CLoopPanels();
+        t.host.frame->SetSubSystem(pPanels);
+        CLoopView* v = t.view;
+        CMyResultPanel* pPanel = v->GetResultPanel();
+        ASSERT_NE(pPanel, nullptr);
+
+        v->OnStartButton();
+        ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_ROUND_START); })) << t.Trace();
+        ASSERT_EQ(t.data.GetBaseSilver(), c.nLastHand);
+        EXPECT_EQ(t.session.Push("welfare 1"), "ok");
+        ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_ROUND_RESULT); })) << t.Trace();
+        ASSERT_TRUE(pPanel->IsVisible());
+        const size_t nFromResult = pPanels->lines.size();
+        int nWindow = pPanel->GetBaseStake();
+        const size_t nSilverNotices = std::count(t.session.codes.begin(), t.session.codes.end(), 211600u);
+
+        t.Notice(NM_RESULT_CONTINUE);
+        EXPECT_FALSE(pPanel->IsVisible());
+        if (c.nTake > 0) {
+            CString error;
+            EXPECT_TRUE(t.session.link.TransferSilverIn(error, c.nTake, 0)) << error.GetString();
+        }
+        ASSERT_TRUE(t.PlayUntil([&] { return t.Got(211600, nSilverNotices + 1); })) << t.Trace();
+
+        // What stands in the chat when the next hand is dealt.
+        size_t nBeforeDeal = 0;
+        t.beforeFeed = [&](DWORD dwCode) {
+            if (dwCode == GN_ROUND_START) nBeforeDeal = pPanels->lines.size();
+        };
+        v->OnStartButton();
+        ASSERT_TRUE(t.PlayUntil([&] { return t.Got(GN_ROUND_START, 2); })) << t.Trace();
+        const int nPlayed = t.data.GetBaseSilver();
+        int nRead = nWindow;
+        for (size_t i = nFromResult; i < nBeforeDeal; ++i)
+            if (ChatBase(pPanels->lines[i]) >= 0) nRead = ChatBase(pPanels->lines[i]);
+        std::printf("%s: %d named at the result, %d read last before the deal, %d played\n", c.what, nWindow,
+                    nRead, nPlayed);
+        EXPECT_NE(nWindow, nPlayed)
+            << "the result named the base the silver that came made: the run shows nothing";
+        EXPECT_EQ(nPlayed, c.nLastHand);
+        EXPECT_EQ(nRead, nPlayed);
         EXPECT_EQ(t.refused, std::vector<DWORD>{});
     }
 }

@@ -415,8 +415,7 @@ void CServerRoom::SilverNotice(CServerTable& table, int nSeat, int nKind, int32_
     KeepMoney(table, nSeat);
     // The base word tells the clients the stakes the silver now held makes:
     // a grant or a take between hands changes the next hand's base.
-    const std::vector<BYTE> notice = SrvMakeSeatSilver(table.GetSeat(nSeat).dwUser, nSeat, nKind, nAmount,
-                                                       table.GetSeatSilver(nSeat), table.GetNamedBase());
+    const std::vector<BYTE> notice = table.MakeSilverNotice(nSeat, nKind, nAmount);
     for (const CRoomLink& l : LinksAt(table.GetTableNo()))
         m_host.SendNotify(l.dwLink, SRV_GN_SEAT_SILVER, notice);
 }

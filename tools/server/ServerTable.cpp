@@ -254,10 +254,15 @@ void CServerTable::MarkReady(int nSeat) {
 
 void CServerTable::FillBots() {
     if (m_phase != PHASE_IDLE) return;
+    // Every way a seat changes hands between hands ends here.
     const int nPlayers = CountPlayers();
-    if (m_nBotHandsLeft == 0 && (nPlayers == 0 || nPlayers < SEATS - m_cfg.nBots)) return;
+    if (m_nBotHandsLeft == 0 && (nPlayers == 0 || nPlayers < SEATS - m_cfg.nBots)) {
+        NameChangedBase();
+        return;
+    }
     for (int s = 0; s < SEATS; ++s)
         if (m_seats[s].kind == SEAT_EMPTY) SeatUser(s, SEAT_BOT, BotUserId(s), 0);
+    NameChangedBase();
     for (int s = 0; s < SEATS; ++s)
         if (m_seats[s].kind == SEAT_BOT) MarkReady(s);
 }
@@ -290,6 +295,7 @@ void CServerTable::Leave(int nSeat, BOOL bLinkLost) {
         FreeSeat(nSeat);
         if (CountPlayers() == 0 && m_nBotHandsLeft == 0) {
             for (int i = 0; i < SEATS; ++i) FreeSeat(i);
+            m_nNamedBase = 0;
         } else {
             FillBots();
         }
@@ -646,6 +652,26 @@ int32_t CServerTable::GetNamedBase() {
     return NextSilverBase();
 }
 
+std::vector<BYTE> CServerTable::MakeSilverNotice(int nSeat, int nKind, int32_t nAmount) {
+    const int32_t nBase = GetNamedBase();
+    if (!IsHandRunning() && nBase > 0) m_nNamedBase = nBase;
+    return SrvMakeSeatSilver(m_seats[nSeat].dwUser, nSeat, nKind, nAmount, GetSeatSilver(nSeat), nBase);
+}
+
+void CServerTable::NameChangedBase() {
+    // Before the table has named any base there is none to correct.
+    if (IsHandRunning() || m_nNamedBase <= 0) return;
+    const int32_t nBase = GetNamedBase();
+    if (nBase <= 0 || nBase == m_nNamedBase) return;
+    // The poorest seat sets the base: the notice is about it.
+    int nPoorest = 0;
+    for (int s = 1; s < SEATS; ++s)
+        if (GetSeatSilver(s) < GetSeatSilver(nPoorest)) nPoorest = s;
+    WriteLog("table %d: seats changed hands; the next hand's base is %ld, not %ld", m_nTableNo,
+             static_cast<long>(nBase), static_cast<long>(m_nNamedBase));
+    NotifyAll(SRV_GN_SEAT_SILVER, MakeSilverNotice(nPoorest, SrvSeatSilver::KIND_BASE_ONLY, 0));
+}
+
 void CServerTable::StartHand() {
     CMyGameTable& t = Rules();
     RoundStartArgs a;
@@ -667,6 +693,7 @@ void CServerTable::StartHand() {
         RefuseHand(r, nFailed, a);
         return;
     }
+    m_nNamedBase = t.m_nSilverBase;
     for (int& v : m_nLastTaken) v = -1;
     // The banker's fourteenth tile counts as the tile it took.
     m_nLastTaken[t.m_nBanker] = t.FirstSeatTile(t.m_nBanker);
@@ -750,7 +777,11 @@ void CServerTable::EndHand(BOOL bAborted) {
         t.StoreResult(result.data(), static_cast<int>(result.size()));
     }
     // An aborted hand has no result: its clients were told the game ended.
-    if (!bAborted) NotifyAll(SRV_GN_ROUND_RESULT, result);
+    if (!bAborted) {
+        NotifyAll(SRV_GN_ROUND_RESULT, result);
+        m_nNamedBase = CWireBody(result.data(), static_cast<DWORD>(result.size()))
+                           .Word(MJResultHeader::W_UNIT_SILVER_BASE);
+    }
     for (const std::vector<BYTE>& body : topUps) NotifyAll(SRV_GN_SEAT_SILVER, body);
     m_host.OnHandEnd(*this, result);
     m_wild = CWildTile();
@@ -777,6 +808,7 @@ void CServerTable::EndHand(BOOL bAborted) {
     }
     if (CountPlayers() == 0 && m_nBotHandsLeft == 0) {
         for (int s = 0; s < SEATS; ++s) FreeSeat(s);
+        m_nNamedBase = 0;
     } else {
         FillBots();
     }
@@ -808,6 +840,7 @@ std::vector<std::vector<BYTE>> CServerTable::TopUpBots() {
     // Each notice names the base of the next hand, every top-up made.
     std::vector<std::vector<BYTE>> notices;
     const int32_t nBase = topUps.empty() ? 0 : NextSilverBase();
+    if (nBase > 0) m_nNamedBase = nBase;
     for (const CTopUp& u : topUps)
         notices.push_back(SrvMakeSeatSilver(m_seats[u.nSeat].dwUser, u.nSeat, SrvSeatSilver::KIND_FROM_BOX,
                                             u.nAmount, GetSeatSilver(u.nSeat), nBase));

@@ -180,6 +180,9 @@ public:
     // silver now (what the last result named, unless silver came or went);
     // 0 while a seat is empty.
     int32_t GetNamedBase();
+    // A seat's silver notice (211600) of the table's links, naming that base;
+    // between hands the table keeps it as the base it last named.
+    std::vector<BYTE> MakeSilverNotice(int nSeat, int nKind, int32_t nAmount);
     // The enter reply's record (TableBaseRecord, 1096 bytes).
     std::vector<BYTE> MakeBaseRecord();
     CMyGameTable& Rules();
@@ -204,6 +207,10 @@ private:
     void SeatUser(int nSeat, SeatKind kind, DWORD dwUser, DWORD dwLink);
     void FreeSeat(int nSeat);
     void FillBots();
+    // Between hands, once seats changed hands: a base other than the one last
+    // named goes to the table's links (a 211600 of kind 0, which moves no
+    // silver), so that the next hand plays for the base its players read.
+    void NameChangedBase();
     void MarkReady(int nSeat);
     DWORD BotUserId(int nSeat) const;
 
@@ -332,6 +339,9 @@ private:
     CReplyTo m_heldDraw;  // a draw asked for while the claims were still open
     BOOL m_bHeldDraw = FALSE;
     int m_nHandsPlayed = 0;
+    // The base the table's links last read: the hand's at its deal, then the
+    // result's, then each silver notice's; 0 before the first deal.
+    int32_t m_nNamedBase = 0;
     int m_nBotHandsLeft = 0;
     BOOL m_bPumping = FALSE;
     std::vector<CLooker> m_lookers;

@@ -251,12 +251,14 @@ std::vector<BYTE> SrvMakeWords(std::initializer_list<int32_t> words);
 std::vector<BYTE> SrvMakeLongPair(int64_t nFirst, int64_t nSecond);
 
 // A seat's silver changed (211600): user, seat, kind (1 from the safe box,
-// 2 into it, 3 welfare, 4 reward), amount, silver now, base silver (the
-// table's base at the silver now: the next hand's between hands; 0 none).
+// 2 into it, 3 welfare, 4 reward; 0 names the base alone: the client sets no
+// silver from it and writes no line of its own), amount, silver now, base
+// silver (the table's base at the silver now: the next hand's between hands;
+// 0 none).
 struct SrvSeatSilver {
     static constexpr DWORD SIZE = 24;
     static constexpr DWORD W_USER = 0, W_SEAT = 1, W_KIND = 2, W_AMOUNT = 3, W_SILVER = 4, W_BASE = 5;
-    static constexpr int KIND_FROM_BOX = 1, KIND_INTO_BOX = 2, KIND_WELFARE = 3;
+    static constexpr int KIND_BASE_ONLY = 0, KIND_FROM_BOX = 1, KIND_INTO_BOX = 2, KIND_WELFARE = 3;
 };
 std::vector<BYTE> SrvMakeSeatSilver(DWORD dwUser, int nSeat, int nKind, int32_t nAmount, int32_t nSilver,
                                     int32_t nBase = 0);

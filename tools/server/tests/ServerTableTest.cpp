@@ -40,7 +40,8 @@ public:
     int nHandsEnded = 0, nDrawn = 0, nSelfDrawn = 0, nOnDiscard = 0;
     BOOL bCheckSteps = TRUE;
     std::vector<std::vector<BYTE>> results;
-    int32_t nBotSilver = 0;  // what a bot sits down with, when not 0
+    int32_t nBotSilver = 0;               // what a bot sits down with, when not 0
+    std::map<DWORD, int32_t> userSilver;  // what a player sits down with, when named
 
     void SendReply(const CReplyTo& to, DWORD dwResult, const std::vector<BYTE>& body) override {
         if (!to.bWaits) failures.push_back("a reply to a message that did not wait");
@@ -55,6 +56,7 @@ public:
     }
     void SeatStart(const CServerTable&, int, DWORD dwUser, int32_t*, int32_t* pnSilver) override {
         if (nBotSilver != 0 && dwUser >= 900000) *pnSilver = nBotSilver;
+        if (auto it = userSilver.find(dwUser); it != userSilver.end()) *pnSilver = it->second;
     }
     void OnTableStep(const CServerTable&) override {
         ++nSteps;
@@ -532,6 +534,96 @@ TEST(ServerTable, EveryWonHandPaysItsWinner) {
     EXPECT_EQ(nUnbalanced, 0);
     EXPECT_EQ(nVoided, 0);
     EXPECT_GT(nWon, nHands / 4) << "too few wins: the run shows nothing";
+}
+
+// The base a player's link last had named before each deal (by the result,
+// or by a seat-silver notice after it) against the base the deal plays for:
+// a line for each deal where they differ.
+std::vector<std::string> DealsOfAnotherBase(const CTestHost& host, DWORD dwLink) {
+    std::vector<std::string> out;
+    int32_t nNamed = -1;
+    int nDeal = 0;
+    for (const CSentMessage& m : host.sent) {
+        if (m.dwLink != dwLink) continue;
+        if (m.dwCode == SRV_GN_ROUND_RESULT) nNamed = WordOf(m.body, 104);
+        if (m.dwCode == SRV_GN_SEAT_SILVER) nNamed = WordOf(m.body, 5);
+        if (m.dwCode != SRV_GN_ROUND_START) continue;
+        ++nDeal;
+        const int32_t nPlayed = WordOf(m.body, 9);
+        if (nNamed >= 0 && nNamed != nPlayed)
+            out.push_back("deal " + std::to_string(nDeal) + ": " + std::to_string(nNamed) + " named, " +
+                          std::to_string(nPlayed) + " played");
+    }
+    return out;
+}
+
+// A seat that changes hands between hands can change the poorest seat, and
+// so the next hand's base, after the result named it: the players left at
+// the table are told the new base (a seat-silver notice of kind 0, which
+// moves no silver) before the deal, and only when it is another.
+TEST(ServerTable, ASeatThatChangesHandsBetweenHandsNamesTheNewBase) {
+    enum Change { LEAVES, LINK_LOST, ENTERS };
+    const struct {
+        const char* what;
+        uint32_t nSeed;
+        int32_t nSeat1, nSeat2;  // the players' silver at seats 1 and 2 (0: no player)
+        Change change;
+        int32_t nNewcomer;  // an entering player's silver, at seat 3
+        bool bNewBase;
+    } kCases[] = {
+        {"the poorest player leaves; a bot with 3,000 takes the seat", 77, 10000, 1000, LEAVES, 0, true},
+        {"the poorest player's link is lost in the hand; a bot takes the seat after it", 77, 10000, 1000,
+         LINK_LOST, 0, true},
+        {"a player with 500 takes a bot's seat", 5, 10000, 0, ENTERS, 500, true},
+        {"a richer player than the poorest leaves", 77, 1000, 10000, LEAVES, 0, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CScopedFakeClock clock;
+        CTableRig rig(c.nSeed, 3);
+        rig.host.nBotSilver = 3000;
+        rig.host.userSilver = {{5001, c.nSeat1}, {5002, c.nSeat2}, {5003, c.nNewcomer}};
+        rig.Build();
+        rig.Seat(5001, 1);
+        if (c.nSeat2 > 0) rig.Seat(5002, 2);
+        // One more hand for the players at the table, the server's clock
+        // running for a seat it plays once the link was lost.
+        auto playHand = [&](bool bStart) {
+            const int nPlayed = rig.table->GetHandsPlayed();
+            for (auto& p : rig.players)
+                if (bStart && !p->bSilent) p->outbox.push_back(p->model.Ready());
+            for (int i = 0; i < 1000 && rig.table->GetHandsPlayed() == nPlayed; ++i) {
+                rig.Run();
+                clock->AdvanceMs(1000);
+                rig.table->Tick();
+            }
+            rig.Run();
+        };
+        rig.PlayHands(2);
+        if (c.change == LINK_LOST) {
+            rig.players.back()->bSilent = TRUE;
+            rig.table->Ready(2);
+            rig.players.front()->outbox.push_back(rig.players.front()->model.Ready());
+            rig.Run();
+            ASSERT_TRUE(rig.table->IsHandRunning());
+            rig.table->Leave(2, TRUE);
+            playHand(false);
+        } else if (c.change == LEAVES) {
+            rig.table->Leave(2, FALSE);
+            rig.players.pop_back();
+        } else {
+            rig.Seat(5003, 3);
+        }
+        for (int n = 0; n < 4 && rig.table->GetHandsPlayed() < 4; ++n) playHand(true);
+        EXPECT_TRUE(rig.Clean());
+        EXPECT_EQ(rig.table->GetHandsPlayed(), 4);
+        int nBaseOnly = 0;
+        for (const CSentMessage& m : rig.host.sent)
+            nBaseOnly +=
+                m.dwCode == SRV_GN_SEAT_SILVER && m.dwLink == kLinkBase + 1 && WordOf(m.body, 2) == 0;
+        EXPECT_EQ(nBaseOnly, c.bNewBase ? 1 : 0);
+        EXPECT_EQ(DealsOfAnotherBase(rig.host, kLinkBase + 1), std::vector<std::string>{});
+    }
 }
 
 TEST(ServerTable, SeatsAreTakenOnceAndBotsFillTheRest) {
