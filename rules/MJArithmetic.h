@@ -36,11 +36,12 @@ inline int64_t MJ_MulPow2(int64_t x, int e) {
 // Shares total (0 or more) over n entries (at most 8) in proportion to their
 // weights; an entry of weight 0 or less gets nothing. Floors first, then a
 // unit each to the largest remainders, the earlier entry first on a tie, so
-// the shares add up to total whenever some weight is positive.
+// the shares add up to total whenever some weight is positive. The weights'
+// sum may pass 64 bits, and a remainder with it.
 inline void MJ_ShareInProportion(int64_t total, const int64_t* weight, int n, int64_t* share) {
     if (n > 8) n = 8;
-    __int128 sum = 0;
-    int64_t rest[8] = {}, given = 0;
+    __int128 sum = 0, rest[8] = {};
+    int64_t given = 0;
     for (int i = 0; i < n; ++i)
         if (weight[i] > 0) sum += weight[i];
     for (int i = 0; i < n; ++i) {
@@ -49,7 +50,7 @@ inline void MJ_ShareInProportion(int64_t total, const int64_t* weight, int n, in
         if (weight[i] <= 0) continue;
         const __int128 whole = static_cast<__int128>(total) * weight[i];
         share[i] = static_cast<int64_t>(whole / sum);
-        rest[i] = static_cast<int64_t>(whole % sum);
+        rest[i] = whole % sum;
         given += share[i];
     }
     for (int64_t left = total - given; left > 0; --left) {

@@ -1,15 +1,19 @@
 #include "platform/base/Spawn.h"
 
 #include <dirent.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 extern char** environ;
@@ -91,12 +95,16 @@ int PlatWaitAnyProcess(DWORD dwMs, int* pnPid, int* pnExit, std::string* pName) 
     }
 }
 
-int PlatCountOwnProcesses(const std::string& name) {
+namespace {
+
+// Our children (started or handed to us, ended ones not yet waited for among
+// them) going by that name.
+std::vector<int> OwnProcesses(const std::string& name) {
     const std::string want = name.substr(0, 15);
     const pid_t self = getpid();
+    std::vector<int> found;
     DIR* dir = opendir("/proc");
-    if (dir == nullptr) return 0;
-    int n = 0;
+    if (dir == nullptr) return found;
     while (const dirent* e = readdir(dir)) {
         if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
         FILE* f = fopen((std::string("/proc/") + e->d_name + "/stat").c_str(), "r");
@@ -112,10 +120,39 @@ int PlatCountOwnProcesses(const std::string& name) {
         char state = 0;
         int parent = 0;
         if (sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) != 2) continue;
-        if (parent == self && stat.compare(open + 1, close - open - 1, want) == 0) ++n;
+        if (parent == self && stat.compare(open + 1, close - open - 1, want) == 0)
+            found.push_back(atoi(e->d_name));
     }
     closedir(dir);
-    return n;
+    return found;
+}
+
+}  // namespace
+
+int PlatCountOwnProcesses(const std::string& name) {
+    return static_cast<int>(OwnProcesses(name).size());
+}
+
+int PlatWaitOwnProcessEnd(const std::string& name, DWORD dwMs) {
+    const std::vector<int> pids = OwnProcesses(name);
+    if (pids.empty()) return 0;
+    // A process's descriptor turns readable as it ends: one poll sleeps
+    // through the whole wait.
+    std::vector<pollfd> fds;
+    bool gone = false;
+    for (int pid : pids) {
+        // Called directly: the C library's declaration of it misses C linkage.
+        const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        if (fd >= 0)
+            fds.push_back({fd, POLLIN, 0});
+        else if (errno == ESRCH)
+            gone = true;  // ended and waited for since the look
+    }
+    if (!gone)
+        poll(fds.data(), fds.size(),
+             dwMs == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(dwMs, INT32_MAX)));
+    for (const pollfd& p : fds) close(p.fd);
+    return static_cast<int>(pids.size());
 }
 
 bool PlatSpawnDetached(const std::vector<std::string>& argv) {

@@ -33,6 +33,12 @@ int PlatWaitAnyProcess(DWORD dwMs, int* pnPid, int* pnExit, std::string* pName);
 // waited for among them) go by that command name (cut to 15 bytes, as
 // PlatWaitAnyProcess gives it).
 int PlatCountOwnProcesses(const std::string& name);
+// Waits up to dwMs (INFINITE for ever) until one of the processes that
+// PlatCountOwnProcesses counts ends (one ended already ends it at once), and
+// leaves that one to be waited for. A signal may end the wait sooner, and a
+// process taking the name meanwhile is not waited for. Answers how many there
+// were as the wait began: 0, at once, when none.
+int PlatWaitOwnProcessEnd(const std::string& name, DWORD dwMs);
 // Starts a program that may outlive us (a file manager, a browser) with only
 // the standard three descriptors, and reaps it on a thread of its own.
 bool PlatSpawnDetached(const std::vector<std::string>& argv);

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr uint32_t kKindCopyData = 1, kKindPost = 2, kKindAck = 3;
+// How often the wait for a client started again looks anew.
+constexpr uint32_t kLookAgainMs = 250;
 constexpr uint32_t kMsgGameReady = 0x9105, kMsgMatchReady = 0x9118, kMsgSignQuery = 0x910c;
 
 std::string WinShape(const std::string& linux) {
@@ -42,6 +44,8 @@ private:
     void Ack(uint32_t seq);
     void OnDatagram(const HallBytes& dg);
     void RunStep(const HallStep& step);
+    // Until the next timeline step or late sign answer is due.
+    uint32_t UntilNextDue(uint32_t now) const;
     void CloseChannel() {
         if (m_fd >= 0) PlatCloseHallEnd(m_fd);
         m_fd = -1;
@@ -201,6 +205,14 @@ void Hall::RunStep(const HallStep& s) {
     }
 }
 
+uint32_t Hall::UntilNextDue(uint32_t now) const {
+    const auto until = [now](uint32_t at) { return at > now ? at - now : 0; };
+    uint32_t due = UINT32_MAX;
+    if (m_startSent && m_nextStep < m_steps.size()) due = until(m_startAt + m_steps[m_nextStep].dwAtMs);
+    for (const LateSign& l : m_late) due = std::min(due, until(l.dwAt));
+    return due;
+}
+
 int Hall::Run() {
     std::string error;
     if (!Prepare(&error)) {
@@ -260,11 +272,18 @@ int Hall::Run() {
                 CloseChannel();
             }
             closedAt = NowMs();
-        } else if (ended && (PlatCountOwnProcesses(clientName) == 0 || NowMs() - closedAt >= m_lastEndMs)) {
-            break;
+        } else if (ended) {
+            // Asleep until a process going by the client's name ends or a
+            // timed step is due, and looking anew now and then: a process
+            // may take another name without ending.
+            const uint32_t now = NowMs();
+            if (now - closedAt >= m_lastEndMs) break;
+            const DWORD wait = std::min({m_lastEndMs - (now - closedAt), UntilNextDue(now), kLookAgainMs});
+            if (PlatWaitOwnProcessEnd(clientName, wait) == 0) break;
+            reap(0);
         } else {
             reap(10);
-            if (!ended) closedAt = NowMs();
+            closedAt = NowMs();
         }
         const uint32_t now = NowMs();
         while (m_startSent && m_nextStep < m_steps.size() && now - m_startAt >= m_steps[m_nextStep].dwAtMs)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 TEST(PlatCountOwnProcesses, CountsOurProcessesByNameUntilTheyAreWaitedFor) {
@@ -24,6 +26,23 @@ TEST(PlatCountOwnProcesses, CountsOurProcessesByNameUntilTheyAreWaitedFor) {
     PlatKillProcess(b);
     EXPECT_TRUE(PlatWaitProcess(b, INFINITE, nullptr));
     EXPECT_EQ(PlatCountOwnProcesses("sleep"), 0);
+}
+
+TEST(PlatWaitOwnProcessEnd, SleepsUntilOneOfThemEnds) {
+    EXPECT_EQ(PlatWaitOwnProcessEnd("sleep", INFINITE), 0) << "none: at once";
+    const int a = PlatSpawnProcess({"sleep", "30"});
+    const int b = PlatSpawnProcess({"sleep", "0.1"});
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(PlatWaitOwnProcessEnd("sleep", 60000), 2);
+    EXPECT_TRUE(PlatWaitProcess(b, 0, nullptr)) << "the short one ended";
+    EXPECT_EQ(PlatWaitOwnProcessEnd("sleep", 10), 1) << "the long one runs on past the bound";
+    // One ended but not yet waited for ends the wait at once.
+    PlatKillProcess(a);
+    EXPECT_EQ(PlatWaitOwnProcessEnd("sleep", 60000), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_TRUE(PlatWaitProcess(a, INFINITE, nullptr));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -183,6 +184,35 @@ TEST_F(HallProcess, APageTheClientOpenedNeitherDelaysTheEndNorIsEnded) {
     const bool open = mjtest::ReadWholeFile("/proc/" + std::to_string(page) + "/comm") == "sleep\n";
     EXPECT_TRUE(open) << "the page is still open";
     if (open) kill(page, SIGKILL);
+}
+
+TEST_F(HallProcess, WaitsForAClientStartedAgainWithoutSpinning) {
+    // The client starts itself again with the channel closed and exits; once
+    // the hall has seen it end, the one started again notes the hall's CPU
+    // time over the 2 s it lives on. CPU time, not the time on the clock: a
+    // loaded machine makes the wait no dearer. A wait that looked for it
+    // every few milliseconds cost about half a second.
+    m_dir.Write(
+        "client",
+        "#!/bin/bash\n"
+        "if [ -z \"$MJ_HALL\" ]; then\n"
+        "  fd=$(cut -d'|' -f4 <<< \"$1\")\n"
+        "  ( eval \"exec $fd>&-\"; MJ_HALL=$PPID MJ_FIRST=$$ exec \"$0\" \"$@\" ) </dev/null >/dev/null "
+        "2>&1 &\n"
+        "  exit 0\n"
+        "fi\n"
+        "while kill -0 \"$MJ_FIRST\" 2>/dev/null; do sleep 0.05; done\n"
+        "cpu() { local s; read -ra s < /proc/$MJ_HALL/stat; echo $((s[13] + s[14])); }\n"
+        "a=$(cpu); sleep 2; b=$(cpu)\n"
+        "echo $((b - a)) > '" +
+            m_dir.Disk("ticks") + "'\nexit 3\n");
+    chmod(m_dir.Disk("client").c_str(), 0700);
+    EXPECT_EQ(Run("", m_dir.Disk("client")), 3) << Output();
+    EXPECT_EQ(ClientEnds(), (std::vector<int>{0, 3})) << HallLog();
+    const std::string ticks = m_dir.Read("ticks");
+    ASSERT_FALSE(ticks.empty());
+    const double cpu = atof(ticks.c_str()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    EXPECT_LT(cpu, 0.15) << "the hall's CPU time over a 2 s wait: " << cpu << " s";
 }
 
 }  // namespace
