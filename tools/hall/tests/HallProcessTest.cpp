@@ -166,8 +166,8 @@ TEST_F(HallProcess, APageTheClientOpenedNeitherDelaysTheEndNorIsEnded) {
     // three) and exits 5. Here the hall would wait ten minutes for a client
     // started again: ending within the run's bound, with the page still
     // open, shows that it waited neither for the page nor until the cap.
-    m_dir.Write("scenario.ini",
-                mjtest::ReadWholeFile(HALL_SCENARIO_DIR "/fixtures/hall_exchange.ini") + "LastEndMs=600000\n");
+    m_dir.Write("scenario.ini", mjtest::ReadWholeFile(HALL_SCENARIO_DIR "/fixtures/hall_exchange.ini") +
+                                    "LastEndMs=600000\n");
     const std::string pidFile = m_dir.Disk("page.pid");
     m_dir.Write("client",
                 "#!/bin/bash\n"

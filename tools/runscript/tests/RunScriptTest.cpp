@@ -198,8 +198,9 @@ TEST(RunScript, PlaysEveryRoomAndRefusesEveryFixture) {
         CScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
         const std::string out = dir.Disk("out.txt");
         CChildProcess run;
-        ASSERT_TRUE(run.Start({std::string(MJ_SOURCE_ROOT) + "/scripts/run.sh", "--no-build", "--scenario", name},
-                              out.c_str()));
+        ASSERT_TRUE(
+            run.Start({std::string(MJ_SOURCE_ROOT) + "/scripts/run.sh", "--no-build", "--scenario", name},
+                      out.c_str()));
         if (run.IsRunning(30000)) run.Stop();
         const int status = run.ExitStatus();
         const std::string said = mjtest::ReadWholeFile(out);
@@ -238,8 +239,8 @@ TEST(RunScript, NamesTheReasonTheHallEndedWith) {
         CScopedEnv display("DISPLAY", ":99");
         CScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
         const std::string out = dir.Disk("out.txt");
-        std::vector<std::string> argv = {std::string(MJ_SOURCE_ROOT) + "/scripts/run.sh", "--no-build", "--scenario",
-                                         "no_seat0"};
+        std::vector<std::string> argv = {std::string(MJ_SOURCE_ROOT) + "/scripts/run.sh", "--no-build",
+                                         "--scenario", "no_seat0"};
         if (c.bXvfb) argv.push_back("--xvfb");
         CChildProcess run;
         ASSERT_TRUE(run.Start(argv, out.c_str()));

@@ -33,7 +33,8 @@ TEST(RoomScenario, EveryScenarioFileLoads) {
 TEST(RoomScenario, TheSilverRoomFileGivesItsRecords) {
     CRoomScenario sc;
     std::string error;
-    ASSERT_TRUE(ScnLoadRoomScenario(SCN_SCENARIO_DIR "/fixtures/room_silver_safe_box.ini", &sc, &error)) << error;
+    ASSERT_TRUE(ScnLoadRoomScenario(SCN_SCENARIO_DIR "/fixtures/room_silver_safe_box.ini", &sc, &error))
+        << error;
     EXPECT_EQ(sc.room.nId, 7);
     EXPECT_EQ(sc.room.strName, "银子房一");
     EXPECT_EQ(sc.room.dwOptions, 0x4u);

@@ -22,7 +22,8 @@ namespace {
 
 using namespace servertest;
 
-const std::string kSilverRoom = std::string("Scenario=") + SRV_SCENARIO_DIR + "/fixtures/room_silver_safe_box.ini\n";
+const std::string kSilverRoom =
+    std::string("Scenario=") + SRV_SCENARIO_DIR + "/fixtures/room_silver_safe_box.ini\n";
 const std::string kMatchRoom = std::string("Scenario=") + SRV_SCENARIO_DIR + "/fixtures/match_timeline.ini\n";
 
 std::vector<BYTE> EnterAt(DWORD dwUser, int nRoom, int nTable, int nSeat) {

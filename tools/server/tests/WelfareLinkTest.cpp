@@ -19,7 +19,8 @@ namespace {
 
 using namespace servertest;
 
-const std::string kWelfareRoom = std::string("Scenario=") + SRV_SCENARIO_DIR + "/fixtures/welfare_activity.ini\n";
+const std::string kWelfareRoom =
+    std::string("Scenario=") + SRV_SCENARIO_DIR + "/fixtures/welfare_activity.ini\n";
 const std::string kShareRoom = std::string("Scenario=") + SRV_SCENARIO_DIR + "/fixtures/share_texts.ini\n";
 
 std::vector<BYTE> PutWord(std::vector<BYTE> b, size_t nWord, int32_t v) {
