@@ -23,9 +23,9 @@
 # it; 128 + n when signal n ended it; after a restart on a lost link, the
 # restarted client's) is named at the end, and the run exits with it; under
 # --xvfb the run itself ends the client after its hands (SIGTERM), says so,
-# and exits 0 when that signal (or the client's own exit 0) ended it. A hall,
-# server or client that ends early fails the run (status 1) with what the
-# hall or the server said.
+# and exits 0 when that signal (or the client's own exit 0) ended it. A hall
+# or client that ends before the table fails the run (status 1) with what the
+# hall said.
 #
 # The scenarios of the tests (tools/scenarios/fixtures, tools/e2e/scenarios)
 # are no rooms: their names, as any name of no room, are refused (status 2)
@@ -419,10 +419,7 @@ if ((xvfb)); then
         client_started $?
         fail "the client ended before the table was shown ($(hall_said))"
     fi
-    if ! entered; then
-        running server >/dev/null || fail "the server ended before it answered the entry: $(tail -3 "$logs/server.log")"
-        fail "the server did not answer the entry within 60 s"
-    fi
+    entered || fail "the server did not answer the entry within 60 s"
     ms=$((($(date +%s%N) - t_start) / 1000000))
     echo "$me: at the table $ms ms after the start" | tee "$logs/timing.txt"
     sleep 2
