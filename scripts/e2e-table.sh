@@ -26,6 +26,9 @@
 #          taken with the hu button, a wild tile left undecided until the
 #          decision's clock lays it out and its buttons go; the own
 #          board's multiplier logged x4 at each wild lay-out, x2 at the dragon's
+#   rooms  every room of tools/scenarios (not a default): scripts/run.sh
+#          --xvfb --scenario <room> --hands 1 ends with status 0 after a hand,
+#          with the table's and the result window's screenshots
 # MJ_TABLE_BUILD_DIR names the build folder (default build-san when its
 # programs exist, else build); MJ_TABLE_SECONDS bounds the stage (300);
 # MJ_TABLE_SCREEN is the Xvfb screen (W x H, default 1600x900; the
@@ -184,6 +187,18 @@ for s in "${scenarios[@]}"; do
       check "moves: screenshots of the moves and the result window" bash -c \
         "[[ \$(ls '$logs'/move-*.png 2>/dev/null | wc -l) -ge 7 && -s '$logs/hand-1.png' ]]"
       check "moves: no refused notification" no_refusals
+      ;;
+    rooms)
+      scen_dir=$root/tools/scenarios
+      for f in "$scen_dir"/*.ini; do
+        r=$(basename "$f" .ini)
+        MJ_RUN_BOT_DELAY_MS=300 run_main "room-$r" 240 --scenario "$r" --hands 1
+        check "room $r: scripts/run.sh --xvfb --scenario $r --hands 1 ends with status 0" test "$status" = 0
+        check "room $r: a screenshot of the table" png table.png
+        check "room $r: a screenshot of the result window" png hand-1.png
+        check "room $r: one hand ended" seat_log_has '"event":"result","hand":1'
+        check "room $r: no refused notification" no_refusals
+      done
       ;;
     *) bad "unknown scenario $s" ;;
   esac

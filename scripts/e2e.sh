@@ -18,6 +18,9 @@
 #   scripts/e2e.sh [scenario ...]   (default: table lost_hall lost_server safebox match links hostile relaunch replay lost_x)
 # "auto" names the auto-play stage (tools/e2e/auto_run.py, three runs of its
 # own under their own bounds of 12, 7 and 7 minutes); it runs only when named.
+# "rooms" names the rooms of the main command (scripts/e2e-table.sh rooms:
+# each room of tools/scenarios played for a hand through scripts/run.sh),
+# bounded by MJ_ROOMS_SECONDS (600); it runs only when named.
 # "measure" names the measurements at the table (tools/e2e/measure.py: start
 # to table, discard round trip, idle CPU, memory over 20 hands), bounded by
 # MJ_MEASURE_SECONDS (1800); it runs only when named, alone once the others
@@ -61,6 +64,7 @@ mkdir -p "$out/pool"
 # Auto-play in whole hands (tools/e2e/auto_run.py) is a stage of its own:
 # run only when "auto" is named, never handed to the driver.
 auto_stage=0
+rooms_stage=0
 measure_stage=0
 table_stage=0
 (($# == 0)) && table_stage=1
@@ -68,6 +72,7 @@ args=()
 for a in "$@"; do
   case "$a" in
     auto) auto_stage=1 ;;
+    rooms) rooms_stage=1 ;;
     measure) measure_stage=1 ;;
     *) args+=("$a") ;;
   esac
@@ -191,6 +196,13 @@ part_table() {
     MJ_TABLE_SECONDS=$(bound "${MJ_TABLE_SECONDS:-420}") "$root/scripts/e2e-table.sh" >"$out/table.log" 2>&1
 }
 
+# The rooms of the main command, a hand each (scripts/e2e-table.sh rooms),
+# on the table stage's build; its artefacts in <out>/rooms.
+part_rooms() {
+  MJ_TABLE_BUILD_DIR=${MJ_TABLE_BUILD_DIR:-$table_build} MJ_TABLE_OUT=$out/rooms \
+    MJ_TABLE_SECONDS=$(bound "${MJ_ROOMS_SECONDS:-600}") "$root/scripts/e2e-table.sh" rooms >"$out/rooms.log" 2>&1
+}
+
 # The same screens at 1024 x 768 (scripts/e2e-1024.sh: the claims and moves
 # of the table stage and the chat run, bounded by MJ_1024_SECONDS (240, 360
 # on the sanitizer build), then the options, welfare, share, look-on and
@@ -234,6 +246,7 @@ others=()  # the artefact folders of the parts beside the driver
 ((only_auto)) || parts+=(driver)
 ((auto_stage)) && { parts+=(auto); others+=(auto-table auto-e2e_auto_weights auto-e2e_auto_wild); }
 ((measure_stage)) && parts+=(measure)
+((rooms_stage)) && { parts+=(rooms); others+=(rooms); }
 for run in $game_runs; do
   [[ " ${parts[*]} " == *" game:$run "* ]] && continue
   parts+=("game:$run")
@@ -263,7 +276,7 @@ log_of() {
 # game's reports with fixed bounds, and it measures the idle game), then the
 # longest first; the measurements alone after the others.
 order=()
-for p in driver table 1024 auto game:autoplay hostile "${parts[@]}"; do
+for p in driver table 1024 rooms auto game:autoplay hostile "${parts[@]}"; do
   [[ "$p" != measure && " ${parts[*]} " == *" $p "* && " ${order[*]} " != *" $p "* ]] && order+=("$p")
 done
 declare -A pid_of=() rc_of=()
@@ -325,10 +338,10 @@ for p in "${parts[@]}"; do
   case "$p" in
     driver) fail "${rc_of[driver]}" ;;
     auto | measure | game:*) [[ "${rc_of[$p]}" == 0 ]] || fail 1 ;;
-    table)
-      cat "$out/table.log"
-      grep '^FAIL' "$out/table.log" | sed 's/^/e2e: /'
-      fail "${rc_of[table]}"
+    table | rooms)
+      cat "$out/$p.log"
+      grep '^FAIL' "$out/$p.log" | sed 's/^/e2e: /'
+      fail "${rc_of[$p]}"
       ;;
     1024)
       grep -E '^(FAIL|e2e-1024:)' "$out/e2e-1024.log" | sed 's/^/e2e: 1024x768: /'

@@ -5,7 +5,8 @@
 #
 #   scripts/run.sh [--scenario <name>] [--look-on] [--xvfb [--hands <n>]] [--no-build]
 #
-#   --scenario <name>  tools/scenarios/<name>.ini (default: table)
+#   --scenario <name>  another room, tools/scenarios/<name>.ini: table (the
+#                      default) or rich_table
 #   --look-on          a second client, started by a second hall, looks on at the
 #                      same table (the scenario's [LOOKON1] user, else one at seat 0)
 #   --xvfb             runs under a private Xvfb display of 1600 x 900, takes a
@@ -22,20 +23,27 @@
 # it; 128 + n when signal n ended it; after a restart on a lost link, the
 # restarted client's) is named at the end, and the run exits with it; under
 # --xvfb the run itself ends the client after its hands (SIGTERM), says so,
-# and exits 0 when that signal (or the client's own exit 0) ended it.
+# and exits 0 when that signal (or the client's own exit 0) ended it. A hall
+# or client that ends before the table fails the run (status 1) with what the
+# hall said.
+#
+# The scenarios of the tests (tools/scenarios/fixtures, tools/e2e/scenarios)
+# are no rooms: their names, as any name of no room, are refused (status 2)
+# before anything starts.
 #
 # For the end-to-end stage: MJ_RUN_DIR (instead of run/), MJ_RUN_BUILD_DIR
-# (instead of build/), MJ_RUN_SCENARIOS (the folder the scenario names are
-# looked up in), MJ_RUN_BOT_DELAY_MS (the bots' pace, default 700),
-# MJ_RUN_DRIVER_ARGS (more options for tools/e2e/play.py), MJ_RUN_SCREEN (the
-# Xvfb screen, W x H, default 1600x900).
+# (instead of build/), MJ_RUN_SCENARIOS (the folder of rooms the scenario
+# names are looked up in, instead of tools/scenarios), MJ_RUN_BOT_DELAY_MS
+# (the bots' pace, default 700), MJ_RUN_DRIVER_ARGS (more options for
+# tools/e2e/play.py), MJ_RUN_SCREEN (the Xvfb screen, W x H, default
+# 1600x900).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 me=run.sh
 t_start=$(date +%s%N)
 
 usage() {
-    sed -n '6,15p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '6,16p' "$0" | sed 's/^# \{0,1\}//' >&2
 }
 die() {
     echo "$me: $*" >&2
@@ -76,9 +84,16 @@ while (($#)); do
             ;;
     esac
 done
-# A scenario is a file name of tools/scenarios, never a path.
+# A room is a file of tools/scenarios itself, named without its folder.
 [[ "$scenario" =~ ^[A-Za-z0-9_-]+$ ]] || die "--scenario takes a name of tools/scenarios, not a path: \"$scenario\""
-[[ -f "$scen_dir/$scenario.ini" ]] || die "no scenario ${scen_dir#"$root"/}/$scenario.ini"
+if [[ ! -f "$scen_dir/$scenario.ini" ]]; then
+    rooms=$(find "$scen_dir" -maxdepth 1 -name '*.ini' -printf '%f\n' 2>/dev/null | sed 's/\.ini$//' | LC_ALL=C sort |
+        paste -sd, - | sed 's/,/, /g')
+    for f in "$root/tools/scenarios/fixtures/$scenario.ini" "$root/tools/e2e/scenarios/$scenario.ini"; do
+        [[ -f "$f" ]] && die "$scenario is a test fixture (${f#"$root"/}), not a room; the rooms: $rooms"
+    done
+    die "no room ${scen_dir#"$root"/}/$scenario.ini; the rooms: $rooms"
+fi
 [[ "$bot_delay" =~ ^[0-9]{1,5}$ ]] || die "MJ_RUN_BOT_DELAY_MS takes milliseconds, not \"$bot_delay\""
 [[ "$run_screen" =~ ^[0-9]{3,4}x[0-9]{3,4}$ ]] || die "MJ_RUN_SCREEN takes W x H (as 1024x768), not \"$run_screen\""
 [[ "$hands" =~ ^[1-9][0-9]{0,4}$ ]] || die "--hands takes a number from 1 to 99999, not \"$hands\""
@@ -371,6 +386,20 @@ echo "$me: web on 127.0.0.1:$web_port, server on 127.0.0.1:$port, scenario $scen
 # ---------------------------------------------------------------- 5: wait for the client
 hall_pid=${pids[${#pids[@]} - 1 - lookon]}
 
+# What the hall said as it ended: its own lines (a scenario it refused, a
+# client it could not start), else the last records it logged.
+hall_said() {
+    local said
+    said=$(grep '^mjhall: ' "$logs/hall.out" 2>/dev/null | tail -3)
+    [[ -n "$said" ]] || said=$(tail -3 "$logs/hall.jsonl" 2>/dev/null)
+    echo "${said:-the hall said nothing}"
+}
+# The hall logs each client's end: without one it ended before it started
+# the client.
+client_started() {  # <the hall's status>
+    grep -q '"event":"client ended"' "$logs/hall.jsonl" 2>/dev/null ||
+        fail "the hall ended with status $1 before it started the client: $(hall_said)"
+}
 
 screenshot() {  # <name>: the whole display as <name>.png in the logs
     xwd -root -silent -display "$DISPLAY" -out "$logs/$1.xwd" &&
@@ -385,7 +414,11 @@ if ((xvfb)); then
     entered() { grep -q '"looker":0,"dir":"reply","code":2102[0-9]0,"request":200110' "$logs/seat.jsonl" 2>/dev/null; }
     table_or_gone() { entered || ! alive; }
     wait_for 60 table_or_gone
-    alive || fail "the client ended before the table was shown ($(tail -3 "$logs/hall.jsonl" 2>/dev/null))"
+    if ! alive; then
+        wait "$hall_pid" 2>/dev/null
+        client_started $?
+        fail "the client ended before the table was shown ($(hall_said))"
+    fi
     entered || fail "the server did not answer the entry within 60 s"
     ms=$((($(date +%s%N) - t_start) / 1000000))
     echo "$me: at the table $ms ms after the start" | tee "$logs/timing.txt"
@@ -432,7 +465,7 @@ if ((xvfb)); then
         driver_status=$?
         ((driver_status == 0)) || fail "the driver failed (status $driver_status; $logs/driver.log)"
     fi
-    alive || fail "the client ended before its hands were played ($(tail -3 "$logs/hall.jsonl"))"
+    alive || fail "the client ended before its hands were played ($(hall_said))"
     ((shots == hands)) || echo "$me: $shots of $hands hand(s) ended within $limit s"
     # The player leaves: the run ends the client by its id.
     for p in $(client_pids); do
@@ -445,8 +478,8 @@ fi
 # last is the one that counts.
 wait "$hall_pid" 2>/dev/null
 hall_status=$?
+client_started "$hall_status"
 client_status=$(sed -n 's/.*"event":"client ended","status":\([0-9][0-9]*\).*/\1/p' "$logs/hall.jsonl" 2>/dev/null | tail -1)
-[[ -n "$client_status" ]] || client_status=$hall_status
 run_status=$client_status
 if ((ended_by_run)) && ((client_status == 128 + 15 || client_status == 0)); then
     run_status=0

@@ -26,7 +26,7 @@ std::string WriteServerSettings(const mjtest::CTempFolder& dir, const std::strin
     mjtest::WriteWholeFile(ini, linkIni +
                                     "\n[SERVER]\nPort=0\nTables=8\nRoomId=200\nBots=3\nBotDelayMs=0\n"
                                     "VersionMajor=2\nVersionMinor=1\nScenario=" GAME_SCENARIO_DIR
-                                    "/hall_exchange.ini\nSeatLog=" +
+                                    "/fixtures/hall_exchange.ini\nSeatLog=" +
                                     dir.Disk("seat.jsonl") + "\n");
     return ini;
 }
@@ -69,7 +69,7 @@ TEST(GameEndToEnd, TheHallStartsTheGameWhichEntersAsksAndLeavesWhenAPlayerIsGone
         mjtest::CServerThread server(WriteServerSettings(dir, linkIni));
         CChildProcess hall;
         ASSERT_TRUE(hall.Start(
-            {HALL_PROGRAM, "--scenario", GAME_SCENARIO_DIR "/hall_exchange.ini", "--client",
+            {HALL_PROGRAM, "--scenario", GAME_SCENARIO_DIR "/fixtures/hall_exchange.ini", "--client",
              dir.Disk("prog/pavu"), "--settings", GAME_LINK_INI, "--root", dir.Disk("root"), "--server",
              "127.0.0.1:" + std::to_string(server.Port()), "--log", dir.Disk("hall.jsonl")},
             dir.Disk("output.txt").c_str()));

@@ -70,7 +70,7 @@ private:
 // server fills has a record at the hall (and a name at the table). The
 // file is UTF-8, while this program's own literals are GBK.
 std::string LateLeaveScenario() {
-    std::string s = mjtest::ReadWholeFile(GAME_SCENARIO_DIR "/hall_exchange.ini");
+    std::string s = mjtest::ReadWholeFile(GAME_SCENARIO_DIR "/fixtures/hall_exchange.ini");
     const struct {
         const char* pszFrom;
         std::string to;
@@ -256,7 +256,7 @@ TEST(GameXvfb, TheHallStartsTheGameWhoseFramePanelsAndTableFillTheScreen) {
 }
 
 // The day's last welfare grant to the game's end, as a player meets it
-// (tools/scenarios/welfare_used_up.ini): the game claims the day's one grant
+// (tools/scenarios/fixtures/welfare_used_up.ini): the game claims the day's one grant
 // at its entry, the player presses start and the bot banker wins on its dealt
 // hand, which leaves the player below the room's least silver. After the
 // result's continue the game claims nothing more (the day's grants are used
@@ -270,7 +270,7 @@ TEST(GameXvfb, AfterTheDaysLastGrantTheBoxThatNamesTheShortSilverEndsTheGame) {
     mjtest::CTempFolder dir;
     const std::string linkIni = PrepareGameFolder(dir, "[GAMESET]\r\nBKMusic=0\r\nSoundEffect=0\r\n");
     ASSERT_FALSE(linkIni.empty());
-    dir.Write("scenario.ini", mjtest::ReadWholeFile(GAME_SCENARIO_DIR "/welfare_used_up.ini"));
+    dir.Write("scenario.ini", mjtest::ReadWholeFile(GAME_SCENARIO_DIR "/fixtures/welfare_used_up.ini"));
     // The bot banker at seat 1 is dealt a whole hand and wins at its first
     // turn; the others hold scattered tiles.
     dir.Write("welfare_used_up.table",

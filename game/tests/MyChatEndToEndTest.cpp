@@ -72,7 +72,7 @@ private:
 // seat 3 (the next seat) and a man at seat 0; the departure moved late.
 // The file is UTF-8, while this program's own literals are GBK.
 std::string ChatScenario() {
-    std::string s = mjtest::ReadWholeFile(GAME_SCENARIO_DIR "/hall_exchange.ini");
+    std::string s = mjtest::ReadWholeFile(GAME_SCENARIO_DIR "/fixtures/hall_exchange.ini");
     const auto u8 = [](const char8_t* p) { return std::string(reinterpret_cast<const char*>(p)); };
     const struct {
         const char* pszFrom;

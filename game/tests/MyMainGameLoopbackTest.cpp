@@ -434,7 +434,8 @@ TEST(MyTableLoopback, AnAddedGangOntoAWildPengAndAGangOfTheFourthKind) {
 // ends drawn. The looker-on's view follows it to the end without a refused
 // notification, and the laid-out tile lies in the seat's river.
 TEST(MyTableLoopback, ALookerOnSeesAFlowerWithoutReplacementEndTheHand) {
-    looptest::Table table{mjtest::ReadWholeFile(GAME_SCENARIO_DIR "/flower_without_replacement.table")};
+    looptest::Table table{
+        mjtest::ReadWholeFile(GAME_SCENARIO_DIR "/fixtures/flower_without_replacement.table")};
     table.seats = "bot,bot,bot,bot";
     table.bLookOn = true;
     table.dwBotDelayMs = 0;

@@ -230,7 +230,7 @@ TEST(TableTranscript, ReplayedHandLeavesEveryRowRiverAndWallPlaceAsTheTableHasTh
         SCOPED_TRACE(pszScript);
         auto sc = std::make_shared<CTableScript>();
         std::string error;
-        const std::string path = std::string(MJ_SCENARIO_DIR) + "/" + pszScript + ".table";
+        const std::string path = std::string(MJ_SCENARIO_DIR) + "/fixtures/" + pszScript + ".table";
         ASSERT_TRUE(SrvLoadTableScript(path.c_str(), sc.get(), &error)) << error;
 
         CTranscriptHost server;

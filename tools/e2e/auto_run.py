@@ -160,7 +160,10 @@ class AutoRun:
                 os.symlink(os.path.join(prog, f), os.path.join(game, f))
         self.game_dir = game
         self.game_ini = os.path.join(game, "pavu.ini")
+        # A room of tools/scenarios, or a fixture of the runs (fixtures/).
         scenario = os.path.join(ROOT, "tools", "scenarios", self.args.scenario + ".ini")
+        if not os.path.exists(scenario):
+            scenario = os.path.join(ROOT, "tools", "scenarios", "fixtures", self.args.scenario + ".ini")
         ai = ini_section(scenario, "AI")
         if ai:
             with open(self.game_ini, "ab") as f:
@@ -195,7 +198,8 @@ class AutoRun:
         self.scenario = os.path.join(self.out, "scenario.ini")
         with open(self.scenario, "wb") as f:
             f.write(text)
-        for t in glob.glob(os.path.join(ROOT, "tools", "scenarios", "*.table")):
+        # The table scripts a scenario names lie beside it.
+        for t in glob.glob(os.path.join(os.path.dirname(scenario), "*.table")):
             shutil.copy2(t, self.out)
         self.seat_log = os.path.join(self.out, "seat.jsonl")
         link = ini_section(os.path.join(self.game_dir, "netlink.ini"), "LINK")
@@ -496,7 +500,8 @@ def parse_args(argv):
     p.add_argument("--out", required=True, help="a folder for the run's logs and screenshots")
     p.add_argument("--build", default=os.path.join(ROOT, "build"), help="the build folder (default build/)")
     p.add_argument("--hands", type=int, default=4)
-    p.add_argument("--scenario", default="table", help="a scenario name of tools/scenarios (default table)")
+    p.add_argument("--scenario", default="table",
+                   help="a scenario name of tools/scenarios or its fixtures/ (default table)")
     p.add_argument("--timeout", type=int, default=240, help="seconds a hand may last")
     p.add_argument("--bot-delay", type=int, default=700, help="milliseconds a bot takes to act (as the main command)")
     args = p.parse_args(argv)

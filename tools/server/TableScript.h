@@ -1,4 +1,4 @@
-// Table scripts: a text file (tools/scenarios/<name>.table) that fixes what a
+// Table scripts: a text file (tools/scenarios/fixtures/<name>.table) that fixes what a
 // table of the stand-in server deals and what its bots do, step by step, so
 // that a test or the end-to-end driver knows what the table will do. One
 // directive a line; '#' starts a comment line; blank lines are skipped.

@@ -269,13 +269,13 @@ public:
         fs::create_directory_symlink(std::string(E2E_PROGRAM_DIR) + "/skins", m_dir + "/prog/skins");
         fs::create_directory_symlink(std::string(E2E_PROGRAM_DIR) + "/resources", m_dir + "/prog/resources");
         // The scenario with the web stand-in's host.
-        std::string sc = ReadFile(std::string(E2E_SCENARIO_DIR) + "/" + scenario);
+        std::string sc = ReadFile(std::string(E2E_SCENARIO_DIR) + "/fixtures/" + scenario);
         if (sc.empty()) return Fail("no scenario " + scenario);
         for (size_t at; (at = sc.find("@WEB@")) != std::string::npos;) sc.replace(at, 5, m_web.Host());
         m_scenario = m_dir + "/scenario.ini";
         WriteFile(m_scenario, sc);
         // The table scripts a scenario names lie beside it.
-        for (const auto& e : fs::directory_iterator(E2E_SCENARIO_DIR))
+        for (const auto& e : fs::directory_iterator(E2E_SCENARIO_DIR "/fixtures"))
             if (e.path().extension() == ".table")
                 fs::copy_file(e.path(), m_dir + "/" + e.path().filename().string());
         // The server: any free port, a push port, the seat log.

@@ -30,7 +30,7 @@ protected:
     // Runs the hall with the probe (or another client) to their end; answers
     // the hall's status.
     int Run(const std::string& fault, const std::string& client = HALL_PROBE,
-            const std::string& scenario = HALL_SCENARIO_DIR "/hall_exchange.ini") {
+            const std::string& scenario = HALL_SCENARIO_DIR "/fixtures/hall_exchange.ini") {
         std::vector<std::string> argv = {HALL_PROGRAM,
                                          "--scenario",
                                          scenario,
@@ -167,8 +167,8 @@ TEST_F(HallProcess, APageTheClientOpenedNeitherDelaysTheEndNorIsEnded) {
     // three) and exits 5. Here the hall would wait ten minutes for a client
     // started again: ending within the run's bound, with the page still
     // open, shows that it waited neither for the page nor until the cap.
-    m_dir.Write("scenario.ini",
-                mjtest::ReadWholeFile(HALL_SCENARIO_DIR "/hall_exchange.ini") + "LastEndMs=600000\n");
+    m_dir.Write("scenario.ini", mjtest::ReadWholeFile(HALL_SCENARIO_DIR "/fixtures/hall_exchange.ini") +
+                                    "LastEndMs=600000\n");
     const std::string pidFile = m_dir.Disk("page.pid");
     m_dir.Write("client",
                 "#!/bin/bash\n"

@@ -19,7 +19,7 @@ class HallWire : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
-        ASSERT_TRUE(ScnLoadRoomScenario(HALL_SCENARIO_DIR "/hall_exchange.ini", &m_sc, &why)) << why;
+        ASSERT_TRUE(ScnLoadRoomScenario(HALL_SCENARIO_DIR "/fixtures/hall_exchange.ini", &m_sc, &why)) << why;
         m_fields.dwUserId = 1001;
         m_fields.nTable = 5;
         m_fields.nSeat = 2;

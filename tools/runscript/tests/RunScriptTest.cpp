@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -69,7 +70,7 @@ TEST(RunScript, RefusesWhatItCannotRunBeforeStartingAnything) {
         {"a scenario with no file",
          {"--xvfb", "--scenario", "no_such_room"},
          nullptr,
-         "no scenario tools/scenarios/no_such_room.ini"},
+         "no room tools/scenarios/no_such_room.ini; the rooms: rich_table, table\n"},
         {"an option without its value", {"--xvfb", "--hands"}, nullptr, "--hands needs a number"},
         {"no hands", {"--xvfb", "--hands", "0"}, nullptr, "--hands takes a number"},
         {"hands that are not a number", {"--xvfb", "--hands", "2x"}, nullptr, "--hands takes a number"},
@@ -97,8 +98,9 @@ TEST(RunScript, RefusesWhatItCannotRunBeforeStartingAnything) {
 }
 
 // A build folder for `run.sh --no-build` of stand-ins: the real hall, a server
-// that only names its port, and the given client program (a shell script).
-void MakeStandInBuild(const mjtest::CTempFolder& dir, const std::string& client) {
+// that only names its port (or the real one), and the given client program (a
+// shell script).
+void MakeStandInBuild(const mjtest::CTempFolder& dir, const std::string& client, bool bRealServer = false) {
     const auto file = [&](const std::string& rel, const std::string& text) {
         fs::create_directories(fs::path(dir.Disk(rel)).parent_path());
         dir.Write(rel, text);
@@ -108,9 +110,15 @@ void MakeStandInBuild(const mjtest::CTempFolder& dir, const std::string& client)
         fs::permissions(dir.Disk(rel), fs::perms::owner_all, fs::perm_options::add);
     };
     script("build/game/pavu", client);
-    file("build/game/netlink.ini", "[HALL]\nStartDataKey=c269f72d52a4f9f18a1dcac8897a3f2a\n");
+    file("build/game/netlink.ini",
+         mjtest::ReadWholeFile(std::string(MJ_SOURCE_ROOT) + "/tools/assetgen/settings/netlink.ini"));
     file("build/game/pavu.ini", "");
-    script("build/tools/server/mjserver", "#!/bin/sh\necho 'listening on 127.0.0.1:1'\nexec sleep 600\n");
+    if (bRealServer) {
+        fs::create_directories(dir.Disk("build/tools/server"));
+        fs::create_symlink(SERVER_PROGRAM, dir.Disk("build/tools/server/mjserver"));
+    } else {
+        script("build/tools/server/mjserver", "#!/bin/sh\necho 'listening on 127.0.0.1:1'\nexec sleep 600\n");
+    }
     fs::create_directories(dir.Disk("build/tools/hall"));
     fs::create_symlink(HALL_PROGRAM, dir.Disk("build/tools/hall/mjhall"));
     // Newer than the asset recipes: nothing to make.
@@ -158,6 +166,92 @@ TEST(RunScript, NamesTheStatusOfTheClientThatEndedLast) {
         const std::string said = mjtest::ReadWholeFile(out);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.nStatus) << status << ": " << said;
         EXPECT_NE(said.find("run.sh: " + std::string(c.pszSays)), std::string::npos) << said;
+    }
+}
+
+// Every scenario file by its name: a room plays with the main command (here
+// the real server and hall take it and start the client), and any other file
+// is a test fixture that run.sh refuses before it starts anything, naming the
+// file and the rooms.
+TEST(RunScript, PlaysEveryRoomAndRefusesEveryFixture) {
+    const std::vector<std::string> kRooms = {"rich_table", "table"};
+    const fs::path root(MJ_SOURCE_ROOT);
+    std::vector<fs::path> files;
+    for (const char* folder : {"tools/scenarios", "tools/e2e/scenarios"})
+        for (const auto& e : fs::recursive_directory_iterator(root / folder))
+            if (e.path().extension() == ".ini") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GT(files.size(), kRooms.size());
+    size_t nRooms = 0;
+    for (const fs::path& file : files) {
+        const std::string name = file.stem().string();
+        const std::string rel = file.lexically_relative(root).string();
+        SCOPED_TRACE(rel);
+        const bool bRoom = std::find(kRooms.begin(), kRooms.end(), name) != kRooms.end();
+        nRooms += bRoom ? 1 : 0;
+        mjtest::CTempFolder dir;
+        MakeStandInBuild(dir, "#!/bin/sh\nexit 0\n", true);
+        CScopedEnv buildDir("MJ_RUN_BUILD_DIR", dir.Disk("build").c_str());
+        CScopedEnv runDir("MJ_RUN_DIR", dir.Disk("run").c_str());
+        CScopedEnv scenarios("MJ_RUN_SCENARIOS", nullptr);
+        CScopedEnv display("DISPLAY", ":99");
+        CScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+        const std::string out = dir.Disk("out.txt");
+        CChildProcess run;
+        ASSERT_TRUE(
+            run.Start({std::string(MJ_SOURCE_ROOT) + "/scripts/run.sh", "--no-build", "--scenario", name},
+                      out.c_str()));
+        if (run.IsRunning(30000)) run.Stop();
+        const int status = run.ExitStatus();
+        const std::string said = mjtest::ReadWholeFile(out);
+        if (bRoom) {
+            EXPECT_EQ(rel, "tools/scenarios/" + name + ".ini") << "a room lies in tools/scenarios itself";
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << said;
+            EXPECT_NE(said.find("run.sh: the client ended with status 0\n"), std::string::npos) << said;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << ": " << said;
+            EXPECT_EQ(said, "run.sh: " + name + " is a test fixture (" + rel +
+                                "), not a room; the rooms: rich_table, table\n");
+            EXPECT_FALSE(fs::exists(dir.Disk("run"))) << "a refused run made its folder";
+        }
+    }
+    EXPECT_EQ(nRooms, kRooms.size()) << "a room has no file";
+}
+
+// A hall that ends before it starts the client (here: the scenario seats
+// nobody at seat 0) says why in its own output; run.sh passes that on in its
+// message, with and without its own Xvfb display.
+TEST(RunScript, NamesTheReasonTheHallEndedWith) {
+    const struct {
+        const char* pszName;
+        bool bXvfb;
+    } kCases[] = {{"on the user's display", false}, {"on its own Xvfb display", true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        if (c.bXvfb && !MJ_FindProgram("Xvfb")) continue;  // not installed: the first case still holds
+        mjtest::CTempFolder dir;
+        MakeStandInBuild(dir, "#!/bin/sh\nexit 0\n", true);
+        fs::create_directories(dir.Disk("rooms"));
+        dir.Write("rooms/no_seat0.ini", "[ROOM]\nId=310\n\n[TABLE]\nNumber=1\n\n[SEAT1]\nId=8002\n");
+        CScopedEnv buildDir("MJ_RUN_BUILD_DIR", dir.Disk("build").c_str());
+        CScopedEnv runDir("MJ_RUN_DIR", dir.Disk("run").c_str());
+        CScopedEnv scenarios("MJ_RUN_SCENARIOS", dir.Disk("rooms").c_str());
+        CScopedEnv display("DISPLAY", ":99");
+        CScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+        const std::string out = dir.Disk("out.txt");
+        std::vector<std::string> argv = {std::string(MJ_SOURCE_ROOT) + "/scripts/run.sh", "--no-build",
+                                         "--scenario", "no_seat0"};
+        if (c.bXvfb) argv.push_back("--xvfb");
+        CChildProcess run;
+        ASSERT_TRUE(run.Start(argv, out.c_str()));
+        if (run.IsRunning(60000)) run.Stop();
+        const int status = run.ExitStatus();
+        const std::string said = mjtest::ReadWholeFile(out);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << ": " << said;
+        EXPECT_NE(said.find("run.sh: the hall ended with status 2 before it started the client: "
+                            "mjhall: the scenario seats nobody at seat 0\n"),
+                  std::string::npos)
+            << said;
     }
 }
 

@@ -19,7 +19,7 @@ BOOL Parse(const std::string& text, CRoomScenario* pOut, std::string* pError) {
 
 TEST(RoomScenario, EveryScenarioFileLoads) {
     std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(SCN_SCENARIO_DIR))
+    for (const auto& e : fs::recursive_directory_iterator(SCN_SCENARIO_DIR))
         if (e.path().extension() == ".ini") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty());
@@ -33,7 +33,8 @@ TEST(RoomScenario, EveryScenarioFileLoads) {
 TEST(RoomScenario, TheSilverRoomFileGivesItsRecords) {
     CRoomScenario sc;
     std::string error;
-    ASSERT_TRUE(ScnLoadRoomScenario(SCN_SCENARIO_DIR "/room_silver_safe_box.ini", &sc, &error)) << error;
+    ASSERT_TRUE(ScnLoadRoomScenario(SCN_SCENARIO_DIR "/fixtures/room_silver_safe_box.ini", &sc, &error))
+        << error;
     EXPECT_EQ(sc.room.nId, 7);
     EXPECT_EQ(sc.room.strName, "银子房一");
     EXPECT_EQ(sc.room.dwOptions, 0x4u);
@@ -74,7 +75,7 @@ TEST(RoomScenario, TheSilverRoomFileGivesItsRecords) {
 TEST(RoomScenario, TheMatchFileGivesItsTimelineInOrder) {
     CRoomScenario sc;
     std::string error;
-    ASSERT_TRUE(ScnLoadRoomScenario(SCN_SCENARIO_DIR "/match_timeline.ini", &sc, &error)) << error;
+    ASSERT_TRUE(ScnLoadRoomScenario(SCN_SCENARIO_DIR "/fixtures/match_timeline.ini", &sc, &error)) << error;
     EXPECT_TRUE(sc.room.bMatch);
     EXPECT_EQ(sc.match.nMatchWord, 0x4D31);
     EXPECT_TRUE(sc.match.bWithdrawFails);

@@ -22,8 +22,9 @@ namespace {
 
 using namespace servertest;
 
-const std::string kSilverRoom = std::string("Scenario=") + SRV_SCENARIO_DIR + "/room_silver_safe_box.ini\n";
-const std::string kMatchRoom = std::string("Scenario=") + SRV_SCENARIO_DIR + "/match_timeline.ini\n";
+const std::string kSilverRoom =
+    std::string("Scenario=") + SRV_SCENARIO_DIR + "/fixtures/room_silver_safe_box.ini\n";
+const std::string kMatchRoom = std::string("Scenario=") + SRV_SCENARIO_DIR + "/fixtures/match_timeline.ini\n";
 
 std::vector<BYTE> EnterAt(DWORD dwUser, int nRoom, int nTable, int nSeat) {
     return Words({static_cast<int32_t>(dwUser), 0, 357, nRoom, nTable, nSeat}, SrvLoginRecord::SIZE);

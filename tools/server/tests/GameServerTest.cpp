@@ -104,7 +104,7 @@ TEST(GameServer, ClientChecksVersionEntersAndPlaysAHandAgainstThreeBots) {
 // another seat's hand, of the wall or of a hidden gang.
 TEST(GameServer, TwoHundredHandsShowNoHiddenTile) {
     // Rich enough never to be refused for want of silver.
-    CServerRig rig(std::string("Scenario=") + SRV_SCENARIO_DIR + "/rich_player.ini\n");
+    CServerRig rig(std::string("Scenario=") + SRV_SCENARIO_DIR + "/fixtures/rich_player.ini\n");
     CSeated s(rig, 5001, 1, 0);
     // It plays for a win as the bots do, so that some hands are its own.
     s.model.m_bAimAtWin = TRUE;

@@ -24,7 +24,8 @@ namespace {
 
 using namespace servertest;
 
-const std::string kSilverRoom = std::string("Scenario=") + SRV_SCENARIO_DIR + "/room_silver_safe_box.ini\n";
+const std::string kSilverRoom =
+    std::string("Scenario=") + SRV_SCENARIO_DIR + "/fixtures/room_silver_safe_box.ini\n";
 
 // The application of the player at seat 0 of the scenario's table, whose
 // server link is the loopback client's.

@@ -314,7 +314,7 @@ TEST(Scenario, EveryScenarioFileHolds) {
     // SRV_SCENARIOS names another folder, to run only the scenarios being written.
     const char* pszDir = std::getenv("SRV_SCENARIOS");
     // The files with a deal; the others are room scenarios only.
-    for (const auto& e : fs::directory_iterator(pszDir != nullptr ? pszDir : SRV_SCENARIO_DIR)) {
+    for (const auto& e : fs::recursive_directory_iterator(pszDir != nullptr ? pszDir : SRV_SCENARIO_DIR)) {
         CScenarioIni ini;
         std::string error;
         if (e.path().extension() == ".ini" && ini.Load(e.path().string().c_str(), &error) &&

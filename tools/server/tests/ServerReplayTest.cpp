@@ -50,7 +50,7 @@ public:
 
 TEST(ServerReplay, HandsOfTheStandInServerPlayBackThroughTheHandlers) {
     // Rich enough never to be refused for want of silver.
-    CServerRig rig(std::string("Scenario=") + SRV_SCENARIO_DIR + "/rich_player.ini\n");
+    CServerRig rig(std::string("Scenario=") + SRV_SCENARIO_DIR + "/fixtures/rich_player.ini\n");
     CTestClient client(rig.Key(), kGreeting);
     CPlayerModel model(5001, 1, 0, 2);
     CRemotePlayer player{&client, &model, {}, {}};

@@ -427,7 +427,7 @@ TEST(TableLink, ThePushPortDrivesATable) {
 // looker-on over the link exactly as its golden transcript says.
 TEST(TableLink, EveryScriptReachesALookerOnAsItsTranscriptSays) {
     std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(SRV_SCENARIO_DIR))
+    for (const auto& e : fs::recursive_directory_iterator(SRV_SCENARIO_DIR))
         if (e.path().extension() == ".table") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty());

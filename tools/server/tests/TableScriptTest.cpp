@@ -265,7 +265,7 @@ TEST(TableScript, ReadsEveryDirectiveAndNamesTheLineOfAFault) {
 TEST(TableScript, EveryScriptPlaysAsItsTranscriptSays) {
     InitLog(nullptr, LOG_OPT_CRLF);
     std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(SRV_SCENARIO_DIR))
+    for (const auto& e : fs::recursive_directory_iterator(SRV_SCENARIO_DIR))
         if (e.path().extension() == ".table") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty());

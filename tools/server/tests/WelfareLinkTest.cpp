@@ -19,8 +19,9 @@ namespace {
 
 using namespace servertest;
 
-const std::string kWelfareRoom = std::string("Scenario=") + SRV_SCENARIO_DIR + "/welfare_activity.ini\n";
-const std::string kShareRoom = std::string("Scenario=") + SRV_SCENARIO_DIR + "/share_texts.ini\n";
+const std::string kWelfareRoom =
+    std::string("Scenario=") + SRV_SCENARIO_DIR + "/fixtures/welfare_activity.ini\n";
+const std::string kShareRoom = std::string("Scenario=") + SRV_SCENARIO_DIR + "/fixtures/share_texts.ini\n";
 
 std::vector<BYTE> PutWord(std::vector<BYTE> b, size_t nWord, int32_t v) {
     for (size_t i = 0; i < 4; ++i)
@@ -77,7 +78,7 @@ struct CWelfareSeat {
 // whose silver is short.
 TEST(WelfareLink, APlayerRefusedForSilverHearsOfTheActivity) {
     mjtest::CTempFolder dir;
-    std::ifstream in(std::string(SRV_SCENARIO_DIR) + "/welfare_activity.ini", std::ios::binary);
+    std::ifstream in(std::string(SRV_SCENARIO_DIR) + "/fixtures/welfare_activity.ini", std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t at = text.find("Silver=150");
     ASSERT_NE(at, std::string::npos);

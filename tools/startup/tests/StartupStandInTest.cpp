@@ -124,7 +124,7 @@ protected:
     int Run(WORD wServerPort) {
         std::vector<std::string> argv = {HALL_PROGRAM,
                                          "--scenario",
-                                         HALL_SCENARIO_DIR "/hall_exchange.ini",
+                                         HALL_SCENARIO_DIR "/fixtures/hall_exchange.ini",
                                          "--client",
                                          STARTUP_PROBE,
                                          "--settings",
