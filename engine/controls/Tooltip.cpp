@@ -63,6 +63,9 @@ void Tooltip::Attach(BaseObject* pTarget, const char* pszText, int nMaxWidth) {
     const MsgRecord hide{GetId(), EM_HIDE, 0, 0};
     pTarget->AddBinding(EM_MOUSE_ENTER, &show);
     pTarget->AddBinding(EM_MOUSE_LEAVE, &hide);
+    // A press acts on the target: the hint has done its work, and would
+    // otherwise cover what the press opens (a menu, a panel) just above it.
+    pTarget->AddBinding(EM_LBUTTON_DOWN, &hide);
     if (std::find(m_targets.begin(), m_targets.end(), pTarget->GetId()) == m_targets.end())
         m_targets.push_back(pTarget->GetId());
 }

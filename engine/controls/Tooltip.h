@@ -1,6 +1,7 @@
 // Tooltip: a small framed text shown over a target while the pointer is on
 // it. It shows at once when the pointer enters the target and fades in over
-// five action ticks; it goes at once when the pointer leaves.
+// five action ticks; it goes at once when the pointer leaves or presses the
+// target, and shows again on the next entry.
 #pragma once
 
 #include <vector>
@@ -21,7 +22,8 @@ public:
     // The text is drawn as it stands, never as markup (hints show players'
     // names). Nothing for a null text.
     virtual void SetText(const char* pszText, int nMaxWidth);
-    // Shown while the pointer is over the target (which takes input from then on).
+    // Shown while the pointer rests over the target (which takes input from
+    // then on), until it leaves or presses it.
     virtual void Attach(BaseObject* pTarget, const char* pszText, int nMaxWidth);
     virtual void FadeIn(double dStep, bool bHideAfter);
     virtual void HideNow();

@@ -50,6 +50,24 @@ TEST_F(TooltipTest, ShowsAtOnceOnEnterFadesInOverFiveTicksAndGoesOnLeave) {
     EXPECT_FALSE(tip->IsVisible());
 }
 
+// What a press opens above the target would lie under the hint.
+TEST_F(TooltipTest, APressOnTheTargetHidesItUntilThePointerEntersAgain) {
+    RecObject* target = Target(200, 200);
+    Tooltip* tip = MakeTip();
+    tip->Attach(target, "hint", 100);
+    e.MoveTo(200, 200);
+    ASSERT_TRUE(tip->IsVisible());
+    e.Press(200, 200);
+    EXPECT_FALSE(tip->IsVisible());
+    e.Release(200, 200);
+    e.MoveTo(205, 203);  // resting on the target, after the fade-in's time
+    e.Steps(10, 31);
+    EXPECT_FALSE(tip->IsVisible());
+    e.MoveTo(500, 500);
+    e.MoveTo(200, 200);
+    EXPECT_TRUE(tip->IsVisible());
+}
+
 TEST_F(TooltipTest, StaysInsideTheViewAtItsEdges) {
     struct Row {
         const char* name;

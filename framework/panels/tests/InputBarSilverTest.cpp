@@ -117,6 +117,46 @@ TEST_F(InputBarSilverTest, TheSafeBoxButtonHoldsTheMenuOpenAndASecondClickOrLeav
     EXPECT_FALSE(button->IsDown());
 }
 
+// The button's hint sits on the input bar's top edge, where the menu's last
+// row ends; the pointer stays on the button after the click that opened it.
+TEST_F(InputBarSilverTest, TheButtonsHintDoesNotCoverTheMenuItOpened) {
+    auto* panels = new CSubSystem();
+    panels->SetName(kSubSystemName);
+    e.Add(panels);
+    const RECT rc{500, 25, 700, 585};
+    panels->SetSceneRect(&rc);
+    e.Step();
+    bar = dynamic_cast<CInputBar*>(e.root->FindObjectByName(kInputBarName));
+    ASSERT_NE(bar, nullptr);
+    Button* button = SilverButton();
+    ASSERT_NE(button, nullptr);
+    // The hint attached to the button: what its entry shows.
+    int at = 0;
+    const MsgRecord* show = button->FindBindingFrom(EM_MOUSE_ENTER, &at);
+    while (show != nullptr && show->message != EM_SHOW) show = button->FindBindingFrom(EM_MOUSE_ENTER, &at);
+    ASSERT_NE(show, nullptr);
+    BaseObject* hint = e.root->FindObjectById(show->target);
+    ASSERT_NE(hint, nullptr);
+
+    const auto x = static_cast<LONG>(button->GetX()), y = static_cast<LONG>(button->GetY());
+    e.MoveTo(x, y);
+    ASSERT_TRUE(hint->IsVisible()) << "the hint shows while the pointer rests on the button";
+    e.ClickAt(x, y);
+    e.Steps(40, 31);  // past the hint's fade-in, the pointer still on the button
+
+    CPopupMenu* menu = bar->GetSilverMenu();
+    ASSERT_TRUE(menu->IsVisible());
+    CPopupMenuItem* last = menu->GetItem(7);
+    ASSERT_NE(last, nullptr);
+    ASSERT_EQ(last->GetCaption(), "保 险 箱");
+    const bool overlaps = hint->GetLeft() < last->GetRight() && last->GetLeft() < hint->GetRight() &&
+                          hint->GetTop() < last->GetBottom() && last->GetTop() < hint->GetBottom();
+    EXPECT_FALSE(hint->IsVisible() && overlaps)
+        << "hint (" << hint->GetLeft() << ", " << hint->GetTop() << ")-(" << hint->GetRight() << ", "
+        << hint->GetBottom() << ") over the row (" << last->GetLeft() << ", " << last->GetTop() << ")-("
+        << last->GetRight() << ", " << last->GetBottom() << ")";
+}
+
 TEST_F(InputBarSilverTest, SettingTheSilverDepositsTheSurplusOrTopsUpThroughTheKeyPad) {
     ASSERT_NE(Make(), nullptr);
     app.SetSilver(1000);
