@@ -931,7 +931,7 @@ int ChatBase(const std::string& line) {
 
 // The banker, a bot, lays out the four red dragons it was dealt (each
 // doubles what its win is worth), takes its replacements and wins on its
-// first turn with a one-suit hand: more than the rest of silver of a seat
+// first turn with a one-suit hand, worth more than all the silver of a seat
 // that plays for 512.
 constexpr const char kBankerWinsBigHand[] = R"(banker 0
 dice 3 4
