@@ -184,8 +184,8 @@ int CGameNotifyHandler::OnNotify211600(const BYTE* pBody, DWORD nLength) {
     if (nResult == 0 || nLength < 24) return nResult;
     const int nBase = Word(pBody, 5);
     if (nBase <= 0) return nResult;
-    // Between hands it is the next hand's base: the side panels have just
-    // named it unless it was the one named last, which it now is.
+    // Between hands it is the next hand's base. The side panels have just
+    // written it unless the player had read it last; now it is read last.
     auto* pContext = dynamic_cast<CGameContext*>(GetContext());
     if (pContext != nullptr && !pContext->IsPlaying()) pContext->NoteNamedBase(nBase);
     if (CMJMainGame* pView = GetView()) pView->OnBaseSilverNotice(nBase);
