@@ -44,8 +44,6 @@ private:
     void Ack(uint32_t seq);
     void OnDatagram(const HallBytes& dg);
     void RunStep(const HallStep& step);
-    // Until the next timeline step or late sign answer is due.
-    uint32_t UntilNextDue(uint32_t now) const;
     void CloseChannel() {
         if (m_fd >= 0) PlatCloseHallEnd(m_fd);
         m_fd = -1;
@@ -205,14 +203,6 @@ void Hall::RunStep(const HallStep& s) {
     }
 }
 
-uint32_t Hall::UntilNextDue(uint32_t now) const {
-    const auto until = [now](uint32_t at) { return at > now ? at - now : 0; };
-    uint32_t due = UINT32_MAX;
-    if (m_startSent && m_nextStep < m_steps.size()) due = until(m_startAt + m_steps[m_nextStep].dwAtMs);
-    for (const LateSign& l : m_late) due = std::min(due, until(l.dwAt));
-    return due;
-}
-
 int Hall::Run() {
     std::string error;
     if (!Prepare(&error)) {
@@ -273,12 +263,12 @@ int Hall::Run() {
             }
             closedAt = NowMs();
         } else if (ended) {
-            // Asleep until a process going by the client's name ends or a
-            // timed step is due, and looking anew now and then: a process
-            // may take another name without ending.
+            // Asleep until a process going by the client's name ends, and
+            // looking anew now and then: a process may take another name
+            // without ending. With the channel closed no step reaches anyone.
             const uint32_t now = NowMs();
             if (now - closedAt >= m_lastEndMs) break;
-            const DWORD wait = std::min({m_lastEndMs - (now - closedAt), UntilNextDue(now), kLookAgainMs});
+            const DWORD wait = std::min(m_lastEndMs - (now - closedAt), kLookAgainMs);
             if (PlatWaitOwnProcessEnd(clientName, wait) == 0) break;
             reap(0);
         } else {

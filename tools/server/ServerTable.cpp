@@ -254,14 +254,12 @@ void CServerTable::MarkReady(int nSeat) {
 
 void CServerTable::FillBots() {
     if (m_phase != PHASE_IDLE) return;
-    // Every way a seat changes hands between hands ends here.
     const int nPlayers = CountPlayers();
-    if (m_nBotHandsLeft == 0 && (nPlayers == 0 || nPlayers < SEATS - m_cfg.nBots)) {
-        NameChangedBase();
-        return;
-    }
+    if (m_nBotHandsLeft == 0 && (nPlayers == 0 || nPlayers < SEATS - m_cfg.nBots)) return;
     for (int s = 0; s < SEATS; ++s)
         if (m_seats[s].kind == SEAT_EMPTY) SeatUser(s, SEAT_BOT, BotUserId(s), 0);
+    // Every way a seat changes hands between hands that leaves no seat empty
+    // ends here: a player sat down, or bots took the seats left.
     NameChangedBase();
     for (int s = 0; s < SEATS; ++s)
         if (m_seats[s].kind == SEAT_BOT) MarkReady(s);
